@@ -1,0 +1,637 @@
+#include "platform/xml/dom.h"
+#include "platform/xml/appendtext.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace qv::xml {
+
+namespace detail {
+
+struct DocData {
+    xmlDocPtr doc = nullptr;
+    // Elements made by createElement/cloneNode or taken out of the tree. Handles may still point
+    // at them, so they live as long as the document; whichever are unplaced at the end are freed.
+    std::vector<xmlNodePtr> loose;
+    bool loaded = false;
+    int indent = -1;   // -1: by rule (code-built documents indented), 0: off, 1: on
+
+    DocData() : doc(xmlNewDoc(BAD_CAST "1.0")) {}
+    explicit DocData(xmlDocPtr d) : doc(d), loaded(true) {}
+    DocData(const DocData&) = delete;
+    DocData& operator=(const DocData&) = delete;
+    ~DocData() {
+        std::sort(loose.begin(), loose.end());
+        loose.erase(std::unique(loose.begin(), loose.end()), loose.end());
+        // Collect first: freeing one unplaced subtree may free other listed nodes inside it.
+        std::vector<xmlNodePtr> roots;
+        for (xmlNodePtr n : loose)
+            if (!n->parent)
+                roots.push_back(n);
+        for (xmlNodePtr n : roots)
+            xmlFreeNode(n);
+        xmlFreeDoc(doc);
+    }
+    void keep(xmlNodePtr n) {
+        if (n)
+            loose.push_back(n);
+    }
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::DocData;
+
+QString str(const xmlChar* s) {
+    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
+}
+
+// Takes ownership of a string libxml2 allocated.
+QString take(xmlChar* s) {
+    QString out = str(s);
+    xmlFree(s);
+    return out;
+}
+
+QByteArray qualifiedName(const xmlNode* n) {
+    QByteArray name(reinterpret_cast<const char*>(n->name));
+    if (n->ns && n->ns->prefix)
+        name = QByteArray(reinterpret_cast<const char*>(n->ns->prefix)) + ':' + name;
+    return name;
+}
+
+// A tag-name filter: empty or "*" matches every element.
+struct NameFilter {
+    QByteArray want;
+    explicit NameFilter(const QString& tag) : want(tag == u"*" ? QByteArray() : tag.toUtf8()) {}
+    bool matches(const xmlNode* n) const {
+        if (want.isEmpty())
+            return true;
+        if (!n->ns || !n->ns->prefix)
+            return want == reinterpret_cast<const char*>(n->name);
+        return want == qualifiedName(n);
+    }
+};
+
+bool isTextLike(const xmlNode* n) {
+    return n->type == XML_TEXT_NODE || n->type == XML_CDATA_SECTION_NODE
+        || n->type == XML_ENTITY_REF_NODE;
+}
+
+// Element descendants of `top` in document order (not `top` itself).
+template <typename F>
+void forEachDescendant(xmlNodePtr top, F&& visit) {
+    xmlNodePtr n = top->children;
+    while (n && n != top) {
+        if (n->type == XML_ELEMENT_NODE) {
+            visit(n);
+            if (n->children) {
+                n = n->children;
+                continue;
+            }
+        }
+        while (n && n != top && !n->next)
+            n = n->parent;
+        if (n && n != top)
+            n = n->next;
+    }
+}
+
+bool isBlank(const xmlChar* s) {
+    if (!s)
+        return true;
+    for (; *s; ++s)
+        if (*s != ' ' && *s != '\t' && *s != '\r' && *s != '\n')
+            return false;
+    return true;
+}
+
+void dropBlankText(xmlNodePtr top) {
+    std::vector<xmlNodePtr> blanks;
+    auto scan = [&](xmlNodePtr parent) {
+        for (xmlNodePtr c = parent->children; c; c = c->next)
+            if (c->type == XML_TEXT_NODE && isBlank(c->content) && xmlNodeGetSpacePreserve(parent) != 1)
+                blanks.push_back(c);
+    };
+    scan(top);
+    forEachDescendant(top, scan);
+    for (xmlNodePtr b : blanks) {
+        xmlUnlinkNode(b);
+        xmlFreeNode(b);
+    }
+}
+
+struct FirstError {
+    bool seen = false;
+    int code = 0;
+    QString reason;
+    int line = 0;
+    int column = 0;
+};
+
+#if LIBXML_VERSION >= 21200
+void collectError(void* ctx, const xmlError* e)
+#else
+void collectError(void* ctx, xmlErrorPtr e)
+#endif
+{
+    auto* first = static_cast<FirstError*>(ctx);
+    if (first->seen || !e || e->level < XML_ERR_ERROR)
+        return;
+    first->seen = true;
+    first->code = e->code;
+    first->reason = QString::fromUtf8(e->message).trimmed();
+    first->line = e->line;
+    first->column = e->int2;
+}
+
+void silentGeneric(void*, const char*, ...) {}
+
+xmlParserInputPtr refuseExternal(const char*, const char*, xmlParserCtxtPtr) {
+    return nullptr;   // documents come from outside: never fetch what they point to
+}
+
+// Parses outside input: no network, no external DTD or entity loading, entities left as
+// references (no expansion into the tree).
+xmlDocPtr parse(const QByteArray& bytes, const char* url, const char* forcedEncoding, int extraOptions,
+                FirstError& error) {
+    xmlInitParser();
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) {
+        error = FirstError{true, XML_ERR_NO_MEMORY, QStringLiteral("out of memory"), 0, 0};
+        return nullptr;
+    }
+    const xmlStructuredErrorFunc oldStructured = xmlStructuredError;
+    void* const oldStructuredCtx = xmlStructuredErrorContext;
+    const xmlGenericErrorFunc oldGeneric = xmlGenericError;
+    void* const oldGenericCtx = xmlGenericErrorContext;
+    const xmlExternalEntityLoader oldLoader = xmlGetExternalEntityLoader();
+    xmlSetStructuredErrorFunc(&error, collectError);
+    xmlSetGenericErrorFunc(nullptr, silentGeneric);
+    xmlSetExternalEntityLoader(refuseExternal);
+
+    const int options = XML_PARSE_NONET | extraOptions;
+    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), url, forcedEncoding, options);
+
+    xmlSetExternalEntityLoader(oldLoader);
+    xmlSetGenericErrorFunc(oldGenericCtx, oldGeneric);
+    xmlSetStructuredErrorFunc(oldStructuredCtx, oldStructured);
+    if (doc && (error.seen || !ctxt->wellFormed)) {
+        xmlFreeDoc(doc);
+        doc = nullptr;
+    }
+    if (!doc && !error.seen) {
+        const xmlError* e = xmlCtxtGetLastError(ctxt);
+        error.seen = true;
+        error.code = e && e->code ? e->code : XML_ERR_INTERNAL_ERROR;
+        error.reason = e && e->message ? QString::fromUtf8(e->message).trimmed() : QStringLiteral("parse failed");
+        error.line = e ? e->line : 0;
+        error.column = e ? e->int2 : 0;
+    }
+    xmlFreeParserCtxt(ctxt);
+    return doc;
+}
+
+bool containsNode(xmlNodePtr ancestor, xmlNodePtr n) {
+    for (; n; n = n->parent)
+        if (n == ancestor)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Document
+
+Document::Document() : d_(std::make_shared<DocData>()) {}
+
+Document::Document(std::shared_ptr<detail::DocData> d) : d_(std::move(d)) {}
+
+bool Document::isNull() const { return !d_; }
+
+const ParseError& Document::parseError() const { return error_; }
+
+namespace {
+
+bool adopt(std::shared_ptr<DocData>& d, ParseError& err, xmlDocPtr doc, const FirstError& e, const QString& url) {
+    err = ParseError{};
+    if (!doc) {
+        d = std::make_shared<DocData>();
+        err.url = url;
+        err.errorCode = e.code;
+        err.reason = e.reason;
+        err.line = e.line;
+        err.linePos = e.column;
+        return false;
+    }
+    dropBlankText(reinterpret_cast<xmlNodePtr>(doc));
+    d = std::make_shared<DocData>(doc);
+    return true;
+}
+
+}  // namespace
+
+bool Document::load(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        FirstError e{true, XML_IO_LOAD_ERROR, f.errorString().trimmed(), 0, 0};
+        return adopt(d_, error_, nullptr, e, path);
+    }
+    const QByteArray bytes = f.readAll();
+    FirstError e;
+    xmlDocPtr doc = parse(bytes, QFile::encodeName(path).constData(), nullptr, 0, e);
+    return adopt(d_, error_, doc, e, path);
+}
+
+bool Document::loadXml(const QByteArray& text) {
+    FirstError e;
+    xmlDocPtr doc = parse(text, nullptr, nullptr, 0, e);
+    return adopt(d_, error_, doc, e, QString());
+}
+
+bool Document::loadXml(const QString& text) {
+    // The characters are already decoded: parse them as UTF-8 whatever the declaration says,
+    // then let the declared encoding decide how the document is saved.
+    FirstError e;
+    xmlDocPtr doc = parse(text.toUtf8(), nullptr, "UTF-8", XML_PARSE_IGNORE_ENC, e);
+    if (doc) {
+        static const QRegularExpression decl(
+            QStringLiteral(R"(^\x{FEFF}?<\?xml\s[^>]*?\bencoding\s*=\s*["']([A-Za-z0-9._:-]+)["'])"));
+        const auto m = decl.match(text);
+        if (doc->encoding)
+            xmlFree(const_cast<xmlChar*>(doc->encoding));
+        doc->encoding = m.hasMatch() ? xmlStrdup(BAD_CAST m.captured(1).toUtf8().constData()) : nullptr;
+    }
+    return adopt(d_, error_, doc, e, QString());
+}
+
+Element Document::documentElement() const {
+    if (!d_)
+        return {};
+    xmlNodePtr root = xmlDocGetRootElement(d_->doc);
+    return root ? Element(d_, root) : Element();
+}
+
+Element Document::createElement(const QString& tagName) {
+    if (!d_ || tagName.isEmpty())
+        return {};
+    xmlNodePtr n = xmlNewDocNode(d_->doc, nullptr, BAD_CAST tagName.toUtf8().constData(), nullptr);
+    d_->keep(n);
+    return n ? Element(d_, n) : Element();
+}
+
+void Document::setDocumentElement(Element e) {
+    if (!d_ || e.isNull())
+        return;
+    xmlNodePtr n = e.n_;
+    if (e.d_ != d_) {
+        n = xmlDocCopyNode(e.n_, d_->doc, 1);
+        d_->keep(n);
+    }
+    xmlNodePtr old = xmlDocGetRootElement(d_->doc);
+    if (old == n)
+        return;
+    xmlUnlinkNode(n);
+    xmlNodePtr replaced = xmlDocSetRootElement(d_->doc, n);
+    d_->keep(replaced);
+}
+
+void Document::appendComment(const QString& text) {
+    if (!d_)
+        return;
+    xmlNodePtr c = xmlNewDocComment(d_->doc, BAD_CAST text.toUtf8().constData());
+    xmlAddChild(reinterpret_cast<xmlNodePtr>(d_->doc), c);
+}
+
+QList<Element> Document::getElementsByTagName(const QString& tagName) const {
+    QList<Element> out;
+    if (!d_)
+        return out;
+    const NameFilter filter(tagName);
+    forEachDescendant(reinterpret_cast<xmlNodePtr>(d_->doc), [&](xmlNodePtr n) {
+        if (filter.matches(n))
+            out.append(Element(d_, n));
+    });
+    return out;
+}
+
+QString Document::encoding() const {
+    return d_ && d_->doc->encoding ? str(d_->doc->encoding) : QStringLiteral("UTF-8");
+}
+
+bool Document::isIndented() const {
+    return d_ && (d_->indent < 0 ? !d_->loaded : d_->indent == 1);
+}
+
+void Document::setIndented(bool indented) {
+    if (d_)
+        d_->indent = indented ? 1 : 0;
+}
+
+QByteArray Document::toXml(bool withDeclaration) const {
+    if (!d_)
+        return {};
+    xmlBufferPtr buf = xmlBufferCreate();
+    int options = 0;
+    if (isIndented())
+        options |= XML_SAVE_FORMAT;
+    if (!withDeclaration)
+        options |= XML_SAVE_NO_DECL;
+    const QByteArray enc = encoding().toLatin1();
+    xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buf, enc.constData(), options);
+    QByteArray out;
+    if (ctxt) {
+        xmlSaveDoc(ctxt, d_->doc);
+        xmlSaveClose(ctxt);
+        out = QByteArray(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
+    }
+    xmlBufferFree(buf);
+    return out;
+}
+
+bool Document::save(const QString& path, bool withDeclaration) const {
+    if (!d_)
+        return false;
+    const QByteArray bytes = toXml(withDeclaration);
+    if (bytes.isEmpty())
+        return false;
+    QSaveFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+}
+
+// ---------------------------------------------------------------- Element
+
+Element::Element(std::shared_ptr<detail::DocData> d, _xmlNode* n) : d_(std::move(d)), n_(n) {}
+
+bool Element::isNull() const { return !n_; }
+
+bool Element::operator==(const Element& o) const { return n_ == o.n_; }
+
+QString Element::tagName() const {
+    return n_ ? QString::fromUtf8(qualifiedName(n_)) : QString();
+}
+
+namespace {
+
+// Attributes as written: namespace declarations count as attributes named xmlns / xmlns:p.
+xmlAttrPtr findAttr(xmlNodePtr n, const QByteArray& name) {
+    for (xmlAttrPtr a = n->properties; a; a = a->next) {
+        const char* local = reinterpret_cast<const char*>(a->name);
+        if (a->ns && a->ns->prefix) {
+            if (name == QByteArray(reinterpret_cast<const char*>(a->ns->prefix)) + ':' + local)
+                return a;
+        } else if (name == local) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+xmlNsPtr findNsDecl(xmlNodePtr n, const QByteArray& name) {
+    if (name != "xmlns" && !name.startsWith("xmlns:"))
+        return nullptr;
+    const QByteArray prefix = name.size() > 5 ? name.mid(6) : QByteArray();
+    for (xmlNsPtr ns = n->nsDef; ns; ns = ns->next) {
+        const QByteArray p = ns->prefix ? QByteArray(reinterpret_cast<const char*>(ns->prefix)) : QByteArray();
+        if (p == prefix)
+            return ns;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QString Element::attribute(const QString& name, const QString& defaultValue) const {
+    if (!n_)
+        return defaultValue;
+    const QByteArray key = name.toUtf8();
+    if (xmlAttrPtr a = findAttr(n_, key))
+        return take(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a)));
+    if (xmlNsPtr ns = findNsDecl(n_, key))
+        return str(ns->href);
+    return defaultValue;
+}
+
+bool Element::hasAttribute(const QString& name) const {
+    if (!n_)
+        return false;
+    const QByteArray key = name.toUtf8();
+    return findAttr(n_, key) || findNsDecl(n_, key);
+}
+
+void Element::setAttribute(const QString& name, const QString& value) {
+    if (!n_ || name.isEmpty())
+        return;
+    const QByteArray key = name.toUtf8();
+    const QByteArray v = value.toUtf8();
+    if (xmlAttrPtr a = findAttr(n_, key)) {
+        xmlSetNsProp(n_, a->ns, a->name, BAD_CAST v.constData());   // in place: order kept
+        return;
+    }
+    if (xmlNsPtr ns = findNsDecl(n_, key)) {
+        xmlFree(const_cast<xmlChar*>(ns->href));
+        ns->href = xmlStrdup(BAD_CAST v.constData());
+        return;
+    }
+    xmlSetProp(n_, BAD_CAST key.constData(), BAD_CAST v.constData());
+}
+
+void Element::removeAttribute(const QString& name) {
+    if (!n_)
+        return;
+    if (xmlAttrPtr a = findAttr(n_, name.toUtf8()))
+        xmlRemoveProp(a);
+}
+
+QList<std::pair<QString, QString>> Element::attributes() const {
+    QList<std::pair<QString, QString>> out;
+    if (!n_)
+        return out;
+    for (xmlNsPtr ns = n_->nsDef; ns; ns = ns->next)
+        out.append({ns->prefix ? QStringLiteral("xmlns:") + str(ns->prefix) : QStringLiteral("xmlns"), str(ns->href)});
+    for (xmlAttrPtr a = n_->properties; a; a = a->next) {
+        QString name = str(a->name);
+        if (a->ns && a->ns->prefix)
+            name = str(a->ns->prefix) + u':' + name;
+        out.append({name, take(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a)))});
+    }
+    return out;
+}
+
+QString Element::text() const {
+    return n_ ? take(xmlNodeGetContent(n_)) : QString();
+}
+
+QString Element::ownText() const {
+    QString out;
+    if (!n_)
+        return out;
+    for (xmlNodePtr c = n_->children; c; c = c->next)
+        if (isTextLike(c))
+            out += take(xmlNodeGetContent(c));
+    return out;
+}
+
+void Element::setText(const QString& text) {
+    if (!n_)
+        return;
+    xmlNodePtr first = nullptr;
+    std::vector<xmlNodePtr> old;
+    for (xmlNodePtr c = n_->children; c; c = c->next)
+        if (isTextLike(c)) {
+            if (!first)
+                first = c;
+            old.push_back(c);
+        }
+    if (!text.isEmpty()) {
+        xmlNodePtr t = xmlNewDocText(d_->doc, BAD_CAST text.toUtf8().constData());
+        // Linked by hand: libxml2's helpers would merge it into the neighbouring old text.
+        if (first) {
+            t->parent = n_;
+            t->prev = first->prev;
+            t->next = first;
+            if (first->prev)
+                first->prev->next = t;
+            else
+                n_->children = t;
+            first->prev = t;
+        } else {
+            xmlAddChild(n_, t);
+        }
+    }
+    for (xmlNodePtr c : old) {
+        xmlUnlinkNode(c);
+        xmlFreeNode(c);
+    }
+}
+
+QList<Element> Element::childElements(const QString& tagName) const {
+    QList<Element> out;
+    if (!n_)
+        return out;
+    const NameFilter filter(tagName);
+    for (xmlNodePtr c = n_->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && filter.matches(c))
+            out.append(Element(d_, c));
+    return out;
+}
+
+Element Element::firstChildElement(const QString& tagName) const {
+    if (!n_)
+        return {};
+    const NameFilter filter(tagName);
+    for (xmlNodePtr c = n_->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE && filter.matches(c))
+            return Element(d_, c);
+    return {};
+}
+
+QList<Element> Element::getElementsByTagName(const QString& tagName) const {
+    QList<Element> out;
+    if (!n_)
+        return out;
+    const NameFilter filter(tagName);
+    forEachDescendant(n_, [&](xmlNodePtr n) {
+        if (filter.matches(n))
+            out.append(Element(d_, n));
+    });
+    return out;
+}
+
+Element Element::parentElement() const {
+    if (!n_ || !n_->parent || n_->parent->type != XML_ELEMENT_NODE)
+        return {};
+    return Element(d_, n_->parent);
+}
+
+namespace {
+
+// The node to place under `parent`: the child itself, or a copy when it belongs to another
+// document. Null when placing it would make a cycle.
+xmlNodePtr placeable(const std::shared_ptr<DocData>& d, xmlNodePtr parent, const Element& child,
+                     const std::shared_ptr<DocData>& childDoc, xmlNodePtr childNode) {
+    if (!childNode)
+        return nullptr;
+    if (childDoc != d) {
+        xmlNodePtr copy = xmlDocCopyNode(childNode, d->doc, 1);
+        d->keep(copy);
+        return copy;
+    }
+    if (containsNode(childNode, parent))
+        return nullptr;
+    xmlUnlinkNode(childNode);
+    return childNode;
+}
+
+}  // namespace
+
+Element Element::appendChild(Element child) {
+    if (!n_)
+        return {};
+    xmlNodePtr c = placeable(d_, n_, child, child.d_, child.n_);
+    if (!c)
+        return {};
+    xmlAddChild(n_, c);
+    return Element(d_, c);
+}
+
+Element Element::insertBefore(Element child, Element ref) {
+    if (ref.isNull())
+        return appendChild(child);
+    if (!n_ || ref.n_->parent != n_)
+        return {};
+    if (child.n_ == ref.n_)
+        return child;
+    xmlNodePtr c = placeable(d_, n_, child, child.d_, child.n_);
+    if (!c)
+        return {};
+    xmlAddPrevSibling(ref.n_, c);
+    return Element(d_, c);
+}
+
+void Element::removeChild(Element child) {
+    if (!n_ || child.isNull() || child.n_->parent != n_)
+        return;
+    xmlUnlinkNode(child.n_);
+    d_->keep(child.n_);
+}
+
+Element Element::cloneNode(bool deep) const {
+    if (!n_)
+        return {};
+    xmlNodePtr copy = xmlDocCopyNode(n_, d_->doc, deep ? 1 : 2);
+    d_->keep(copy);
+    return copy ? Element(d_, copy) : Element();
+}
+
+void Element::appendComment(const QString& text) {
+    if (!n_)
+        return;
+    xmlAddChild(n_, xmlNewDocComment(d_->doc, BAD_CAST text.toUtf8().constData()));
+}
+
+Document Element::ownerDocument() const {
+    return Document(d_);
+}
+
+void AppendText(Element element, const QString& text) {
+    if (element.isNull() || text.isEmpty())
+        return;
+    xmlNodePtr t = xmlNewDocText(element.d_->doc, BAD_CAST text.toUtf8().constData());
+    if (!xmlAddChild(element.n_, t))
+        xmlFreeNode(t);
+}
+
+}  // namespace qv::xml

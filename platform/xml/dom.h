@@ -1,0 +1,113 @@
+#pragma once
+// A small W3C-DOM-like layer over libxml2.
+//
+// Document and Element are cheap value handles. Copies of a Document share one document;
+// an Element keeps its document alive. Elements created, cloned or removed stay owned by
+// their document until it is freed, so a handle never dangles.
+//
+// Loading:
+//  - outside input is parsed safely: no network access, no external entities or DTDs are
+//    loaded, entities are not expanded into the tree;
+//  - whitespace-only text nodes are dropped (except under xml:space="preserve");
+//  - comments are kept;
+//  - a failed load leaves an empty document and fills parseError().
+//  load() and loadXml() give this handle a fresh document; elements taken from the earlier one
+//  (and earlier copies of this handle) keep the earlier document.
+//
+// Saving:
+//  - encoding: the encoding the loaded document declared, else UTF-8; the declaration written
+//    is <?xml version="1.0" encoding="..."?>;
+//  - indentation: a document built by code (never loaded) is written with two-space
+//    indentation; a loaded document is written without added indentation, so a file read and
+//    saved changes no more than what was edited. setIndented() overrides either rule.
+//    Indentation is added only around element-only content; text is never altered.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <utility>
+
+struct _xmlNode;
+
+namespace qv::xml {
+
+namespace detail {
+struct DocData;
+}
+
+struct ParseError {
+    QString url;           // the path loaded, "" for text
+    long errorCode = 0;    // libxml2's error code; 0 = no error
+    QString reason;        // trimmed
+    int line = 0;
+    int linePos = 0;
+};
+
+class Element;
+
+class Document {
+public:
+    Document();                                  // empty document
+    bool load(const QString& path);              // false on error -> parseError()
+    bool loadXml(const QByteArray& text);        // bytes in their declared (or detected) encoding
+    bool loadXml(const QString& text);           // Unicode text; its declaration still sets the save encoding
+    const ParseError& parseError() const;
+    Element documentElement() const;
+    Element createElement(const QString& tagName);
+    void setDocumentElement(Element e);          // replaces the current root
+    void appendComment(const QString& text);     // top-level comment (before the root when added first)
+    QList<Element> getElementsByTagName(const QString& tagName) const;   // document order, "*" = all
+    bool save(const QString& path, bool withDeclaration = true) const;   // keeps comments
+    QByteArray toXml(bool withDeclaration = true) const;
+    // True only for the handle a null Element gives from ownerDocument().
+    bool isNull() const;
+
+    QString encoding() const;                    // encoding used on save, e.g. "UTF-8"
+    bool isIndented() const;
+    void setIndented(bool indented);
+
+private:
+    friend class Element;
+    explicit Document(std::shared_ptr<detail::DocData> d);
+    std::shared_ptr<detail::DocData> d_;
+    ParseError error_;
+};
+
+class Element {
+public:
+    Element() = default;                         // null element
+    bool isNull() const;
+    QString tagName() const;                     // qualified name (prefix:local)
+    QString attribute(const QString& name, const QString& defaultValue = {}) const;
+    bool hasAttribute(const QString& name) const;
+    void setAttribute(const QString& name, const QString& value);   // keeps attribute order of first set
+    void removeAttribute(const QString& name);
+    QList<std::pair<QString, QString>> attributes() const;          // in document order
+    QString text() const;          // all descendant text (W3C .text)
+    QString ownText() const;       // only this element's direct text children
+    void setText(const QString& text);   // replaces the text children (the new text takes the first one's place)
+    QList<Element> childElements(const QString& tagName = {}) const;    // {} or "*" = all
+    Element firstChildElement(const QString& tagName = {}) const;
+    QList<Element> getElementsByTagName(const QString& tagName) const;  // descendants, "*" = all
+    Element parentElement() const;
+    // Moves child here (out of its old place). A child of another document is copied into this
+    // one and the copy returned. Appending an element to itself or to its own descendant does
+    // nothing and returns a null element.
+    Element appendChild(Element child);       // returns child
+    Element insertBefore(Element child, Element ref);   // null ref = append
+    void removeChild(Element child);          // only a direct child; the element stays usable
+    Element cloneNode(bool deep = true) const;   // within the same document, not yet placed
+    void appendComment(const QString& text);
+    Document ownerDocument() const;
+    bool operator==(const Element&) const;
+    bool operator!=(const Element& o) const { return !(*this == o); }
+
+private:
+    friend class Document;
+    friend void AppendText(Element element, const QString& text);
+    Element(std::shared_ptr<detail::DocData> d, _xmlNode* n);
+    std::shared_ptr<detail::DocData> d_;
+    _xmlNode* n_ = nullptr;
+};
+
+}  // namespace qv::xml
