@@ -1,0 +1,146 @@
+#include "admin/serverlink/servers.h"
+
+#include "admin/shell/globals.h"
+#include "platform/ui/prompt.h"
+#include "platform/xml/appendtext.h"
+#include "platform/xml/dom.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace qv::admin {
+
+namespace {
+
+QString boolText(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+
+bool readFlag(const qv::xml::Element& e, const QString& name)
+{
+    return e.attribute(name).trimmed().toLower() == QLatin1String("true");
+}
+
+void showError(const QString& title, int number, const QString& description)
+{
+    qv::ui::MsgBox(QStringLiteral("Error No. %1 Occurred - %2").arg(number).arg(description),
+                   qv::ui::Buttons::OK, qv::ui::Icon::Critical, title);
+}
+
+QString serversFilePath()
+{
+    QString base = dataPath;
+    if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return base + QLatin1String(kServersFileName);
+}
+
+colServers& globalList()
+{
+    if (!serverList)
+        serverList = std::make_unique<colServers>();
+    return *serverList;
+}
+
+} // namespace
+
+std::shared_ptr<clsServer> colServers::Add(
+    const QString& serverName, const QString& serverIP, const QString& serverPort,
+    qint16 serverBuild, const QString& serverSN, const QString& serverUpDays,
+    const QString& serverUpHours, const QString& serverUpMinutes, const QString& serverUpSeconds,
+    qint16 serverConnections, bool serverAuthenticated, const QString& serverPassword,
+    const QString& serverConnListPassword, const QString& serverSubnetListPassword,
+    qint16 serverAccessMode, bool serverSkip, bool serverAutoExpand, const QString& key)
+{
+    auto s = std::make_shared<clsServer>();
+    s->serverName = serverName;
+    s->serverIP = serverIP;
+    s->serverPort = serverPort;
+    s->serverBuild = serverBuild;
+    s->serverSN = serverSN;
+    s->serverUpDays = serverUpDays;
+    s->serverUpHours = serverUpHours;
+    s->serverUpMinutes = serverUpMinutes;
+    s->serverUpSeconds = serverUpSeconds;
+    s->serverConnections = serverConnections;
+    s->serverAuthenticated = serverAuthenticated;
+    s->serverPassword = serverPassword;
+    s->serverConnListPassword = serverConnListPassword;
+    s->serverSubnetListPassword = serverSubnetListPassword;
+    s->serverAccessMode = serverAccessMode;
+    s->serverSkip = serverSkip;
+    s->serverAutoExpand = serverAutoExpand;
+    return addItem(std::move(s), key);
+}
+
+void Servers_LoadFrom(colServers& list, const QString& path)
+{
+    list.Clear();
+    qv::xml::Document doc;
+    if (!doc.load(path))
+        return;   // missing or malformed: start with no servers
+    const QList<qv::xml::Element> roots = doc.getElementsByTagName(QStringLiteral("servers"));
+    if (roots.isEmpty())
+        return;
+    for (const qv::xml::Element& node : roots.first().childElements()) {
+        const QString address = node.attribute(QStringLiteral("server_ip")).trimmed();
+        if (list.Item(address))
+            continue;   // the first element with an address makes the entry
+        auto entry = list.Add(node.text().trimmed(), address,
+                              node.attribute(QStringLiteral("server_port")).trimmed(), 0,
+                              QString(), QString(), QString(), QString(), QString(), 0, false,
+                              QString(), QString(), QString(), -1,
+                              readFlag(node, QStringLiteral("server_skip")),
+                              readFlag(node, QStringLiteral("server_expand")), address);
+        if (!entry)
+            continue;
+        entry->mobiServer = node.attribute(QStringLiteral("mobi_server")).trimmed();
+        entry->mobiAlwaysAvailable = readFlag(node, QStringLiteral("mobi_alwaysavailable"));
+        const QString remembered = node.attribute(QStringLiteral("remember_user")).trimmed();
+        entry->rememberMe = !remembered.isEmpty();
+        if (entry->rememberMe)
+            entry->serverAdminUser = remembered;
+    }
+}
+
+bool Servers_SaveTo(const colServers& list, const QString& path)
+{
+    qv::xml::Document doc;
+    doc.appendComment(QStringLiteral("servers_v1_0 DTD"));
+    qv::xml::Element root = doc.createElement(QStringLiteral("servers"));
+    doc.setDocumentElement(root);
+    for (const auto& s : list) {
+        if (s->serverQuickConnect)
+            continue;   // Quick Connect entries last only for the run
+        qv::xml::Element e = doc.createElement(QStringLiteral("server"));
+        e.setAttribute(QStringLiteral("server_ip"), s->serverIP);
+        e.setAttribute(QStringLiteral("server_port"), s->serverPort);
+        e.setAttribute(QStringLiteral("server_skip"), boolText(s->serverSkip));
+        e.setAttribute(QStringLiteral("server_expand"), boolText(s->serverAutoExpand));
+        e.setAttribute(QStringLiteral("mobi_server"), s->mobiServer.trimmed());
+        e.setAttribute(QStringLiteral("mobi_alwaysavailable"), boolText(s->mobiAlwaysAvailable));
+        if (s->rememberMe)
+            e.setAttribute(QStringLiteral("remember_user"), s->serverAdminUser);
+        qv::xml::AppendText(e, s->serverName);
+        root.appendChild(e);
+    }
+
+    // The declaration carries standalone="yes", which the DOM layer does not write itself.
+    QByteArray bytes = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
+    bytes += doc.toXml(false);
+    if (!bytes.endsWith('\n'))
+        bytes += '\n';
+
+    // Written beside and then moved over the old file, so a failed save never leaves half a list.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        showError(QStringLiteral("Servers_Save"), 75,
+                  QStringLiteral("Path/File access error (%1)").arg(QFileInfo(path).absoluteFilePath()));
+        return false;
+    }
+    return true;
+}
+
+void Servers_Load() { Servers_LoadFrom(globalList(), serversFilePath()); }
+
+void Servers_Save() { Servers_SaveTo(globalList(), serversFilePath()); }
+
+} // namespace qv::admin

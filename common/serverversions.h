@@ -1,0 +1,23 @@
+#pragma once
+// The known server builds and the product version each belongs to. A server reports only its
+// build number; whatever shows a version to the user turns the build into text here.
+
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+namespace qv::common {
+
+// Fills the table of known builds (start-up does it once; calling again changes nothing).
+void Servers_VersionsLoad();
+
+// build is the build number as decimal text. "V" + version + " (" + build + ")" for a known
+// build, otherwise "Build " + build. The match is on the text: "0204" is not build 204.
+QString Servers_VersionGet(const QString& build);
+QString Servers_VersionGet(int build);
+
+// The rows (build, version) newest first; empty before Servers_VersionsLoad.
+const QList<std::pair<QString, QString>>& Servers_VersionRows();
+
+} // namespace qv::common
