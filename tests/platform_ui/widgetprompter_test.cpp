@@ -1,0 +1,206 @@
+#include "platform/ui/widgetprompter.h"
+#include "qtapp.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <gtest/gtest.h>
+
+using namespace qv::ui;
+
+namespace {
+
+// Runs act on the next modal dialog once it is up; a watchdog closes anything left open so
+// a failing test never hangs.
+void onModal(std::function<void(QWidget*)> act)
+{
+    auto done = std::make_shared<bool>(false);
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, act, done] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            *done = true;
+            act(w);
+        }
+    });
+    poll->start();
+    QTimer::singleShot(5000, [done] {
+        if (*done)
+            return;
+        while (QWidget* w = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "dialog left open: " << qPrintable(w->windowTitle());
+            w->close();
+        }
+    });
+}
+
+}  // namespace
+
+TEST(WidgetPrompter, MessageBoxShowsTitleTextIconButtonsAndGivesTheClickedAnswer)
+{
+    using SB = QMessageBox::StandardButton;
+    const struct {
+        Buttons buttons;
+        Icon icon;
+        QMessageBox::StandardButtons shown;
+        SB click;
+        Answer expected;
+        QMessageBox::Icon boxIcon;
+        SB first;
+    } cases[] = {
+        {Buttons::OK, Icon::None, SB::Ok, SB::Ok, Answer::OK, QMessageBox::NoIcon, SB::Ok},
+        {Buttons::OKCancel, Icon::Critical, SB::Ok | SB::Cancel, SB::Cancel, Answer::Cancel, QMessageBox::Critical, SB::Ok},
+        {Buttons::AbortRetryIgnore, Icon::Exclamation, SB::Abort | SB::Retry | SB::Ignore, SB::Ignore, Answer::Ignore,
+         QMessageBox::Warning, SB::Abort},
+        {Buttons::YesNoCancel, Icon::Question, SB::Yes | SB::No | SB::Cancel, SB::No, Answer::No, QMessageBox::Question,
+         SB::Yes},
+        {Buttons::YesNo, Icon::Information, SB::Yes | SB::No, SB::Yes, Answer::Yes, QMessageBox::Information, SB::Yes},
+        {Buttons::RetryCancel, Icon::Critical, SB::Retry | SB::Cancel, SB::Retry, Answer::Retry, QMessageBox::Critical,
+         SB::Retry},
+    };
+    WidgetPrompter p;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.buttons));
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons shown;
+        SB defaultButton = SB::NoButton;
+        onModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box) {
+                w->close();
+                return;
+            }
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            shown = box->standardButtons();
+            defaultButton = box->standardButton(box->defaultButton());
+            box->button(c.click)->click();
+        });
+        const Answer a = p.message(QStringLiteral("Delete the server?"), c.buttons, c.icon, QStringLiteral("Confirm Delete"));
+        EXPECT_EQ(a, c.expected);
+        EXPECT_EQ(title, QStringLiteral("Confirm Delete"));
+        EXPECT_EQ(text, QStringLiteral("Delete the server?"));
+        EXPECT_EQ(icon, c.boxIcon);
+        EXPECT_EQ(shown, c.shown);
+        // The first button is the default one, as in the system's own boxes.
+        EXPECT_EQ(defaultButton, c.first);
+    }
+}
+
+TEST(WidgetPrompter, EscapeMeansCancelWhereThereIsOne)
+{
+    WidgetPrompter p;
+    for (Buttons b : {Buttons::OKCancel, Buttons::YesNoCancel, Buttons::RetryCancel}) {
+        onModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+        EXPECT_EQ(p.message(QStringLiteral("x"), b, Icon::None, QStringLiteral("t")), Answer::Cancel) << int(b);
+    }
+    onModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    EXPECT_EQ(p.message(QStringLiteral("x"), Buttons::OK, Icon::None, QStringLiteral("t")), Answer::OK);
+}
+
+TEST(WidgetPrompter, InputGivesTheTypedTextOrNothingOnCancel)
+{
+    WidgetPrompter p;
+    QString label, title, initial;
+    onModal([&](QWidget* w) {
+        auto* d = qobject_cast<QInputDialog*>(w);
+        if (!d) {
+            w->close();
+            return;
+        }
+        label = d->labelText();
+        title = d->windowTitle();
+        initial = d->textValue();
+        d->setTextValue(QStringLiteral("Warehouse 2"));
+        d->accept();
+    });
+    EXPECT_EQ(p.input(QStringLiteral("Group name:"), QStringLiteral("New Group"), QStringLiteral("Warehouse")),
+              QStringLiteral("Warehouse 2"));
+    EXPECT_EQ(label, QStringLiteral("Group name:"));
+    EXPECT_EQ(title, QStringLiteral("New Group"));
+    EXPECT_EQ(initial, QStringLiteral("Warehouse"));
+
+    onModal([](QWidget* w) {
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+    });
+    EXPECT_EQ(p.input(QStringLiteral("Group name:"), QStringLiteral("New Group"), QString()), std::nullopt);
+}
+
+TEST(WidgetPrompter, OpenFileGivesTheChosenPathOrEmptyOnCancel)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("hosts.xml"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    WidgetPrompter p;
+    QString title;
+    onModal([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        if (!d) {
+            w->close();
+            return;
+        }
+        title = d->windowTitle();
+        d->selectFile(file);
+        static_cast<QDialog*>(d)->accept();
+    });
+    EXPECT_EQ(p.openFile(QStringLiteral("Import Hosts"), QStringLiteral("XML (*.xml);;All (*)"), dir.path()), file);
+    EXPECT_EQ(title, QStringLiteral("Import Hosts"));
+
+    onModal([](QWidget* w) {
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+    });
+    EXPECT_EQ(p.saveFile(QStringLiteral("Export"), QStringLiteral("XML (*.xml)"), dir.filePath(QStringLiteral("x.xml"))),
+              QString());
+}
+
+TEST(WidgetPrompter, FontGivesTheChosenFontOrNothingOnCancel)
+{
+    WidgetPrompter p;
+    onModal([](QWidget* w) {
+        if (auto* d = qobject_cast<QFontDialog*>(w))
+            d->accept();
+        else
+            w->close();
+    });
+    QFont initial = QApplication::font();
+    initial.setPointSize(14);
+    const auto chosen = p.font(initial, QStringLiteral("Designer Font"));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->pointSize(), 14);
+
+    onModal([](QWidget* w) {
+        if (auto* d = qobject_cast<QDialog*>(w))
+            d->reject();
+    });
+    EXPECT_EQ(p.font(initial, QStringLiteral("Designer Font")), std::nullopt);
+}
+
+TEST(WidgetPrompter, InstalledAsTheDefaultAndOverriddenByATestPrompter)
+{
+    installWidgetPrompter();
+    EXPECT_NE(dynamic_cast<WidgetPrompter*>(&prompter()), nullptr);
+    {
+        ScopedScriptedPrompter s;
+        EXPECT_EQ(&prompter(), &s.p);
+    }
+    EXPECT_NE(dynamic_cast<WidgetPrompter*>(&prompter()), nullptr);
+    setDefaultPrompter(nullptr);
+}
