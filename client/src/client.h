@@ -1,0 +1,76 @@
+// Client entry: command line, the start/run/stop steps, outcomes and exit codes, the console
+// control handler (close, break, log-off, shutdown; SIGHUP/SIGTERM/SIGINT on this platform).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
+#define KVR_VERSION "12.1.0"
+#define KVR_BUILD 126u
+
+struct CommandLine {
+    char host_text[20];         // /ha:  up to 19 characters
+    uint32_t host_addr;         // host byte order; all ones when not an address, 0 when absent
+    char port_text[12];         // /hp:  up to 11 characters
+    uint16_t host_port;
+    char session_id[10];        // /sid: up to 9 characters
+    int acquire_mode;           // 0 none, 1 acquire (/a), 2 share (/s)
+    bool clear_log;             // /c
+    bool echo_test;             // /e
+    bool script;                // /r
+    bool monitor_mode;          // /m
+    uint16_t monitor_port;      // /m:
+    int height;                 // /h:  4-50, else 25 (0 when the switch is absent)
+    int width;                  // /w:  10-150, else 80 (0 when absent)
+    bool logging_off;           // /q
+    char title[80];             // /t:  default "Quorvantis/Win32"
+};
+extern CommandLine g_cmdline;
+
+enum class ParseResult { Run, Usage };
+// Fills cl from the arguments; Usage when "/?" was met (later arguments are not read).
+ParseResult parse_command_line(int argc, const char* const* argv, CommandLine& cl);
+void print_usage();                     // usage text, then waits for one key
+const char* usage_text();               // the usage text without the key prompt
+
+// Exit codes.
+enum : int { EXIT_NORMAL = 0, EXIT_START_FAILED = 1, EXIT_STOP_FAILED = 2, EXIT_RESTARTED = 10,
+             EXIT_REBOOT = 20 };
+
+enum class Outcome { Abort, Restart, Reboot };
+struct ClientOutcome {
+    Outcome kind;
+};
+// Ends the current run from any depth of the main thread and returns to the step loop.
+[[noreturn]] void client_outcome(Outcome kind);
+
+// The step loop with its steps replaceable, so the mapping to exit codes can be exercised.
+struct ClientSteps {
+    std::function<int()> start;     // 0 or a status
+    std::function<int()> run;       // returns when the run ends; may raise an outcome
+    std::function<int()> stop;      // 0 or a status
+    std::function<void()> relaunch; // the restart's new instance
+    std::function<void()> reboot;   // the platform's reboot step
+};
+int run_client_steps(const ClientSteps& steps);   // the exit code
+
+int client_start();
+int client_stop();
+int client_main(int argc, char** argv);  // main's body; returns the exit code
+std::string program_path();              // the running executable (/proc/self/exe)
+std::string program_folder();            // its folder
+// Changes to the program folder unless the current directory already lies inside it.
+bool enter_program_folder(const char* folder = nullptr);
+void relaunch_client();
+
+// Console control events.
+enum class CtrlEvent { CtrlC, CtrlBreak, Close, Logoff, Shutdown, Other };
+bool console_ctrl_handler(CtrlEvent ev);
+void block_ctrl_signals();               // before any thread starts (client_main does it)
+void install_ctrl_handler();             // signal thread for SIGHUP, SIGTERM, SIGINT
+void remove_ctrl_handler();
+// The mask the program started with; a started program gets it back before its exec.
+void restore_signal_mask();
+// Set when a close or shutdown asks the client to end; the run loop polls it.
+bool client_end_requested();
+void client_request_end();

@@ -1,0 +1,598 @@
+#include "config.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "client.h"
+#include "clientstate.h"
+#include "console.h"
+#include "device.h"
+#include "inifile.h"
+#include "log.h"
+#include "tick.h"
+
+namespace {
+
+#define N(id, key, opt, sec, def) {id, key, opt, CFG_NUMBER, sec, def, nullptr, false, false}
+#define H(id, key, opt, sec, def) {id, key, opt, CFG_NUMBER, sec, def, nullptr, true, false}
+#define T(id, key, opt, sec, def) {id, key, opt, CFG_TEXT, sec, 0, def, false, false}
+#define S(id, key, opt, sec, def) {id, key, opt, CFG_TEXT, sec, 0, def, false, true}
+
+const ConfigKey kKeys[CFG_KEY_LAST + 1] = {
+    {0, "NONE", 0, CFG_NONE, 0, 0, nullptr, false, false},
+    T(1, "host_ip", 1, 1, "0.0.0.0"),
+    N(2, "host_port", 2, 1, 3006),
+    T(3, "host_name", 0, 1, ""),
+    N(4, "client_session_port", 3, 1, 3771),
+    N(5, "client_query_port", 4, 1, 3772),
+    N(6, "tftp_port", 5, 1, 3773),
+    N(7, "create_new_session", 0, 1, 0),
+    N(8, "session_indicator", 27, 1, 1),
+    N(9, "use_orig_ip", 8, 1, 0),
+    T(10, "device_name", 137, 1, ""),
+    S(11, "sys_pass", 29, 1, "xjz"),
+    N(12, "app_lockdown", 73, 1, 0),
+    N(13, "always_connect", 21, 1, 0),
+    N(14, "auto_run", 74, 1, 0),
+    N(15, "screen_rows", 92, 1, 25),
+    N(16, "screen_cols", 93, 1, 80),
+    T(17, "scroll_bars", 75, 1, "partial"),
+    T(18, "cursor_type", 43, 1, "block"),
+    H(19, "terminate_key", 37, 1, 0x011B00),
+    H(20, "abort_key", 38, 1, 0x100004),
+    H(21, "session_key", 34, 1, 0x1F5304),
+    H(22, "stats_key", 39, 1, 0x1F1303),
+    H(23, "echo_key", 40, 1, 0x120503),
+    H(24, "key_list", 0, 1, 0x4B0004),
+    H(25, "connect_exit_key", 22, 1, 0x011B00),
+    N(26, "shortcut_keys", 0, 1, 0),
+    N(27, "tx_limit", 10, 1, 16),
+    N(28, "connect_timeout", 12, 1, 5),
+    N(29, "session_timeout", 13, 1, 5),
+    N(30, "sync_timeout", 14, 1, 2),
+    N(31, "sync_max_timeouts", 15, 1, 5),
+    N(32, "oor_timeout", 16, 1, 1),
+    N(33, "oor_max_timeouts", 17, 1, 5),
+    N(34, "oor_beep", 79, 1, 0),
+    N(35, "backlight_timeout", 0, 1, 5),
+    N(36, "backlight_input", 18, 1, 0),
+    N(37, "keyboard_timeout", 97, 1, 120),
+    N(38, "idle_timeout", 19, 1, 30),
+    N(39, "stats_timeout", 20, 1, 3600),
+    N(40, "query_status", 24, 1, 1),
+    N(41, "session_restart", 30, 1, 0),
+    N(42, "always_in_range", 26, 1, 1),
+    N(43, "chk_prn_status", 98, 1, 1),
+    N(44, "color_support", 82, 1, 1),
+    N(45, "display_address", 33, 1, 3),
+    T(46, "device_id", 123, 1, ""),
+    N(47, "fast_session_restart", 144, 1, 1),
+    T(48, "lan_adapter", 142, 1, ""),
+    T(49, "mac_adapter", 193, 1, ""),
+    N(50, "mac_allow_vmware", 194, 1, 0),
+    N(51, "scanner_as_wedge", 99, 1, 0),
+    N(52, "scanner_type", 100, 1, 0),
+    N(53, "barcode_id", 101, 1, 0),
+    N(54, "wedge_preamble", 0, 1, 0),
+    N(55, "wedge_postamble", 0, 1, 0),
+    T(56, "wedge_delimiter", 68, 1, "^"),
+    N(57, "keyboard_click", 42, 1, 0),
+    N(58, "code39_asterisks", 50, 1, 0),
+    N(59, "bios_console", 59, 1, 1),
+    N(60, "Type", 46, 10, 0),
+    N(61, "auto_exit", 0, 1, 0),
+    N(62, "auto_connect", 0, 1, 0),
+    N(63, "auto_restart", 0, 1, 0),
+    N(64, "backup_log", 25, 1, 0),
+    H(65, "debug_proto", 7, 1, 0),
+    N(66, "debug_service", 9, 1, 0),
+    N(67, "debug_tcp", 0, 1, 0),
+    T(68, "screen_font", 0, 1, ""),
+    T(69, "font_family", 0, 1, ""),
+    N(70, "font_size", 0, 1, 0),
+    N(71, "max_log_size", 11, 1, 32),
+    N(72, "return_service", 0, 1, 0),
+    N(73, "run_echo", 0, 1, 0),
+    H(74, "run_key", 0, 1, 0x131203),
+    H(75, "kill_key", 0, 1, 0x2C1A03),
+    N(76, "script_run", 0, 1, 0),
+    T(77, "script_name", 0, 1, ""),
+    T(78, "script_mac_addr", 0, 1, "DEADBEEF0000"),
+    N(79, "session_logs", 0, 1, 0),
+    N(80, "udp_buffers", 0, 1, 32),
+    N(81, "wlan_persist", 0, 1, 0),
+    N(82, "acquire_session", 0, 1, 0),
+    N(83, "client_alternate_port", 6, 1, 3774),
+    N(84, "client_monitor_port", 0, 1, 0),
+    N(85, "echo_size", 0, 3, 1),
+    N(86, "echo_count", 0, 3, 200),
+    N(87, "echo_txrate", 0, 3, 2),
+    N(88, "echo_quiet", 0, 3, 1),
+    N(89, "echo_txlimit", 0, 3, 8),
+    N(90, "echo_delay", 0, 3, 0),
+    N(91, "echo_alarm", 0, 3, 0),
+    T(92, "config_updated", 0, 1, "00000000000000"),
+    N(93, "ext_func_keys", 80, 1, 0),
+    N(94, "scan_aimer_timeout", 104, 1, 0),
+    N(95, "clientip_from_radioid", 0, 1, 0),
+    S(96, "service_code", 0, 1, "8102936"),
+};
+
+const ConfigKey kSessionKeys[SES_KEY_LAST + 1] = {
+    {0, "NONE", 0, CFG_NONE, 0, 0, nullptr, false, false},
+    T(1, "session_id", 0, 4, "00000"),
+    N(2, "session_number", 0, 4, 1),
+    N(3, "session_reg_port", 0, 4, 0),
+    T(4, "alt_session_id", 0, 4, "00000"),
+    N(5, "alt_session_number", 0, 4, 2),
+    N(6, "alt_session_reg_port", 0, 4, 0),
+};
+#undef N
+#undef H
+#undef T
+#undef S
+
+// Checks an id and its row's section; logs 800/801 the way the file's name says.
+const ConfigKey* checked_row(const ConfigKey* table, int last, int id, const char* file) {
+    if (id < 1 || id > last) {
+        log_err_at(ST_BAD_SETTING, "%s: invalid setting=%d\n", file, id);
+        return nullptr;
+    }
+    const ConfigKey* k = &table[id];
+    if (k->section < 1 || k->section > INI_SECTION_MAX) {
+        log_err_at(ST_BAD_SECTION, "%s: invalid section=%d\n", file, k->section);
+        return nullptr;
+    }
+    return k;
+}
+
+int get_str(const ConfigKey* k, char* out, size_t size) {
+    if (!k || !out || size == 0) return 0;
+    const char* def = k->def_text ? k->def_text : "";
+    // A missing file leaves out as it is, so the default goes in first.
+    size_t n = strnlen(def, size - 1);
+    memcpy(out, def, n);
+    out[n] = '\0';
+    int len = ini_get_string(k->section, k->key, def, out, size);
+    return len > 0 ? len : static_cast<int>(strlen(out));
+}
+
+int32_t get_int(const ConfigKey* k) {
+    if (!k) return 0;
+    if (k->hex) return static_cast<int32_t>(ini_get_hex(k->section, k->key, static_cast<uint32_t>(k->def_num)));
+    return ini_get_int(k->section, k->key, k->def_num);
+}
+
+void copy_text(char* dst, size_t size, const char* src) {
+    size_t n = strnlen(src, size - 1);
+    memcpy(dst, src, n);
+    dst[n] = '\0';
+}
+
+bool g_applied_once = false;   // the first settings push of a run prints its banner
+unsigned g_push_counter = 0;   // "#" marks on the screen run on across pushes
+
+}  // namespace
+
+const ConfigKey* config_key(int id) {
+    return id >= 0 && id <= CFG_KEY_LAST ? &kKeys[id] : nullptr;
+}
+
+const ConfigKey* config_key_by_option(int option) {
+    if (option < 1) return nullptr;
+    for (int i = 1; i <= CFG_KEY_LAST; ++i)
+        if (kKeys[i].option == option) return &kKeys[i];
+    return nullptr;
+}
+
+const ConfigKey* config_key_by_name(const char* key) {
+    if (!key) return nullptr;
+    for (int i = 1; i <= CFG_KEY_LAST; ++i)
+        if (strcasecmp(kKeys[i].key, key) == 0) return &kKeys[i];
+    return nullptr;
+}
+
+const ConfigKey* session_key(int id) {
+    return id >= 0 && id <= SES_KEY_LAST ? &kSessionKeys[id] : nullptr;
+}
+
+bool config_key_is_secret(const char* key) {
+    if (!key) return false;
+    if (const ConfigKey* k = config_key_by_name(key); k && k->secret) return true;
+    std::string lower(key);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower.find("pass") != std::string::npos || lower.find("pwd") != std::string::npos ||
+           lower.find("secret") != std::string::npos;
+}
+
+std::string config_log_value(const char* key, const std::string& value) {
+    return config_key_is_secret(key) ? std::string(LOG_SECRET_MASK) : value;
+}
+
+int config_get_str(int id, char* out, size_t size) {
+    return get_str(checked_row(kKeys, CFG_KEY_LAST, id, "quorvant.ini"), out, size);
+}
+std::string config_get_text(int id) {
+    char buf[256];
+    buf[0] = '\0';
+    config_get_str(id, buf, sizeof buf);
+    return buf;
+}
+int32_t config_get_int(int id) { return get_int(checked_row(kKeys, CFG_KEY_LAST, id, "quorvant.ini")); }
+int config_set_str(int id, const char* text) {
+    const ConfigKey* k = checked_row(kKeys, CFG_KEY_LAST, id, "quorvant.ini");
+    if (!k) return id < 1 || id > CFG_KEY_LAST ? ST_BAD_SETTING : ST_BAD_SECTION;
+    return ini_write_value(k->section, k->key, text);
+}
+int config_set_int(int id, int32_t number) {
+    const ConfigKey* k = checked_row(kKeys, CFG_KEY_LAST, id, "quorvant.ini");
+    if (!k) return id < 1 || id > CFG_KEY_LAST ? ST_BAD_SETTING : ST_BAD_SECTION;
+    return ini_write_int(k->section, k->key, number);
+}
+
+int session_get_str(int id, char* out, size_t size) {
+    return get_str(checked_row(kSessionKeys, SES_KEY_LAST, id, "session.ini"), out, size);
+}
+std::string session_get_text(int id) {
+    char buf[64];
+    buf[0] = '\0';
+    session_get_str(id, buf, sizeof buf);
+    return buf;
+}
+int32_t session_get_int(int id) {
+    return get_int(checked_row(kSessionKeys, SES_KEY_LAST, id, "session.ini"));
+}
+int session_set_str(int id, const char* text) {
+    const ConfigKey* k = checked_row(kSessionKeys, SES_KEY_LAST, id, "session.ini");
+    if (!k) return id < 1 || id > SES_KEY_LAST ? ST_BAD_SETTING : ST_BAD_SECTION;
+    return ini_write_value(k->section, k->key, text);
+}
+int session_set_int(int id, int32_t number) {
+    const ConfigKey* k = checked_row(kSessionKeys, SES_KEY_LAST, id, "session.ini");
+    if (!k) return id < 1 || id > SES_KEY_LAST ? ST_BAD_SETTING : ST_BAD_SECTION;
+    return ini_write_int(k->section, k->key, number);
+}
+
+namespace {
+void log_num(int id, int32_t v) { log_printf("%s=%d\n", kKeys[id].key, v); }
+void log_unum(int id, uint32_t v) { log_printf("%s=%u\n", kKeys[id].key, v); }
+void log_hex(int id, uint32_t v) { log_printf("%s=0x%06lX\n", kKeys[id].key, static_cast<unsigned long>(v)); }
+void log_text(int id, const char* v) {
+    log_printf("%s=%s\n", kKeys[id].key, config_log_value(kKeys[id].key, v).c_str());
+}
+int32_t read_num(int id) {
+    int32_t v = config_get_int(id);
+    log_num(id, v);
+    return v;
+}
+uint32_t read_hex(int id) {
+    uint32_t v = static_cast<uint32_t>(config_get_int(id));
+    log_hex(id, v);
+    return v;
+}
+}  // namespace
+
+int config_load() {
+    ClientState& c = g_client;
+    const CommandLine& cl = g_cmdline;
+    log_printf("--- %s ---\n", "quorvant.ini");
+    log_printf("[defaults]\n");
+
+    // 1. server address and port; the command line wins.
+    if (cl.host_addr != 0) copy_text(c.host_ip, sizeof c.host_ip, cl.host_text);
+    else config_get_str(CFG_HOST_IP, c.host_ip, sizeof c.host_ip);
+    if (!ip_text_valid(c.host_ip)) copy_text(c.host_ip, sizeof c.host_ip, "0.0.0.0");
+    log_text(CFG_HOST_IP, c.host_ip);
+    {
+        unsigned a, b, d, e;
+        c.host_addr = sscanf(c.host_ip, "%u.%u.%u.%u", &a, &b, &d, &e) == 4
+                          ? (a << 24) | (b << 16) | (d << 8) | e : 0;
+    }
+    c.host_port = cl.host_port != 0 ? cl.host_port : static_cast<uint16_t>(config_get_int(CFG_HOST_PORT));
+    snprintf(c.host_port_text, sizeof c.host_port_text, "%u", c.host_port);
+    log_unum(CFG_HOST_PORT, c.host_port);
+
+    // 4. (read first: step 2 depends on it) acquire mode.
+    c.acquire_session = cl.acquire_mode != 0 ? cl.acquire_mode : config_get_int(CFG_ACQUIRE_SESSION);
+
+    // 2. local ports: any free port while acquiring.
+    c.client_session_port = c.acquire_session ? 0 : static_cast<uint16_t>(config_get_int(CFG_CLIENT_SESSION_PORT));
+    c.client_query_port = c.acquire_session ? 0 : static_cast<uint16_t>(config_get_int(CFG_CLIENT_QUERY_PORT));
+    log_unum(CFG_CLIENT_SESSION_PORT, c.client_session_port);
+    log_unum(CFG_CLIENT_QUERY_PORT, c.client_query_port);
+    c.tftp_port = static_cast<uint16_t>(read_num(CFG_TFTP_PORT));
+    c.client_alternate_port = static_cast<uint16_t>(read_num(CFG_CLIENT_ALTERNATE_PORT));
+
+    // 3. monitor port.
+    c.client_monitor_port = cl.monitor_port != 0 ? cl.monitor_port
+                                                 : static_cast<uint16_t>(config_get_int(CFG_CLIENT_MONITOR_PORT));
+    log_unum(CFG_CLIENT_MONITOR_PORT, c.client_monitor_port);
+    log_num(CFG_ACQUIRE_SESSION, c.acquire_session);
+
+    // 5. session id.
+    if (cl.session_id[0] != '\0') {
+        c.create_new_session = 0;
+        copy_text(c.session_id, sizeof c.session_id, cl.session_id);
+    } else {
+        c.create_new_session = config_get_int(CFG_CREATE_NEW_SESSION);
+        if (c.create_new_session == 0) {
+            char id[21];
+            session_get_str(SES_SESSION_ID, id, sizeof id);
+            copy_text(c.session_id, sizeof c.session_id, id);
+        } else {
+            copy_text(c.session_id, sizeof c.session_id, "00000");
+        }
+    }
+    log_num(CFG_CREATE_NEW_SESSION, c.create_new_session);
+    log_printf("session_id=%s\n", c.session_id);
+    c.session_number = session_get_int(SES_SESSION_NUMBER);
+    log_printf("session_number=%d\n", c.session_number);
+    c.session_indicator = read_num(CFG_SESSION_INDICATOR);
+    c.use_orig_ip = read_num(CFG_USE_ORIG_IP);
+
+    // 6. password: at most 8 characters, never shown in the log.
+    {
+        char pass[128];
+        config_get_str(CFG_SYS_PASS, pass, sizeof pass);
+        size_t len = strlen(pass);
+        if (len > 8) {
+            log_err_at(ST_GENERAL, "sys_pass too long. len=%d\n", static_cast<int>(len));
+            c.sys_pass[0] = '\0';
+        } else {
+            copy_text(c.sys_pass, sizeof c.sys_pass, pass);
+        }
+        log_text(CFG_SYS_PASS, c.sys_pass);
+        config_get_str(CFG_SERVICE_CODE, c.service_code, sizeof c.service_code);
+        log_text(CFG_SERVICE_CODE, c.service_code);
+        memset(pass, 0, sizeof pass);
+    }
+
+    // 7.
+    config_get_str(CFG_DEVICE_ID, c.device_id, sizeof c.device_id);
+    log_text(CFG_DEVICE_ID, c.device_id);
+    c.auto_run = read_num(CFG_AUTO_RUN);
+    c.always_connect = read_num(CFG_ALWAYS_CONNECT);
+    c.auto_connect = c.always_connect != 0 ? 1 : config_get_int(CFG_AUTO_CONNECT);
+    log_num(CFG_AUTO_CONNECT, c.auto_connect);
+
+    // 8. screen size; the record keeps each less one.
+    int rows, cols;
+    if (cl.height != 0 && cl.width != 0) {
+        rows = cl.height;
+        cols = cl.width;
+        log_printf("screen_rows=%u\n", static_cast<unsigned>(rows));
+        log_printf("screen_cols=%u\n", static_cast<unsigned>(cols));
+    } else {
+        rows = read_num(CFG_SCREEN_ROWS);
+        cols = read_num(CFG_SCREEN_COLS);
+    }
+    c.screen_rows = rows - 1;
+    c.screen_cols = cols - 1;
+    c.screen_cells = rows * cols;
+
+    // 9. hot keys.
+    c.terminate_key = read_hex(CFG_TERMINATE_KEY);
+    c.session_key = read_hex(CFG_SESSION_KEY);
+    c.abort_key = read_hex(CFG_ABORT_KEY);
+    c.stats_key = read_hex(CFG_STATS_KEY);
+    c.echo_key = read_hex(CFG_ECHO_KEY);
+    c.run_key = read_hex(CFG_RUN_KEY);
+    c.kill_key = read_hex(CFG_KILL_KEY);
+    c.connect_exit_key = static_cast<uint32_t>(config_get_int(CFG_CONNECT_EXIT_KEY));
+    if (c.connect_exit_key == 0) c.connect_exit_key = c.terminate_key;
+    log_hex(CFG_CONNECT_EXIT_KEY, c.connect_exit_key);
+
+    // 10. send window.
+    {
+        int32_t v = config_get_int(CFG_TX_LIMIT);
+        c.tx_limit = v >= 4 && v <= 15 ? v : 16;
+        log_num(CFG_TX_LIMIT, c.tx_limit);
+    }
+
+    // 11. time-outs in ticks.
+    c.connect_timeout = static_cast<uint32_t>(read_num(CFG_CONNECT_TIMEOUT)) * 10;
+    c.session_timeout = static_cast<uint32_t>(read_num(CFG_SESSION_TIMEOUT)) * 10;
+    c.sync_timeout = static_cast<uint16_t>(read_num(CFG_SYNC_TIMEOUT));
+    c.sync_max_timeouts = read_num(CFG_SYNC_MAX_TIMEOUTS);
+    c.oor_timeout = static_cast<uint32_t>(read_num(CFG_OOR_TIMEOUT)) * 10;
+    c.oor_max_timeouts = read_num(CFG_OOR_MAX_TIMEOUTS);
+    c.idle_timeout = static_cast<uint32_t>(read_num(CFG_IDLE_TIMEOUT)) * 10;
+    uint32_t stats = static_cast<uint32_t>(read_num(CFG_STATS_TIMEOUT)) * 10;
+
+    // 12. no backlight or keyboard light here.
+    config_get_int(CFG_BACKLIGHT_TIMEOUT);
+    config_get_int(CFG_KEYBOARD_TIMEOUT);
+    c.backlight_timeout = 0;
+    c.keyboard_timeout = 0;
+    log_num(CFG_BACKLIGHT_TIMEOUT, 0);
+    log_num(CFG_KEYBOARD_TIMEOUT, 0);
+    c.backlight_input = read_num(CFG_BACKLIGHT_INPUT);
+
+    // 13. statistics period.
+    if (!c.config_loaded) {
+        c.stats_timeout = stats;
+        stats_clear();
+        stats_schedule();
+    } else if (stats != c.stats_timeout) {
+        stats_log();
+        c.stats_timeout = stats;
+        stats_clear();
+        stats_schedule();
+    }
+
+    // 14.
+    c.query_status = read_num(CFG_QUERY_STATUS);
+    c.session_restart = read_num(CFG_SESSION_RESTART);
+    c.fast_session_restart = read_num(CFG_FAST_SESSION_RESTART);
+    c.always_in_range = read_num(CFG_ALWAYS_IN_RANGE);
+    if (!c.config_loaded) c.color_support = config_get_int(CFG_COLOR_SUPPORT);
+    log_num(CFG_COLOR_SUPPORT, c.color_support);
+    c.display_address = read_num(CFG_DISPLAY_ADDRESS);
+
+    // 15.
+    c.keyboard_click = read_num(CFG_KEYBOARD_CLICK);
+    c.spread_type = read_num(CFG_TYPE);
+
+    // 16.
+    c.auto_exit = read_num(CFG_AUTO_EXIT);
+    c.backup_log = read_num(CFG_BACKUP_LOG);
+    c.bios_console = read_num(CFG_BIOS_CONSOLE);
+    c.debug_proto = static_cast<uint32_t>(config_get_int(CFG_DEBUG_PROTO));
+    log_printf("%s=0x%02X\n", kKeys[CFG_DEBUG_PROTO].key, c.debug_proto);
+    c.debug_service = read_num(CFG_DEBUG_SERVICE);
+    c.debug_tcp = read_num(CFG_DEBUG_TCP);
+    c.max_log_size = read_num(CFG_MAX_LOG_SIZE);
+    c.return_service = read_num(CFG_RETURN_SERVICE);
+    c.run_echo = c.run_echo || config_get_int(CFG_RUN_ECHO) ? 1 : 0;
+    log_num(CFG_RUN_ECHO, c.run_echo);
+    c.script_run = c.script_run || config_get_int(CFG_SCRIPT_RUN) ? 1 : 0;
+    log_num(CFG_SCRIPT_RUN, c.script_run);
+    if (c.script_run) {
+        config_get_str(CFG_SCRIPT_NAME, c.script_name, sizeof c.script_name);
+        log_text(CFG_SCRIPT_NAME, c.script_name);
+        if (c.script_name[0] == '\0') c.script_run = 0;
+    }
+    c.session_logs = read_num(CFG_SESSION_LOGS);
+    c.udp_buffers = read_num(CFG_UDP_BUFFERS);
+    log_set_backup(c.backup_log != 0);
+    log_set_debug_mask(c.debug_proto);
+    log_set_limit(static_cast<long>(c.max_log_size) * 1024);
+    log_set_session_logs(c.session_logs != 0);
+
+    // 17.
+    c.ext_func_keys = read_num(CFG_EXT_FUNC_KEYS);
+    config_get_str(CFG_LAN_ADAPTER, c.lan_adapter, sizeof c.lan_adapter);
+    remove_quotes(c.lan_adapter);
+    log_text(CFG_LAN_ADAPTER, c.lan_adapter);
+    config_get_str(CFG_MAC_ADAPTER, c.mac_adapter, sizeof c.mac_adapter);
+    remove_quotes(c.mac_adapter);
+    log_text(CFG_MAC_ADAPTER, c.mac_adapter);
+    c.mac_allow_vmware = read_num(CFG_MAC_ALLOW_VMWARE);
+
+    c.config_loaded = 1;
+    return 0;
+}
+
+void apply_device_settings_reset() {
+    g_applied_once = false;
+    g_push_counter = 0;
+}
+
+int apply_device_settings(int count, const char* data, size_t length, bool stamped) {
+    if (!g_applied_once) {
+        g_applied_once = true;
+        clear_screen();
+        print_text("Quorvantis v%s\n", KVR_VERSION);
+        print_text("---------------------\n");
+        print_text("Update Device Settings");
+        // Keep the settings as they were before the first push of this run.
+        FILE* in = fopen("quorvant.ini", "rb");
+        if (in) {
+            FILE* out = fopen("quorvant.ini.bak", "wb");
+            if (out) {
+                char buf[4096];
+                size_t n;
+                while ((n = fread(buf, 1, sizeof buf, in)) > 0) fwrite(buf, 1, n, out);
+                fclose(out);
+            }
+            fclose(in);
+        }
+    }
+    std::string text(data ? data : "", data ? strnlen(data, length) : 0);
+    std::vector<std::string> items;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t t = text.find('~', pos);
+        std::string item = text.substr(pos, t == std::string::npos ? std::string::npos : t - pos);
+        if (!item.empty()) items.push_back(item);
+        if (t == std::string::npos) break;
+        pos = t + 1;
+    }
+    if (items.empty()) return 1;
+
+    devconfig_open("devconfig.log");
+    int screen_rows = g_client.screen_rows > 0 ? g_client.screen_rows + 1 : 25;
+    for (int i = 0; i < count && i < static_cast<int>(items.size()); ++i) {
+        if (g_push_counter % static_cast<unsigned>(screen_rows) == 0) print_text("\n");
+        print_text("#");
+        ++g_push_counter;
+        const std::string& item = items[static_cast<size_t>(i)];
+        std::string num = item.substr(0, 3);
+        std::string value = item.size() > 3 ? item.substr(3) : std::string();
+        int option = atoi(num.c_str());
+        if (option < 1 || option > CFG_OPTION_MAX) {
+            devconfig_log(2, "INI parameter out-of-range: %03d.", option);
+            continue;
+        }
+        const ConfigKey* k = config_key_by_option(option);
+        if (!k) {
+            devconfig_log(2, "Option not applicable: %03d", option);
+            continue;
+        }
+        if (k->type == CFG_NUMBER) {
+            int32_t old = ini_get_int(k->section, k->key, 0);
+            int32_t now = static_cast<int32_t>(strtol(value.c_str(), nullptr, 10));
+            ini_write_int(k->section, k->key, now);
+            if (config_key_is_secret(k->key))
+                devconfig_log(0, "%s=%s,[%s]\n", k->key, LOG_SECRET_MASK, LOG_SECRET_MASK);
+            else
+                devconfig_log(0, "%s=%d,[%d]\n", k->key, now, old);
+        } else if (k->type == CFG_TEXT) {
+            char old[256];
+            old[0] = '\0';
+            ini_get_string(k->section, k->key, "default", old, sizeof old);
+            if (old[0] == '\0') copy_text(old, sizeof old, "default");
+            ini_write_value(k->section, k->key, value.c_str());
+            devconfig_log(0, "%s=%s,[%s]\n", k->key,
+                          config_log_value(k->key, value).c_str(),
+                          config_log_value(k->key, old).c_str());
+            memset(old, 0, sizeof old);
+        } else {
+            devconfig_log(1, "INI parameter %03d ignored.", option);
+            log_err_at(ST_PUSH_IGNORED, "INI parameter %03d ignored.", option);
+        }
+    }
+    devconfig_close(stamped);
+    console_flush();
+    return 0;
+}
+
+int load_colors() {
+    static const char* const kNames[16] = {
+        "black", "blue", "green", "cyan", "red", "magenta", "yellow", "white",
+        "gray", "lt_blue", "lt_green", "lt_cyan", "lt_red", "lt_magenta", "lt_yellow", "lt_white"};
+    static const uint8_t kFg[16] = {0, 9, 10, 11, 12, 13, 14, 15, 15, 1, 2, 3, 4, 5, 6, 7};
+    struct stat st;
+    if (::stat("colors.ini", &st) != 0) return 0;
+    log_printf("------- colors.ini -------\n");
+    for (int which = 0; which < 2; ++which) {
+        const char* section = which == 0 ? "foreground" : "background";
+        bool header = false;
+        for (int i = 0; i < 16; ++i) {
+            char value[32];
+            ini_get_string_in("colors.ini", section, kNames[i], kNames[i], value, sizeof value);
+            if (strcmp(value, kNames[i]) == 0) continue;
+            int named = -1;
+            for (int j = 0; j < 16; ++j)
+                if (strcmp(value, kNames[j]) == 0) named = j;
+            if (named < 0) continue;
+            int attr = which == 0 ? kFg[named] : kFg[named] << 4;
+            if (set_colour(which, i, attr) == 1) {
+                if (!header) {
+                    log_printf("[%s]\n", section);
+                    header = true;
+                }
+                log_printf("%s=%s\n", kNames[i], value);
+            }
+        }
+    }
+    return 0;
+}

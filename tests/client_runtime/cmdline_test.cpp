@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "client.h"
+#include "clientstate.h"
+#include "config.h"
+#include "event.h"
+#include "keyb.h"
+#include "runtime_fixture.h"
+
+namespace {
+
+CommandLine parse(std::vector<const char*> args, ParseResult* result = nullptr) {
+    args.insert(args.begin(), "kvrwin32");
+    CommandLine cl;
+    ParseResult r = parse_command_line(static_cast<int>(args.size()), args.data(), cl);
+    if (result) *result = r;
+    return cl;
+}
+
+struct ParseCase {
+    std::vector<const char*> args;
+    // expectations; -1 = not checked
+    int acquire = -1, height = -1, width = -1, echo = -1, script = -1;
+    int monitor = -1, monitor_port = -1, host_port = -1;
+    const char* host_text = nullptr;
+    const char* session = nullptr;
+    const char* title = nullptr;
+};
+
+TEST(KvrCommandLine, SwitchesTable) {
+    const ParseCase cases[] = {
+        {{}, 0, 0, 0, 0, 0, 0, 0, 0, "", "", "Quorvantis/Win32"},
+        {{"/a"}, 1},
+        {{"/abc"}, 1},                          // leading letters decide
+        {{"/A"}, 1},
+        {{"/a", "/s"}, 2},                      // the later one wins
+        {{"/s", "/a"}, 1},
+        {{"-S"}, 2},
+        {{"/sid:12345"}, 0, -1, -1, -1, -1, -1, -1, -1, nullptr, "12345"},
+        {{"/sid=1234567890123"}, 0, -1, -1, -1, -1, -1, -1, -1, nullptr, "123456789"},
+        {{"/h:3"}, -1, 25},
+        {{"/h:51"}, -1, 25},
+        {{"/h"}, -1, 25},                       // missing value
+        {{"/h:4"}, -1, 4},
+        {{"/h:50", "/w:150"}, -1, 50, 150},
+        {{"/w:200"}, -1, 0, 80},
+        {{"/w:9"}, -1, -1, 80},
+        {{"/w:10"}, -1, -1, 10},
+        {{"/h:30"}, -1, 30, 0},                 // width stays 0: the size comes from the INI file
+        {{"/r", "/e"}, -1, -1, -1, 0, 1},       // echo ignored after the script switch
+        {{"/e", "/r"}, -1, -1, -1, 1, 1},
+        {{"/m"}, -1, -1, -1, -1, -1, 1, 0},
+        {{"/m:3100"}, -1, -1, -1, -1, -1, 1, 3100},
+        {{"-M=70000"}, -1, -1, -1, -1, -1, 1, 70000 & 0xFFFF},
+        {{"/hp:3006"}, -1, -1, -1, -1, -1, -1, -1, 3006},
+        {{"-hp=65537"}, -1, -1, -1, -1, -1, -1, -1, 1},     // kept to 16 bits
+        {{"-HA=10.0.0.5"}, -1, -1, -1, -1, -1, -1, -1, -1, "10.0.0.5"},
+        {{"/ha:10.0.0.5"}, -1, -1, -1, -1, -1, -1, -1, -1, "10.0.0.5"},
+        {{"/t:My Title"}, -1, -1, -1, -1, -1, -1, -1, -1, nullptr, nullptr, "My Title"},
+        {{"/t"}, -1, -1, -1, -1, -1, -1, -1, -1, nullptr, nullptr, "Quorvantis/Win32"},
+        {{"plain", "x/a"}, 0},                  // not switches
+    };
+    for (const auto& c : cases) {
+        std::string label;
+        for (auto* a : c.args) label += std::string(a) + " ";
+        SCOPED_TRACE(label);
+        CommandLine cl = parse(c.args);
+        if (c.acquire >= 0) { EXPECT_EQ(cl.acquire_mode, c.acquire); }
+        if (c.height >= 0) { EXPECT_EQ(cl.height, c.height); }
+        if (c.width >= 0) { EXPECT_EQ(cl.width, c.width); }
+        if (c.echo >= 0) { EXPECT_EQ(cl.echo_test, c.echo == 1); }
+        if (c.script >= 0) { EXPECT_EQ(cl.script, c.script == 1); }
+        if (c.monitor >= 0) { EXPECT_EQ(cl.monitor_mode, c.monitor == 1); }
+        if (c.monitor_port >= 0) { EXPECT_EQ(cl.monitor_port, c.monitor_port); }
+        if (c.host_port >= 0) { EXPECT_EQ(cl.host_port, c.host_port); }
+        if (c.host_text) { EXPECT_STREQ(cl.host_text, c.host_text); }
+        if (c.session) { EXPECT_STREQ(cl.session_id, c.session); }
+        if (c.title) { EXPECT_STREQ(cl.title, c.title); }
+    }
+}
+
+TEST(KvrCommandLine, FlagsAndHostAddress) {
+    CommandLine cl = parse({"/c", "/q", "-HA=10.0.0.5", "/hp:3006"});
+    EXPECT_TRUE(cl.clear_log);
+    EXPECT_TRUE(cl.logging_off);
+    EXPECT_EQ(cl.host_addr, 0x0A000005u);
+    EXPECT_STREQ(cl.port_text, "3006");
+
+    EXPECT_EQ(parse({"/ha:nonsense"}).host_addr, 0xFFFFFFFFu);
+    EXPECT_EQ(parse({}).host_addr, 0u);
+    EXPECT_STREQ(parse({"/ha:0123456789012345678901"}).host_text, "0123456789012345678");
+    std::string long_title(100, 'x');
+    std::string arg = "/t:" + long_title;
+    EXPECT_EQ(std::string(parse({arg.c_str()}).title), std::string(79, 'x'));
+}
+
+TEST(KvrCommandLine, HelpStopsReadingAndIsReported) {
+    ParseResult r;
+    CommandLine cl = parse({"/a", "/?", "/s"}, &r);
+    EXPECT_EQ(r, ParseResult::Usage);
+    EXPECT_EQ(cl.acquire_mode, 1);          // "/s" after "/?" was not read
+    parse({"/a"}, &r);
+    EXPECT_EQ(r, ParseResult::Run);
+}
+
+TEST(KvrCommandLine, UsageText) {
+    std::string u = usage_text();
+    EXPECT_EQ(u.rfind("QUORVANTIS v12.1.0(126)\n", 0), 0u);
+    EXPECT_NE(u.find("         [/sid:sssss] [/h:nn] [/w:nn] [/t:<title>]\n\n/a = acquire session\n"),
+              std::string::npos);
+    EXPECT_NE(u.find("/t:<title> = window title\n/? = help \n"), std::string::npos);
+}
+
+// ---- step loop and exit codes ---------------------------------------------------------------
+
+struct StepCase {
+    const char* name;
+    int start_rc;
+    int raise;          // -1 none, else the outcome raised by the run step
+    int stop_rc;
+    int exit_code;
+    int stops;          // how often stop ran
+    bool relaunched;
+    bool rebooted;
+};
+
+TEST(KvrExitCodes, StepLoopTable) {
+    const StepCase cases[] = {
+        {"normal", 0, -1, 0, 0, 1, false, false},
+        {"start fails", 5, -1, 0, 1, 0, false, false},
+        {"stop fails", 0, -1, 7, 2, 1, false, false},
+        {"abort", 0, int(Outcome::Abort), 0, 0, 1, false, false},
+        {"abort, stop fails", 0, int(Outcome::Abort), 3, 2, 1, false, false},
+        {"restart", 0, int(Outcome::Restart), 0, 10, 1, true, false},
+        {"restart, stop fails", 0, int(Outcome::Restart), 3, 2, 1, false, false},
+        {"reboot", 0, int(Outcome::Reboot), 0, 20, 1, false, true},
+        {"reboot, stop fails", 0, int(Outcome::Reboot), 3, 2, 1, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int stops = 0;
+        bool relaunched = false, rebooted = false, ran_after = false;
+        ClientSteps s;
+        s.start = [&] { return c.start_rc; };
+        s.run = [&] {
+            if (c.raise >= 0) {
+                client_outcome(static_cast<Outcome>(c.raise));
+                ran_after = true;     // never reached: the outcome leaves at once
+            }
+            return 0;
+        };
+        s.stop = [&] { ++stops; return c.stop_rc; };
+        s.relaunch = [&] { relaunched = true; };
+        s.reboot = [&] { rebooted = true; };
+        EXPECT_EQ(run_client_steps(s), c.exit_code);
+        EXPECT_EQ(stops, c.stops);
+        EXPECT_EQ(relaunched, c.relaunched);
+        EXPECT_EQ(rebooted, c.rebooted);
+        EXPECT_FALSE(ran_after);
+    }
+}
+
+TEST(KvrExitCodes, OutcomeFromDeepInsideEndsTheRun) {
+    int depth_reached = 0;
+    std::function<void(int)> dive = [&](int n) {
+        depth_reached = n;
+        if (n == 5) client_outcome(Outcome::Restart);
+        dive(n + 1);
+        depth_reached = -1;     // never runs
+    };
+    ClientSteps s;
+    s.start = [] { return 0; };
+    s.run = [&] { dive(0); return 0; };
+    s.stop = [] { return 0; };
+    EXPECT_EQ(run_client_steps(s), EXIT_RESTARTED);
+    EXPECT_EQ(depth_reached, 5);
+}
+
+// ---- program folder -------------------------------------------------------------------------
+
+using KvrFolder = RuntimeDir;
+
+TEST_F(KvrFolder, ProgramFolderKeepsASubfolderAndLeavesOthers) {
+    std::filesystem::create_directories("prog/sub");
+    std::filesystem::create_directories("progx");
+    const std::string prog = (std::filesystem::current_path() / "prog").string();
+
+    std::filesystem::current_path("prog/sub");
+    EXPECT_TRUE(enter_program_folder(prog.c_str()));
+    EXPECT_EQ(std::filesystem::current_path().string(), prog + "/sub");
+
+    // A sibling whose name merely begins like the program folder is not inside it.
+    std::filesystem::current_path("../../progx");
+    EXPECT_TRUE(enter_program_folder(prog.c_str()));
+    EXPECT_EQ(std::filesystem::current_path().string(), prog);
+}
+
+TEST(KvrProgramFolder, IsTheExecutablesFolder) {
+    std::string path = program_path();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(program_folder(), std::filesystem::path(path).parent_path().string());
+}
+
+// ---- console control events -----------------------------------------------------------------
+
+class KvrCtrlEvents : public RuntimeDir {
+protected:
+    void SetUp() override {
+        RuntimeDir::SetUp();
+        mbx_init();
+        event_create();
+        ASSERT_EQ(mbx_create(&g_client.key_mbx), 0);
+    }
+    void TearDown() override {
+        mbx_delete(g_client.key_mbx);
+        RuntimeDir::TearDown();
+    }
+};
+
+TEST_F(KvrCtrlEvents, CtrlCWithoutSessionPostsTheKey) {
+    g_client.state = CS_MAIN_MENU;
+    EXPECT_TRUE(console_ctrl_handler(CtrlEvent::CtrlC));
+    ASSERT_EQ(mbx_count(g_client.key_mbx), 1);
+    MbxMessage* m = nullptr;
+    int32_t len = 0;
+    Mbx_Get_Msg(MBX_TAKE, g_client.key_mbx, &m, &len);
+    ASSERT_EQ(len, 4);
+    uint32_t key;
+    memcpy(&key, m->data, 4);
+    EXPECT_EQ(key, 0x430302u);                  // scan 0x43, character 0x03, modifiers 2
+    mbx_release(m);
+    EXPECT_GE(event_pending(), 1);
+}
+
+TEST_F(KvrCtrlEvents, MonitorModeEndsAndCloseAborts) {
+    g_client.state = CS_MONITOR;
+    EXPECT_TRUE(console_ctrl_handler(CtrlEvent::CtrlBreak));
+    EXPECT_EQ(g_client.state.load(), CS_EXIT);
+    EXPECT_EQ(g_menu_abort.load(), 1);
+    EXPECT_EQ(mbx_count(g_client.key_mbx), 0);
+
+    g_menu_abort = 0;
+    g_client.state = CS_MAIN_MENU;
+    EXPECT_TRUE(console_ctrl_handler(CtrlEvent::Shutdown));
+    EXPECT_EQ(g_menu_abort.load(), 1);
+    EXPECT_EQ(g_client.state.load(), CS_MAIN_MENU);
+
+    EXPECT_FALSE(console_ctrl_handler(CtrlEvent::Other));
+}
+
+}  // namespace
+
+// ---- restart --------------------------------------------------------------------------------
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The new instance of the restart is this same test program; it reports what it was started
+// with and ends at once.
+TEST(KvrRelaunch, NewInstanceInPlaceWithoutSwitches) {
+    if (const char* report = getenv("KVR_RELAUNCH_REPORT")) {
+        std::ofstream out(report, std::ios::binary);
+        out << getpid() << "\n" << program_path() << "\n" << slurp("/proc/self/cmdline");
+        return;
+    }
+    char tmpl[] = "/tmp/kvrrelaunch_XXXXXX";
+    int fd = mkstemp(tmpl);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    setenv("KVR_RELAUNCH_REPORT", tmpl, 1);
+    setenv("GTEST_FILTER", "KvrRelaunch.*", 1);
+    pid_t child = fork();
+    if (child == 0) {
+        relaunch_client();
+        _exit(99);                                  // the exec failed
+    }
+    unsetenv("KVR_RELAUNCH_REPORT");
+    unsetenv("GTEST_FILTER");
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string report = slurp(tmpl);
+    std::filesystem::remove(tmpl);
+    std::istringstream in(report);
+    std::string pid, path, cmdline;
+    std::getline(in, pid);
+    std::getline(in, path);
+    std::getline(in, cmdline, '\x01');
+    EXPECT_EQ(pid, std::to_string(child));          // the same process, so the same terminal
+    EXPECT_EQ(path, program_path());
+    EXPECT_EQ(cmdline, std::string("kvrwin32", 9)); // the name alone, no switches
+}
+
+}  // namespace

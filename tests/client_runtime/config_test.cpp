@@ -1,0 +1,252 @@
+#include <cstring>
+#include <regex>
+#include <string>
+
+#include "console.h"
+#include "runtime_fixture.h"
+
+namespace {
+
+using KvrConfig = RuntimeDir;
+
+TEST_F(KvrConfig, KeyTableRowsAndDefaults) {
+    struct Row { int id; const char* key; int option; int section; };
+    const Row rows[] = {
+        {CFG_HOST_IP, "host_ip", 1, 1},
+        {CFG_HOST_PORT, "host_port", 2, 1},
+        {CFG_SYS_PASS, "sys_pass", 29, 1},
+        {CFG_TX_LIMIT, "tx_limit", 10, 1},
+        {CFG_DISPLAY_ADDRESS, "display_address", 33, 1},
+        {CFG_DEVICE_NAME, "device_name", 137, 1},
+        {CFG_TYPE, "Type", 46, 10},
+        {CFG_ECHO_SIZE, "echo_size", 0, 3},
+        {CFG_CLIENTIP_FROM_RADIOID, "clientip_from_radioid", 0, 1},
+        {CFG_SERVICE_CODE, "service_code", 0, 1},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.key);
+        const ConfigKey* k = config_key(r.id);
+        ASSERT_NE(k, nullptr);
+        EXPECT_STREQ(k->key, r.key);
+        EXPECT_EQ(k->option, r.option);
+        EXPECT_EQ(k->section, r.section);
+        EXPECT_EQ(k->id, r.id);
+    }
+    // Every row's id is its index; option numbers are unique and in range.
+    for (int id = 1; id <= CFG_KEY_LAST; ++id) {
+        const ConfigKey* k = config_key(id);
+        EXPECT_EQ(k->id, id);
+        if (k->option) {
+            EXPECT_LE(k->option, CFG_OPTION_MAX);
+            EXPECT_EQ(config_key_by_option(k->option), k) << k->key;
+        }
+    }
+
+    // No file: every get gives the row's default.
+    EXPECT_EQ(config_get_text(CFG_HOST_IP), "0.0.0.0");
+    EXPECT_EQ(config_get_int(CFG_HOST_PORT), 3006);
+    EXPECT_EQ(config_get_text(CFG_SYS_PASS), "xjz");
+    EXPECT_EQ(config_get_text(CFG_SERVICE_CODE), "8102936");
+    EXPECT_EQ(static_cast<uint32_t>(config_get_int(CFG_ABORT_KEY)), 0x100004u);
+    EXPECT_EQ(config_get_int(CFG_ECHO_COUNT), 200);
+    EXPECT_EQ(config_get_text(CFG_CONFIG_UPDATED), "00000000000000");
+    EXPECT_EQ(session_get_text(SES_SESSION_ID), "00000");
+    EXPECT_EQ(session_get_int(SES_ALT_SESSION_NUMBER), 2);
+}
+
+TEST_F(KvrConfig, InvalidIdsAreRefusedAndLogged) {
+    log_open(false);
+    char out[8] = "keep";
+    EXPECT_EQ(config_get_int(0), 0);
+    EXPECT_EQ(config_get_int(CFG_KEY_LAST + 1), 0);
+    EXPECT_EQ(config_get_str(-1, out, sizeof out), 0);
+    EXPECT_STREQ(out, "keep");
+    EXPECT_EQ(config_set_int(CFG_KEY_LAST + 1, 1), ST_BAD_SETTING);
+    EXPECT_EQ(session_set_str(7, "x"), ST_BAD_SETTING);
+    EXPECT_FALSE(exists("quorvant.ini"));
+    EXPECT_FALSE(exists("session.ini"));
+    std::string log = read("quorvant.log");
+    EXPECT_NE(log.find("e=800, quorvant.ini: invalid setting=0\r\n"), std::string::npos);
+    EXPECT_NE(log.find("e=800, session.ini: invalid setting=7\r\n"), std::string::npos);
+}
+
+TEST_F(KvrConfig, SetWritesIntoTheRowsFile) {
+    ASSERT_EQ(config_set_int(CFG_ECHO_COUNT, 50), 0);
+    ASSERT_EQ(config_set_str(CFG_HOST_IP, "10.2.3.4"), 0);
+    ASSERT_EQ(session_set_int(SES_SESSION_NUMBER, 2), 0);
+    EXPECT_EQ(read("quorvant.ini"), "[echotest]\r\necho_count=50\r\n[defaults]\r\nhost_ip=10.2.3.4\r\n");
+    EXPECT_EQ(read("session.ini"), "[defaults]\r\nsession_number=2\r\n");
+    EXPECT_EQ(config_get_int(CFG_ECHO_COUNT), 50);
+}
+
+struct LoadCase {
+    const char* name;
+    const char* ini;
+    const char* host_ip;
+    int host_port;
+    int tx_limit;
+};
+
+TEST_F(KvrConfig, LoadClampsTable) {
+    const LoadCase cases[] = {
+        {"defaults", "", "0.0.0.0", 3006, 16},
+        {"hex port, low tx_limit", "host_ip=10.0.0.7\r\nhost_port=0x0BBE\r\ntx_limit=3\r\n", "10.0.0.7", 3006, 16},
+        {"octal port", "host_port=03006\r\ntx_limit=4\r\n", "0.0.0.0", 1542, 4},
+        {"broadcast address", "host_ip=10.0.0.255\r\ntx_limit=15\r\n", "0.0.0.0", 3006, 15},
+        {"network address", "host_ip=10.0.0.0\r\ntx_limit=16\r\n", "0.0.0.0", 3006, 16},
+        {"not an address", "host_ip=10.0.0\r\ntx_limit=20\r\n", "0.0.0.0", 3006, 16},
+        {"host 254", "host_ip=192.168.1.254\r\n", "192.168.1.254", 3006, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write("quorvant.ini", std::string("[defaults]\r\n") + c.ini);
+        client_state_reset();
+        ASSERT_EQ(config_load(), 0);
+        EXPECT_STREQ(g_client.host_ip, c.host_ip);
+        EXPECT_EQ(g_client.host_port, c.host_port);
+        EXPECT_EQ(g_client.tx_limit, c.tx_limit);
+    }
+}
+
+TEST_F(KvrConfig, LoadDerivedValues) {
+    write("quorvant.ini",
+          "[defaults]\r\nalways_connect=1\r\nauto_connect=0\r\nconnect_timeout=7\r\n"
+          "stats_timeout=60\r\nsync_timeout=3\r\nconnect_exit_key=0\r\nterminate_key=2E1B00\r\n"
+          "screen_rows=30\r\nscreen_cols=100\r\nsys_pass=toolongpass\r\nmax_log_size=1\r\n"
+          "debug_proto=0x44\r\nlan_adapter=\"eth 0\"\r\nscript_run=1\r\nscript_name=\r\n"
+          "backlight_timeout=9\r\nkeyboard_timeout=9\r\n");
+    write("session.ini", "[defaults]\r\nsession_id=12345\r\nsession_number=2\r\n");
+    ASSERT_EQ(config_load(), 0);
+    EXPECT_EQ(g_client.auto_connect, 1);           // forced by always_connect
+    EXPECT_EQ(g_client.connect_timeout, 70u);      // ticks
+    EXPECT_EQ(g_client.stats_timeout, 600u);
+    EXPECT_EQ(g_client.sync_timeout, 3);           // stays in seconds
+    EXPECT_EQ(g_client.connect_exit_key, 0x2E1B00u);
+    EXPECT_EQ(g_client.screen_rows, 29);
+    EXPECT_EQ(g_client.screen_cols, 99);
+    EXPECT_EQ(g_client.screen_cells, 3000);
+    EXPECT_STREQ(g_client.sys_pass, "");           // too long: empty
+    EXPECT_STREQ(g_client.service_code, "8102936");
+    EXPECT_EQ(log_limit(), 1024);
+    EXPECT_EQ(g_client.debug_proto, 0x44u);
+    EXPECT_STREQ(g_client.lan_adapter, "eth 0");
+    EXPECT_EQ(g_client.script_run, 0);             // no script name
+    EXPECT_EQ(g_client.backlight_timeout, 0);
+    EXPECT_EQ(g_client.keyboard_timeout, 0);
+    EXPECT_STREQ(g_client.session_id, "12345");
+    EXPECT_EQ(g_client.session_number, 2);
+}
+
+TEST_F(KvrConfig, CommandLineWinsOverTheFile) {
+    write("quorvant.ini",
+          "[defaults]\r\nhost_ip=10.0.0.7\r\nhost_port=4000\r\nclient_session_port=5000\r\n"
+          "screen_rows=30\r\nscreen_cols=100\r\ncreate_new_session=1\r\n");
+    const char* argv[] = {"kvrwin32", "/a", "/ha:10.9.9.9", "/hp:3100", "/h:20", "/w:60",
+                          "/sid:98765432"};
+    parse_command_line(7, argv, g_cmdline);
+    ASSERT_EQ(config_load(), 0);
+    EXPECT_STREQ(g_client.host_ip, "10.9.9.9");
+    EXPECT_EQ(g_client.host_addr, 0x0A090909u);
+    EXPECT_EQ(g_client.host_port, 3100);
+    EXPECT_STREQ(g_client.host_port_text, "3100");
+    EXPECT_EQ(g_client.acquire_session, 1);
+    EXPECT_EQ(g_client.client_session_port, 0);    // any free port while acquiring
+    EXPECT_EQ(g_client.client_query_port, 0);
+    EXPECT_EQ(g_client.screen_rows, 19);
+    EXPECT_EQ(g_client.screen_cols, 59);
+    EXPECT_EQ(g_client.create_new_session, 0);
+    EXPECT_STREQ(g_client.session_id, "98765");
+}
+
+TEST_F(KvrConfig, PasswordsNeverReachTheLog) {
+    write("quorvant.ini", "[defaults]\r\nsys_pass=Secr3t\r\nservice_code=7654321\r\n");
+    log_open(false);
+    ASSERT_EQ(config_load(), 0);
+    EXPECT_STREQ(g_client.sys_pass, "Secr3t");
+    EXPECT_STREQ(g_client.service_code, "7654321");
+    std::string log = read("quorvant.log");
+    EXPECT_EQ(log.find("Secr3t"), std::string::npos);
+    EXPECT_EQ(log.find("7654321"), std::string::npos);
+    EXPECT_NE(log.find("] sys_pass=****\r\n"), std::string::npos);
+    EXPECT_NE(log.find("] host_port=3006\r\n"), std::string::npos);
+    EXPECT_NE(log.find("] terminate_key=0x011B00\r\n"), std::string::npos);
+    EXPECT_NE(log.find("] debug_proto=0x00\r\n"), std::string::npos);
+
+    // A too-long password is reported by its length only.
+    write("quorvant.ini", "[defaults]\r\nsys_pass=VeryLongSecret\r\n");
+    ASSERT_EQ(config_load(), 0);
+    log = read("quorvant.log");
+    EXPECT_EQ(log.find("VeryLongSecret"), std::string::npos);
+    EXPECT_NE(log.find("e=900, sys_pass too long. len=14\r\n"), std::string::npos);
+}
+
+TEST(KvrConfigSecrets, PasswordLikeKeys) {
+    for (const char* k : {"sys_pass", "SYS_PASS", "service_code", "admin_password", "db_pwd"})
+        EXPECT_TRUE(config_key_is_secret(k)) << k;
+    for (const char* k : {"host_ip", "session_key", "terminate_key", "device_name"})
+        EXPECT_FALSE(config_key_is_secret(k)) << k;
+    EXPECT_EQ(config_log_value("sys_pass", "abc"), "****");
+    EXPECT_EQ(config_log_value("host_ip", "1.2.3.4"), "1.2.3.4");
+}
+
+TEST_F(KvrConfig, PushedSettings) {
+    apply_device_settings_reset();
+    write("quorvant.ini", "[defaults]\r\nhost_port=3006\r\nsys_pass=oldpw\r\n");
+    const std::string data = "0024000~033~137Dock 7~999X~029newpw~000~045~";
+    ASSERT_EQ(apply_device_settings(7, data.data(), data.size(), true), 0);
+
+    EXPECT_EQ(config_get_int(CFG_HOST_PORT), 4000);
+    EXPECT_EQ(config_get_int(CFG_DISPLAY_ADDRESS), 0);   // "033" with no value writes 0
+    EXPECT_EQ(config_get_text(CFG_DEVICE_NAME), "Dock 7");
+    EXPECT_EQ(config_get_text(CFG_SYS_PASS), "newpw");
+    EXPECT_EQ(read("quorvant.ini.bak"), "[defaults]\r\nhost_port=3006\r\nsys_pass=oldpw\r\n");
+
+    std::string dc = read("devconfig.log");
+    const std::regex first(R"(^\d{6}-\d{6}\.\d{3}:\+{10} devconfig\.log \+{10}\r\n)");
+    EXPECT_TRUE(std::regex_search(dc, first)) << dc;
+    EXPECT_NE(dc.find(":[i] host_port=4000,[3006]\r\n"), std::string::npos);
+    EXPECT_NE(dc.find(":[i] display_address=0,[0]\r\n"), std::string::npos);
+    EXPECT_NE(dc.find(":[e] Option not applicable: 045\r\n"), std::string::npos);
+    EXPECT_NE(dc.find(":[i] device_name=Dock 7,[default]\r\n"), std::string::npos);
+    EXPECT_NE(dc.find(":[e] INI parameter out-of-range: 999.\r\n"), std::string::npos);
+    EXPECT_NE(dc.find(":[e] INI parameter out-of-range: 000.\r\n"), std::string::npos);
+    EXPECT_NE(dc.find(":[i] sys_pass=****,[****]\r\n"), std::string::npos);
+    EXPECT_EQ(dc.find("newpw"), std::string::npos);
+    EXPECT_EQ(dc.find("oldpw"), std::string::npos);
+    const std::regex end(R"(\d{6}-\d{6}\.\d{3}:#{10} devconfig\.log #{10}\r\n$)");
+    EXPECT_TRUE(std::regex_search(dc, end)) << dc;
+
+    // An option no key carries, and a block without items.
+    ASSERT_EQ(apply_device_settings(1, "1942", 4, false), 0);
+    EXPECT_EQ(config_get_int(CFG_MAC_ALLOW_VMWARE), 2);
+    ASSERT_EQ(apply_device_settings(1, "190~", 4, false), 0);
+    EXPECT_NE(read("devconfig.log").find(":[e] Option not applicable: 190\r\n"), std::string::npos);
+    EXPECT_EQ(apply_device_settings(3, "~~", 2, false), 1);
+}
+
+TEST_F(KvrConfig, PushedCountLimitsTheItems) {
+    apply_device_settings_reset();
+    const std::string data = "0024000~0101~";
+    ASSERT_EQ(apply_device_settings(1, data.data(), data.size(), false), 0);
+    EXPECT_EQ(config_get_int(CFG_HOST_PORT), 4000);
+    EXPECT_EQ(config_get_int(CFG_TX_LIMIT), 16);         // second item not handled
+}
+
+TEST_F(KvrConfig, ColorsFile) {
+    write("colors.ini", "[foreground]\r\nblue=red\r\ngreen=nocolour\r\n[background]\r\nblack=lt_white\r\n");
+    log_open(false);
+    Console& con = console();
+    auto saved = con.colours();
+    ASSERT_EQ(load_colors(), 0);
+    EXPECT_EQ(con.colours()[1].fg, 12);                  // blue draws in red
+    EXPECT_EQ(con.colours()[2].fg, 10);                  // unknown name ignored
+    EXPECT_EQ(con.colours()[0].bg, 0x70);
+    std::string log = read("quorvant.log");
+    EXPECT_NE(log.find("------- colors.ini -------\r\n"), std::string::npos);
+    EXPECT_NE(log.find("] [foreground]\r\n"), std::string::npos);
+    EXPECT_NE(log.find("] blue=red\r\n"), std::string::npos);
+    EXPECT_NE(log.find("] black=lt_white\r\n"), std::string::npos);
+    con.colours() = saved;
+}
+
+}  // namespace
