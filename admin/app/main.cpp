@@ -1,0 +1,16 @@
+// quorvantisadmin: the administrator of the terminal-emulation servers.
+
+#include "admin/app/startup.h"
+#include "platform/ui/widgetprompter.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorvantis Administrator"));
+    qv::ui::installWidgetPrompter();
+    if (qv::admin::Main() == qv::admin::MainOutcome::Ended)
+        return 0;
+    return QApplication::exec();
+}

@@ -1,0 +1,461 @@
+#include "admin/shell/ui/frmadmin.h"
+
+#include "admin/shell/auditlog.h"
+#include "admin/shell/globals.h"
+#include "admin/shell/mainframe.h"
+#include "admin/shell/startup.h"
+#include "admin/shell/ui/adminviews.h"
+#include "admin/shell/ui/logo.h"
+#include "admin/shell/ui/shellroutines.h"
+#include "common/placement_widget.h"
+#include "platform/ui/listview.h"
+#include "platform/ui/prompt.h"
+#include "platform/ui/treeview.h"
+#include "platform/ui/twips.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDate>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+
+#include <exception>
+
+namespace qv::admin {
+
+namespace {
+
+FrmAdmin* g_frmAdmin = nullptr;
+
+const QColor kHeaderGreen(56, 177, 81);
+
+QFont headerFont()
+{
+    QFont f = QApplication::font();
+    f.setFamily(QStringLiteral("Arial"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSizeF(13.5);
+    f.setBold(true);
+    return f;
+}
+
+QLabel* headerLabel(const QString& text, QWidget* parent, bool green)
+{
+    auto* l = new QLabel(text, parent);
+    l->setFont(headerFont());
+    if (green) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, kHeaderGreen);
+        l->setPalette(p);
+    }
+    return l;
+}
+
+void reportError(const QString& title, const std::exception& e)
+{
+    ui::MsgBox(errorText(5, QString::fromLocal8Bit(e.what())), ui::Buttons::OK, ui::Icon::Critical, title);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------------------------
+
+Grabber::Grabber(FrmAdmin* owner, QWidget* parent) : QWidget(parent), owner_(owner)
+{
+    setObjectName(QStringLiteral("pbGrabber"));
+    setCursor(Qt::SizeHorCursor);
+}
+
+void Grabber::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        owner_->dragging_ = true;
+}
+
+void Grabber::mouseMoveEvent(QMouseEvent* e)
+{
+    if (owner_->dragging_)
+        owner_->grabber_move(ui::pixelsToTwipsX(int(e->position().x()), this));
+}
+
+void Grabber::mouseReleaseEvent(QMouseEvent*)
+{
+    owner_->dragging_ = false;
+}
+
+// ------------------------------------------------------------------------------------------------
+
+FrmAdmin::FrmAdmin(QWidget* parent) : QMainWindow(parent)
+{
+    g_frmAdmin = this;
+    setObjectName(QStringLiteral("frmAdmin"));
+    setWindowTitle(QStringLiteral("Quorvantis Administrator"));
+
+    central_ = new QWidget(this);
+    setCentralWidget(central_);
+
+    frAdmin = new QFrame(central_);
+    frAdmin->setObjectName(QStringLiteral("frAdmin"));
+    frAdmin->setFrameShape(QFrame::NoFrame);
+    ui::setGeometryTwips(frAdmin, 0, 0, kLogoFrameWidth, kLogoFrameHeight);
+    auto* logo = new QLabel(frAdmin);
+    logo->setObjectName(QStringLiteral("imgLogo"));
+    ui::setGeometryTwips(logo, 180, 60, 4020, 825);
+    logo->setPixmap(quorvantisLogo(logo->size()));
+
+    pbCurrentServer = new QWidget(central_);
+    pbCurrentServer->setObjectName(QStringLiteral("pbCurrentServer"));
+    ui::setGeometryTwips(pbCurrentServer, kListLeft, 0, 14715, 435);
+    {
+        auto* row = new QHBoxLayout(pbCurrentServer);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(ui::twipsToPixelsX(90, this));
+        auto* caption = headerLabel(QStringLiteral("Current Server:"), pbCurrentServer, true);
+        caption->setObjectName(QStringLiteral("lblCurrentServer"));
+        lbCurrentServer = headerLabel(QStringLiteral("n/a"), pbCurrentServer, false);
+        lbCurrentServer->setObjectName(QStringLiteral("lbCurrentServer"));
+        row->addWidget(caption);
+        row->addWidget(lbCurrentServer, 1);
+    }
+
+    pbManage = new QWidget(central_);
+    pbManage->setObjectName(QStringLiteral("pbManage"));
+    ui::setGeometryTwips(pbManage, kListLeft, 420, 4935, 555);
+    {
+        auto* row = new QHBoxLayout(pbManage);
+        row->setContentsMargins(0, 0, 0, 0);
+        lblManage = headerLabel(QString(), pbManage, true);
+        lblManage->setObjectName(QStringLiteral("lblManage"));
+        row->addWidget(lblManage, 1);
+    }
+    pbManage->hide();
+
+    pbConnections = new QWidget(central_);
+    pbConnections->setObjectName(QStringLiteral("pbConnections"));
+    ui::setGeometryTwips(pbConnections, kListLeft, 420, 14715, 555);
+    {
+        auto* row = new QHBoxLayout(pbConnections);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(ui::twipsToPixelsX(90, this));
+        lbConnections = headerLabel(QString(), pbConnections, true);
+        lbConnections->setObjectName(QStringLiteral("lbConnections"));
+        lbConnections->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        lblConnectionsType = headerLabel(QStringLiteral("Current Connections"), pbConnections, false);
+        lblConnectionsType->setObjectName(QStringLiteral("lblConnectionsType"));
+        row->addWidget(lbConnections);
+        row->addWidget(lblConnectionsType, 1);
+    }
+    pbConnections->hide();
+
+    cBack = new QPushButton(QStringLiteral("Back"), central_);
+    cBack->setObjectName(QStringLiteral("cBack"));
+    cBack->setStyleSheet(QStringLiteral("QPushButton#cBack { background-color: rgb(0,192,0); "
+                                        "border: 1px solid rgb(0,110,0); }"));
+    ui::setGeometryTwips(cBack, 8700, 480, kBackWidth, 360);
+    cBack->hide();
+    connect(cBack, &QPushButton::clicked, this, [this] {
+        try {
+            if (backClicked)
+                backClicked();
+        } catch (const std::exception& e) {
+            reportError(QStringLiteral("cBack_Click"), e);
+        }
+    });
+
+    tvAdmin = new ui::TreeView(central_);
+    tvAdmin->setObjectName(QStringLiteral("tvAdmin"));
+    ui::setGeometryTwips(tvAdmin, 0, kPaneTop, 4275, 3195);
+
+    pbGrabber = new Grabber(this, central_);
+    ui::setGeometryTwips(pbGrabber, 4260, kPaneTop, kBarWidth, 3195);
+    barLeft_ = 4260;
+
+    lvAdmin = new ui::ListView(central_);
+    lvAdmin->setObjectName(QStringLiteral("lvAdmin"));
+    ui::setGeometryTwips(lvAdmin, kListLeft, kPaneTop, 4935, 3195);
+
+    sbAdmin = new QStatusBar(this);
+    sbAdmin->setObjectName(QStringLiteral("sbAdmin"));
+    sbAdmin->setSizeGripEnabled(true);
+    sbAdmin->setFixedHeight(ui::twipsToPixelsY(kStatusBarHeight, this));
+    setStatusBar(sbAdmin);
+    for (int i = 0; i < 6; ++i) {
+        auto* panel = new QLabel(sbAdmin);
+        panel->setObjectName(QStringLiteral("panel%1").arg(i + 1));
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setContentsMargins(3, 0, 3, 0);
+        sbAdmin->addWidget(panel, i == 3 ? 1 : 0);
+        statusPanels_[i] = panel;
+    }
+    setStatusText(1, QStringLiteral("Current Server: n/a "));
+    setStatusText(2, QStringLiteral("S/N: "));
+    setStatusText(3, QStringLiteral(" "));
+    refreshClock();
+    auto* clock = new QTimer(this);
+    clock->setObjectName(QStringLiteral("tmrClock"));
+    connect(clock, &QTimer::timeout, this, &FrmAdmin::refreshClock);
+    clock->start(1000);
+
+    pbTransferProgress = new QProgressBar(central_);
+    pbTransferProgress->setObjectName(QStringLiteral("pbTransferProgress"));
+    ui::setGeometryTwips(pbTransferProgress, 60, 1080, 855, 375);
+    pbTransferProgress->hide();
+
+    mnuServerShowTree = new QAction(QStringLiteral("Show Server &Tree"), this);
+    mnuServerShowTree->setObjectName(QStringLiteral("mnuServerShowTree"));
+    mnuServerShowTree->setCheckable(true);
+    connect(mnuServerShowTree, &QAction::triggered, this, [this](bool on) { setTreeShown(on); });
+
+    const QRect design = ui::twipsToPixels({0, 0, double(kDesignWidth), double(kDesignHeight)}, this);
+    resize(design.size());
+    // At least as wide as the logo frame.
+    setMinimumWidth(ui::twipsToPixelsX(kLogoFrameWidth, this) + (frameGeometry().width() - width()));
+
+    formLoad();
+}
+
+FrmAdmin::~FrmAdmin()
+{
+    if (g_frmAdmin == this)
+        g_frmAdmin = nullptr;
+}
+
+FrmAdmin* frmAdmin()
+{
+    return g_frmAdmin;
+}
+
+void FrmAdmin::formLoad()
+{
+    try {
+        const QString extra = common::Form_Setup(this, iniPath(), centerAllPanels, screenWidthTwips,
+                                                 screenHeightTwips);
+        const SplitterState s = parseSplitterExtra(extra, int(barLeft_));
+        mnuServerShowTree->setChecked(s.treeShown);
+        tvAdmin->setVisible(s.treeShown);
+        pbGrabber->setVisible(s.treeShown);
+        if (s.barLeft > 0) {
+            barLeft_ = s.barLeft;
+            pbGrabber->move(ui::twipsToPixelsX(barLeft_, this), pbGrabber->y());
+        }
+    } catch (const std::exception& e) {
+        reportError(QStringLiteral(" Form_Load "), e);
+    }
+}
+
+int FrmAdmin::innerWidthTwips() const
+{
+    return int(ui::pixelsToTwipsX(central_->width(), this));
+}
+
+int FrmAdmin::innerHeightTwips() const
+{
+    return int(ui::pixelsToTwipsY(central_->height(), this));
+}
+
+int FrmAdmin::barLeftTwips() const
+{
+    return int(barLeft_);
+}
+
+bool FrmAdmin::treeShown() const
+{
+    return mnuServerShowTree->isChecked();
+}
+
+void FrmAdmin::setTreeShown(bool shown)
+{
+    mnuServerShowTree->setChecked(shown);
+    tvAdmin->setVisible(shown);
+    pbGrabber->setVisible(shown);
+    grabber_move(0);
+}
+
+void FrmAdmin::grabber_move(double offsetTwips)
+{
+    const int inner = innerWidthTwips();
+    const PaneLayout l = grabberLayout(int(barLeft_), int(offsetTwips), kBarWidth, inner,
+                                       !pbGrabber->isHidden());
+    const int top = ui::twipsToPixelsY(kPaneTop, this);
+    if (pbGrabber->isHidden()) {
+        lvAdmin->setGeometry(0, top, ui::twipsToPixelsX(l.listWidth, this), lvAdmin->height());
+        return;
+    }
+    barLeft_ = l.barLeft;
+    pbGrabber->move(ui::twipsToPixelsX(l.barLeft, this), top);
+    tvAdmin->setGeometry(0, top, ui::twipsToPixelsX(l.treeWidth, this), tvAdmin->height());
+    lvAdmin->setGeometry(ui::twipsToPixelsX(l.listLeft, this), top,
+                         ui::twipsToPixelsX(l.listWidth, this), lvAdmin->height());
+}
+
+void FrmAdmin::layoutFrame()
+{
+    if (inResize_)
+        return;
+    inResize_ = true;
+    if (!isMinimized()) {
+        const int inner = innerWidthTwips();
+        if (barLeft_ < 0 || barLeft_ > inner)
+            barLeft_ = inner / 2.0;
+        grabber_move(0);
+        // The panes fill the client area below the header (the status bar lies outside it).
+        const int paneHeight = qMax(0, central_->height() - ui::twipsToPixelsY(kPaneTop, this));
+        for (QWidget* w : {static_cast<QWidget*>(tvAdmin), static_cast<QWidget*>(lvAdmin), pbGrabber})
+            w->resize(w->width(), paneHeight);
+        const int left = ui::twipsToPixelsX(kListLeft, this);
+        const int right = central_->width();
+        pbManage->resize(qMax(0, right - left), pbManage->height());
+        pbConnections->resize(qMax(0, right - left), pbConnections->height());
+        cBack->move(right - ui::twipsToPixelsX(60 + kBackWidth, this), cBack->y());
+    }
+    inResize_ = false;
+}
+
+void FrmAdmin::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    layoutFrame();
+}
+
+void FrmAdmin::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange)
+        layoutFrame();
+}
+
+void FrmAdmin::Admin_ShowViewHeader()
+{
+    pbCurrentServer->show();
+    cBack->hide();
+    pbConnections->setVisible(viewShowsConnectionsPanel(currentView));
+    pbManage->setVisible(viewShowsManagePanel(currentView));
+    lvAdmin->setMultiSelect(false);
+    lvAdmin->setColumnsReorderable(false);
+    lvAdmin->setToolTip(QString());
+    setStatusText(4, QString());
+}
+
+QLabel* FrmAdmin::statusPanel(int panel1) const
+{
+    return (panel1 >= 1 && panel1 <= 6) ? statusPanels_[panel1 - 1] : nullptr;
+}
+
+void FrmAdmin::setStatusText(int panel1, const QString& text)
+{
+    if (QLabel* p = statusPanel(panel1))
+        p->setText(text);
+}
+
+QString FrmAdmin::statusText(int panel1) const
+{
+    const QLabel* p = statusPanel(panel1);
+    return p ? p->text() : QString();
+}
+
+void FrmAdmin::refreshClock()
+{
+    setStatusText(5, QDate::currentDate().toString(QStringLiteral("M/d/yyyy")));
+    setStatusText(6, QTime::currentTime().toString(QStringLiteral("h:mm AP")));
+}
+
+bool FrmAdmin::closeByCode()
+{
+    closingByCode_ = true;
+    const bool closed = close();
+    closingByCode_ = false;
+    return closed;
+}
+
+void FrmAdmin::closeEvent(QCloseEvent* e)
+{
+    try {
+        CloseRequest request;
+        request.fromCode = closingByCode_;
+        request.visibleWindows = visibleWindowCount();
+        request.queryRunning = queryRunning && queryRunning();
+        request.commsBusy = commsBusy && commsBusy();
+        const QList<Refusal> refusals = closeRefusals(request);
+        for (const Refusal& r : refusals)
+            ui::MsgBox(r.text, ui::Buttons::OK, ui::Icon::Exclamation, r.title);
+        const bool openForms = !refusals.isEmpty()
+                               && refusals.first().title == QLatin1String("You Have Open Forms Pending");
+        if (!openForms)
+            Get_Help(this, kHelpCloseAll);
+        if (!refusals.isEmpty()) {
+            e->ignore();
+            return;
+        }
+    } catch (const std::exception& ex) {
+        reportError(QStringLiteral("Form_QueryUnload"), ex);
+        e->ignore();
+        return;
+    }
+    formUnload();
+    e->accept();
+}
+
+void FrmAdmin::formUnload()
+{
+    try {
+        Admin_List_SaveColumnWidths();
+        const QString extra = splitterExtra(int(barLeft_), treeShown());
+        common::Form_SaveWindow(this, iniPath(), centerAllPanels, &extra);
+    } catch (const std::exception& e) {
+        reportError(QStringLiteral("Form_Unload"), e);
+    }
+    Terminate();
+}
+
+// ------------------------------------------------------------------------------------------------
+
+int visibleWindowCount()
+{
+    int count = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || !w->isWindow())
+            continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet || type == Qt::Tool)
+            ++count;
+    }
+    return count;
+}
+
+ShutdownHooks& shutdownHooks()
+{
+    static ShutdownHooks hooks;
+    return hooks;
+}
+
+void Terminate()
+{
+    try {
+        if (shutdownHooks().closeTransferSocket)
+            shutdownHooks().closeTransferSocket();
+        if (shutdownHooks().closeRequestSocket)
+            shutdownHooks().closeRequestSocket();
+        EndAuditLog();
+        // Unload the other windows, the last-loaded first; the main window is closing already.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+            QWidget* w = *it;
+            if (w == g_frmAdmin || !w->isWindow() || w->parentWidget())
+                continue;
+            w->close();
+        }
+    } catch (const std::exception& e) {
+        reportError(QStringLiteral("Terminate"), e);
+    }
+}
+
+} // namespace qv::admin

@@ -1,0 +1,44 @@
+#pragma once
+// Helpers every list of the administrator shares: column widths and positions kept in the INI
+// file, the stored sort setting and the star on the sorted column, the typed sort, selection
+// counting, the right-click rule, finding a string in a list or combo box, and a progress bar
+// placed inside a status-bar panel.
+
+#include <QPoint>
+#include <QString>
+#include <optional>
+
+class QProgressBar;
+class QStatusBar;
+class QWidget;
+
+namespace qv::ui {
+class ListView;
+}
+
+namespace qv::admin {
+
+// Stored width (twips) of the 1-based column, else defaultWidth. An empty listName is replaced,
+// in the caller's variable too, by the list's object name.
+double Listview_GetColumnWidth(ui::ListView* list, int index1, double defaultWidth, QString& listName);
+// Stores the widths (and, for the lists that keep it, the order) of the list's columns.
+void Listview_SaveColumnWidths(ui::ListView* list, QString listName);
+// Applies "column" or "column~order" (empty = column 1 ascending) and marks the header.
+void ListView_SetSortAndOrder(ui::ListView* list, const QString& setting);
+// One "*" behind the header of the sorted column, none behind the others.
+void ListView_IndicateSortColumn(ui::ListView* list);
+// Sorts by the 1-based header index with the type named by the header's tag, toggling the order
+// unless toggle is given and false.
+void ListView_SuperSort(ui::ListView* list, int headerIndex1, std::optional<bool> toggle = std::nullopt);
+int mListview_CountSelections(ui::ListView* list);
+// A right click on an unselected row or on empty space clears the selection; on a selected row
+// it keeps the (multiple) selection.
+void ListView_ProcessRightClick(ui::ListView* list, const QPoint& viewportPos);
+// Index of the first item from after start (wrapping; -1 = from the top) whose text begins with
+// (or, exact, equals) text, ignoring case; -1 when none; 0 for a control that is neither a list
+// box nor a combo box.
+int ListBoxFindString(QWidget* control, const QString& text, int start, bool exact);
+// Puts the progress bar over the 1-based panel of the status bar.
+void StatusBar_EmbedProgressBar(QStatusBar* bar, QProgressBar* progress, int panel1);
+
+} // namespace qv::admin

@@ -1,0 +1,30 @@
+#pragma once
+// Handing work to the desktop: opening documents and web addresses, the help, and the printer
+// origin of the list printouts.
+
+#include <QString>
+
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace qv::admin {
+
+// Performs the verb on the file through the desktop; the outcome is not examined. Only "open"
+// (any case) exists on this desktop; parameters and folder are not used by it.
+void RunShellExecute(const QString& verb, const QString& file, const QString& parameters = {},
+                     const QString& folder = {}, int showCommand = 1);
+void SendUserToPage(const QString& addressOrDocument);
+
+// Item 3 closes the help windows, item 6 opens the product's help page; other items do nothing.
+inline constexpr int kHelpCloseAll = 3;
+inline constexpr int kHelpWebSite = 6;
+int Get_Help(QWidget* window, int item);
+// The page item 6 opens: help/index.html in the program folder.
+QString helpPage();
+
+// Switches the painter to inches with (0, 0) at the given margins from the paper's top-left
+// corner.
+void SetPrinterOrigin(QPrinter& printer, QPainter& painter, double leftInches, double topInches);
+
+} // namespace qv::admin
