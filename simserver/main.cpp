@@ -1,0 +1,66 @@
+// simserver --port N --data DIR [--bind ADDRESS] [--build B] [--serial S] [--drop-first K]
+//           [--silent] [--delay-ms D] [--journal FILE] [--bad-signature] [--no-a9]
+// Prints "listening <address>:<port>" once ready (with --port 0 the system picks the port).
+
+#include "simserver/simserver.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("simserver"));
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Stand-in terminal-emulation server"));
+    p.addHelpOption();
+    const QCommandLineOption port({QStringLiteral("port")}, QStringLiteral("UDP port (0: any)"), QStringLiteral("N"), QStringLiteral("3006"));
+    const QCommandLineOption data({QStringLiteral("data")}, QStringLiteral("Folder of the server's files"), QStringLiteral("DIR"));
+    const QCommandLineOption bind({QStringLiteral("bind")}, QStringLiteral("Address to listen on"), QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption build({QStringLiteral("build")}, QStringLiteral("Build number to claim"), QStringLiteral("B"), QStringLiteral("210"));
+    const QCommandLineOption serial({QStringLiteral("serial")}, QStringLiteral("Serial number to report"), QStringLiteral("S"), QStringLiteral("SIM0000001"));
+    const QCommandLineOption drop({QStringLiteral("drop-first")}, QStringLiteral("Leave the first K datagrams unanswered"), QStringLiteral("K"), QStringLiteral("0"));
+    const QCommandLineOption silent({QStringLiteral("silent")}, QStringLiteral("Never answer"));
+    const QCommandLineOption delay({QStringLiteral("delay-ms")}, QStringLiteral("Answer D ms late"), QStringLiteral("D"), QStringLiteral("0"));
+    const QCommandLineOption journal({QStringLiteral("journal")}, QStringLiteral("Journal file"), QStringLiteral("FILE"));
+    const QCommandLineOption badSig({QStringLiteral("bad-signature")}, QStringLiteral("Answer with a wrong signature byte"));
+    const QCommandLineOption noA9({QStringLiteral("no-a9")}, QStringLiteral("Answer without the \"A9\" marker"));
+    p.addOptions({port, data, bind, build, serial, drop, silent, delay, journal, badSig, noA9});
+    p.process(app);
+
+    simserver::Options o;
+    bool ok = true;
+    const int portValue = p.value(port).toInt(&ok);
+    if (!ok || portValue < 0 || portValue > 65535) {
+        std::fprintf(stderr, "simserver: bad --port\n");
+        return 2;
+    }
+    o.port = quint16(portValue);
+    o.bindAddress = QHostAddress(p.value(bind));
+    if (o.bindAddress.isNull()) {
+        std::fprintf(stderr, "simserver: bad --bind\n");
+        return 2;
+    }
+    o.dataDir = p.isSet(data) ? p.value(data) : QDir::currentPath();
+    o.build = p.value(build).toInt();
+    o.serial = p.value(serial);
+    o.dropFirst = p.value(drop).toInt();
+    o.silent = p.isSet(silent);
+    o.delayMs = p.value(delay).toInt();
+    o.journalPath = p.value(journal);
+    o.badSignature = p.isSet(badSig);
+    o.noA9 = p.isSet(noA9);
+
+    simserver::SimServer server(o);
+    QString error;
+    if (!server.start(&error)) {
+        std::fprintf(stderr, "simserver: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("listening %s:%u\n", qPrintable(o.bindAddress.toString()), unsigned(server.port()));
+    std::fflush(stdout);
+    return app.exec();
+}
