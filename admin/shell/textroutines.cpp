@@ -1,0 +1,237 @@
+#include "admin/shell/textroutines.h"
+
+#include "admin/serverlink/servers.h"
+#include "admin/shell/globals.h"
+#include "admin/shell/startup.h"
+#include "platform/text/ansi.h"
+#include "platform/ui/prompt.h"
+
+#include <cmath>
+
+namespace qv::admin {
+
+namespace {
+
+QByteArray g_builder;          // used bytes
+int g_builderCapacity = kStrBuilderStep;
+
+void errorBox(int number, const QString& description, const QString& title)
+{
+    qv::ui::MsgBox(errorText(number, description), qv::ui::Buttons::OK, qv::ui::Icon::Critical, title);
+}
+
+int hexDigit(QChar c)
+{
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
+
+// Value of one or two hexadecimal digits, -1 when the text is empty or not hexadecimal.
+int hexValue(QStringView digits)
+{
+    if (digits.isEmpty())
+        return -1;
+    int v = 0;
+    for (QChar c : digits) {
+        const int d = hexDigit(c);
+        if (d < 0)
+            return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+const char kHex[] = "0123456789ABCDEF";
+
+void appendHexByte(QString& out, unsigned char b)
+{
+    out += QLatin1Char(kHex[b >> 4]);
+    out += QLatin1Char(kHex[b & 0x0F]);
+}
+
+} // namespace
+
+void StrBuilder_Reset()
+{
+    g_builder.clear();
+    g_builderCapacity = kStrBuilderStep;
+}
+
+void StrBuilder_Append(const QString& text, int length)
+{
+    QByteArray bytes = qv::text::toAnsi(text);
+    if (length >= 1 && length < bytes.size())
+        bytes.truncate(length);
+    while (g_builder.size() + bytes.size() > g_builderCapacity)
+        g_builderCapacity += kStrBuilderStep;
+    g_builder.append(bytes);
+}
+
+QString StrBuilder_Text()
+{
+    return qv::text::fromAnsi(g_builder);
+}
+
+int StrBuilder_Capacity()
+{
+    return g_builderCapacity;
+}
+
+QString StrToHex(const QString& text)
+{
+    StrBuilder_Reset();
+    QString hex;
+    for (char c : qv::text::toAnsi(text)) {
+        hex.clear();
+        appendHexByte(hex, static_cast<unsigned char>(c));
+        StrBuilder_Append(hex, 2);
+    }
+    const QString result = StrBuilder_Text();
+    StrBuilder_Reset();
+    return result;
+}
+
+QString EnHex(const QByteArray& bytes)
+{
+    QString out;
+    out.reserve(bytes.size() * 2);
+    for (qsizetype i = 0; i + 1 < bytes.size(); ++i)
+        appendHexByte(out, static_cast<unsigned char>(bytes.at(i)));
+    return out;
+}
+
+QByteArray DeHexQuiet(const QString& hex, bool* ok)
+{
+    if (ok)
+        *ok = true;
+    QByteArray out;
+    if (hex.isEmpty())
+        return out;
+    // Upper bound half the length minus one, rounded half to even, as the stored texts have always
+    // been read: an odd length either drops its last digit (3, 7, ...) or reads it alone (1, 5, ...).
+    const qsizetype count = qsizetype(roundHalfEven(hex.size() / 2.0 - 1.0)) + 1;
+    out.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const int v = hexValue(QStringView(hex).mid(i * 2, 2));
+        if (v < 0) {
+            if (ok)
+                *ok = false;
+            return {};
+        }
+        out.append(char(v));
+    }
+    return out;
+}
+
+QByteArray DeHex(const QString& hex)
+{
+    bool ok = true;
+    QByteArray out = DeHexQuiet(hex, &ok);
+    if (!ok)
+        errorBox(13, QStringLiteral("Type mismatch"), QStringLiteral("DeHex(") + hex + QLatin1Char(')'));
+    return out;
+}
+
+QString StrFromPointer(const char* p)
+{
+    return p ? qv::text::fromAnsi(QByteArray(p)) : QString();
+}
+
+int BoolToCheckValue(bool value)
+{
+    return value ? 1 : 0;
+}
+
+QString ColortoRGB(qint32 colour)
+{
+    if (colour < 0 || colour > 0xFFFFFF) {
+        errorBox(5, QStringLiteral("Invalid procedure call or argument"),
+                 QStringLiteral("ColortoRGB(") + QString::number(colour) + QLatin1Char(')'));
+        return QStringLiteral("FF0000");
+    }
+    QString out;
+    appendHexByte(out, colour & 0xFF);
+    appendHexByte(out, (colour >> 8) & 0xFF);
+    appendHexByte(out, (colour >> 16) & 0xFF);
+    return out;
+}
+
+qint32 RGBtoColor(const QString& text)
+{
+    const QStringView t(text);
+    const int red = hexValue(t.mid(0, 2));
+    const int green = hexValue(t.mid(2, 2));
+    int blue = hexValue(t.mid(4, 2));
+    if (red < 0 || green < 0)
+        return 255;
+    if (blue < 0)
+        blue = 0;
+    return red | (green << 8) | (blue << 16);
+}
+
+int getBrightness(int red, int green, int blue)
+{
+    auto inRange = [](int v) { return v >= 0 && v <= 255; };
+    if (!inRange(red) || !inRange(green) || !inRange(blue)) {
+        errorBox(5, QStringLiteral("Invalid procedure call or argument"), QStringLiteral("getBrightness"));
+        return 0;
+    }
+    const double v = std::sqrt(0.241 * red * red + 0.691 * green * green + 0.068 * blue * blue);
+    return int(roundHalfEven(v));
+}
+
+QString Caption_AddRgbTag(const QString& background, const QString& captionColour,
+                          const QString& borderColour, const QString& alignment,
+                          const QString& caption, int serverBuild)
+{
+    QString text = caption;
+    if (text.startsWith(QLatin1String("[rgb "))) {
+        const qsizetype close = text.indexOf(QLatin1Char(']'), 5);
+        text = close >= 0 ? text.mid(close + 1) : text.mid(5);
+    }
+    if (serverBuild == 150) {
+        if (background != QLatin1String("888888"))
+            return QStringLiteral("[rgb ") + background + QLatin1Char(']') + text;
+        return text;
+    }
+    QString tag = QStringLiteral("[rgb ")
+                  + (background != QLatin1String("888888") ? background : QString()) + QLatin1Char(',')
+                  + (captionColour != QLatin1String("FFFFFF") ? captionColour : QString()) + QLatin1Char(',')
+                  + (borderColour != QLatin1String("FFFFFF") ? borderColour : QString()) + QLatin1Char(',')
+                  + (alignment != QLatin1String("C") ? alignment : QString()) + QLatin1Char(']');
+    if (tag == QLatin1String("[rgb ,,,]"))
+        return text;
+    while (tag.endsWith(QLatin1String(",]")))
+        tag.remove(tag.size() - 2, 1);
+    return tag + text;
+}
+
+QString Caption_AddRgbTag(const QString& background, const QString& captionColour,
+                          const QString& borderColour, const QString& alignment,
+                          const QString& caption)
+{
+    const int build = currentServer ? int(currentServer->serverBuild) : 0;
+    return Caption_AddRgbTag(background, captionColour, borderColour, alignment, caption, build);
+}
+
+QString Caption_AddRgbTag3(const QString& background, const QString& captionColour,
+                           const QString& borderColour, const QString& caption)
+{
+    QString tag = QStringLiteral("[rgb ")
+                  + (background != QLatin1String("FFFFFF") ? background : QString()) + QLatin1Char(',')
+                  + (captionColour != QLatin1String("000000") ? captionColour : QString()) + QLatin1Char(',')
+                  + (borderColour != QLatin1String("000000") ? borderColour : QString()) + QLatin1Char(']');
+    if (tag == QLatin1String("[rgb ,,]"))
+        return caption;
+    while (tag.endsWith(QLatin1String(",]")))
+        tag.remove(tag.size() - 2, 1);
+    return tag + caption;
+}
+
+} // namespace qv::admin
