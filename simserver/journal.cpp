@@ -46,4 +46,9 @@ void Journal::transfer(const QString& peer, const QString& result, const QString
     line(QStringLiteral("TCP\t%1\t%2\t%3\tbytes=%4\tacks=%5").arg(peer, result, request).arg(bytes).arg(acks));
 }
 
+void Journal::event(const QString& kind, const QString& source, const QStringList& fields)
+{
+    line(kind + QLatin1Char('\t') + source + QLatin1Char('\t') + fields.join(QLatin1Char('\t')));
+}
+
 } // namespace simserver

@@ -3,9 +3,17 @@
 // written and flushed as it happens.
 //   <time>  UDP  <source>  <action>  <text after the header, control bytes as \xHH>
 //   <time>  TCP  <peer>    <result>  <request>  bytes=<n>  acks=<n>
+// Requests that carry credentials (18, 19, 0E) show only their head in the UDP line ("A8~18~A~",
+// "A8~19~G~", "A8~0E~"); what was made of them goes into a line of its own, naming the user id
+// and never a password or a scrambled field:
+//   <time>  LOGON   <source>  <result>  user=<id>  [remaining=<n>]
+//   <time>  ADMIN   <source>  <letter>  <result>  user=<id>
+//   <time>  LEGACY  <source>  <result>  mode=<n>
+//   <time>  RELOAD  <source>  count=<n>  <result>
 
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 namespace simserver {
 
@@ -15,6 +23,7 @@ public:
     void datagram(const QString& source, const QString& action, const QByteArray& text);
     void transfer(const QString& peer, const QString& result, const QString& request, qint64 bytes,
                   int acks);
+    void event(const QString& kind, const QString& source, const QStringList& fields);
     static QString escape(const QByteArray& bytes);
 
 private:

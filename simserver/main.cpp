@@ -1,7 +1,9 @@
 // simserver --port N --data DIR [--bind ADDRESS] [--build B] [--serial S] [--drop-first K]
 //           [--silent] [--delay-ms D] [--journal FILE] [--bad-signature] [--no-a9]
+//           [--key-table T] [--legacy-alphabet A]
 // Prints "listening <address>:<port>" once ready (with --port 0 the system picks the port).
 
+#include "simserver/scrambler.h"
 #include "simserver/simserver.h"
 
 #include <QCommandLineParser>
@@ -28,7 +30,9 @@ int main(int argc, char** argv)
     const QCommandLineOption journal({QStringLiteral("journal")}, QStringLiteral("Journal file"), QStringLiteral("FILE"));
     const QCommandLineOption badSig({QStringLiteral("bad-signature")}, QStringLiteral("Answer with a wrong signature byte"));
     const QCommandLineOption noA9({QStringLiteral("no-a9")}, QStringLiteral("Answer without the \"A9\" marker"));
-    p.addOptions({port, data, bind, build, serial, drop, silent, delay, journal, badSig, noA9});
+    const QCommandLineOption keyTable({QStringLiteral("key-table")}, QStringLiteral("Field scrambler table (36 distinct capital letters and digits)"), QStringLiteral("T"), QString::fromLatin1(simserver::kDefaultKeyTable));
+    const QCommandLineOption alphabet({QStringLiteral("legacy-alphabet")}, QStringLiteral("Legacy password code alphabet (36 distinct capital letters and digits)"), QStringLiteral("A"), QString::fromLatin1(simserver::kDefaultLegacyAlphabet));
+    p.addOptions({port, data, bind, build, serial, drop, silent, delay, journal, badSig, noA9, keyTable, alphabet});
     p.process(app);
 
     simserver::Options o;
@@ -53,6 +57,12 @@ int main(int argc, char** argv)
     o.journalPath = p.value(journal);
     o.badSignature = p.isSet(badSig);
     o.noA9 = p.isSet(noA9);
+    o.keyTable = p.value(keyTable).toLatin1();
+    o.legacyAlphabet = p.value(alphabet).toLatin1();
+    if (!simserver::isValidTable(o.keyTable) || !simserver::isValidTable(o.legacyAlphabet)) {
+        std::fprintf(stderr, "simserver: --key-table and --legacy-alphabet need 36 distinct capital letters and digits\n");
+        return 2;
+    }
 
     simserver::SimServer server(o);
     QString error;

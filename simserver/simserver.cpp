@@ -3,13 +3,12 @@
 #include "common/wire/crc32.h"
 #include "common/wire/packet.h"
 #include "common/wire/requests.h"
+#include "simserver/scrambler.h"
+#include "simserver/transfers.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkDatagram>
-#include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -28,6 +27,13 @@ bool isSafeFileName(const QString& name)
 
 namespace {
 
+// Rights the server checks before it tells about or changes another administrator.
+constexpr int kRightViewUsers = 73;
+constexpr int kRightChangeUserPassword = 91;
+
+// The marker date of a password set to expire.
+const QDate kExpiredMark(2001, 1, 1);
+
 void place(QByteArray& text, int column, int width, const QString& value)
 {
     const QByteArray v = value.leftJustified(width, QLatin1Char(' '), true).toLatin1();
@@ -39,9 +45,27 @@ QString digits(qint64 value, int width)
     return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')).right(width);
 }
 
+// What the journal may show of a request: the head alone for those that carry credentials.
+QByteArray journalText(const QByteArray& text)
+{
+    const QList<QByteArray> f = text.split('~');
+    if (f.size() < 2 || f.at(0) != "A8")
+        return text;
+    if (f.at(1) == "0E")
+        return "A8~0E~";
+    if (f.at(1) == "18" || f.at(1) == "19")
+        return "A8~" + f.at(1) + '~' + (f.size() > 2 ? f.at(2).left(1) + '~' : QByteArray());
+    return text;
+}
+
+QString escapedLatin1(const QString& text)
+{
+    return Journal::escape(text.toLatin1());
+}
+
 } // namespace
 
-QByteArray statsReplyText(qint64 upSeconds, int build, const QString& serial, int sessions)
+QByteArray statsReplyText(qint64 upSeconds, int build, const QString& serial, int sessions, bool userAdmin)
 {
     QByteArray t(98, '~');
     place(t, 1, 6, QStringLiteral("A9~06~"));
@@ -55,138 +79,20 @@ QByteArray statsReplyText(qint64 upSeconds, int build, const QString& serial, in
     place(t, 40, 1, QStringLiteral("N"));
     place(t, 42, 5, digits(sessions, 5));
     place(t, 48, 5, digits(0, 5));
-    place(t, 54, 1, QStringLiteral("Y"));
+    place(t, 54, 1, userAdmin ? QStringLiteral("Y") : QStringLiteral("N"));
     place(t, 56, 15, QStringLiteral("Linux"));
     place(t, 72, 10, QStringLiteral("6.1"));
     place(t, 83, 15, QStringLiteral("17.0.9"));
     return t;
 }
 
-// One file fetch: listens on a port of its own, sends the file to the first connection with an
-// acknowledgement wait after every window, journals the outcome when the connection ends.
-class GetTransfer : public QObject {
-public:
-    GetTransfer(SimServer& server, const QString& name, const QString& request)
-        : QObject(&server), m_server(server), m_name(name), m_request(request)
-    {
-        m_window = server.m_opt.build < 136 ? 450 : 1024;
-        m_ackTimer.setSingleShot(true);
-        connect(&m_ackTimer, &QTimer::timeout, this, [this] { end(QStringLiteral("ack-timeout")); });
-        connect(&m_listener, &QTcpServer::newConnection, this, &GetTransfer::onConnection);
-        // Nobody connecting within the time-out ends the transfer.
-        QTimer::singleShot(30000, this, [this] {
-            if (!m_socket)
-                end(QStringLiteral("no-connection"));
-        });
-    }
-
-    bool listen() { return m_listener.listen(m_server.m_opt.bindAddress, 0); }
-    quint16 port() const { return m_listener.serverPort(); }
-
-private:
-    void onConnection()
-    {
-        if (m_socket) {
-            delete m_listener.nextPendingConnection();
-            return;
-        }
-        m_socket = m_listener.nextPendingConnection();
-        m_listener.close();
-        m_peer = m_socket->peerAddress().toString() + QLatin1Char(':') + QString::number(m_socket->peerPort());
-        connect(m_socket, &QTcpSocket::readyRead, this, &GetTransfer::onReadyRead);
-        connect(m_socket, &QTcpSocket::disconnected, this, [this] {
-            end(m_finished ? QStringLiteral("complete") : QStringLiteral("closed-early"));
-        });
-
-        QFile f(m_server.m_data.filePath(m_name));
-        const bool safe = isSafeFileName(m_name);
-        if (!safe || !QFileInfo(f.fileName()).isFile() || !f.open(QIODevice::ReadOnly)) {
-            m_result = safe ? QStringLiteral("open-error") : QStringLiteral("refused-name");
-            m_socket->write("A9~0B~OPEN ERROR: File does not exist.~");
-            m_socket->disconnectFromHost();
-            return;
-        }
-        m_data = f.readAll();
-        m_socket->write("A9~0B~FILE LENGTH: " + QByteArray::number(m_data.size()) + '~');
-        sendWindow();
-    }
-
-    void sendWindow()
-    {
-        if (m_pos >= m_data.size()) {
-            finish();
-            return;
-        }
-        const qint64 n = qMin<qint64>(m_window, m_data.size() - m_pos);
-        m_socket->write(m_data.constData() + m_pos, n);
-        m_pos += n;
-        m_waiting = true;
-        m_ackTimer.start(m_server.m_opt.ackTimeoutMs);
-    }
-
-    void onReadyRead()
-    {
-        const QByteArray bytes = m_socket->readAll();
-        const int crs = int(bytes.count('\r'));
-        m_acks += crs;
-        if (crs > 0 && m_waiting) {
-            m_waiting = false;
-            m_ackTimer.stop();
-            sendWindow();
-        }
-    }
-
-    void finish()
-    {
-        m_finished = true;
-        const quint32 crc = qv::wire::clsCRC32::compute(m_data);
-        m_socket->write("A9~0B~FILE CRC:" + qv::wire::crcToSignedDecimal(crc).toLatin1() + '~');
-        m_socket->write("A9~0B~XFER COMPLETE: 0~");
-        // The administrator closes on "XFER COMPLETE:"; close from here too when it does not.
-        QTimer::singleShot(5000, this, [this] {
-            if (m_socket)
-                m_socket->disconnectFromHost();
-        });
-    }
-
-    void end(const QString& why)
-    {
-        if (m_ended)
-            return;
-        m_ended = true;
-        m_ackTimer.stop();
-        if (m_socket) {
-            const QByteArray rest = m_socket->readAll();
-            m_acks += int(rest.count('\r'));
-        }
-        const QString result = m_result.isEmpty() ? why : m_result;
-        m_server.m_journal.transfer(m_peer.isEmpty() ? QStringLiteral("-") : m_peer, result, m_request,
-                                    m_pos, m_acks);
-        if (m_socket)
-            m_socket->abort();
-        deleteLater();
-    }
-
-    SimServer& m_server;
-    QString m_name;
-    QString m_request;
-    QString m_peer;
-    QString m_result;
-    QTcpServer m_listener;
-    QPointer<QTcpSocket> m_socket;
-    QTimer m_ackTimer;
-    QByteArray m_data;
-    qint64 m_pos = 0;
-    qint64 m_window = 1024;
-    int m_acks = 0;
-    bool m_waiting = false;
-    bool m_finished = false;
-    bool m_ended = false;
-};
-
 SimServer::SimServer(const Options& options, QObject* parent)
     : QObject(parent), m_opt(options), m_data(options.dataDir), m_udp(new QUdpSocket(this))
 {
+    if (m_opt.keyTable.isEmpty())
+        m_opt.keyTable = kDefaultKeyTable;
+    if (m_opt.legacyAlphabet.isEmpty())
+        m_opt.legacyAlphabet = kDefaultLegacyAlphabet;
     m_up.start();
 }
 
@@ -194,6 +100,13 @@ bool SimServer::start(QString* error)
 {
     if (!m_journal.open(m_opt.journalPath)) {
         *error = QStringLiteral("cannot open the journal ") + m_opt.journalPath;
+        return false;
+    }
+    if (!m_users.load(usersPath(), error))
+        return false;
+    QString settingsError;
+    if (!readServerSettings(settingsPath(), m_settings, &settingsError)) {
+        *error = QStringLiteral("kvradmin.xml ") + settingsError;
         return false;
     }
     if (!m_udp->bind(m_opt.bindAddress, m_opt.port)) {
@@ -216,21 +129,26 @@ void SimServer::onDatagram()
         const QByteArray bytes = d.data();
         const QString source = d.senderAddress().toString() + QLatin1Char(':') + QString::number(d.senderPort());
         if (bytes.size() < qv::wire::kHeaderSize || static_cast<unsigned char>(bytes.at(0)) != qv::wire::kSignature) {
-            m_journal.datagram(source, QStringLiteral("ignored"), bytes);
+            // Shown whole, header included, except what would carry credentials.
+            const QByteArray shown = bytes.size() < qv::wire::kHeaderSize
+                                         ? bytes
+                                         : bytes.left(qv::wire::kHeaderSize) + journalText(bytes.mid(qv::wire::kHeaderSize));
+            m_journal.datagram(source, QStringLiteral("ignored"), shown);
             continue;
         }
         const QByteArray text = bytes.mid(qv::wire::kHeaderSize);
         ++m_received;
         if (m_opt.silent) {
-            m_journal.datagram(source, QStringLiteral("silent"), text);
+            m_journal.datagram(source, QStringLiteral("silent"), journalText(text));
             continue;
         }
         if (m_received <= m_opt.dropFirst) {
-            m_journal.datagram(source, QStringLiteral("dropped"), text);
+            m_journal.datagram(source, QStringLiteral("dropped"), journalText(text));
             continue;
         }
-        const QByteArray reply = handle(text, source);
-        m_journal.datagram(source, reply.isEmpty() ? QStringLiteral("unanswered") : QStringLiteral("answered"), text);
+        const QByteArray reply = handle(text, d.senderAddress(), source);
+        m_journal.datagram(source, reply.isEmpty() ? QStringLiteral("unanswered") : QStringLiteral("answered"),
+                           journalText(text));
         if (!reply.isEmpty())
             sendReply(d.senderAddress(), quint16(d.senderPort()), reply);
     }
@@ -250,18 +168,22 @@ void SimServer::sendReply(const QHostAddress& to, quint16 port, QByteArray text)
     QTimer::singleShot(m_opt.delayMs, this, [this, datagram, to, port] { m_udp->writeDatagram(datagram, to, port); });
 }
 
-QByteArray SimServer::handle(const QByteArray& text, const QString& source)
+QByteArray SimServer::handle(const QByteArray& text, const QHostAddress& from, const QString& source)
 {
     const QList<QByteArray> f = text.split('~');
     if (f.size() < 2 || f.at(0) != "A8")
         return {};
+    const QString host = from.toString();
     const QByteArray code = f.at(1);
-    if (code == "06")
-        return statsReplyText(m_up.elapsed() / 1000, m_opt.build, m_opt.serial, 0);
+    if (code == "06") {
+        const qint64 up = m_up.elapsed() / 1000;
+        m_reportedUp.insert(host, up);
+        return statsReplyText(up, m_opt.build, m_opt.serial, 0, m_opt.build >= kUserAdminBuild);
+    }
     if (code == "1E" && f.size() >= 3) {
         const QString name = QString::fromLatin1(f.at(2)).trimmed();
         quint32 crc = 0;
-        if (isSafeFileName(name)) {
+        if (isServedFile(name)) {
             QFile file(m_data.filePath(name));
             if (QFileInfo(file.fileName()).isFile() && file.open(QIODevice::ReadOnly))
                 crc = qv::wire::clsCRC32::compute(file.readAll());
@@ -270,7 +192,36 @@ QByteArray SimServer::handle(const QByteArray& text, const QString& source)
     }
     if (code == "0B" && f.size() >= 6 && f.at(2) == "G")
         return startFileGet(QString::fromLatin1(f.at(3)).trimmed(), QString::fromLatin1(text));
+    if (code == "0B" && f.size() >= 6 && f.at(2) == "P")
+        return startFilePut(QString::fromLatin1(f.at(3)).trimmed(), QString::fromLatin1(text));
+    if (code == "0E")
+        return legacyLogOn(f, host, source);
+    if (code == "18" && m_opt.build >= kUserAdminBuild) {
+        const QString key = host + QLatin1Char('\n') + QString::fromLatin1(text);
+        if (TransferBase* waiting = m_answers.value(key); waiting && !waiting->connected())
+            return "A9~0B~" + qv::wire::port5(waiting->port()).toLatin1() + '~';
+        return startAnswer(logOn(f, host, source), QString::fromLatin1(journalText(text)), key);
+    }
+    if (code == "19" && m_opt.build >= kUserAdminBuild && f.size() >= 3) {
+        const QString key = host + QLatin1Char('\n') + QString::fromLatin1(text);
+        if (TransferBase* waiting = m_answers.value(key); waiting && !waiting->connected())
+            return "A9~0B~" + qv::wire::port5(waiting->port()).toLatin1() + '~';
+        return startAnswer(userAdmin(f, host, source), QString::fromLatin1(journalText(text)), key);
+    }
+    if (code == "20") {
+        reload(source);
+        return {};
+    }
     return {};
+}
+
+bool SimServer::isServedFile(const QString& name) const
+{
+    if (!isSafeFileName(name) || name.compare(QLatin1String("users.xml"), Qt::CaseInsensitive) == 0)
+        return false;
+    if (m_opt.journalPath.isEmpty())
+        return true;
+    return QFileInfo(m_data.filePath(name)).absoluteFilePath() != QFileInfo(m_opt.journalPath).absoluteFilePath();
 }
 
 QByteArray SimServer::startFileGet(const QString& name, const QString& request)
@@ -281,6 +232,325 @@ QByteArray SimServer::startFileGet(const QString& name, const QString& request)
         return "A9~0B~00000~";
     }
     return "A9~0B~" + qv::wire::port5(t->port()).toLatin1() + '~';
+}
+
+QByteArray SimServer::startFilePut(const QString& name, const QString& request)
+{
+    // A name that is not a plain entry of the data folder gets no port: nothing is written.
+    if (!isServedFile(name)) {
+        m_journal.transfer(QStringLiteral("-"), QStringLiteral("refused-name"), request, 0, 0);
+        return "A9~0B~00000~";
+    }
+    auto* t = new PutTransfer(*this, name, request);
+    if (!t->listen()) {
+        delete t;
+        return "A9~0B~00000~";
+    }
+    return "A9~0B~" + qv::wire::port5(t->port()).toLatin1() + '~';
+}
+
+QByteArray SimServer::startAnswer(const QByteArray& packet, const QString& request, const QString& dedupeKey)
+{
+    auto* t = new AnswerTransfer(*this, packet, request);
+    if (!t->listen()) {
+        delete t;
+        return "A9~0B~00000~";
+    }
+    // A resent request (its reply was late or lost) gets the same answer, not a second one.
+    for (auto it = m_answers.begin(); it != m_answers.end();)
+        it = it.value().isNull() ? m_answers.erase(it) : std::next(it);
+    m_answers.insert(dedupeKey, t);
+    return "A9~0B~" + qv::wire::port5(t->port()).toLatin1() + '~';
+}
+
+// --- log-on -----------------------------------------------------------------------------------
+
+std::optional<QString> SimServer::decodeId(const QByteArray& field) const
+{
+    const auto bytes = unscrambleField(field, 1, m_opt.keyTable);
+    if (!bytes)
+        return std::nullopt;
+    // The administrator doubles apostrophes before it scrambles an id.
+    return QString::fromLatin1(*bytes).replace(QLatin1String("''"), QLatin1String("'"));
+}
+
+bool SimServer::passwordExpired(const AdminUser& u) const
+{
+    if (u.expired || u.passwordDate == kExpiredMark)
+        return true;
+    return m_settings.expireDays > 0 && u.passwordDate.isValid()
+           && QDate::currentDate() > u.passwordDate.addDays(m_settings.expireDays);
+}
+
+void SimServer::saveUsers()
+{
+    QString error;
+    if (!m_users.save(usersPath(), &error))
+        m_journal.event(QStringLiteral("ERROR"), QStringLiteral("-"), {error});
+}
+
+QByteArray SimServer::logOn(const QList<QByteArray>& f, const QString& host, const QString& source)
+{
+    const auto journal = [&](const QString& result, const QString& id, int remaining = -1) {
+        QStringList fields{result, QStringLiteral("user=") + escapedLatin1(id)};
+        if (remaining >= 0)
+            fields << QStringLiteral("remaining=%1").arg(remaining);
+        m_journal.event(QStringLiteral("LOGON"), source, fields);
+    };
+    const QByteArray tag = "A9~18";
+    const auto id = f.size() >= 5 ? decodeId(f.at(3)) : std::nullopt;
+    const auto password = f.size() >= 5 ? unscrambleField(f.at(4), 2, m_opt.keyTable) : std::nullopt;
+    if (!id || !password || f.at(2) != "A") {
+        journal(QStringLiteral("bad-request"), QString());
+        return tag + "~E~ERROR:Invalid log-on request.~";
+    }
+    m_loggedOn.remove(host);
+    m_mustChange.remove(host);
+    AdminUser* u = m_users.user(*id);
+    if (!u) {
+        journal(QStringLiteral("refused-unknown"), *id);
+        return tag + "~E~ERROR:Invalid user ID or password.~";
+    }
+    if (!u->enabled) {
+        journal(QStringLiteral("refused-disabled"), *id);
+        return tag + "~E~ERROR:The user ID is disabled.~";
+    }
+    if (!verifyPassword(u->passwordKey, QString::fromLatin1(*password))) {
+        ++u->failures;
+        const int max = m_settings.maxAttempts;
+        QByteArray answer;
+        if (max <= 0) {
+            journal(QStringLiteral("refused-password"), *id);
+            answer = tag + "~E~ERROR:Invalid user ID or password.~";
+        } else if (u->failures >= max) {
+            const bool disable = m_settings.failAction == QLatin1String("disable");
+            if (disable)
+                u->enabled = false;
+            journal(disable ? QStringLiteral("disabled") : QStringLiteral("refused-password"), *id, 0);
+            answer = disable ? tag + "~E~ERROR:Invalid user ID or password. The user ID has been disabled.~"
+                             : tag + "~E~ERROR:Invalid user ID or password.~";
+        } else {
+            const int remaining = max - u->failures;
+            journal(QStringLiteral("refused-password"), *id, remaining);
+            answer = tag + "~E~ERROR:Invalid user ID or password.~" + QByteArray::number(remaining) + '~';
+        }
+        saveUsers();
+        return answer;
+    }
+    if (u->failures != 0) {
+        u->failures = 0;
+        saveUsers();
+    }
+    if (passwordExpired(*u)) {
+        m_mustChange.insert(host, u->id);
+        journal(QStringLiteral("expired"), *id);
+        return tag + "~X~";
+    }
+    m_loggedOn.insert(host, u->id);
+    journal(QStringLiteral("accepted"), *id);
+    return tag + "~A~AUTHENTICATED~";
+}
+
+// --- user administration ----------------------------------------------------------------------
+
+QByteArray SimServer::userAdmin(const QList<QByteArray>& f, const QString& host, const QString& source)
+{
+    const QByteArray letter = f.at(2).left(1);
+    QString result;
+    QString id;
+    QByteArray answer;
+    if (letter == "G")
+        answer = userInfo(f, host, &result, &id);
+    else if (letter == "I")
+        answer = connectionFilters(f, host, &result, &id);
+    else if (letter == "X")
+        answer = changePassword(f, host, &result, &id);
+    else {
+        result = QStringLiteral("unsupported");
+        answer = "~0~ERROR:This request is not supported by this server.~";
+    }
+    m_journal.event(QStringLiteral("ADMIN"), source,
+                    {escapedLatin1(QString::fromLatin1(letter)), result, QStringLiteral("user=") + escapedLatin1(id)});
+    return "A9~19" + answer;
+}
+
+QByteArray SimServer::userInfo(const QList<QByteArray>& f, const QString& host, QString* result, QString* id)
+{
+    // The whole answer travels scrambled, errors included.
+    const auto scrambled = [this](const QString& plain) {
+        return "~0~" + scrambleField(plain.toLatin1(), 1, m_opt.keyTable) + '~';
+    };
+    const auto decoded = f.size() >= 4 ? decodeId(f.at(3)) : std::nullopt;
+    if (!decoded) {
+        *result = QStringLiteral("bad-request");
+        return scrambled(QStringLiteral("ERROR: Invalid request."));
+    }
+    *id = decoded->trimmed();
+    AdminUser* self = m_users.user(m_loggedOn.value(host));
+    if (!self) {
+        *result = QStringLiteral("refused-not-logged-on");
+        return scrambled(QStringLiteral("ERROR: Not logged on."));
+    }
+    const AdminUser* u = m_users.user(*id);
+    if (!u) {
+        *result = QStringLiteral("refused-unknown");
+        return scrambled(QStringLiteral("ERROR: User ID not found."));
+    }
+    if (u != self && !m_users.hasRight(*self, kRightViewUsers)) {
+        *result = QStringLiteral("refused-rights");
+        return scrambled(QStringLiteral("ERROR: Not authorized."));
+    }
+    const AdminGroup* g = m_users.group(u->group);
+    const QString date = (u->expired ? kExpiredMark : u->passwordDate).toString(Qt::ISODate);
+    const QStringList fields{u->type,
+                             u->group,
+                             u->enabled ? QStringLiteral("1") : QStringLiteral("0"),
+                             date,
+                             u->rights,
+                             g ? g->rights : QString(kRightsLength, QLatin1Char('N')),
+                             u->description};
+    *result = QStringLiteral("answered");
+    return scrambled(fields.join(QLatin1Char('~')));
+}
+
+QByteArray SimServer::connectionFilters(const QList<QByteArray>& f, const QString& host, QString* result, QString* id)
+{
+    const auto decoded = f.size() >= 4 ? decodeId(f.at(3)) : std::nullopt;
+    if (!decoded) {
+        *result = QStringLiteral("bad-request");
+        return "~0~ERROR:Invalid request.~";
+    }
+    *id = decoded->trimmed();
+    AdminUser* self = m_users.user(m_loggedOn.value(host));
+    if (!self) {
+        *result = QStringLiteral("refused-not-logged-on");
+        return "~0~ERROR:Not logged on.~";
+    }
+    const AdminUser* u = m_users.user(*id);
+    if (!u) {
+        *result = QStringLiteral("refused-unknown");
+        return "~0~ERROR:User ID not found.~";
+    }
+    if (u != self && !m_users.hasRight(*self, kRightViewUsers)) {
+        *result = QStringLiteral("refused-rights");
+        return "~0~ERROR:Not authorized.~";
+    }
+    *result = QStringLiteral("answered");
+    if (u->filters.isEmpty())
+        return "~0~Success~";
+    QByteArray answer = "~0~";
+    for (const ConnectionFilter& flt : u->filters)
+        answer += (flt.type + QLatin1Char('|') + flt.value + QLatin1Char('|') + flt.rights).toLatin1() + '~';
+    return answer;
+}
+
+QString SimServer::policyRefusal(const QString& password) const
+{
+    if (password.isEmpty())
+        return QStringLiteral("A new password is required.");
+    if (password.contains(QLatin1Char(' ')))
+        return QStringLiteral("Spaces are not allowed in passwords.");
+    if (password.size() < m_settings.pwMinLength)
+        return QStringLiteral("Password must be at least %1 characters long.").arg(m_settings.pwMinLength);
+    if (m_settings.pwMaxLength > 0 && password.size() > m_settings.pwMaxLength)
+        return QStringLiteral("Password must be no more than %1 characters long.").arg(m_settings.pwMaxLength);
+    if (m_settings.pwDigits && !std::any_of(password.begin(), password.end(), [](QChar c) { return c.isDigit(); }))
+        return QStringLiteral("Password must contain the digits 0 to 9.");
+    return {};
+}
+
+QByteArray SimServer::changePassword(const QList<QByteArray>& f, const QString& host, QString* result, QString* id)
+{
+    const auto decoded = f.size() >= 5 ? decodeId(f.at(3)) : std::nullopt;
+    const auto raw = f.size() >= 5 ? unscrambleField(f.at(4), 2, m_opt.keyTable) : std::nullopt;
+    if (!decoded || !raw) {
+        *result = QStringLiteral("bad-request");
+        return "~0~ERROR:Invalid request.~";
+    }
+    *id = decoded->trimmed();
+    const QString password = QString::fromLatin1(*raw).replace(QLatin1String("''"), QLatin1String("'"));
+    AdminUser* u = m_users.user(*id);
+    const AdminUser* self = m_users.user(m_loggedOn.value(host));
+    const bool ownExpired = m_mustChange.value(host) == *id;
+    const bool own = self && self == u;
+    if (!self && !ownExpired) {
+        *result = QStringLiteral("refused-not-logged-on");
+        return "~0~ERROR:Not logged on.~";
+    }
+    if (!u) {
+        *result = QStringLiteral("refused-unknown");
+        return "~0~ERROR:User ID not found.~";
+    }
+    if (!own && !ownExpired && !m_users.hasRight(*self, kRightChangeUserPassword)) {
+        *result = QStringLiteral("refused-rights");
+        return "~0~ERROR:Not authorized.~";
+    }
+    const QString refusal = policyRefusal(password);
+    if (!refusal.isEmpty()) {
+        *result = QStringLiteral("refused-policy");
+        return "~0~ERROR:" + refusal.toLatin1() + '~';
+    }
+    if (ownExpired && verifyPassword(u->passwordKey, password)) {
+        *result = QStringLiteral("refused-policy");
+        return "~0~ERROR:New password must be different than your current password.~";
+    }
+    u->passwordKey = hashPassword(password);
+    u->passwordDate = QDate::currentDate();
+    u->expired = false;
+    u->failures = 0;
+    saveUsers();
+    if (ownExpired) {
+        // The forced change completes the log-on.
+        m_mustChange.remove(host);
+        m_loggedOn.insert(host, u->id);
+    }
+    *result = QStringLiteral("changed");
+    return "~0~1~";
+}
+
+// --- servers without user administration ------------------------------------------------------
+
+QByteArray SimServer::legacyLogOn(const QList<QByteArray>& f, const QString& host, const QString& source)
+{
+    int mode = 0;
+    QString result = QStringLiteral("refused");
+    if (m_opt.build < kLegacyLogOnBuild || m_opt.build >= kUserAdminBuild) {
+        result = QStringLiteral("not-legacy");
+    } else if (f.size() >= 3) {
+        // The key digit is the last digit of the up time the administrator last saw: the one
+        // reported to this host, or the current one (and the second before) for a host that asked
+        // elsewhere.
+        const qint64 now = m_up.elapsed() / 1000;
+        QList<int> keys{int(now % 10), int((now + 9) % 10)};
+        if (m_reportedUp.contains(host))
+            keys.prepend(int(m_reportedUp.value(host) % 10));
+        for (int m = 1; m <= 3 && mode == 0; ++m) {
+            const QByteArray stored = m_settings.legacyPasswords[m - 1].toLatin1();
+            if (stored.size() != 11 || stored.at(0) < '0' || stored.at(0) > '9')
+                continue;
+            const auto expected = legacyDecode(stored.mid(1), stored.at(0) - '0', m_opt.legacyAlphabet);
+            for (int k : keys) {
+                const auto given = legacyDecode(f.at(2), k, m_opt.legacyAlphabet);
+                if (expected && given && *expected == *given) {
+                    mode = m;
+                    break;
+                }
+            }
+        }
+        if (mode > 0)
+            result = QStringLiteral("accepted");
+    }
+    m_journal.event(QStringLiteral("LEGACY"), source, {result, QStringLiteral("mode=%1").arg(mode)});
+    return "A9~0E~" + QByteArray::number(mode) + '~';
+}
+
+void SimServer::reload(const QString& source)
+{
+    ++m_reloads;
+    QString error;
+    const bool ok = readServerSettings(settingsPath(), m_settings, &error);
+    m_journal.event(QStringLiteral("RELOAD"), source,
+                    {QStringLiteral("count=%1").arg(m_reloads), ok ? QStringLiteral("ok") : QStringLiteral("parse-error")});
 }
 
 } // namespace simserver

@@ -1,18 +1,26 @@
 #pragma once
 // The stand-in server: a UDP request port and one short-lived TCP listener per bulk transfer.
+// Its data folder holds the configuration files it serves (any plain file), users.xml (its
+// administrators, groups and rights) and kvradmin.xml (password policy, legacy passwords).
 
 #include "simserver/journal.h"
+#include "simserver/settings.h"
+#include "simserver/users.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QUdpSocket;
 
 namespace simserver {
+
+class TransferBase;
 
 struct Options {
     QHostAddress bindAddress = QHostAddress::LocalHost;
@@ -26,14 +34,23 @@ struct Options {
     QString journalPath;
     bool badSignature = false; // answer with 0xEF instead of 0xEE
     bool noA9 = false;         // answer with a text that does not begin with "A9"
-    int ackTimeoutMs = 10000;  // give up a transfer whose acknowledgement does not come
+    int ackTimeoutMs = 10000;  // give up a transfer whose acknowledgement (or data) does not come
+    int connectTimeoutMs = 30000; // give up a transfer nobody connects to
+    QByteArray keyTable;       // field scrambler table shared with the administrator
+    QByteArray legacyAlphabet; // legacy password code alphabet shared with the administrator
 };
+
+// Servers from this build keep administrator users (log-on 18, user administration 19); from
+// kLegacyLogOnBuild up to it they take one of three access passwords (0E); below, no log-on.
+inline constexpr int kUserAdminBuild = 138;
+inline constexpr int kLegacyLogOnBuild = 128;
 
 // A file name from a request is used only when it names a plain entry of the data folder.
 bool isSafeFileName(const QString& name);
 
 // The statistics reply text (98 characters) for the given figures.
-QByteArray statsReplyText(qint64 upSeconds, int build, const QString& serial, int sessions);
+QByteArray statsReplyText(qint64 upSeconds, int build, const QString& serial, int sessions,
+                          bool userAdmin = true);
 
 class SimServer : public QObject {
     Q_OBJECT
@@ -44,9 +61,28 @@ public:
 
 private:
     void onDatagram();
-    QByteArray handle(const QByteArray& text, const QString& source);
+    QByteArray handle(const QByteArray& text, const QHostAddress& from, const QString& source);
     QByteArray startFileGet(const QString& name, const QString& request);
+    QByteArray startFilePut(const QString& name, const QString& request);
+    QByteArray startAnswer(const QByteArray& packet, const QString& request, const QString& dedupeKey);
     void sendReply(const QHostAddress& to, quint16 port, QByteArray text);
+    // A safe name that is not one of the server's own files (its user store, its journal).
+    bool isServedFile(const QString& name) const;
+
+    QByteArray logOn(const QList<QByteArray>& f, const QString& host, const QString& source);
+    QByteArray userAdmin(const QList<QByteArray>& f, const QString& host, const QString& source);
+    QByteArray userInfo(const QList<QByteArray>& f, const QString& host, QString* result, QString* id);
+    QByteArray connectionFilters(const QList<QByteArray>& f, const QString& host, QString* result, QString* id);
+    QByteArray changePassword(const QList<QByteArray>& f, const QString& host, QString* result, QString* id);
+    QByteArray legacyLogOn(const QList<QByteArray>& f, const QString& host, const QString& source);
+    void reload(const QString& source);
+
+    std::optional<QString> decodeId(const QByteArray& field) const;
+    bool passwordExpired(const AdminUser& u) const;
+    QString policyRefusal(const QString& password) const;
+    void saveUsers();
+    QString usersPath() const { return m_data.filePath(QStringLiteral("users.xml")); }
+    QString settingsPath() const { return m_data.filePath(QStringLiteral("kvradmin.xml")); }
 
     Options m_opt;
     QDir m_data;
@@ -54,8 +90,18 @@ private:
     Journal m_journal;
     QElapsedTimer m_up;
     int m_received = 0;
+    int m_reloads = 0;
+    UserStore m_users;
+    ServerSettings m_settings;
+    QHash<QString, QString> m_loggedOn;      // host address -> user id
+    QHash<QString, QString> m_mustChange;    // host address -> user id whose password expired
+    QHash<QString, qint64> m_reportedUp;     // host address -> up seconds of its last statistics
+    QHash<QString, QPointer<TransferBase>> m_answers; // repeated request -> its waiting answer
 
+    friend class TransferBase;
     friend class GetTransfer;
+    friend class PutTransfer;
+    friend class AnswerTransfer;
 };
 
 } // namespace simserver

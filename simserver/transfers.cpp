@@ -1,0 +1,208 @@
+#include "simserver/transfers.h"
+
+#include "common/wire/crc32.h"
+#include "simserver/simserver.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace simserver {
+
+TransferBase::TransferBase(SimServer& server, const QString& request)
+    : QObject(&server), m_server(server), m_request(request)
+{
+    connect(&m_listener, &QTcpServer::newConnection, this, &TransferBase::onConnection);
+    // Nobody connecting within the time-out ends the transfer.
+    QTimer::singleShot(server.m_opt.connectTimeoutMs, this, [this] {
+        if (!m_socket)
+            end(QStringLiteral("no-connection"), 0);
+    });
+}
+
+bool TransferBase::listen()
+{
+    return m_listener.listen(m_server.m_opt.bindAddress, 0);
+}
+
+void TransferBase::onConnection()
+{
+    if (m_socket || m_ended) {
+        delete m_listener.nextPendingConnection();
+        return;
+    }
+    m_socket = m_listener.nextPendingConnection();
+    m_listener.close();
+    m_peer = m_socket->peerAddress().toString() + QLatin1Char(':') + QString::number(m_socket->peerPort());
+    connect(m_socket, &QTcpSocket::readyRead, this, [this] { readyRead(); });
+    connect(m_socket, &QTcpSocket::disconnected, this, [this] { disconnected(); });
+    started();
+}
+
+void TransferBase::end(const QString& result, qint64 bytes)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_server.m_journal.transfer(m_peer.isEmpty() ? QStringLiteral("-") : m_peer, result, m_request, bytes, m_acks);
+    m_listener.close();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+    deleteLater();
+}
+
+// --- file to the administrator ----------------------------------------------------------------
+
+GetTransfer::GetTransfer(SimServer& server, const QString& name, const QString& request)
+    : TransferBase(server, request), m_name(name)
+{
+    m_window = server.m_opt.build < 136 ? 450 : 1024;
+    m_ackTimer.setSingleShot(true);
+    connect(&m_ackTimer, &QTimer::timeout, this, [this] { end(QStringLiteral("ack-timeout"), m_pos); });
+}
+
+void GetTransfer::started()
+{
+    QFile f(m_server.m_data.filePath(m_name));
+    const bool safe = m_server.isServedFile(m_name);
+    if (!safe || !QFileInfo(f.fileName()).isFile() || !f.open(QIODevice::ReadOnly)) {
+        m_result = safe ? QStringLiteral("open-error") : QStringLiteral("refused-name");
+        m_socket->write("A9~0B~OPEN ERROR: File does not exist.~");
+        m_socket->disconnectFromHost();
+        return;
+    }
+    m_data = f.readAll();
+    m_socket->write("A9~0B~FILE LENGTH: " + QByteArray::number(m_data.size()) + '~');
+    sendWindow();
+}
+
+void GetTransfer::sendWindow()
+{
+    if (m_pos >= m_data.size()) {
+        finish();
+        return;
+    }
+    const qint64 n = qMin<qint64>(m_window, m_data.size() - m_pos);
+    m_socket->write(m_data.constData() + m_pos, n);
+    m_pos += n;
+    m_waiting = true;
+    m_ackTimer.start(m_server.m_opt.ackTimeoutMs);
+}
+
+void GetTransfer::readyRead()
+{
+    const QByteArray bytes = m_socket->readAll();
+    const int crs = int(bytes.count('\r'));
+    m_acks += crs;
+    if (crs > 0 && m_waiting) {
+        m_waiting = false;
+        m_ackTimer.stop();
+        sendWindow();
+    }
+}
+
+void GetTransfer::disconnected()
+{
+    m_acks += int(m_socket->readAll().count('\r'));
+    const QString why = m_finished ? QStringLiteral("complete") : QStringLiteral("closed-early");
+    end(m_result.isEmpty() ? why : m_result, m_pos);
+}
+
+void GetTransfer::finish()
+{
+    m_finished = true;
+    const quint32 crc = qv::wire::clsCRC32::compute(m_data);
+    m_socket->write("A9~0B~FILE CRC:" + qv::wire::crcToSignedDecimal(crc).toLatin1() + '~');
+    m_socket->write("A9~0B~XFER COMPLETE: 0~");
+    // The administrator closes on "XFER COMPLETE:"; close from here too when it does not.
+    QTimer::singleShot(5000, this, [this] {
+        if (m_socket)
+            m_socket->disconnectFromHost();
+    });
+}
+
+// --- file from the administrator --------------------------------------------------------------
+
+PutTransfer::PutTransfer(SimServer& server, const QString& name, const QString& request)
+    : TransferBase(server, request), m_name(name)
+{
+    m_idle.setSingleShot(true);
+    connect(&m_idle, &QTimer::timeout, this, [this] { end(QStringLiteral("idle-timeout"), m_data.size()); });
+}
+
+void PutTransfer::started()
+{
+    m_idle.start(m_server.m_opt.ackTimeoutMs);
+    take();
+}
+
+void PutTransfer::take()
+{
+    const QByteArray bytes = m_socket->readAll();
+    if (bytes.isEmpty())
+        return;
+    m_idle.start(m_server.m_opt.ackTimeoutMs);
+    if (m_data.size() + bytes.size() > kMaxBytes) {
+        m_failed = true;
+        end(QStringLiteral("too-large"), m_data.size() + bytes.size());
+        return;
+    }
+    m_data += bytes;
+}
+
+void PutTransfer::readyRead()
+{
+    take();
+}
+
+void PutTransfer::disconnected()
+{
+    take();
+    if (m_failed)
+        return;
+    m_idle.stop();
+    // The sender closes after its last chunk: what arrived is the whole file. It replaces the
+    // old one in one step, so a reader never sees half a file.
+    QSaveFile f(m_server.m_data.filePath(m_name));
+    if (!f.open(QIODevice::WriteOnly) || f.write(m_data) != m_data.size() || !f.commit()) {
+        end(QStringLiteral("write-error"), m_data.size());
+        return;
+    }
+    end(QStringLiteral("stored"), m_data.size());
+}
+
+// --- one tagged response ----------------------------------------------------------------------
+
+AnswerTransfer::AnswerTransfer(SimServer& server, const QByteArray& text, const QString& request)
+    : TransferBase(server, request), m_text(text)
+{
+    m_ackTimer.setSingleShot(true);
+    connect(&m_ackTimer, &QTimer::timeout, this, [this] { end(QStringLiteral("ack-timeout"), m_text.size()); });
+}
+
+void AnswerTransfer::started()
+{
+    m_socket->write(m_text);
+    m_ackTimer.start(m_server.m_opt.ackTimeoutMs);
+}
+
+void AnswerTransfer::readyRead()
+{
+    const int crs = int(m_socket->readAll().count('\r'));
+    m_acks += crs;
+    if (crs > 0) {
+        // Answered and acknowledged: closing tells the administrator that nothing follows.
+        m_ackTimer.stop();
+        m_socket->disconnectFromHost();
+    }
+}
+
+void AnswerTransfer::disconnected()
+{
+    m_acks += int(m_socket->readAll().count('\r'));
+    end(m_acks > 0 ? QStringLiteral("complete") : QStringLiteral("closed-early"), m_text.size());
+}
+
+} // namespace simserver

@@ -1,0 +1,99 @@
+#pragma once
+// Bulk transfers of the stand-in server: each listens on a port of its own, serves the first
+// connection and writes one TCP journal line when it ends.
+//   GetTransfer     a file of the data folder to the administrator, acknowledgement-paced
+//   PutTransfer     a file from the administrator into the data folder, stored when the sender
+//                   closes the connection
+//   AnswerTransfer  one tagged response text ("A9~18~...", "A9~19~...") for the log-on and
+//                   user-administration requests
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace simserver {
+
+class SimServer;
+
+class TransferBase : public QObject {
+public:
+    TransferBase(SimServer& server, const QString& request);
+    bool listen();
+    quint16 port() const { return m_listener.serverPort(); }
+    bool connected() const { return !m_socket.isNull(); }
+
+protected:
+    virtual void started() = 0;                  // the administrator has connected
+    virtual void readyRead() = 0;
+    virtual void disconnected() = 0;
+    void end(const QString& result, qint64 bytes);
+
+    SimServer& m_server;
+    QString m_request;
+    QString m_peer;
+    QPointer<QTcpSocket> m_socket;
+    int m_acks = 0;
+
+private:
+    void onConnection();
+    QTcpServer m_listener;
+    bool m_ended = false;
+};
+
+class GetTransfer : public TransferBase {
+public:
+    GetTransfer(SimServer& server, const QString& name, const QString& request);
+
+private:
+    void started() override;
+    void readyRead() override;
+    void disconnected() override;
+    void sendWindow();
+    void finish();
+
+    QString m_name;
+    QString m_result;
+    QTimer m_ackTimer;
+    QByteArray m_data;
+    qint64 m_pos = 0;
+    qint64 m_window = 1024;
+    bool m_waiting = false;
+    bool m_finished = false;
+};
+
+class PutTransfer : public TransferBase {
+public:
+    PutTransfer(SimServer& server, const QString& name, const QString& request);
+    static constexpr qint64 kMaxBytes = 32 * 1024 * 1024;
+
+private:
+    void started() override;
+    void readyRead() override;
+    void disconnected() override;
+    void take();
+
+    QString m_name;
+    QByteArray m_data;
+    QTimer m_idle;
+    bool m_failed = false;
+};
+
+class AnswerTransfer : public TransferBase {
+public:
+    // text: the whole packet, tag included.
+    AnswerTransfer(SimServer& server, const QByteArray& text, const QString& request);
+
+private:
+    void started() override;
+    void readyRead() override;
+    void disconnected() override;
+
+    QByteArray m_text;
+    QTimer m_ackTimer;
+};
+
+} // namespace simserver

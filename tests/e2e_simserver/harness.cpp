@@ -1,0 +1,195 @@
+#include "harness.h"
+
+#include "admin/admins/fieldscrambler.h"
+#include "common/wire/packet.h"
+#include "common/wire/requests.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QNetworkDatagram>
+#include <QTcpSocket>
+#include <QThread>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+QCoreApplication& testApp()
+{
+    static int argc = 1;
+    static char name[] = "e2e_simserver_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+Sim::Sim(const QStringList& args, const QStringList& files)
+{
+    testApp();
+    for (const QString& f : files) {
+        const QString target = m_dir.filePath(f.section(QLatin1Char('/'), -1));
+        if (!QFile::copy(f, target)) {
+            ADD_FAILURE() << "cannot copy " << f.toStdString();
+            return;
+        }
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const QString program = QStringLiteral(QV_BIN_DIR) + QStringLiteral("/simserver");
+    QStringList all{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_dir.path(),
+                    QStringLiteral("--journal"), m_dir.filePath(QStringLiteral("journal.txt"))};
+    all << args;
+    m_process.start(program, all);
+    if (!m_process.waitForStarted(5000)) {
+        ADD_FAILURE() << "simserver did not start";
+        return;
+    }
+    QDeadlineTimer deadline(5000);
+    QByteArray out;
+    while (!deadline.hasExpired() && !out.contains('\n') && m_process.state() == QProcess::Running) {
+        m_process.waitForReadyRead(100);
+        out += m_process.readAllStandardOutput();
+    }
+    const QByteArray line = out.left(out.indexOf('\n')).trimmed();
+    if (!line.startsWith("listening ")) {
+        ADD_FAILURE() << "simserver said: " << line.toStdString() << m_process.readAllStandardError().toStdString();
+        return;
+    }
+    m_port = quint16(line.mid(line.lastIndexOf(':') + 1).toUInt());
+}
+
+Sim::~Sim()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+}
+
+QByteArray Sim::readFile(const QString& name) const
+{
+    QFile f(m_dir.filePath(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+std::optional<QByteArray> Sim::request(const QString& text, int waitMs) const
+{
+    QUdpSocket udp;
+    udp.bind(QHostAddress::LocalHost, 0);
+    udp.writeDatagram(qv::wire::WrapPacket(text), QHostAddress::LocalHost, m_port);
+    QDeadlineTimer deadline(waitMs);
+    while (!deadline.hasExpired()) {
+        if (udp.hasPendingDatagrams() || udp.waitForReadyRead(50)) {
+            const QByteArray d = udp.receiveDatagram().data();
+            if (d.size() >= qv::wire::kHeaderSize)
+                return d.mid(qv::wire::kHeaderSize);
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+quint16 announcedPort(const QByteArray& reply)
+{
+    if (!reply.startsWith("A9~0B~"))
+        return 0;
+    return quint16(reply.mid(6, 5).toUInt());
+}
+
+} // namespace
+
+std::optional<QByteArray> Sim::exchange(const QString& text) const
+{
+    const auto reply = request(text);
+    if (!reply || announcedPort(*reply) == 0)
+        return std::nullopt;
+    QTcpSocket tcp;
+    tcp.connectToHost(QHostAddress::LocalHost, announcedPort(*reply));
+    if (!tcp.waitForConnected(2000))
+        return std::nullopt;
+    QByteArray got;
+    QDeadlineTimer deadline(3000);
+    while (tcp.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+        if (tcp.waitForReadyRead(50)) {
+            got += tcp.readAll();
+            tcp.write("\r", 1);
+            tcp.flush();
+            // A file transfer ends with this status; the administrator closes on it.
+            if (got.contains("A9~0B~XFER COMPLETE:"))
+                tcp.disconnectFromHost();
+        }
+    }
+    got += tcp.readAll();
+    return got;
+}
+
+QByteArray Sim::put(const QString& name, const QByteArray& data, const QList<int>& chunks) const
+{
+    const auto reply = request(qv::wire::Req_FileTransfer(QLatin1Char('P'), name, 210, QStringLiteral("127.0.0.1"), 40000));
+    if (!reply)
+        return {};
+    const quint16 port = announcedPort(*reply);
+    if (port == 0)
+        return *reply;
+    QTcpSocket tcp;
+    tcp.connectToHost(QHostAddress::LocalHost, port);
+    if (!tcp.waitForConnected(2000))
+        return *reply;
+    qsizetype pos = 0;
+    for (int n : chunks) {
+        tcp.write(data.mid(pos, n));
+        pos += n;
+        while (tcp.bytesToWrite() > 0)
+            tcp.waitForBytesWritten(1000);
+        QThread::msleep(30);   // separate segments, as a chunked sender produces
+    }
+    tcp.disconnectFromHost();
+    if (tcp.state() != QAbstractSocket::UnconnectedState)
+        tcp.waitForDisconnected(2000);
+    return *reply;
+}
+
+QByteArray Sim::journalBytes() const
+{
+    QFile f(m_dir.filePath(QStringLiteral("journal.txt")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QList<QStringList> Sim::journal(const QString& kind) const
+{
+    QList<QStringList> lines;
+    for (const QByteArray& raw : journalBytes().split('\n')) {
+        QStringList parts = QString::fromUtf8(raw).split(QLatin1Char('\t'));
+        if (parts.size() > 1 && parts.at(1) == kind) {
+            parts.removeFirst();
+            lines << parts;
+        }
+    }
+    return lines;
+}
+
+QList<QStringList> Sim::waitJournal(const QString& kind, int count, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QList<QStringList> lines = journal(kind);
+    while (lines.size() < count && !deadline.hasExpired()) {
+        QThread::msleep(10);
+        lines = journal(kind);
+    }
+    return lines;
+}
+
+QString logOnRequest(const QString& user, const QString& password)
+{
+    const QByteArray table(qv::admin::kDefaultScramblerKeyTable);
+    return qv::wire::Req_LogOn(qv::admin::XOR_Encrypt(qv::admin::UserAdmin_EscapeField(user.trimmed()), 1, table),
+                               qv::admin::XOR_Encrypt(password.trimmed(), 2, table));
+}
+
+QString adminAnswer(const QByteArray& packet)
+{
+    // As the transfer socket gathers it: the text from its sixth character on.
+    return QString::fromLatin1(packet.mid(5));
+}
