@@ -1,7 +1,11 @@
 #pragma once
 // Procedures of neighbouring parts of the administrator that start-up calls. Each does the
 // simple job start-up needs today and keeps its final name and signature, so that the full
-// version replaces it here without touching its callers.
+// version replaces it here without touching its callers. The server list, tree, current server,
+// status queries and the server dialog are the server link's own (serverviews.h, frmserverip.h).
+
+#include "admin/serverlink/ui/frmserverip.h"
+#include "admin/serverlink/ui/serverviews.h"
 
 #include <QList>
 #include <QStringList>
@@ -9,8 +13,6 @@
 #include <memory>
 
 namespace qv::admin {
-
-class clsServer;
 
 // Recently used server addresses, most recent first ([SERVERS] mru1..mru100).
 extern QStringList mruServers;
@@ -22,23 +24,5 @@ extern QStringList halcyraCompanies;
 extern QStringList halcyraSystems;
 extern QStringList halcyraEvents;
 void mHalcyraApi_mruLoad();
-
-// Current server and its indications in the main window.
-void Servers_SetCurrentServer(const std::shared_ptr<clsServer>& server);
-void Servers_ShowCurrentServer();
-
-// The server tree: the root "Server List" and one node "IP-" + address per server.
-void Servers_TreeLoad();
-// The main list as the server list; checking = a status query is about to start.
-void Servers_ListSetup();
-void Servers_ListLoad(bool checking);
-// Starts the status query of every listed server.
-void Servers_QueryAll();
-// Adds a server (asks for its name and address) and saves servers.xml.
-void Servers_Add();
-
-// The sort column and order the server list applied last.
-extern int serverSortColumn;
-extern int serverSortOrder;
 
 } // namespace qv::admin

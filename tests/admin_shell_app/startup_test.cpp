@@ -19,7 +19,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace qv::admin::test {
 namespace {
@@ -115,12 +117,20 @@ TEST_F(Startup, NoServersAnsweredYesAddsAndSelectsTheFirstServer)
 {
     writeProgramIni();
     prompts().answers = {ui::Answer::Yes};
-    prompts().inputs = {QStringLiteral("Lab server"), QStringLiteral(" 10.0.0.5 ")};
-    ASSERT_EQ(Main(options), MainOutcome::Running);
+    // The server dialog is answered as the user would: name, address, OK.
+    setServerDialogDriver([](FrmServerIP& d) {
+        d.tServerName->setText(QStringLiteral("Lab server"));
+        d.tServerIP->setEditText(QStringLiteral(" 10.0.0.5 "));
+        d.OKButton_Click();
+    });
+    const MainOutcome outcome = Main(options);
+    setServerDialogDriver({});
+    ASSERT_EQ(outcome, MainOutcome::Running);
     ASSERT_EQ(serverList->Count(), 1);
     ASSERT_TRUE(currentServer);
     EXPECT_EQ(currentServer->serverIP, QStringLiteral("10.0.0.5"));
-    EXPECT_EQ(frmAdmin()->lbCurrentServer->text(), QStringLiteral("Lab server"));
+    // Its status query has started: the header names the server with its status.
+    EXPECT_EQ(frmAdmin()->lbCurrentServer->text(), QStringLiteral("Lab server (Checking...)"));
     EXPECT_EQ(frmAdmin()->statusText(1), QStringLiteral("Current Server: Lab server "));
     EXPECT_EQ(ini::getString(iniPath(), QStringLiteral("SYSTEM"), QStringLiteral("current_server")), QStringLiteral("10.0.0.5"));
     EXPECT_NE(frmAdmin()->tvAdmin->node(QStringLiteral("IP-10.0.0.5")), nullptr);

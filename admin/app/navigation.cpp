@@ -1,0 +1,33 @@
+#include "admin/app/navigation.h"
+
+#include "admin/logon/authenticate.h"
+#include "admin/serverlink/request.h"
+#include "admin/serverlink/servers.h"
+#include "admin/serverlink/ui/serverviews.h"
+#include "admin/shell/dispatch.h"
+#include "admin/shell/features.h"
+#include "admin/shell/globals.h"
+#include "admin/shell/ui/frmadmin.h"
+#include "admin/shell/ui/treenav.h"
+
+namespace qv::admin {
+
+void installShellNavigation()
+{
+    navHooks().authenticate = [](bool reconfirm) { return Authenticate(reconfirm); };
+    navHooks().setCurrentServer = [](const std::shared_ptr<clsServer>& server) { Servers_SetCurrentServer(server); };
+    setMenuAccessHook([] {
+        if (FrmAdmin* w = frmAdmin())
+            w->setMenuAccess();
+    });
+    setProcedure(QStringLiteral("Servers_ListSetup"), [](const QStringList&) { Servers_ListSetup(); });
+    setProcedure(QStringLiteral("Servers_ListLoad"),
+                 [](const QStringList& args) { Servers_ListLoad(args.value(0) == QLatin1String("true")); });
+    setProcedure(QStringLiteral("Servers_TreeBuildNodes"), [](const QStringList& args) {
+        if (serverList)
+            Servers_TreeBuildNodes(serverList->Item(args.value(0)));
+    });
+    dispatchHooks().findSession = [](const QString& key) { return serverLink().currentConnections.Item(key); };
+}
+
+} // namespace qv::admin

@@ -1,0 +1,151 @@
+// The main window's server link and the status queries of the managed servers.
+
+#include "admin/serverlink/ui/serverviews.h"
+
+#include "admin/serverlink/linkstate.h"
+#include "admin/serverlink/querysock.h"
+#include "admin/serverlink/request.h"
+#include "admin/serverlink/servers.h"
+#include "admin/serverlink/ui/serverrules.h"
+#include "admin/serverlink/ui/uierrors.h"
+#include "admin/shell/globals.h"
+#include "admin/shell/mainframe.h"
+#include "admin/shell/ui/frmadmin.h"
+#include "platform/ui/hourglass.h"
+#include "platform/ui/listview.h"
+#include "platform/ui/prompt.h"
+#include "platform/ui/treeview.h"
+
+#include <QPointer>
+
+#include <exception>
+
+namespace qv::admin {
+
+namespace {
+
+QPointer<ServerLink> g_link;
+QPointer<FrmAdmin> g_linkWindow;
+LinkTimings g_defaultTimings;
+
+
+void installHooks(FrmAdmin* window)
+{
+    linkHooks.commsBusyChanged = [](bool busy) {
+        if (FrmAdmin* w = frmAdmin()) {
+            w->tvAdmin->setEnabled(!busy);
+            w->lvAdmin->setEnabled(!busy);
+        }
+    };
+    linkHooks.serverStatusUpdated = [](clsServer& s) { Servers_ListViewUpdate(s); };
+    linkHooks.serverMarkedNoResponse = [](clsServer& s) {
+        // Each step on its own: a failing one must not keep the others from running.
+        std::shared_ptr<clsServer> entry = serverList ? serverList->Item(s.serverIP) : nullptr;
+        try {
+            if (entry)
+                Servers_TreeBuildNodes(entry);
+        } catch (const std::exception&) {
+        }
+        try {
+            Servers_ListSetup();
+            Servers_ListLoad(false);
+        } catch (const std::exception&) {
+        }
+        try {
+            Admin_SetMenuAccess();
+        } catch (const std::exception&) {
+        }
+    };
+    linkHooks.hourglass = [](bool on) { ui::setHourglass(on); };
+    if (window) {
+        window->queryRunning = [] { return Servers_QueryRunning(); };
+        window->commsBusy = [] { return commsBusy; };
+    }
+    shutdownHooks().closeTransferSocket = [] {
+        if (g_link)
+            g_link->closeTransferSocket();
+    };
+    shutdownHooks().closeRequestSocket = [] {
+        if (g_link)
+            g_link->closeRequestSocket();
+    };
+}
+
+} // namespace
+
+void setDefaultLinkTimings(const LinkTimings& timings)
+{
+    g_defaultTimings = timings;
+}
+
+LinkTimings defaultLinkTimings()
+{
+    return g_defaultTimings;
+}
+
+ServerLink& serverLink()
+{
+    FrmAdmin* window = frmAdmin();
+    // A link belongs to one main window: a new window (a new start) gets a fresh one.
+    if (!g_link || g_linkWindow != window) {
+        if (g_link && !g_link->parent())
+            delete g_link.data();
+        g_link = new ServerLink(window);
+        g_link->timings = g_defaultTimings;
+        g_linkWindow = window;
+        installHooks(window);
+    }
+    return *g_link;
+}
+
+bool Servers_QueryRunning()
+{
+    if (!g_link)
+        return false;
+    const QList<int> indexes = g_link->queryIndexes();
+    if (indexes.size() > 1)
+        return true;
+    QueryPair* first = g_link->queryPair(0);
+    return first && !first->timerTag.isEmpty();
+}
+
+void Servers_QueryAll()
+{
+    try {
+        ServerLink& link = serverLink();
+        if (Servers_QueryRunning())
+            return;
+        if (currentView == QLatin1String("servers"))
+            Servers_ListLoad(true);
+        if (!serverList)
+            return;
+        int i = 0;
+        for (const auto& s : *serverList) {
+            if (!isQueried(*s))
+                continue;
+            s->serverSN = QString::fromLatin1(kChecking);
+            link.startQuery(i, s->serverIP);
+            ++i;
+        }
+    } catch (const std::exception& e) {
+        reportUnexpected("Servers_QueryAll", e);
+    }
+}
+
+void Servers_QueryServer(const std::shared_ptr<clsServer>& server)
+{
+    if (!server)
+        return;
+    try {
+        ServerLink& link = serverLink();
+        server->serverSN = QString::fromLatin1(kChecking);
+        int index = int(link.queryIndexes().size()) + 1;
+        while (link.queryPair(index))
+            ++index;
+        link.startQuery(index, server->serverIP);
+    } catch (const std::exception& e) {
+        reportUnexpected("Servers_QueryServer", e);
+    }
+}
+
+} // namespace qv::admin

@@ -1,0 +1,60 @@
+#pragma once
+// The server list in the main list, the server tree, the current server and the status queries
+// of the managed servers, all in the main window.
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QPrinter;
+
+namespace qv::admin {
+
+class clsServer;
+class ServerLink;
+struct LinkTimings;
+
+// --- the main window's server link ----------------------------------------------------------------
+// The sockets and query pairs of the main window. Created with the main window's link hooks (tree
+// and list follow commsBusy, status replies refresh their rows, the sockets close at shut-down);
+// without a main window a link of its own serves.
+ServerLink& serverLink();
+// Waits every link made from now on starts with (tests shorten them; the defaults are the product's).
+void setDefaultLinkTimings(const LinkTimings& timings);
+LinkTimings defaultLinkTimings();
+
+// --- status queries -------------------------------------------------------------------------------
+// Starts the query of every listed server unless one is running.
+void Servers_QueryAll();
+// Asks one server at once, also while the whole list is being asked.
+void Servers_QueryServer(const std::shared_ptr<clsServer>& server);
+// A status query of the servers is running.
+bool Servers_QueryRunning();
+
+// --- server list ----------------------------------------------------------------------------------
+void Servers_ListSetup();
+// checking: a status query is about to start.
+void Servers_ListLoad(bool checking);
+// Writes the entry's status into its row of the server list.
+void Servers_ListViewUpdate(clsServer& server);
+// Prints the rows as the list shows them (the default printer when none is given).
+void Servers_ListPrint(QPrinter* printer = nullptr);
+// The sort column and order the server list applied last.
+extern int serverSortColumn;
+extern int serverSortOrder;
+// Support telephone number named by the unsupported-Java warning ([SYSTEM] SupportTelephone).
+QString supportTelephone();
+
+// --- server tree and current server ---------------------------------------------------------------
+void Servers_TreeLoad();
+void Servers_TreeBuildNodes(const std::shared_ptr<clsServer>& server);
+void Servers_TreeViewRemove(const std::shared_ptr<clsServer>& server);
+void Servers_SetCurrentServer(const std::shared_ptr<clsServer>& server);
+void Servers_ShowCurrentServer();
+
+// The menus re-evaluate their access through this hook (installed by the menus).
+void setMenuAccessHook(std::function<void()> hook);
+void Admin_SetMenuAccess();
+
+} // namespace qv::admin
