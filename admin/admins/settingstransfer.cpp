@@ -1,0 +1,90 @@
+#include "admin/admins/settingstransfer.h"
+
+#include "admin/admins/serversettings.h"
+#include "admin/admins/settingswriters.h"
+#include "admin/serverlink/configfiles.h"
+#include "admin/serverlink/linkstate.h"
+#include "admin/serverlink/request.h"
+#include "admin/serverlink/servers.h"
+#include "admin/shell/globals.h"
+#include "platform/ui/prompt.h"
+
+namespace qv::admin {
+
+namespace {
+
+void hourglass(bool on)
+{
+    if (linkHooks.hourglass)
+        linkHooks.hourglass(on);
+}
+
+} // namespace
+
+bool Settings_Load(ServerLink& link)
+{
+    if (!currentServer)
+        return false;
+    hourglass(true);
+    const bool fetched = ConfigFileGet(link, *currentServer, QString::fromLatin1(kSettingsFileName));
+    if (fetched)
+        Settings_ReadAll();
+    hourglass(false);
+    return fetched;
+}
+
+void Administration_RequestReload(ServerLink& link)
+{
+    if (!currentServer)
+        return;
+    if (link.udp_Bind(*currentServer))
+        link.sendOnce(QString::fromLatin1(kReloadRequestText));
+    else
+        link.closeRequestSocket();
+}
+
+bool Settings_Upload(ServerLink& link, const QString& title)
+{
+    if (!currentServer)
+        return false;
+    if (!ConfigFilePut(link, QString::fromLatin1(kSettingsFileName))) {
+        qv::ui::MsgBox(QStringLiteral("Unable to save settings to server.\r\nMake sure the server is running and that a valid IP route exists."),
+                       qv::ui::Buttons::OK, qv::ui::Icon::Critical, title);
+        return false;
+    }
+    if (currentServer && Settings_ReloadDue(currentServer->serverBuild))
+        Administration_RequestReload(link);
+    return true;
+}
+
+void Settings_SaveAndUpload(ServerLink& link, bool keysChanged)
+{
+    Settings_WriteSections(keysChanged);
+    Settings_Upload(link, QStringLiteral("Save Server Settings File"));
+}
+
+void Administration_SaveAndUpload(ServerLink& link)
+{
+    Administration_SaveSettings();
+    Settings_Upload(link, QStringLiteral("Administration_SaveSettings"));
+}
+
+void UsageTracking_SaveAndUpload(ServerLink& link)
+{
+    UsageTracking_SaveSettings();
+    Settings_Upload(link, QStringLiteral("UsageTracking_SaveSettings"));
+}
+
+void TamselServer_SaveAndUpload(ServerLink& link)
+{
+    TamselServer_SaveSettings();
+    Settings_Upload(link, QStringLiteral("TamselServer_SaveSettings"));
+}
+
+void Authentication_SaveAndUpload(ServerLink& link)
+{
+    Authentication_SaveSettings();
+    Settings_Upload(link, QStringLiteral("Authentication_SaveSettings"));
+}
+
+} // namespace qv::admin

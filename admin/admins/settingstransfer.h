@@ -1,0 +1,35 @@
+#pragma once
+// kvradmin.xml between the server and the settings state: Settings_Load fetches the file (only
+// when the server's copy differs from the local one) and runs the eleven section readers; the
+// upload sends the rewritten local copy back and asks servers above build 148 to read it again.
+
+#include <QString>
+
+namespace qv::admin {
+
+class ServerLink;
+
+// Fetches kvradmin.xml of currentServer and fills serverSettings. False when the fetch failed
+// (reported by the fetch); the settings then keep what they held.
+bool Settings_Load(ServerLink& link);
+
+// "A8~20~" once to currentServer, no reply awaited.
+void Administration_RequestReload(ServerLink& link);
+
+// Uploads the local kvradmin.xml of currentServer. A failure shows "Unable to save settings to
+// server." under title; a success asks servers above build 148 to reload. True when uploaded.
+bool Settings_Upload(ServerLink& link, const QString& title);
+
+// The server settings dialog's save once its values are in serverSettings: rewrites logging,
+// statistics, authenticate, sessions, firewall, devicenat, jre (and encrypt_keys when
+// keysChanged) at the end of the root, then uploads under "Save Server Settings File".
+void Settings_SaveAndUpload(ServerLink& link, bool keysChanged);
+
+// The writers that always upload (and the authenticate writer with upload): write the section,
+// then upload under the writer's own name.
+void Administration_SaveAndUpload(ServerLink& link);
+void UsageTracking_SaveAndUpload(ServerLink& link);
+void TamselServer_SaveAndUpload(ServerLink& link);
+void Authentication_SaveAndUpload(ServerLink& link);
+
+} // namespace qv::admin

@@ -1,0 +1,219 @@
+#include "support.h"
+
+#include "admin/admins/serversettings.h"
+#include "admin/logon/authenticate.h"
+#include "admin/serverlink/configfiles.h"
+#include "admin/serverlink/linkstate.h"
+#include "admin/serverlink/request.h"
+#include "admin/serverlink/servers.h"
+#include "admin/serverlink/ui/serverviews.h"
+#include "admin/admins/ui/frmlogin.h"
+#include "admin/shell/auditlog.h"
+#include "admin/shell/globals.h"
+#include "common/serverversions.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QThread>
+
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "e2e_logon_test";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
+    }
+};
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+} // namespace
+
+Sim::Sim(const QStringList& extraArgs, const QList<std::pair<QString, QByteArray>>& files, const QString& address)
+{
+    QDir().mkpath(dataDir());
+    const QDir sample(QStringLiteral(QV_SOURCE_DIR "/simserver/sample"));
+    for (const QString& name : sample.entryList(QDir::Files))
+        QFile::copy(sample.filePath(name), dataDir() + QLatin1Char('/') + name);
+    for (const auto& [name, content] : files)
+        writeFile(name, content);
+    const QString program = QStringLiteral(QV_BIN_DIR) + QStringLiteral("/simserver");
+    QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--bind"), address,
+                     QStringLiteral("--data"), dataDir(), QStringLiteral("--journal"),
+                     dir_.filePath(QStringLiteral("journal.txt"))};
+    process_.start(program, args << extraArgs);
+    if (!process_.waitForStarted(5000)) {
+        ADD_FAILURE() << "simserver did not start: " << program.toStdString();
+        return;
+    }
+    QDeadlineTimer deadline(5000);
+    QByteArray out;
+    while (!deadline.hasExpired() && !out.contains('\n')) {
+        process_.waitForReadyRead(100);
+        out += process_.readAllStandardOutput();
+    }
+    const QByteArray line = out.left(out.indexOf('\n')).trimmed();
+    if (!line.startsWith("listening ")) {
+        ADD_FAILURE() << "simserver said: " << line.toStdString() << process_.readAllStandardError().toStdString();
+        return;
+    }
+    port_ = quint16(line.mid(line.lastIndexOf(':') + 1).toUInt());
+}
+
+Sim::~Sim()
+{
+    if (process_.state() != QProcess::NotRunning) {
+        process_.terminate();
+        if (!process_.waitForFinished(3000)) {
+            process_.kill();
+            process_.waitForFinished(3000);
+        }
+    }
+}
+
+void Sim::writeFile(const QString& name, const QByteArray& content) const
+{
+    QFile f(dataDir() + QLatin1Char('/') + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+QByteArray Sim::readFile(const QString& name) const
+{
+    QFile f(dataDir() + QLatin1Char('/') + name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QList<QStringList> Sim::journal(const QString& kind) const
+{
+    QList<QStringList> lines;
+    QFile f(dir_.filePath(QStringLiteral("journal.txt")));
+    if (!f.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        QStringList parts = QString::fromUtf8(raw).split(QLatin1Char('\t'));
+        if (parts.size() > 2 && parts.at(1) == kind) {
+            parts.remove(0, 2);
+            lines << parts;
+        }
+    }
+    return lines;
+}
+
+QStringList Sim::requests() const
+{
+    QStringList texts;
+    for (const QStringList& line : journal(QStringLiteral("UDP")))
+        texts << line.value(2);
+    return texts;
+}
+
+QString simUserXml(const QString& id, const QString& password, bool expired)
+{
+    QByteArray salt(16, '\0');
+    for (char& c : salt)
+        c = char(QRandomGenerator::global()->bounded(256));
+    const int iterations = 1000;
+    const QByteArray key =
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, 32);
+    return QStringLiteral("<user id=\"%1\" type=\"A\" group=\"*NONE\" enabled=\"Y\" passworddate=\"2026-12-01\" expired=\"%2\" "
+                          "failures=\"0\" description=\"\" rights=\"%3\" password=\"pbkdf2-sha256:%4:%5:%6\"/>")
+        .arg(id, expired ? QStringLiteral("Y") : QStringLiteral("N"), QString(200, QLatin1Char('Y')))
+        .arg(iterations)
+        .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(key.toHex()));
+}
+
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!pred() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return pred();
+}
+
+namespace qv::admin::test {
+
+void LogOnFixture::SetUp()
+{
+    ASSERT_TRUE(tmp_.isValid());
+    resetGlobals();
+    resetLinkState();
+    dataPath = tmp_.path() + QStringLiteral("/data");
+    QDir().mkpath(dataPath);
+    QDir().mkpath(tmp_.path() + QStringLiteral("/program"));
+    useProgramFolder(tmp_.path() + QStringLiteral("/program"));
+    adminBuild = QStringLiteral("210");
+    auditLogEnabled = true;
+    transTimeout = QStringLiteral("3");
+    qputenv("QV_KEY_FILE", (tmp_.path() + QStringLiteral("/keys/autologon.key")).toUtf8());
+    serverList = std::make_unique<colServers>();
+    LinkTimings t;
+    t.ordinaryWaitMs = 400;
+    t.crcWaitMs = 400;
+    t.queryWaitMs = 150;
+    setDefaultLinkTimings(t);
+    serverLink().timings = t;
+    configFileHooks.putPauseMs = 50;
+    ConfigFileLastCRCClear();
+    serverSettings = ServerSettings{};
+    common::Servers_VersionsLoad();
+    prompts_ = std::make_unique<ui::ScopedScriptedPrompter>();
+}
+
+void LogOnFixture::TearDown()
+{
+    setLogOnDialog({});
+    setPasswordDialog({});
+    setLogOnDialogDriver({});
+    // A status query the road started ends before its server goes away.
+    waitUntil([] { return !Servers_QueryRunning(); }, 2000);
+    resetLinkState();
+    currentServer.reset();
+    serverList.reset();
+    prompts_.reset();
+    auditLogEnabled = false;
+    autoUser.clear();
+    autoPassword.clear();
+    qunsetenv("QV_KEY_FILE");
+}
+
+void LogOnFixture::addServer(quint16 port, int build, const QString& address)
+{
+    serverList->Clear();
+    auto s = serverList->Add(QStringLiteral("Sim"), address, QString::number(port), qint16(build), {}, {}, {}, {}, {}, 0,
+                             false, {}, {}, {}, -1, false, false, address);
+    currentServer = s;
+}
+
+QString LogOnFixture::localCopy(const QString& name) const
+{
+    return dataPath + QStringLiteral("/config/") + currentServer->serverIP + QLatin1Char('/') + name;
+}
+
+QString LogOnFixture::auditLog() const
+{
+    QFile f(AuditLog_Path());
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+}
+
+QList<ui::ScriptedPrompter::Call> LogOnFixture::messagesTitled(const QString& title) const
+{
+    QList<ui::ScriptedPrompter::Call> found;
+    for (const auto& c : prompts_->p.calls)
+        if (c.title == title)
+            found << c;
+    return found;
+}
+
+} // namespace qv::admin::test
