@@ -1,12 +1,16 @@
 #include "admin/shell/ui/frmadmin.h"
 
+#include "admin/serverlink/servers.h"
 #include "admin/shell/auditlog.h"
+#include "admin/shell/dispatch.h"
 #include "admin/shell/globals.h"
 #include "admin/shell/mainframe.h"
+#include "admin/shell/menuaccess.h"
 #include "admin/shell/startup.h"
 #include "admin/shell/ui/adminviews.h"
 #include "admin/shell/ui/logo.h"
 #include "admin/shell/ui/shellroutines.h"
+#include "admin/shell/ui/treenav.h"
 #include "common/placement_widget.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/prompt.h"
@@ -20,6 +24,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -173,6 +179,7 @@ FrmAdmin::FrmAdmin(QWidget* parent) : QMainWindow(parent)
     tvAdmin = new ui::TreeView(central_);
     tvAdmin->setObjectName(QStringLiteral("tvAdmin"));
     ui::setGeometryTwips(tvAdmin, 0, kPaneTop, 4275, 3195);
+    connect(tvAdmin, &ui::TreeView::nodeClicked, this, [](ui::TreeNode* node) { tvAdmin_NodeClick(node); });
 
     pbGrabber = new Grabber(this, central_);
     ui::setGeometryTwips(pbGrabber, 4260, kPaneTop, kBarWidth, 3195);
@@ -214,6 +221,13 @@ FrmAdmin::FrmAdmin(QWidget* parent) : QMainWindow(parent)
     mnuServerShowTree->setObjectName(QStringLiteral("mnuServerShowTree"));
     mnuServerShowTree->setCheckable(true);
     connect(mnuServerShowTree, &QAction::triggered, this, [this](bool on) { setTreeShown(on); });
+
+    tmrPopup = new QTimer(this);
+    tmrPopup->setObjectName(QStringLiteral("tmrPopup"));
+    tmrPopup->setInterval(10);
+    tmrPopup->setSingleShot(true);
+    connect(tmrPopup, &QTimer::timeout, this, &FrmAdmin::tmrPopup_Timer);
+    createMenus();
 
     const QRect design = ui::twipsToPixels({0, 0, double(kDesignWidth), double(kDesignHeight)}, this);
     resize(design.size());
@@ -366,6 +380,137 @@ void FrmAdmin::refreshClock()
 {
     setStatusText(5, QDate::currentDate().toString(QStringLiteral("M/d/yyyy")));
     setStatusText(6, QTime::currentTime().toString(QStringLiteral("h:mm AP")));
+}
+
+void FrmAdmin::createMenus()
+{
+    QMenuBar* bar = menuBar();
+    // A menu's own action carries the menu's name too, so that the access rules find it.
+    const auto menu = [](QWidget* parent, const char* name, const QString& caption) {
+        auto* m = new QMenu(caption, parent);
+        m->setObjectName(QString::fromLatin1(name));
+        m->menuAction()->setObjectName(QString::fromLatin1(name));
+        if (auto* b = qobject_cast<QMenuBar*>(parent))
+            b->addMenu(m);
+        else if (auto* p = qobject_cast<QMenu*>(parent))
+            p->addMenu(m);
+        return m;
+    };
+    const auto item = [this](QMenu* parent, const char* name, const QString& caption) {
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        parent->addAction(a);
+        return a;
+    };
+    const auto verb = [this](QAction* a, const char* text) {
+        const QString v = QString::fromLatin1(text);
+        connect(a, &QAction::triggered, this, [this, v] { popupCommand(v); });
+    };
+
+    QMenu* servers = menu(bar, "mnuServers", QStringLiteral("&Servers"));
+    item(servers, "mnuServerAdd", QStringLiteral("&Add"));
+    item(servers, "mnuServerEdit", QStringLiteral("&Edit"));
+    item(servers, "mnuServerDelete", QStringLiteral("&Delete"));
+    item(servers, "mnuServerQuickAdd", QStringLiteral("&Quick Connect"));
+    QMenu* files = menu(servers, "mnuServerFiles", QStringLiteral("&Configuration"));
+    verb(item(files, "mnuServerExport", QStringLiteral("&Export")), "Config_Export");
+    verb(item(files, "mnuServerImport", QStringLiteral("&Import")), "Config_Import");
+    item(servers, "mnuServerPrintList", QStringLiteral("&Print List"));
+    item(servers, "mnuServerExportList", QStringLiteral("&Export List"));
+    item(servers, "mnuServerLogOff", QStringLiteral("&Log Off"));
+    item(servers, "mnuServerPopRefresh", QStringLiteral("&Refresh List"))->setVisible(false);
+
+    QMenu* manage = menu(bar, "mnuManage", QStringLiteral("&Manage"));
+    QMenu* connections = menu(manage, "mnuConnections", QStringLiteral("&Connections"));
+    item(connections, "mnuConnectionsBySubnet", QStringLiteral("by &Subnet"));
+    item(connections, "mnuConnectionsByDeviceType", QStringLiteral("by Device &Type"));
+    item(connections, "mnuConnectionsByDeviceGroup", QStringLiteral("by Device &Group"));
+    item(connections, "mnuConnectionsAllConnections", QStringLiteral("&All Connections"));
+    QMenu* emulation = menu(manage, "mnuEmulationSettings", QStringLiteral("&Emulation Settings"));
+    item(emulation, "mnuConfigureHosts", QStringLiteral("Telnet &Host Groups"));
+    item(emulation, "mnuConfigureDevices", QStringLiteral("&Device Groups"));
+    item(emulation, "mnuConfigureKeyboards", QStringLiteral("&Keyboard Maps"));
+    item(emulation, "mnuConfigureSpots", QStringLiteral("&Tap Spot Collections"));
+    item(emulation, "mnuConfigureBrioPanels", QStringLiteral("&BrioPanel Collections"));
+    item(emulation, "mnuSessionPartners", QStringLiteral("Session &Partnerships"));
+    QMenu* client = menu(manage, "mnuClientConfiguration", QStringLiteral("C&lient Configuration"));
+    item(client, "mnuConfigureSettings", QStringLiteral("Cli&ent Settings"));
+    item(client, "mnuConfigureSoftware", QStringLiteral("Clie&nt Deployment"));
+    item(client, "mnuMarrowcall", QStringLiteral("Marrow&call Profiles"));
+    item(client, "mnuMarrowset", QStringLiteral("&Marrowset Profiles"));
+    QMenu* usage = menu(manage, "mnuUsageTracking", QStringLiteral("&Usage Tracking"));
+    item(usage, "mnuUsageTrackingByCountry", QStringLiteral("by &Country"));
+    item(usage, "mnuUsageTrackingByDivision", QStringLiteral("by &Division"));
+    item(usage, "mnuUsageTrackingByLocation", QStringLiteral("by &Location"));
+    item(usage, "mnuUsageTrackingByUserID", QStringLiteral("by &UserID"));
+    item(usage, "mnuUsageTrackingAllDevices", QStringLiteral("&All Devices"));
+    item(usage, "mnuUsageTrackingChangeSettings", QStringLiteral("C&hange Settings"));
+    QMenu* tamsel = menu(manage, "mnuTamselTechPreview", QStringLiteral("Quorvantis Tamsel Tech Preview"));
+    item(tamsel, "mnuTamselTechPreviewLaunch", QStringLiteral("&Launch"));
+    item(tamsel, "mnuTamselTechPreviewChangeSettings", QStringLiteral("&Change Settings"));
+    QMenu* admins = menu(manage, "mnuAdminUsers", QStringLiteral("Administrat&or Management"));
+    item(admins, "mnuAdminListUsers", QStringLiteral("List &Users"));
+    item(admins, "mnuAdminListGroups", QStringLiteral("List &Groups"));
+    item(admins, "mnuAdminChangeSettings", QStringLiteral("&Change Settings"));
+    QMenu* serverConfig = menu(manage, "mnuServerConfiguration", QStringLiteral("&Server Configuration"));
+    item(serverConfig, "mnuAlerts", QStringLiteral("Server &Alerts"));
+    item(serverConfig, "mnuTamselAgent", QStringLiteral("&Quorvantis Tamsel Agent"));
+    item(serverConfig, "mnuFileSettings", QStringLiteral("Ser&ver Settings"));
+    item(serverConfig, "mnuServerTerminate", QStringLiteral("Te&rminate Server"));
+    QMenu* changePw = menu(manage, "mnuFileChgPW", QStringLiteral("Chan&ge Password"));
+    item(changePw, "mnuFileChgPWFull", QStringLiteral("&Full Administration"));
+    item(changePw, "mnuFileChgPWConnList", QStringLiteral("&Connection List Only"));
+    item(changePw, "mnuFileChgPWSubnetList", QStringLiteral("&Subnet Connection List Only"));
+    item(manage, "mnuFileChgUserPW", QStringLiteral("Chan&ge Password"));
+
+    QMenu* logs = menu(bar, "mnuLogs", QStringLiteral("&Logs"));
+    item(logs, "mnuLogsViewManager", QStringLiteral("&Manager"));
+    item(logs, "mnuLogsViewAuthentication", QStringLiteral("&Device Identification"));
+    item(logs, "mnuLogsViewStatistics", QStringLiteral("&Server Statistics"));
+    item(logs, "mnuLogsViewTamsel", QStringLiteral("&Tamsel Server Tech Preview"));
+    item(logs, "mnuLogsViewTamselAgent", QStringLiteral("Quorvantis Tamsel &Agent"));
+    item(logs, "mnuLogsViewDMDB", QStringLiteral("De&vice Management DB"));
+    item(logs, "mnuLogsViewAdminDB", QStringLiteral("&Administrator DB"));
+    item(logs, "mnuLogsViewUsageDB", QStringLiteral("&Usage Tracking DB"));
+    item(logs, "mnuLogsViewStdOut", QStringLiteral("Standard &Out"));
+    item(logs, "mnuLogsViewStdErr", QStringLiteral("Standard &Err"));
+    item(logs, "mnuLogsZipAllLogs", QStringLiteral("&Zip All Server Logs"));
+}
+
+void FrmAdmin::popupCommand(const QString& verb)
+{
+    popMode = verb;
+    tmrPopup->start();
+}
+
+void FrmAdmin::tmrPopup_Timer()
+{
+    tmrPopup->stop();
+    try {
+        DispatchContext context;
+        context.owner = this;
+        ui::ListRow* row = lvAdmin->currentRow();
+        if (row && row->isSelected()) {
+            context.hasSelection = true;
+            context.selectedText = row->text(0);
+            context.selectedColumn4 = row->subItems().value(2);
+            context.ensureVisible = [this, row] { lvAdmin->scrollToItem(row); };
+        }
+        Popup_Dispatch(currentView, popMode, context);
+    } catch (const std::exception& e) {
+        reportError(QStringLiteral("tmrPopup_Timer"), e);
+    }
+}
+
+void FrmAdmin::setMenuAccess()
+{
+    try {
+        const clsServer none;
+        const clsServer& server = currentServer ? *currentServer : none;
+        applyMenuAccess(this, menuAccess(menuAccessInput(server, [](int right) { return rightAllowed(right); })));
+    } catch (const std::exception& e) {
+        reportError(QStringLiteral("Admin_SetMenuAccess"), e);
+    }
 }
 
 bool FrmAdmin::closeByCode()

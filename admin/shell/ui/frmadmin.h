@@ -13,6 +13,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStatusBar;
+class QTimer;
 
 namespace qv::ui {
 class ListView;
@@ -86,6 +87,16 @@ public:
     // The main list's Tag: what a session view shows.
     QString listTag;
 
+    // Deferred commands: a menu entry stores its verb in popMode and starts tmrPopup (10 ms, one
+    // shot); the timer runs the verb for currentView after the menu has closed.
+    QString popMode;
+    QTimer* tmrPopup = nullptr;
+    void popupCommand(const QString& verb);
+    void tmrPopup_Timer();
+
+    // Shows and enables the Manage and Logs entries for the current server and its administrator.
+    void setMenuAccess();
+
     QLabel* statusPanel(int panel1) const;   // 1..6
     void setStatusText(int panel1, const QString& text);
     QString statusText(int panel1) const;
@@ -108,6 +119,7 @@ private:
     void formUnload();
     void layoutFrame();
     void refreshClock();
+    void createMenus();
     int innerWidthTwips() const;
     int innerHeightTwips() const;
 

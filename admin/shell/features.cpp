@@ -1,0 +1,193 @@
+#include "admin/shell/features.h"
+
+#include "admin/serverlink/servers.h"
+
+#include <QHash>
+#include <QObject>
+#include <QWidget>
+
+namespace qv::admin {
+
+namespace {
+
+QHash<QString, Procedure>& procedures()
+{
+    static QHash<QString, Procedure> table;
+    return table;
+}
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+std::shared_ptr<clsTileCollection> copiedTileCol;
+
+QList<FeatureCall>& featureCalls()
+{
+    static QList<FeatureCall> calls;
+    return calls;
+}
+
+void noteFeatureCall(const QString& name, const QStringList& args)
+{
+    featureCalls().append(FeatureCall{name, args});
+}
+
+void setProcedure(const QString& name, Procedure procedure)
+{
+    if (procedure)
+        procedures().insert(name, std::move(procedure));
+    else
+        procedures().remove(name);
+}
+
+bool hasProcedure(const QString& name)
+{
+    return procedures().contains(name);
+}
+
+bool callProcedure(const QString& name, const QStringList& args)
+{
+    const auto it = procedures().constFind(name);
+    if (it == procedures().constEnd())
+        return false;
+    // A copy: the procedure may install or remove procedures while it runs.
+    const Procedure run = it.value();
+    run(args);
+    return true;
+}
+
+void clearProcedures()
+{
+    procedures().clear();
+}
+
+// --- keyboard maps ----------------------------------------------------------------------------
+void KeyboardList_Configure(const QString& deviceType, const QString& emulation, bool addMap)
+{
+    noteFeatureCall(QStringLiteral("KeyboardList_Configure"), {deviceType, emulation, flag(addMap)});
+}
+void Keyboard_Add(const QString& deviceType, const QString& emulation)
+{
+    noteFeatureCall(QStringLiteral("Keyboard_Add"), {deviceType, emulation});
+}
+void Keyboard_Copy() { noteFeatureCall(QStringLiteral("Keyboard_Copy")); }
+void Keyboard_Compare() { noteFeatureCall(QStringLiteral("Keyboard_Compare")); }
+void Keyboard_Create() { noteFeatureCall(QStringLiteral("Keyboard_Create")); }
+void Keyboard_Delete() { noteFeatureCall(QStringLiteral("Keyboard_Delete")); }
+void Keyboard_Update() { noteFeatureCall(QStringLiteral("Keyboard_Update")); }
+void Keyboard_Import() { noteFeatureCall(QStringLiteral("Keyboard_Import")); }
+
+// --- telnet hosts -----------------------------------------------------------------------------
+void HostGroups_Configure() { noteFeatureCall(QStringLiteral("HostGroups_Configure")); }
+void HostGroups_Add() { noteFeatureCall(QStringLiteral("HostGroups_Add")); }
+void HostGroups_Edit() { noteFeatureCall(QStringLiteral("HostGroups_Edit")); }
+void HostGroups_Delete() { noteFeatureCall(QStringLiteral("HostGroups_Delete")); }
+
+// --- recognition screens ----------------------------------------------------------------------
+void ScreenReco_ManageScreenReco() { noteFeatureCall(QStringLiteral("ScreenReco_ManageScreenReco")); }
+
+// --- screen designer and screen maps ----------------------------------------------------------
+bool ScreenReco_ScreenMaps_Load()
+{
+    noteFeatureCall(QStringLiteral("ScreenReco_ScreenMaps_Load"));
+    return false;
+}
+QString ScreenReco_ScreenMaps_Browse(bool manage, const QString& mapName, qint16 check)
+{
+    noteFeatureCall(QStringLiteral("ScreenReco_ScreenMaps_Browse"), {flag(manage), mapName, QString::number(check)});
+    return QString();
+}
+
+// --- tiles and tap spots ----------------------------------------------------------------------
+void Spots_Collections_ListSetup() { noteFeatureCall(QStringLiteral("Spots_Collections_ListSetup")); }
+void Spots_Collections_ListLoad() { noteFeatureCall(QStringLiteral("Spots_Collections_ListLoad")); }
+void Spots_Collection_Add() { noteFeatureCall(QStringLiteral("Spots_Collection_Add")); }
+void Spots_Collection_Update() { noteFeatureCall(QStringLiteral("Spots_Collection_Update")); }
+void Spots_Collection_Copy() { noteFeatureCall(QStringLiteral("Spots_Collection_Copy")); }
+void Spots_Collection_Paste() { noteFeatureCall(QStringLiteral("Spots_Collection_Paste")); }
+void Spots_Collection_Delete() { noteFeatureCall(QStringLiteral("Spots_Collection_Delete")); }
+void Spots_Collection_Import() { noteFeatureCall(QStringLiteral("Spots_Collection_Import")); }
+void BrioPanels_Configure() { noteFeatureCall(QStringLiteral("BrioPanels_Configure")); }
+void BrioPanels_Add(const std::shared_ptr<clsTileCollection>& collection)
+{
+    // A given collection is noted by its name, none by an empty argument list.
+    noteFeatureCall(QStringLiteral("BrioPanels_Add"),
+                    collection ? QStringList{collection->name} : QStringList{});
+}
+void BrioPanels_Design() { noteFeatureCall(QStringLiteral("BrioPanels_Design")); }
+void BrioPanels_Copy() { noteFeatureCall(QStringLiteral("BrioPanels_Copy")); }
+void BrioPanels_Delete() { noteFeatureCall(QStringLiteral("BrioPanels_Delete")); }
+void BrioPanels_Import() { noteFeatureCall(QStringLiteral("BrioPanels_Import")); }
+
+// --- device groups and client settings --------------------------------------------------------
+void Devices_Configure(const QString& groupDescription)
+{
+    noteFeatureCall(QStringLiteral("Devices_Configure"), {groupDescription});
+}
+void DeviceSettings_Configure() { noteFeatureCall(QStringLiteral("DeviceSettings_Configure")); }
+void DeviceSettings_Add(const QString& mode) { noteFeatureCall(QStringLiteral("DeviceSettings_Add"), {mode}); }
+void DeviceSettings_Edit() { noteFeatureCall(QStringLiteral("DeviceSettings_Edit")); }
+void DeviceSettings_Delete() { noteFeatureCall(QStringLiteral("DeviceSettings_Delete")); }
+
+// --- client provisioning ----------------------------------------------------------------------
+void Deployment_Configure() { noteFeatureCall(QStringLiteral("Deployment_Configure")); }
+void Deployment_Update() { noteFeatureCall(QStringLiteral("Deployment_Update")); }
+void Partners_Configure() { noteFeatureCall(QStringLiteral("Partners_Configure")); }
+void Partner_Add(const QString& first, const QString& second)
+{
+    noteFeatureCall(QStringLiteral("Partner_Add"), {first, second});
+}
+void Partner_Update() { noteFeatureCall(QStringLiteral("Partner_Update")); }
+void Partner_Delete() { noteFeatureCall(QStringLiteral("Partner_Delete")); }
+void Marrowset_Configure(const QString& key) { noteFeatureCall(QStringLiteral("Marrowset_Configure"), {key}); }
+void Marrowset_Profile_Add() { noteFeatureCall(QStringLiteral("Marrowset_Profile_Add")); }
+void Marrowset_Profile_Edit() { noteFeatureCall(QStringLiteral("Marrowset_Profile_Edit")); }
+void Marrowset_Profile_Delete() { noteFeatureCall(QStringLiteral("Marrowset_Profile_Delete")); }
+void Reliable_SendFile() { noteFeatureCall(QStringLiteral("Reliable_SendFile")); }
+void Reliable_ReceiveFile() { noteFeatureCall(QStringLiteral("Reliable_ReceiveFile")); }
+
+// --- logs, usage tracking and analytics -------------------------------------------------------
+void UsageTracking_ListProcess(const QString& listKind, const QString& firstKey, const QString& secondKey)
+{
+    noteFeatureCall(QStringLiteral("UsageTracking_ListProcess"), {listKind, firstKey, secondKey});
+}
+void UsageTracking_Groupings_ListSetup() { noteFeatureCall(QStringLiteral("UsageTracking_Groupings_ListSetup")); }
+void UsageTracking_Groupings_ListLoad() { noteFeatureCall(QStringLiteral("UsageTracking_Groupings_ListLoad")); }
+void UsageTracking_Settings_ListLoad(bool reload)
+{
+    noteFeatureCall(QStringLiteral("UsageTracking_Settings_ListLoad"), {flag(reload)});
+}
+void UsageTracking_ViewLog(const QString& logBaseName, const QString& caption)
+{
+    noteFeatureCall(QStringLiteral("UsageTracking_ViewLog"), {logBaseName, caption});
+}
+void UsageTracking_ClientSetting(const QString& deviceId)
+{
+    noteFeatureCall(QStringLiteral("UsageTracking_ClientSetting"), {deviceId});
+}
+void TamselServer_ListSetup() { noteFeatureCall(QStringLiteral("TamselServer_ListSetup")); }
+void TamselServer_ListLoad() { noteFeatureCall(QStringLiteral("TamselServer_ListLoad")); }
+void TamselServer_Launch() { noteFeatureCall(QStringLiteral("TamselServer_Launch")); }
+void TamselServer_Settings_ListLoad(bool reload)
+{
+    noteFeatureCall(QStringLiteral("TamselServer_Settings_ListLoad"), {flag(reload)});
+}
+void TamselServer_Setting_Edit() { noteFeatureCall(QStringLiteral("TamselServer_Setting_Edit")); }
+void TamselServer_Recipient_Add() { noteFeatureCall(QStringLiteral("TamselServer_Recipient_Add")); }
+void TamselServer_Recipient_Delete() { noteFeatureCall(QStringLiteral("TamselServer_Recipient_Delete")); }
+void TamselServer_Test_Email() { noteFeatureCall(QStringLiteral("TamselServer_Test_Email")); }
+void TamselAgent_Configure() { noteFeatureCall(QStringLiteral("TamselAgent_Configure")); }
+void Alerts_Display() { noteFeatureCall(QStringLiteral("Alerts_Display")); }
+void Logging_ZIP_Session_Logs(QWidget* owner, const std::shared_ptr<clsServer>& server,
+                              const QString& logFileSuffix, const QString& sessionId)
+{
+    noteFeatureCall(QStringLiteral("Logging_ZIP_Session_Logs"),
+                    {owner ? owner->objectName() : QString(), server ? server->serverIP : QString(),
+                     logFileSuffix, sessionId});
+}
+
+} // namespace qv::admin

@@ -1,0 +1,134 @@
+#pragma once
+// Entry points of the feature subsystems (keyboard maps, telnet hosts, recognition screens, the
+// screen designer, tiles and tap spots, device groups and client settings, client provisioning,
+// logs, usage tracking and analytics) that the main window's tree and deferred commands open.
+//
+// Each feature replaces its entry point here with the real procedure when it is built; until
+// then an entry point only notes that it was called (name and arguments) in featureCalls(), so
+// that the shell's navigation can be followed without the features.
+//
+// Procedures of the server link and of the administrators subsystem that the shell opens by name
+// are installed with setProcedure by those subsystems (or by a test); callProcedure runs one.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace qv::admin {
+
+class clsServer;
+
+// --- calls noted by the entry points below ----------------------------------------------------
+struct FeatureCall {
+    QString name;
+    QStringList args;   // texts as passed; booleans as "true"/"false"; objects by their name
+    bool operator==(const FeatureCall&) const = default;
+};
+QList<FeatureCall>& featureCalls();
+void noteFeatureCall(const QString& name, const QStringList& args = {});
+
+// --- procedures of other subsystems, by name -------------------------------------------------
+using Procedure = std::function<void(const QStringList& args)>;
+// Installs (or with an empty procedure removes) the procedure called name.
+void setProcedure(const QString& name, Procedure procedure);
+bool hasProcedure(const QString& name);
+// Runs the procedure called name; false (and nothing happens) when none is installed.
+bool callProcedure(const QString& name, const QStringList& args = {});
+// Removes every installed procedure (tests use it between cases).
+void clearProcedures();
+
+// --- keyboard maps ----------------------------------------------------------------------------
+void KeyboardList_Configure(const QString& deviceType, const QString& emulation, bool addMap);
+void Keyboard_Add(const QString& deviceType, const QString& emulation);
+void Keyboard_Copy();
+void Keyboard_Compare();
+void Keyboard_Create();
+void Keyboard_Delete();
+void Keyboard_Update();
+void Keyboard_Import();
+
+// --- telnet hosts -----------------------------------------------------------------------------
+void HostGroups_Configure();
+void HostGroups_Add();
+void HostGroups_Edit();
+void HostGroups_Delete();
+
+// --- recognition screens ----------------------------------------------------------------------
+void ScreenReco_ManageScreenReco();
+
+// --- screen designer and screen maps ----------------------------------------------------------
+bool ScreenReco_ScreenMaps_Load();
+QString ScreenReco_ScreenMaps_Browse(bool manage, const QString& mapName, qint16 check);
+
+// --- tiles and tap spots ----------------------------------------------------------------------
+// A tile collection as the shell hands it on; the tiles feature gives it its content.
+class clsTileCollection {
+public:
+    QString name;
+};
+// The tile paste buffer: the collection last copied, none until one is.
+extern std::shared_ptr<clsTileCollection> copiedTileCol;
+
+void Spots_Collections_ListSetup();
+void Spots_Collections_ListLoad();
+void Spots_Collection_Add();
+void Spots_Collection_Update();
+void Spots_Collection_Copy();
+void Spots_Collection_Paste();
+void Spots_Collection_Delete();
+void Spots_Collection_Import();
+void BrioPanels_Configure();
+// Opens the tile designer on a new collection (none given) or on a copy of the given one.
+void BrioPanels_Add(const std::shared_ptr<clsTileCollection>& collection);
+void BrioPanels_Design();
+void BrioPanels_Copy();
+void BrioPanels_Delete();
+void BrioPanels_Import();
+
+// --- device groups and client settings --------------------------------------------------------
+void Devices_Configure(const QString& groupDescription);
+void DeviceSettings_Configure();
+void DeviceSettings_Add(const QString& mode);
+void DeviceSettings_Edit();
+void DeviceSettings_Delete();
+
+// --- client provisioning ----------------------------------------------------------------------
+void Deployment_Configure();
+void Deployment_Update();
+void Partners_Configure();
+void Partner_Add(const QString& first, const QString& second);
+void Partner_Update();
+void Partner_Delete();
+void Marrowset_Configure(const QString& key);
+void Marrowset_Profile_Add();
+void Marrowset_Profile_Edit();
+void Marrowset_Profile_Delete();
+void Reliable_SendFile();
+void Reliable_ReceiveFile();
+
+// --- logs, usage tracking and analytics -------------------------------------------------------
+void UsageTracking_ListProcess(const QString& listKind, const QString& firstKey, const QString& secondKey);
+void UsageTracking_Groupings_ListSetup();
+void UsageTracking_Groupings_ListLoad();
+void UsageTracking_Settings_ListLoad(bool reload);
+void UsageTracking_ViewLog(const QString& logBaseName, const QString& caption);
+void UsageTracking_ClientSetting(const QString& deviceId);
+void TamselServer_ListSetup();
+void TamselServer_ListLoad();
+void TamselServer_Launch();
+void TamselServer_Settings_ListLoad(bool reload);
+void TamselServer_Setting_Edit();
+void TamselServer_Recipient_Add();
+void TamselServer_Recipient_Delete();
+void TamselServer_Test_Email();
+void TamselAgent_Configure();
+void Alerts_Display();
+void Logging_ZIP_Session_Logs(QWidget* owner, const std::shared_ptr<clsServer>& server,
+                              const QString& logFileSuffix, const QString& sessionId);
+
+} // namespace qv::admin

@@ -1,0 +1,315 @@
+// Deferred commands: the (view, verb) tables, the verbs that ignore the view, and the timer path
+// of the main window from a stored verb to the command.
+
+#include "fixture.h"
+
+#include "admin/serverlink/servers.h"
+#include "admin/serverlink/sessionmodel.h"
+#include "admin/shell/dispatch.h"
+#include "admin/shell/globals.h"
+#include "admin/shell/mainframe.h"
+#include "admin/shell/ui/frmadmin.h"
+#include "platform/ui/listview.h"
+
+#include <QAction>
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace qv::admin::test {
+namespace {
+
+const QStringList kOtherProcedures = {
+    "Server_ConfigImportSelect", "Server_ConfigExport",
+    "UserAdmin_User_Create", "UserAdmin_User_Edit", "UserAdmin_User_Delete",
+    "UserAdmin_Group_Create", "UserAdmin_Group_Edit", "UserAdmin_Group_Delete",
+    "Connections_Details", "Connections_Terminate", "Connections_DeviceFileView", "Connections_DeviceFileEdit",
+    "Connections_ViewLog", "Connections_ExportMap", "Connections_SendDeviceCommand", "Connections_SendAdminMsg",
+    "Connections_SendMnemonic", "Connections_MonitorStart", "Connections_ShareSession", "Connections_TakeControl",
+    "Connections_ExecuteRemoteProgram", "Connections_TransferSession", "Connections_LaunchMobi"};
+
+struct Case {
+    const char* view;
+    const char* verb;
+    QList<FeatureCall> calls;
+};
+
+const QList<Case>& cases()
+{
+    static const QList<Case> t = {
+        {"keyboards", "Add", {call("Keyboard_Add", {"", ""})}},
+        {"keyboards", "Copy", {call("Keyboard_Copy")}},
+        {"keyboards", "Compare", {call("Keyboard_Compare")}},
+        {"keyboards", "Create", {call("Keyboard_Create")}},
+        {"keyboards", "Delete", {call("Keyboard_Delete")}},
+        {"keyboards", "Edit", {call("Keyboard_Update")}},
+        {"keyboards", "Import", {call("Keyboard_Import")}},
+        {"hosts", "Add", {call("HostGroups_Add")}},
+        {"hosts", "Edit", {call("HostGroups_Edit")}},
+        {"hosts", "Delete", {call("HostGroups_Delete")}},
+        {"hosts", "ManageMaps", {call("ScreenReco_ScreenMaps_Load"), call("ScreenReco_ScreenMaps_Browse", {"true", "", "0"})}},
+        {"hosts", "ManageScreenReco", {call("ScreenReco_ManageScreenReco")}},
+        {"device_settings", "Add", {call("DeviceSettings_Add", {""})}},
+        {"device_settings", "SearchSettings", {call("DeviceSettings_Add", {"SEARCHSETTINGS"})}},
+        {"device_settings", "Edit", {call("DeviceSettings_Edit")}},
+        {"device_settings", "Delete", {call("DeviceSettings_Delete")}},
+        {"deployment", "Edit", {call("Deployment_Update")}},
+        {"session_partners", "Add", {call("Partner_Add", {"", ""})}},
+        {"session_partners", "Edit", {call("Partner_Update")}},
+        {"session_partners", "Delete", {call("Partner_Delete")}},
+        {"tapspots", "Add", {call("Spots_Collection_Add")}},
+        {"tapspots", "Edit", {call("Spots_Collection_Update")}},
+        {"tapspots", "Copy", {call("Spots_Collection_Copy")}},
+        {"tapspots", "Paste", {call("Spots_Collection_Paste")}},
+        {"tapspots", "Delete", {call("Spots_Collection_Delete")}},
+        {"tapspots", "Import", {call("Spots_Collection_Import")}},
+        {"briopanels", "Add", {call("BrioPanels_Add")}},
+        {"briopanels", "Edit", {call("BrioPanels_Design")}},
+        {"briopanels", "Copy", {call("BrioPanels_Copy")}},
+        {"briopanels", "Delete", {call("BrioPanels_Delete")}},
+        {"briopanels", "Import", {call("BrioPanels_Import")}},
+        {"marrowset", "Add", {call("Marrowset_Profile_Add")}},
+        {"marrowset", "Edit", {call("Marrowset_Profile_Edit")}},
+        {"marrowset", "Delete", {call("Marrowset_Profile_Delete")}},
+        {"marrowcall", "Add", {call("Marrowset_Profile_Add")}},
+        {"marrowcall", "Edit", {call("Marrowset_Profile_Edit")}},
+        {"marrowcall", "Delete", {call("Marrowset_Profile_Delete")}},
+        {"administrator_users", "Create", {call("UserAdmin_User_Create")}},
+        {"administrator_users", "Edit", {call("UserAdmin_User_Edit")}},
+        {"administrator_users", "Delete", {call("UserAdmin_User_Delete")}},
+        {"administrator_groups", "Create", {call("UserAdmin_Group_Create")}},
+        {"administrator_groups", "Edit", {call("UserAdmin_Group_Edit")}},
+        {"administrator_groups", "Delete", {call("UserAdmin_Group_Delete")}},
+        {"tamsel_settings", "Add", {call("TamselServer_Recipient_Add")}},
+        {"tamsel_settings", "Edit", {call("TamselServer_Setting_Edit")}},
+        {"tamsel_settings", "Delete", {call("TamselServer_Recipient_Delete")}},
+        {"tamsel_settings", "TestEmail", {call("TamselServer_Test_Email")}},
+        // The usage-tracking device and session lists.
+        {"by_uniqueid", "ViewSession", {call("UsageTracking_ViewLog", {"QuorvantisSession", "Session Log"})}},
+        {"tracked_devices", "ViewProtocol", {call("UsageTracking_ViewLog", {"QuorvantisHandler", "Handler Log"})}},
+        {"tracked_country_by", "ViewTraffic", {call("UsageTracking_ViewLog", {"QuorvantisSocket", "Socket Log"})}},
+        {"tracked_division_by", "ViewSession", {call("UsageTracking_ViewLog", {"QuorvantisSession", "Session Log"})}},
+        {"tracked_location_by", "ViewProtocol", {call("UsageTracking_ViewLog", {"QuorvantisHandler", "Handler Log"})}},
+        {"session", "ViewTraffic", {call("UsageTracking_ViewLog", {"QuorvantisSocket", "Socket Log"})}},
+        {"tracked_devices", "UsageTrackingClientSetting", {call("UsageTracking_ClientSetting", {"DEV42"})}},
+        // The session list.
+        {"connections", "Details", {call("Connections_Details")}},
+        {"connections", "Terminate", {call("Connections_Terminate")}},
+        {"connections", "SendFileReliable", {call("Reliable_SendFile")}},
+        {"connections", "RecvFileReliable", {call("Reliable_ReceiveFile")}},
+        {"connections", "ViewLog", {call("Connections_DeviceFileView", {"quorvant", "log", "Client Log"})}},
+        {"connections", "ViewTamselAgent", {call("Connections_DeviceFileView", {"tamselagent", "log", "Tamsel Agent Log"})}},
+        {"connections", "ViewRadio", {call("Connections_DeviceFileView", {"pkt", "ini", "Radio Config"})}},
+        {"connections", "ViewNet", {call("Connections_DeviceFileView", {"net", "cfg", "Network Config"})}},
+        {"connections", "ViewDevice", {call("Connections_DeviceFileView", {"quorvant", "ini", "Client INI File"})}},
+        {"connections", "ViewFile", {call("Connections_DeviceFileView", {"", "", "Remote File"})}},
+        {"connections", "EditINI", {call("Connections_DeviceFileEdit", {"quorvant", "ini", "Client INI File"})}},
+        {"connections", "ViewSession", {call("Connections_ViewLog", {"QuorvantisSession", "Session Log"})}},
+        {"connections", "ViewZARNSession", {call("Connections_ViewLog", {"QuorvantisZARN", "ZARN Session Log"})}},
+        {"connections", "ViewVTACLSession", {call("Connections_ViewLog", {"QuorvantisVT", "VT-VELMORA Session Log"})}},
+        {"connections", "ViewProtocol", {call("Connections_ViewLog", {"QuorvantisHandler", "Handler Log"})}},
+        {"connections", "ViewTraffic", {call("Connections_ViewLog", {"QuorvantisSocket", "Socket Log"})}},
+        {"connections", "ViewDump", {call("Connections_ViewLog", {"QuorvantisScreenDump", "Session Screen Dump"})}},
+        {"connections", "ExportMap", {call("Connections_ExportMap")}},
+        {"connections", "ViewUsage", {call("UsageTracking_ListProcess", {"by_uniqueid", "", ""})}},
+        {"connections", "ClearLog", {call("Connections_SendDeviceCommand", {"04", "clear the client log file"})}},
+        {"connections", "ResendSettings", {call("Connections_SendDeviceCommand", {"08", "resend all client settings"})}},
+        {"connections", "RestartClient", {call("Connections_SendDeviceCommand", {"02", "restart the client application"})}},
+        {"connections", "RebootDevice", {call("Connections_SendDeviceCommand", {"03", "reboot the device"})}},
+        {"connections", "DisableScan", {call("Connections_SendDeviceCommand", {"09", "disable the scanner laser"})}},
+        {"connections", "EnableScan", {call("Connections_SendDeviceCommand", {"10", "enable the scanner laser"})}},
+        {"connections", "SoftScan", {call("Connections_SendDeviceCommand", {"11", "trigger the soft scan"})}},
+        {"connections", "RadioStats", {call("Connections_SendDeviceCommand", {"06", "display the radio stats"})}},
+        {"connections", "EchoTest", {call("Connections_SendDeviceCommand", {"05", "run an echo test"})}},
+        {"connections", "Disconnect", {call("Connections_SendDeviceCommand", {"07", "disconnect the device"})}},
+        {"connections", "SendMessage", {call("Connections_SendAdminMsg")}},
+        {"connections", "SendMnemonic", {call("Connections_SendMnemonic")}},
+        {"connections", "Monitor", {call("Connections_MonitorStart")}},
+        {"connections", "Share", {call("Connections_ShareSession")}},
+        {"connections", "Control", {call("Connections_TakeControl")}},
+        {"connections", "ExecuteRemoteProgram", {call("Connections_ExecuteRemoteProgram")}},
+        {"connections", "Transfer", {call("Connections_TransferSession")}},
+        {"connections", "LaunchMobi", {call("Connections_LaunchMobi")}},
+        // Verbs of no view.
+        {"alerts", "Config_Import", {call("Server_ConfigImportSelect")}},
+        {"servers", "Config_Export", {call("Server_ConfigExport")}},
+        // Pairs the tables do not hold, and verbs in another case.
+        {"alerts", "Add", {}},
+        {"devices", "Edit", {}},
+        {"hosts", "Import", {}},
+        {"deployment", "Delete", {}},
+        {"keyboards", "add", {}},
+        {"connections", "viewlog", {}},
+        {"tracked_userid", "ViewSession", {}},
+        {"Keyboards", "Add", {}},
+        {"servers", "config_export", {}},
+    };
+    return t;
+}
+
+class Dispatch : public NavFixture {
+protected:
+    void SetUp() override
+    {
+        NavFixture::SetUp();
+        recordProcedures(kOtherProcedures);
+    }
+};
+
+TEST_F(Dispatch, EveryPairRunsItsCommandAndNothingElse)
+{
+    DispatchContext context;
+    context.hasSelection = true;
+    context.selectedText = QStringLiteral("00017");
+    context.selectedColumn4 = QStringLiteral("DEV42");
+    for (const Case& c : cases()) {
+        featureCalls().clear();
+        const bool found = Popup_Dispatch(QString::fromLatin1(c.view), QString::fromLatin1(c.verb), context);
+        EXPECT_EQ(featureCalls(), c.calls) << c.view << " / " << c.verb;
+        EXPECT_EQ(found, !c.calls.isEmpty()) << c.view << " / " << c.verb;
+    }
+}
+
+TEST_F(Dispatch, TilePasteHandsOnTheCopiedCollectionOrOpensANewOne)
+{
+    Popup_Dispatch(QStringLiteral("briopanels"), QStringLiteral("Paste"), {});
+    copiedTileCol = std::make_shared<clsTileCollection>();
+    copiedTileCol->name = QStringLiteral("Dock Tiles");
+    Popup_Dispatch(QStringLiteral("briopanels"), QStringLiteral("Paste"), {});
+    Popup_Dispatch(QStringLiteral("briopanels"), QStringLiteral("Add"), {});
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("BrioPanels_Add"), call("BrioPanels_Add", {"Dock Tiles"}),
+                                                  call("BrioPanels_Add")}));
+}
+
+TEST_F(Dispatch, ZipSessionLogsNeedsTheSelectedRowsSession)
+{
+    auto session = std::make_shared<clsConnection>();
+    session->sessionID = QStringLiteral("00017");
+    session->logFileSuffix = QStringLiteral("_017");
+    dispatchHooks().findSession = [session](const QString& key) {
+        return key == QLatin1String("00017") ? session : nullptr;
+    };
+    DispatchContext context;
+    context.owner = window;
+    context.hasSelection = true;
+    context.selectedText = QStringLiteral("00099");   // a row whose session is gone
+    Popup_Dispatch(QStringLiteral("connections"), QStringLiteral("ZipSessionLogs"), context);
+    context.hasSelection = false;
+    context.selectedText.clear();
+    Popup_Dispatch(QStringLiteral("connections"), QStringLiteral("ZipSessionLogs"), context);
+    EXPECT_TRUE(featureCalls().isEmpty());
+
+    context.hasSelection = true;
+    context.selectedText = QStringLiteral("00017");
+    Popup_Dispatch(QStringLiteral("connections"), QStringLiteral("ZipSessionLogs"), context);
+    EXPECT_EQ(featureCalls(),
+              (QList<FeatureCall>{call("Logging_ZIP_Session_Logs", {"frmAdmin", "10.0.0.1", "_017", "00017"})}));
+    dispatchHooks() = DispatchHooks{};
+}
+
+TEST_F(Dispatch, EnsureVisibleScrollsOnlyWithASelectedRow)
+{
+    int scrolled = 0;
+    DispatchContext context;
+    context.ensureVisible = [&scrolled] { ++scrolled; };
+    EXPECT_TRUE(Popup_Dispatch(QStringLiteral("hosts"), QStringLiteral("ensureVisible"), context));
+    EXPECT_EQ(scrolled, 0);
+    context.hasSelection = true;
+    Popup_Dispatch(QStringLiteral("hosts"), QStringLiteral("ensureVisible"), context);
+    EXPECT_EQ(scrolled, 1);
+    // A failing scroll is swallowed.
+    context.ensureVisible = [] { throw std::runtime_error("gone"); };
+    EXPECT_NO_THROW(Popup_Dispatch(QStringLiteral("hosts"), QStringLiteral("ensureVisible"), context));
+    EXPECT_TRUE(featureCalls().isEmpty());
+    EXPECT_TRUE(prompts().calls.isEmpty());
+}
+
+// --- the main window's timer ------------------------------------------------------------------
+
+bool waitForTimer(FrmAdmin* w)
+{
+    for (int i = 0; i < 100 && w->tmrPopup->isActive(); ++i)
+        QTest::qWait(5);
+    return !w->tmrPopup->isActive();
+}
+
+TEST_F(Dispatch, StoredVerbRunsOnceAfterTheClickForTheViewShownThen)
+{
+    EXPECT_EQ(window->tmrPopup->interval(), 10);
+    EXPECT_FALSE(window->tmrPopup->isActive());
+    currentView = QStringLiteral("hosts");
+    window->popupCommand(QStringLiteral("Add"));
+    EXPECT_EQ(window->popMode, QStringLiteral("Add"));
+    EXPECT_TRUE(window->tmrPopup->isActive());
+    EXPECT_TRUE(featureCalls().isEmpty());   // nothing runs inside the click
+    currentView = QStringLiteral("keyboards");   // the view changed before the timer fired
+    ASSERT_TRUE(waitForTimer(window));
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Keyboard_Add", {"", ""})}));
+    EXPECT_EQ(window->popMode, QStringLiteral("Add"));   // kept until the next entry
+    QTest::qWait(30);
+    EXPECT_EQ(featureCalls().size(), 1);   // one shot
+
+    featureCalls().clear();
+    window->popupCommand(QStringLiteral("Add"));
+    currentView = QStringLiteral("alerts");
+    ASSERT_TRUE(waitForTimer(window));
+    EXPECT_TRUE(featureCalls().isEmpty());
+}
+
+TEST_F(Dispatch, TimerReadsTheSelectedRowOfTheMainList)
+{
+    ui::ListView* list = window->lvAdmin;
+    for (const char* header : {"Device", "Type", "Address", "Identifier"})
+        list->addColumn(QString::fromLatin1(header));
+    list->addRow(QStringLiteral("r1"), QStringLiteral("HH-01"), {QStringLiteral("CK65"), QStringLiteral("10.1.1.5"),
+                                                                 QStringLiteral("ID-0001")});
+    ui::ListRow* row = list->addRow(QStringLiteral("r2"), QStringLiteral("HH-02"),
+                                    {QStringLiteral("CK65"), QStringLiteral("10.1.1.6"), QStringLiteral("ID-0002")});
+    currentView = QStringLiteral("by_uniqueid");
+
+    window->popupCommand(QStringLiteral("UsageTrackingClientSetting"));   // nothing selected
+    ASSERT_TRUE(waitForTimer(window));
+    EXPECT_TRUE(featureCalls().isEmpty());
+
+    list->setCurrentRow(row);
+    window->popupCommand(QStringLiteral("UsageTrackingClientSetting"));
+    ASSERT_TRUE(waitForTimer(window));
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("UsageTracking_ClientSetting", {"ID-0002"})}));
+}
+
+TEST_F(Dispatch, FailureOfACommandShowsTheTimersErrorBox)
+{
+    setProcedure(QStringLiteral("Connections_Details"), [](const QStringList&) { throw std::runtime_error("boom"); });
+    currentView = QStringLiteral("connections");
+    window->popupCommand(QStringLiteral("Details"));
+    ASSERT_TRUE(waitForTimer(window));
+    ASSERT_EQ(prompts().calls.size(), 1);
+    EXPECT_EQ(prompts().calls[0].title, QStringLiteral("tmrPopup_Timer"));
+    EXPECT_EQ(prompts().calls[0].icon, ui::Icon::Critical);
+    EXPECT_TRUE(prompts().calls[0].text.contains(QStringLiteral("boom")));
+}
+
+TEST_F(Dispatch, ConfigurationMenuEntriesStoreTheirVerbs)
+{
+    currentView = QStringLiteral("manage");
+    const struct {
+        const char* action;
+        const char* verb;
+        const char* procedure;
+    } entries[] = {{"mnuServerExport", "Config_Export", "Server_ConfigExport"},
+                   {"mnuServerImport", "Config_Import", "Server_ConfigImportSelect"}};
+    for (const auto& e : entries) {
+        featureCalls().clear();
+        auto* action = window->findChild<QAction*>(QString::fromLatin1(e.action));
+        ASSERT_NE(action, nullptr) << e.action;
+        action->trigger();
+        EXPECT_EQ(window->popMode, QString::fromLatin1(e.verb));
+        EXPECT_TRUE(featureCalls().isEmpty());
+        ASSERT_TRUE(waitForTimer(window));
+        EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call(e.procedure)}));
+    }
+}
+
+} // namespace
+} // namespace qv::admin::test

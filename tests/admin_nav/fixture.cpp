@@ -1,0 +1,93 @@
+#include "fixture.h"
+
+#include "admin/serverlink/servers.h"
+#include "admin/shell/globals.h"
+#include "admin/shell/mainframe.h"
+#include "admin/shell/ui/adminviews.h"
+#include "admin/shell/ui/frmadmin.h"
+#include "admin/shell/ui/treenav.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+namespace qv::admin {
+extern bool commsBusy;
+}
+
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "admin_nav_test";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            new QApplication(argc, argv);
+    }
+};
+const auto* g_env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+} // namespace
+
+namespace qv::admin::test {
+
+FeatureCall call(const char* name, QStringList args)
+{
+    return FeatureCall{QString::fromLatin1(name), args};
+}
+
+void NavFixture::recordProcedures(const QStringList& names)
+{
+    for (const QString& name : names)
+        setProcedure(name, [name](const QStringList& args) { noteFeatureCall(name, args); });
+}
+
+void NavFixture::SetUp()
+{
+    ASSERT_TRUE(tmp_.isValid());
+    qputenv("XDG_DATA_HOME", (tmp_.path() + QStringLiteral("/xdg")).toUtf8());
+    resetGlobals();
+    currentView = QStringLiteral("servers");
+    commsBusy = false;
+    dataPath = tmp_.path() + QStringLiteral("/data");
+    QDir().mkpath(dataPath);
+    QFile ini(dataPath + QStringLiteral("/QUORVANTISADMIN.INI"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[SYSTEM]\r\n");
+    ini.close();
+    prompts_ = std::make_unique<ui::ScopedScriptedPrompter>();
+
+    featureCalls().clear();
+    clearProcedures();
+    copiedTileCol.reset();
+    navHooks() = NavHooks{};
+    setRightsCheck({});
+
+    serverList = std::make_unique<colServers>();
+    serverA = serverList->Add(QStringLiteral("Alpha"), QStringLiteral("10.0.0.1"), QStringLiteral("3006"), 150, {}, {}, {},
+                              {}, {}, 0, true, {}, {}, {}, 1, false, false, QStringLiteral("10.0.0.1"));
+    serverB = serverList->Add(QStringLiteral("Beta"), QStringLiteral("10.0.0.2"), QStringLiteral("3006"), 150, {}, {}, {},
+                              {}, {}, 0, true, {}, {}, {}, 1, false, false, QStringLiteral("10.0.0.2"));
+    ASSERT_TRUE(serverA && serverB);
+    currentServer = serverA;
+    window = new FrmAdmin();
+}
+
+void NavFixture::TearDown()
+{
+    delete window;
+    window = nullptr;
+    navHooks() = NavHooks{};
+    clearProcedures();
+    featureCalls().clear();
+    copiedTileCol.reset();
+    setRightsCheck({});
+    commsBusy = false;
+    prompts_.reset();
+    resetGlobals();
+}
+
+} // namespace qv::admin::test

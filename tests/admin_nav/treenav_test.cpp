@@ -1,0 +1,298 @@
+// Clicks on the server tree: the root, server nodes, and every kind of view node, which makes its
+// server current (found through its parent or grandparent) and opens its feature.
+
+#include "fixture.h"
+
+#include "admin/serverlink/servers.h"
+#include "admin/shell/globals.h"
+#include "admin/shell/mainframe.h"
+#include "admin/shell/ui/adminviews.h"
+#include "admin/shell/ui/frmadmin.h"
+#include "admin/shell/ui/treenav.h"
+#include "platform/ui/treeview.h"
+
+#include <QAction>
+#include <QTest>
+
+#include <stdexcept>
+
+namespace qv::admin {
+extern bool commsBusy;
+}
+
+namespace qv::admin::test {
+namespace {
+
+const QStringList kOtherProcedures = {
+    "Servers_ListSetup", "Servers_ListLoad", "Servers_TreeBuildNodes", "Connections_DisplayAll",
+    "Connections_Group_ListSetup", "Connections_Group_ListLoad", "Connections_ByGroup", "Settings_Configure",
+    "UserAdmin_UserAdmin_ListSetup", "UserAdmin_UserAdmin_ListLoad", "UserAdmin_Users_ListProcess",
+    "UserAdmin_Groups_ListProcess", "UserAdmin_Settings_ListLoad", "Servers_ChangePassword_Click",
+    "Connections_TerminateServer"};
+
+const QString kA = QStringLiteral("IP-10.0.0.1");
+const QString kB = QStringLiteral("IP-10.0.0.2");
+
+class TreeNav : public NavFixture {
+protected:
+    void SetUp() override
+    {
+        NavFixture::SetUp();
+        recordProcedures(kOtherProcedures);
+        tree = window->tvAdmin;
+        tree->addRoot(QStringLiteral("root"), QStringLiteral("Server List"));
+        tree->addChild(QStringLiteral("root"), kA, QStringLiteral("Alpha"));
+        tree->addChild(QStringLiteral("root"), kB, QStringLiteral("Beta"));
+        navHooks().authenticate = [this](bool reconfirm) {
+            logOns.append(reconfirm);
+            return logOnAnswer;
+        };
+        navHooks().setCurrentServer = [this](const std::shared_ptr<clsServer>& s) {
+            madeCurrent.append(s ? s->serverIP : QString());
+            currentServer = s;
+        };
+    }
+
+    // A node directly under the server node, or under a category node there.
+    ui::TreeNode* underServer(const QString& name, const QString& server)
+    {
+        return tree->addChild(server, name + QLatin1Char(':') + server, name);
+    }
+    ui::TreeNode* underCategory(const QString& name, const QString& server)
+    {
+        const QString category = QStringLiteral("category:") + server;
+        if (!tree->contains(category))
+            tree->addChild(server, category, QStringLiteral("Category"));
+        return tree->addChild(category, name + QLatin1Char(':') + server, name);
+    }
+
+    ui::TreeView* tree = nullptr;
+    QList<bool> logOns;
+    bool logOnAnswer = true;
+    QStringList madeCurrent;
+};
+
+struct Row {
+    const char* name;
+    bool grandparent;
+    QList<FeatureCall> calls;
+};
+
+TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
+{
+    const QList<Row> rows = {
+        {"all_connections", true, {call("Connections_DisplayAll")}},
+        {"by_subnet", true, {call("Connections_ByGroup", {"S"})}},
+        {"by_devicetype", true, {call("Connections_ByGroup", {"T"})}},
+        {"by_devicegroup", true, {call("Connections_ByGroup", {"G"})}},
+        {"alerts", true, {call("Alerts_Display")}},
+        {"telnet_hosts", true, {call("HostGroups_Configure")}},
+        {"device_groups", true, {call("Devices_Configure", {""})}},
+        {"keyboard_maps", true, {call("KeyboardList_Configure", {"", "", "false"})}},
+        {"tap_spots", true, {call("Spots_Collections_ListSetup"), call("Spots_Collections_ListLoad")}},
+        {"brio_panel", true, {call("BrioPanels_Configure")}},
+        {"device_settings", true, {call("DeviceSettings_Configure")}},
+        {"software_deployment", true, {call("Deployment_Configure")}},
+        {"session_partners", true, {call("Partners_Configure")}},
+        {"marrowset", true, {call("Marrowset_Configure", {"marrowset"})}},
+        {"marrowcall", true, {call("Marrowset_Configure", {"marrowcall"})}},
+        {"tracked_groupings", false, {call("UsageTracking_Groupings_ListSetup"), call("UsageTracking_Groupings_ListLoad")}},
+        {"tracked_country", true, {call("UsageTracking_ListProcess", {"tracked_country", "", ""})}},
+        {"tracked_devices", true, {call("UsageTracking_ListProcess", {"tracked_devices", "", ""})}},
+        {"tracked_division", true, {call("UsageTracking_ListProcess", {"tracked_division", "", ""})}},
+        {"tracked_location", true, {call("UsageTracking_ListProcess", {"tracked_location", "", ""})}},
+        {"tracked_userid", true, {call("UsageTracking_ListProcess", {"tracked_userid", "", ""})}},
+        {"usage_settings", true, {call("UsageTracking_Settings_ListLoad", {"true"})}},
+        {"tamsel_server", false, {call("TamselServer_ListSetup"), call("TamselServer_ListLoad")}},
+        {"tamsel_launch", true, {call("TamselServer_Launch")}},
+        {"tamsel_settings", true, {call("TamselServer_Settings_ListLoad", {"true"})}},
+        {"settings_options", true, {call("Settings_Configure")}},
+        {"tamsel_agent", true, {call("TamselAgent_Configure")}},
+        {"user_administration", false, {call("UserAdmin_UserAdmin_ListSetup"), call("UserAdmin_UserAdmin_ListLoad")}},
+        {"list_users", true, {call("UserAdmin_Users_ListProcess")}},
+        {"list_groups", true, {call("UserAdmin_Groups_ListProcess", {"true"})}},
+        {"administration_settings", true, {call("UserAdmin_Settings_ListLoad", {"true"})}},
+        {"change_user_password", false, {call("Servers_ChangePassword_Click", {"0"})}},
+        {"change_admin_password", false, {call("Servers_ChangePassword_Click", {"1"})}},
+        {"change_connlist_password", false, {call("Servers_ChangePassword_Click", {"2"})}},
+        {"change_subnetlist_password", false, {call("Servers_ChangePassword_Click", {"3"})}},
+        {"terminate", true, {call("Connections_TerminateServer")}},
+        {"unknown_view", true, {}},   // no name matches: only the server changes
+    };
+    for (const Row& r : rows) {
+        currentServer = serverA;
+        featureCalls().clear();
+        madeCurrent.clear();
+        const QString name = QString::fromLatin1(r.name);
+        ui::TreeNode* node = r.grandparent ? underCategory(name, kB) : underServer(name, kB);
+        ASSERT_NE(node, nullptr) << r.name;
+        tvAdmin_NodeClick(node);
+        EXPECT_EQ(madeCurrent, QStringList{"10.0.0.2"}) << r.name;
+        EXPECT_EQ(currentServer, serverB) << r.name;
+        EXPECT_EQ(featureCalls(), r.calls) << r.name;
+    }
+}
+
+TEST_F(TreeNav, AdministrationGroupNodesOpenTheirViewsOfTheNodesServer)
+{
+    serverB->serverAuthenticated = true;
+    const struct {
+        const char* name;
+        const char* view;
+    } rows[] = {{"server_configuration", "server_configuration"},
+                {"emulation_settings", "emulation_settings"},
+                {"client_configuration", "client_configuration"}};
+    for (const auto& r : rows) {
+        currentServer = serverA;
+        currentView = QStringLiteral("servers");
+        tvAdmin_NodeClick(underServer(QString::fromLatin1(r.name), kB));
+        EXPECT_EQ(currentServer, serverB) << r.name;
+        EXPECT_EQ(currentView, QString::fromLatin1(r.view)) << r.name;
+    }
+    EXPECT_TRUE(featureCalls().isEmpty());
+}
+
+TEST_F(TreeNav, ServerIsFoundThroughTheAncestorNotTheKey)
+{
+    // A view node whose own key names server A but that hangs under server B's category.
+    tree->addChild(kB, QStringLiteral("emulation_settings:") + kB, QStringLiteral("Emulation"));
+    ui::TreeNode* hosts = tree->addChild(QStringLiteral("emulation_settings:") + kB,
+                                         QStringLiteral("telnet_hosts:") + kA, QStringLiteral("Hosts"));
+    currentServer = serverA;
+    tvAdmin_NodeClick(hosts);
+    EXPECT_EQ(currentServer, serverB);
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("HostGroups_Configure")}));
+
+    // A parent-found name directly under server B.
+    featureCalls().clear();
+    currentServer = serverA;
+    tvAdmin_NodeClick(underServer(QStringLiteral("tracked_groupings"), kB));
+    EXPECT_EQ(currentServer, serverB);
+
+    // A grandparent-found name placed directly under a server has no server behind it (the root).
+    featureCalls().clear();
+    madeCurrent.clear();
+    currentServer = serverA;
+    tvAdmin_NodeClick(underServer(QStringLiteral("alerts"), kB));
+    EXPECT_TRUE(madeCurrent.isEmpty());
+    EXPECT_EQ(currentServer, serverA);
+    EXPECT_TRUE(featureCalls().isEmpty());
+}
+
+TEST_F(TreeNav, ConnectionsNodeFollowsTheBuildOfItsServer)
+{
+    ui::TreeNode* node = underServer(QStringLiteral("connections"), kB);
+    serverB->serverBuild = 128;
+    tvAdmin_NodeClick(node);
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Connections_DisplayAll")}));
+    featureCalls().clear();
+    serverB->serverBuild = 129;
+    tvAdmin_NodeClick(node);
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Connections_Group_ListSetup"),
+                                                  call("Connections_Group_ListLoad", {"lvAdmin"})}));
+}
+
+TEST_F(TreeNav, TileAndTapSpotNodesOpenOnlyAfterALogOn)
+{
+    logOnAnswer = false;
+    currentView = QStringLiteral("hosts");
+    tvAdmin_NodeClick(underCategory(QStringLiteral("tap_spots"), kB));
+    tvAdmin_NodeClick(underCategory(QStringLiteral("brio_panel"), kB));
+    EXPECT_EQ(logOns, (QList<bool>{false, false}));
+    EXPECT_TRUE(featureCalls().isEmpty());
+    EXPECT_EQ(currentView, QStringLiteral("hosts"));
+    EXPECT_EQ(currentServer, serverB);
+}
+
+TEST_F(TreeNav, ClicksWhileARequestRunsChangeNothing)
+{
+    commsBusy = true;
+    currentView = QStringLiteral("hosts");
+    for (ui::TreeNode* node : {tree->node(QStringLiteral("root")), tree->node(kB),
+                               underCategory(QStringLiteral("telnet_hosts"), kB),
+                               underServer(QStringLiteral("connections"), kB)})
+        tvAdmin_NodeClick(node);
+    EXPECT_TRUE(madeCurrent.isEmpty());
+    EXPECT_TRUE(logOns.isEmpty());
+    EXPECT_TRUE(featureCalls().isEmpty());
+    EXPECT_EQ(currentServer, serverA);
+    EXPECT_EQ(currentView, QStringLiteral("hosts"));
+}
+
+TEST_F(TreeNav, RootShowsTheServerListUnlessItIsShown)
+{
+    ui::TreeNode* root = tree->node(QStringLiteral("root"));
+    currentView = QStringLiteral("servers");
+    tvAdmin_NodeClick(root);
+    EXPECT_TRUE(featureCalls().isEmpty());
+    currentView = QStringLiteral("hosts");
+    tvAdmin_NodeClick(root);
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Servers_ListSetup"), call("Servers_ListLoad", {"false"})}));
+    EXPECT_TRUE(madeCurrent.isEmpty());
+}
+
+TEST_F(TreeNav, ServerNodeLogsOnAndShowsTheOverview)
+{
+    serverB->serverAuthenticated = true;
+    serverB->serverAdminAvailable = true;
+    setRightsCheck([](int) { return true; });
+    tvAdmin_NodeClick(tree->node(kB));
+    EXPECT_EQ(madeCurrent, QStringList{"10.0.0.2"});
+    EXPECT_EQ(logOns, QList<bool>{false});
+    EXPECT_EQ(currentView, QStringLiteral("manage"));
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Servers_TreeBuildNodes", {"10.0.0.2"})}));
+    // The menus now follow server B: logged on with user administration.
+    EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("mnuConnections"))->isEnabled());
+    EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("mnuFileChgUserPW"))->isVisible());
+    EXPECT_FALSE(window->findChild<QAction*>(QStringLiteral("mnuFileChgPW"))->isVisible());
+}
+
+TEST_F(TreeNav, FailedLogOnOnAServerNodeFallsBackToTheServerList)
+{
+    logOnAnswer = false;
+    currentView = QStringLiteral("hosts");
+    tvAdmin_NodeClick(tree->node(kB));
+    EXPECT_EQ(currentServer, serverB);
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Servers_ListSetup"), call("Servers_ListLoad", {"false"})}));
+}
+
+TEST_F(TreeNav, ServerAlreadyInItsOverviewOnlyExpands)
+{
+    ui::TreeNode* node = tree->node(kA);
+    tree->addChild(kA, QStringLiteral("connections:") + kA, QStringLiteral("Connections"));
+    currentView = QStringLiteral("manage");
+    serverA->serverAutoExpand = false;
+    tvAdmin_NodeClick(node);
+    EXPECT_FALSE(node->isExpanded());
+    serverA->serverAutoExpand = true;
+    tvAdmin_NodeClick(node);
+    EXPECT_TRUE(node->isExpanded());
+    EXPECT_TRUE(logOns.isEmpty());
+    EXPECT_TRUE(madeCurrent.isEmpty());
+    EXPECT_TRUE(featureCalls().isEmpty());
+}
+
+TEST_F(TreeNav, UnexpectedFailureShowsTheHandlersErrorBox)
+{
+    setProcedure(QStringLiteral("Connections_DisplayAll"), [](const QStringList&) { throw std::runtime_error("lost"); });
+    tvAdmin_NodeClick(underCategory(QStringLiteral("all_connections"), kB));
+    ASSERT_EQ(prompts().calls.size(), 1);
+    EXPECT_EQ(prompts().calls[0].title, QStringLiteral("tvAdmin_NodeClick"));
+    EXPECT_EQ(prompts().calls[0].icon, ui::Icon::Critical);
+}
+
+TEST_F(TreeNav, AMouseClickOnTheTreeReachesTheHandler)
+{
+    window->show();
+    ui::TreeNode* node = underCategory(QStringLiteral("telnet_hosts"), kB);
+    tree->expandAll();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QRect rect = tree->visualItemRect(node);
+    ASSERT_TRUE(rect.isValid());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(currentServer, serverB);
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("HostGroups_Configure")}));
+}
+
+} // namespace
+} // namespace qv::admin::test

@@ -1,0 +1,73 @@
+// The navigation as the program wires it: the real current-server switch, server list and server
+// tree of the server link, with only the log-on answered here.
+
+#include "fixture.h"
+
+#include "admin/app/navigation.h"
+#include "admin/serverlink/servers.h"
+#include "admin/serverlink/ui/serverviews.h"
+#include "admin/shell/globals.h"
+#include "admin/shell/mainframe.h"
+#include "admin/shell/ui/frmadmin.h"
+#include "admin/shell/ui/treenav.h"
+#include "platform/ui/listview.h"
+#include "platform/ui/treeview.h"
+
+#include <QAction>
+#include <QLabel>
+
+namespace qv::admin::test {
+namespace {
+
+class Wired : public NavFixture {
+protected:
+    void SetUp() override
+    {
+        NavFixture::SetUp();
+        serverA->serverAuthenticated = false;
+        serverB->serverAuthenticated = false;
+        installShellNavigation();
+        navHooks().authenticate = [](bool) {
+            currentServer->serverAuthenticated = true;
+            return true;
+        };
+        Servers_TreeLoad();
+    }
+    void TearDown() override
+    {
+        setMenuAccessHook({});
+        NavFixture::TearDown();
+    }
+};
+
+TEST_F(Wired, ServerNodeThenViewNodeOfTheBuiltBranch)
+{
+    ui::TreeView* tree = window->tvAdmin;
+    ASSERT_NE(tree->node(QStringLiteral("IP-10.0.0.2")), nullptr);
+    window->setMenuAccess();
+    EXPECT_FALSE(window->findChild<QAction*>(QStringLiteral("mnuConnections"))->isEnabled());
+
+    tvAdmin_NodeClick(tree->node(QStringLiteral("IP-10.0.0.2")));
+    EXPECT_EQ(currentServer, serverB);
+    EXPECT_EQ(currentView, QStringLiteral("manage"));
+    EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("mnuConnections"))->isEnabled());
+    ui::TreeNode* hosts = tree->node(QStringLiteral("telnet_hosts:IP-10.0.0.2"));
+    ASSERT_NE(hosts, nullptr) << tree->node(QStringLiteral("IP-10.0.0.2"))->childKeys().join(' ').toStdString();
+
+    currentServer = serverA;
+    tvAdmin_NodeClick(hosts);
+    EXPECT_EQ(currentServer, serverB);
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("HostGroups_Configure")}));
+    EXPECT_EQ(window->lbCurrentServer->text(), QStringLiteral("Beta"));
+}
+
+TEST_F(Wired, RootShowsTheServerList)
+{
+    currentView = QStringLiteral("manage");
+    tvAdmin_NodeClick(window->tvAdmin->node(QStringLiteral("root")));
+    EXPECT_EQ(currentView, QStringLiteral("servers"));
+    EXPECT_EQ(window->lvAdmin->rowCount(), 2);
+}
+
+} // namespace
+} // namespace qv::admin::test
