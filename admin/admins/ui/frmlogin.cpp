@@ -132,6 +132,10 @@ void FrmLogin::prepare(const LogOnPrompt& p)
     ckRememberMe->setChecked(p.rememberChecked);
     adminAvailable_ = p.adminAvailable;
     autoConfirm_ = p.autoConfirm;
+    // The design size fits the heading in the narrow fonts it was drawn with; grow rather than
+    // cut a heading or a long server name off in wider desktop fonts.
+    setFixedSize(QSize(ui::twipsToPixelsX(kWidthTwips), ui::twipsToPixelsY(kHeightTwips))
+                     .expandedTo(layout()->sizeHint()));
 }
 
 LogOnAnswer FrmLogin::answer() const
