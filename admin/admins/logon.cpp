@@ -274,8 +274,8 @@ void LogOn_ApplyStats(clsServer& server)
     server.serverUpHours = r.upHours;
     server.serverUpMinutes = r.upMinutes;
     server.serverUpSeconds = r.upSeconds;
-    server.serverConnections = qint16(leadingNumber(r.connections));
-    server.serverBuild = qint16(leadingNumber(r.build));
+    server.serverConnections = qint16(leadingInteger(r.connections));
+    server.serverBuild = qint16(leadingInteger(r.build));
     const QString serial = r.serial.trimmed();
     server.serverSN = serial.size() == 7 ? serial + QLatin1Char('S') : r.serial;
     server.serverAdminAvailable = r.adminAvailable;

@@ -66,18 +66,21 @@ QString Settings_ParseErrorText(const QString& url, long code, const QString& re
 
 namespace settingsio {
 
-QString resolvePath(const QString& path)
+QString loadLocalCopy(const QString& path, xml::Document& doc)
 {
-    return path.isEmpty() ? Settings_LocalCopyPath() : path;
-}
-
-bool loadLocalCopy(const QString& path, xml::Document& doc)
-{
-    if (doc.load(path))
-        return true;
+    const QString file = path.isEmpty() ? Settings_LocalCopyPath() : path;
+    if (file.isEmpty())
+        return QString();
+    if (doc.load(file))
+        return file;
     const xml::ParseError& e = doc.parseError();
     WriteAuditLog(Settings_ParseErrorText(e.url, e.errorCode, e.reason, e.line, e.linePos));
-    return false;
+    return QString();
+}
+
+bool isSettingsRoot(const xml::Element& root)
+{
+    return !root.isNull() && root.tagName() == QLatin1String(kSettingsRoot);
 }
 
 void showRunError(const RunError& e, const char* routine)
@@ -138,14 +141,11 @@ QString text(const Element& e, const char* name)
 template <typename Read>
 void readSection(const char* routine, const char* section, const QString& path, Read read)
 {
-    const QString file = resolvePath(path);
-    if (file.isEmpty())
-        return;
     xml::Document doc;
-    if (!loadLocalCopy(file, doc))
+    if (loadLocalCopy(path, doc).isEmpty())
         return;
     const Element root = doc.documentElement();
-    if (root.isNull() || root.tagName() != QLatin1String(kSettingsRoot))
+    if (!isSettingsRoot(root))
         return;
     const Element e = root.firstChildElement(QString::fromLatin1(section));
     if (e.isNull())

@@ -14,11 +14,12 @@ struct RunError {
     QString description;
 };
 
-// The given path, or the current server's local copy when empty ("" when there is none).
-QString resolvePath(const QString& path);
+// Loads the given path, or the current server's local copy when empty. Answers the file's name,
+// or "" when there is no local copy or it does not load (the parse error then goes to the audit log).
+QString loadLocalCopy(const QString& path, xml::Document& doc);
 
-// Loads the local copy; on failure writes the parse error to the audit log and answers false.
-bool loadLocalCopy(const QString& path, xml::Document& doc);
+// Whether root is the settings file's own root element.
+bool isSettingsRoot(const xml::Element& root);
 
 // The error box of a reader or writer.
 void showRunError(const RunError& e, const char* routine);

@@ -46,14 +46,12 @@ Element appendTextChild(xml::Document& doc, Element parent, const char* tag, con
 template <typename Write>
 void writeSection(const char* routine, const char* section, const QString& path, Write write)
 {
-    const QString file = resolvePath(path);
+    xml::Document doc;
+    const QString file = loadLocalCopy(path, doc);
     if (file.isEmpty())
         return;
-    xml::Document doc;
-    if (!loadLocalCopy(file, doc))
-        return;
     Element root = doc.documentElement();
-    if (root.isNull() || root.tagName() != QLatin1String(kSettingsRoot)) {
+    if (!isSettingsRoot(root)) {
         // A second root cannot be added and the foreign one is not ours to replace.
         WriteAuditLog(QString::fromLatin1(routine) + QStringLiteral(": the root element of ") + file
                       + QStringLiteral(" is not kvradmin; the file was left unchanged."));

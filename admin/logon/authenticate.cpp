@@ -10,6 +10,7 @@
 #include "admin/serverlink/ui/serverviews.h"
 #include "admin/shell/auditlog.h"
 #include "admin/shell/globals.h"
+#include "admin/shell/startup.h"
 #include "admin/shell/ui/frmadmin.h"
 #include "admin/shell/ui/listhelpers.h"
 #include "common/serverversions.h"
@@ -21,13 +22,11 @@
 
 #include <exception>
 #include <limits>
+#include <optional>
 
 namespace qv::admin {
 
 bool logOnDialogShown = false;
-
-// From the shell's start-up (its header and the link's disagree on leadingNumber).
-QString errorText(int number, const QString& description);
 
 namespace {
 
@@ -84,18 +83,29 @@ LogOnPrompt preparePrompt(const clsServer& s, bool reconfirm)
     return p;
 }
 
+// One turn of the log-on dialog: nothing when the server has stopped answering or the dialog was
+// cancelled; otherwise remember takes the box as the dialog closed.
+std::optional<LogOnAnswer> askLogOn(const clsServer& s, bool reconfirm, bool& remember)
+{
+    if (s.serverSN == kNoResponse)
+        return std::nullopt;
+    const LogOnAnswer a = showLogOn(preparePrompt(s, reconfirm));
+    logOnDialogShown = true;
+    if (a.cancelled)
+        return std::nullopt;
+    remember = a.remember;
+    return a;
+}
+
 // The loop of a server with user administration. remember: the box as the dialog closed.
 bool userAdminLogOn(ServerLink& link, const std::shared_ptr<clsServer>& entry, bool reconfirm, bool& remember)
 {
     clsServer& s = *entry;
     for (;;) {
-        if (s.serverSN == kNoResponse)
+        const std::optional<LogOnAnswer> asked = askLogOn(s, reconfirm, remember);
+        if (!asked)
             return false;
-        const LogOnAnswer a = showLogOn(preparePrompt(s, reconfirm));
-        logOnDialogShown = true;
-        if (a.cancelled)
-            return false;
-        remember = a.remember;
+        const LogOnAnswer& a = *asked;
         if (reconfirm) {
             if (a.password == s.serverAdminPassword)
                 return true;
@@ -151,13 +161,10 @@ bool legacyLogOn(ServerLink& link, const std::shared_ptr<clsServer>& entry, bool
 {
     clsServer& s = *entry;
     for (;;) {
-        if (s.serverSN == kNoResponse)
+        const std::optional<LogOnAnswer> asked = askLogOn(s, reconfirm, remember);
+        if (!asked)
             return false;
-        const LogOnAnswer a = showLogOn(preparePrompt(s, reconfirm));
-        logOnDialogShown = true;
-        if (a.cancelled)
-            return false;
-        remember = a.remember;
+        const LogOnAnswer& a = *asked;
         if (a.password.trimmed().isEmpty())
             continue;
         // The scramble key is the last digit of the up time, so it has to be fresh.

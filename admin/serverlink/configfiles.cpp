@@ -6,6 +6,7 @@
 #include "admin/serverlink/servers.h"
 #include "admin/shell/auditlog.h"
 #include "admin/shell/globals.h"
+#include "admin/shell/startup.h"
 #include "common/wire/binaryfile.h"
 #include "common/wire/crc32.h"
 #include "common/wire/requests.h"
@@ -26,10 +27,6 @@
 namespace qv::admin {
 
 ConfigFileHooks configFileHooks;
-
-// From the shell's start-up (its header and the link's disagree on leadingNumber).
-QString programFolder();
-QString errorText(int number, const QString& description);
 
 namespace {
 

@@ -73,7 +73,7 @@ void resetLinkState()
     groupListData.clear();
 }
 
-qint64 leadingNumber(const QString& text)
+qint64 leadingInteger(const QString& text)
 {
     int i = 0;
     const int n = int(text.size());

@@ -82,8 +82,9 @@ qint64 linkClockMs();
 // Back to the start-up state (tests use it between cases). Hooks are kept.
 void resetLinkState();
 
-// The leading numeric value of a text field (blanks skipped, optional sign, digits); 0 when the
-// text does not start with a number.
-qint64 leadingNumber(const QString& text);
+// The leading whole number of a reply or settings field (blanks skipped, optional sign, digits);
+// 0 when the text does not start with a number. Stored INI values go through leadingNumber
+// (admin/shell/startup.h), which also takes a decimal part.
+qint64 leadingInteger(const QString& text);
 
 } // namespace qv::admin

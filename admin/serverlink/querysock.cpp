@@ -84,7 +84,7 @@ bool ServerLink::Servers_QueryStats(QueryPair& pair, clsServer& server)
     if (sock->state() != QAbstractSocket::UnconnectedState)
         sock->close();
     const QHostAddress address = resolveServerAddress(server.serverIP);
-    const quint16 port = quint16(leadingNumber(server.serverPort));
+    const quint16 port = quint16(leadingInteger(server.serverPort));
     if (!sock->bind(QHostAddress::AnyIPv4, 0))
         WriteAuditLog(QStringLiteral("udp_Bind Error Occurred - '") + sock->errorString() + QLatin1Char('\''));
     const QByteArray packet = wire::WrapPacket(wire::Req_ServerStats());

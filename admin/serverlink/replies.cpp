@@ -50,9 +50,9 @@ std::shared_ptr<clsConnection> ParseSessionRecord(const QString& t)
     c->isMonitored = raw(132, 1);
     c->userID = len > 155 ? trim(134, 20) : QStringLiteral("[unsupported]");
     c->isActive = len > 155 ? raw(155, 1) : QStringLiteral("Y");
-    c->deviceManagement = len < 158 ? 0 : qint16(leadingNumber(trim(157, 1)));
+    c->deviceManagement = len < 158 ? 0 : qint16(leadingInteger(trim(157, 1)));
     if (len > 159)
-        c->deviceManagementAllowed = qint16(leadingNumber(trim(159, 1)));
+        c->deviceManagementAllowed = qint16(leadingInteger(trim(159, 1)));
     c->deviceGroup = len < 211 ? QStringLiteral("n/a") : trim(161, 50);
     c->deviceCRC = len < 220 ? QStringLiteral("n/a") : trim(212, 8);
     if (len > 235)
@@ -113,7 +113,7 @@ void ApplyStatsToServer(const QString& t, clsServer& s)
     s.serverUpHours = replyField(t, 12, 2);
     s.serverUpMinutes = replyField(t, 15, 2);
     s.serverUpSeconds = replyField(t, 18, 2);
-    s.serverConnections = qint16(leadingNumber(replyField(t, 21, 3)));
+    s.serverConnections = qint16(leadingInteger(replyField(t, 21, 3)));
     if (len > 38) {
         const QString serial = replyField(t, 29, 10);
         s.serverSN = serial.trimmed().size() == 7 ? serial.trimmed() + QLatin1Char('S') : serial;
@@ -121,7 +121,7 @@ void ApplyStatsToServer(const QString& t, clsServer& s)
         s.serverSN = QStringLiteral("{unsupported}");
     }
     if (len > 46)
-        s.serverConnections = qint16(leadingNumber(replyField(t, 42, 5)));
+        s.serverConnections = qint16(leadingInteger(replyField(t, 42, 5)));
     s.serverAdminAvailable = len >= 55 && replyField(t, 54, 1) == QLatin1String("Y");
     if (len > 97) {
         s.osPlatform = replyField(t, 56, 15).trimmed();
@@ -133,7 +133,7 @@ void ApplyStatsToServer(const QString& t, clsServer& s)
         s.javaVersion.clear();
     }
     // Last: the status query waits for a non-zero build, so every other field is in place first.
-    s.serverBuild = qint16(leadingNumber(replyField(t, 25, 3)));
+    s.serverBuild = qint16(leadingInteger(replyField(t, 25, 3)));
 }
 
 UserVariables ParseUserVariables(const QString& t)
@@ -158,8 +158,8 @@ AgentStatsReply ParseAgentStats(const QString& t)
     a.flag = replyField(t, 7, 1);
     const int columns[4] = {9, 18, 27, 36};
     for (int i = 0; i < 4; ++i)
-        a.counters[i] = leadingNumber(replyField(t, columns[i], 8));
-    const qint64 textLength = leadingNumber(replyField(t, 45, 3));
+        a.counters[i] = leadingInteger(replyField(t, columns[i], 8));
+    const qint64 textLength = leadingInteger(replyField(t, 45, 3));
     if (textLength > 0)
         a.text = replyField(t, 49, int(textLength));
     return a;
@@ -215,13 +215,13 @@ ReplyDisposition ReceiveRequestDatagram(const QByteArray& datagram, ReplyTargets
     } else if (code == QLatin1String("0A")) {
         queriedSession = ParseSessionRecord(t);
     } else if (code == QLatin1String("0B")) {
-        transferPort = qint32(leadingNumber(replyField(t, 7, 5)));
+        transferPort = qint32(leadingInteger(replyField(t, 7, 5)));
         WriteAuditLog(QStringLiteral("sockConnections.DataArrival(): Server is waiting for TCP connection on port ")
                       + QString::number(transferPort));
     } else if (code == QLatin1String("0E")) {
-        accessModeReply = qint32(leadingNumber(replyField(t, 7, 1)));
+        accessModeReply = qint32(leadingInteger(replyField(t, 7, 1)));
     } else if (code == QLatin1String("12")) {
-        transferPort = qint32(leadingNumber(replyField(t, 7, 5)));
+        transferPort = qint32(leadingInteger(replyField(t, 7, 5)));
     } else if (code == QLatin1String("15")) {
         targets.serverDateTime = replyField(t, 7, 14);
     } else if (code == QLatin1String("16")) {

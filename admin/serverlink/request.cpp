@@ -130,7 +130,7 @@ bool ServerLink::udp_Bind(const clsServer& server)
 {
     closeRequestSocket();
     m_remoteAddress = resolveServerAddress(server.serverIP);
-    m_remotePort = quint16(leadingNumber(server.serverPort));
+    m_remotePort = quint16(leadingInteger(server.serverPort));
     if (!sockConnections->bind(QHostAddress::AnyIPv4, 0)) {
         qv::ui::MsgBox(QStringLiteral("Error No. %1 Occurred - ").arg(int(sockConnections->error()))
                            + sockConnections->errorString(),

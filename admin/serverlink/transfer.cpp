@@ -69,7 +69,7 @@ void ServerLink::setProgress(qint64 value, qint64 maximum)
 
 qint64 ServerLink::transTimeoutMs() const
 {
-    return leadingNumber(transTimeout) * 1000;
+    return leadingInteger(transTimeout) * 1000;
 }
 
 void ServerLink::closeTransferSocket()
@@ -304,14 +304,14 @@ void ServerLink::handleStatus(const QString& status)
 {
     WriteAuditLog(QStringLiteral("sockConfigFile.DataArrival(): File Transfer Status = '") + status + QLatin1Char('\''));
     if (status.startsWith(QLatin1String("DATA SENT: "))) {
-        const qint64 n = leadingNumber(statusValue(status, 11));
+        const qint64 n = leadingInteger(statusValue(status, 11));
         if (n >= 1)
             setProgress(n, m_progressMax);
     } else if (status.startsWith(QLatin1String("FILE LENGTH: "))) {
         if (m_transferWindow)
             m_transferWindow->setLabel(transferLabelAfterLength(m_transferWindow->caption(),
                                                                 m_transferWindow->label(), logZipRunning));
-        qint64 n = leadingNumber(statusValue(status, 13));
+        qint64 n = leadingInteger(statusValue(status, 13));
         if (!m_rx.isEmpty())
             WriteAuditLog(QStringLiteral("sockConfigFile.DataArrival(): MERGED PACKETS DETECTED!!"));
         if (n < 1) {

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <array>
+#include <optional>
 
 namespace qv::admin {
 
@@ -67,6 +68,28 @@ QString mnemonicText(int index, const QString& text)
     return kOpen + QString::number(index) + QLatin1Char(',') + text + QLatin1Char(']');
 }
 
+// Walks the closed two-part mnemonics of text in order and puts what replace answers for each
+// (its index and text, trimmed) in its place; no answer leaves that mnemonic as it is.
+template <typename Replace>
+QString rewriteMnemonics(QString text, Replace replace)
+{
+    qsizetype pos = 0;
+    for (;;) {
+        const Mnemonic m = findNext(text, pos);
+        if (m.start < 0 || m.close < 0)
+            break;
+        pos = m.close + 1;
+        if (m.parts.size() != 2)
+            continue;
+        const std::optional<QString> replacement = replace(indexValue(m.parts.at(0).trimmed()), m.parts.at(1).trimmed());
+        if (!replacement)
+            continue;
+        text.replace(m.start, m.close - m.start + 1, *replacement);
+        pos = m.start + replacement->size();
+    }
+    return text;
+}
+
 void fault(const QString& message, const char* title)
 {
     qv::ui::MsgBox(message, qv::ui::Buttons::OK, qv::ui::Icon::Exclamation, QString::fromLatin1(title));
@@ -80,43 +103,20 @@ QString Script_Decode(int stash, const QString& script)
         return QString();
     for (QString& entry : g_stash[stash])
         entry.clear();
-    QString text = script;
-    qsizetype pos = 0;
-    for (;;) {
-        const Mnemonic m = findNext(text, pos);
-        if (m.start < 0 || m.close < 0)
-            break;
-        pos = m.close + 1;
-        if (m.parts.size() != 2)
-            continue;
-        const int index = indexValue(m.parts.at(0).trimmed());
+    return rewriteMnemonics(script, [stash](int index, const QString& stored) -> std::optional<QString> {
         if (index < 1 || index > kScriptIndexCount)
-            continue;
-        const QString stored = m.parts.at(1).trimmed();
+            return std::nullopt;
         g_stash[stash][index] = stored;
         const qsizetype count = qMax<qsizetype>(0, roundHalfEven((stored.size() - 2) / 2.0));
-        const QString replacement = mnemonicText(index, QString(count, u'*'));
-        text.replace(m.start, m.close - m.start + 1, replacement);
-        pos = m.start + replacement.size();
-    }
-    return text;
+        return mnemonicText(index, QString(count, u'*'));
+    });
 }
 
 QString Script_Recode(int stash, const QString& script)
 {
     if (!validStash(stash, "Script_Recode"))
         return QString();
-    QString text = script;
-    qsizetype pos = 0;
-    for (;;) {
-        const Mnemonic m = findNext(text, pos);
-        if (m.start < 0 || m.close < 0)
-            break;
-        pos = m.close + 1;
-        if (m.parts.size() != 2)
-            continue;
-        const int index = indexValue(m.parts.at(0).trimmed());
-        const QString clear = m.parts.at(1).trimmed();
+    return rewriteMnemonics(script, [stash](int index, const QString& clear) -> std::optional<QString> {
         QString stored;
         if (asterisksOnly(clear)) {
             if (index >= 1 && index <= kScriptIndexCount)
@@ -125,11 +125,8 @@ QString Script_Recode(int stash, const QString& script)
             // Never left in clear, whatever the index; validation refuses a bad index before.
             stored = XOR_Encrypt(clear, index & 0xFF);
         }
-        const QString replacement = mnemonicText(index, stored);
-        text.replace(m.start, m.close - m.start + 1, replacement);
-        pos = m.start + replacement.size();
-    }
-    return text;
+        return mnemonicText(index, stored);
+    });
 }
 
 bool Script_Validate(int stash, const QString& script)
@@ -153,8 +150,7 @@ bool Script_Validate(int stash, const QString& script)
         }
         const int index = indexValue(m.parts.at(0).trimmed());
         const QString text = m.parts.at(1).trimmed();
-        const QString shown = QStringLiteral("The ") + kOpen + QString::number(index) + QLatin1Char(',') + text
-                              + QLatin1Char(']');
+        const QString shown = QStringLiteral("The ") + mnemonicText(index, text);
         if (index < 1 || index > kScriptIndexCount) {
             fault(shown + QStringLiteral(" mnemonic index of ") + QString::number(index)
                       + QStringLiteral(" must be a value from 1 to 100"),

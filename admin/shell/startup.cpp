@@ -239,7 +239,7 @@ qint32 GetFileSize(const QString& path, const QString& expectedName)
     return qint32(qMin<qint64>(info.size(), std::numeric_limits<qint32>::max()));
 }
 
-double inirules::leadingNumber(const QString& text)
+double leadingNumber(const QString& text)
 {
     // Blanks are skipped; the number ends at the first other character.
     QString digits;

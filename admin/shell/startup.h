@@ -71,11 +71,7 @@ qint32 GetFileSize(const QString& path, const QString& expectedName);
 
 // Numeric helpers of the INI rules: the leading numeric value of a text (blanks skipped, "abc"
 // gives 0), and rounding half to even, as stored settings have always been read.
-// (Its own inner namespace keeps its linker name apart from the wire layer's integer variant.)
-namespace inirules {
 double leadingNumber(const QString& text);
-}
-using inirules::leadingNumber;
 qint64 roundHalfEven(double value);
 
 // "Error No. " + number + " Occurred - " + description

@@ -55,6 +55,23 @@ void appendHexByte(QString& out, unsigned char b)
     out += QLatin1Char(kHex[b & 0x0F]);
 }
 
+// "[rgb a,b,...]" before text: a part at its default is left empty and trailing empty parts
+// are dropped; no tag at all when every part is at its default.
+QString withRgbTag(std::initializer_list<std::pair<QString, QLatin1String>> parts, const QString& text)
+{
+    QStringList values;
+    bool any = false;
+    for (const auto& [value, fallback] : parts) {
+        values << (value != fallback ? value : QString());
+        any = any || !values.last().isEmpty();
+    }
+    if (!any)
+        return text;
+    while (values.last().isEmpty())
+        values.removeLast();
+    return QStringLiteral("[rgb ") + values.join(QLatin1Char(',')) + QLatin1Char(']') + text;
+}
+
 } // namespace
 
 void StrBuilder_Reset()
@@ -200,16 +217,11 @@ QString Caption_AddRgbTag(const QString& background, const QString& captionColou
             return QStringLiteral("[rgb ") + background + QLatin1Char(']') + text;
         return text;
     }
-    QString tag = QStringLiteral("[rgb ")
-                  + (background != QLatin1String("888888") ? background : QString()) + QLatin1Char(',')
-                  + (captionColour != QLatin1String("FFFFFF") ? captionColour : QString()) + QLatin1Char(',')
-                  + (borderColour != QLatin1String("FFFFFF") ? borderColour : QString()) + QLatin1Char(',')
-                  + (alignment != QLatin1String("C") ? alignment : QString()) + QLatin1Char(']');
-    if (tag == QLatin1String("[rgb ,,,]"))
-        return text;
-    while (tag.endsWith(QLatin1String(",]")))
-        tag.remove(tag.size() - 2, 1);
-    return tag + text;
+    return withRgbTag({{background, QLatin1String("888888")},
+                       {captionColour, QLatin1String("FFFFFF")},
+                       {borderColour, QLatin1String("FFFFFF")},
+                       {alignment, QLatin1String("C")}},
+                      text);
 }
 
 QString Caption_AddRgbTag(const QString& background, const QString& captionColour,
@@ -223,15 +235,10 @@ QString Caption_AddRgbTag(const QString& background, const QString& captionColou
 QString Caption_AddRgbTag3(const QString& background, const QString& captionColour,
                            const QString& borderColour, const QString& caption)
 {
-    QString tag = QStringLiteral("[rgb ")
-                  + (background != QLatin1String("FFFFFF") ? background : QString()) + QLatin1Char(',')
-                  + (captionColour != QLatin1String("000000") ? captionColour : QString()) + QLatin1Char(',')
-                  + (borderColour != QLatin1String("000000") ? borderColour : QString()) + QLatin1Char(']');
-    if (tag == QLatin1String("[rgb ,,]"))
-        return caption;
-    while (tag.endsWith(QLatin1String(",]")))
-        tag.remove(tag.size() - 2, 1);
-    return tag + caption;
+    return withRgbTag({{background, QLatin1String("FFFFFF")},
+                       {captionColour, QLatin1String("000000")},
+                       {borderColour, QLatin1String("000000")}},
+                      caption);
 }
 
 } // namespace qv::admin

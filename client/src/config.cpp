@@ -140,29 +140,53 @@ const ConfigKey kSessionKeys[SES_KEY_LAST + 1] = {
 #undef T
 #undef S
 
-// Checks an id and its row's section; logs 800/801 the way the file's name says.
-const ConfigKey* checked_row(const ConfigKey* table, int last, int id, const char* file) {
-    if (id < 1 || id > last) {
-        log_err_at(ST_BAD_SETTING, "%s: invalid setting=%d\n", file, id);
+// A table of keys and the file it is read from.
+struct KeyTable {
+    const ConfigKey* rows;
+    int last;
+    const char* file;
+};
+const KeyTable kConfigTable{kKeys, CFG_KEY_LAST, "quorvant.ini"};
+const KeyTable kSessionTable{kSessionKeys, SES_KEY_LAST, "session.ini"};
+
+// Checks an id and its row's section; logs 800/801 the way the file's name says, and leaves
+// that status in *status.
+const ConfigKey* checked_row(const KeyTable& t, int id, int* status = nullptr) {
+    if (id < 1 || id > t.last) {
+        if (status) *status = ST_BAD_SETTING;
+        log_err_at(ST_BAD_SETTING, "%s: invalid setting=%d\n", t.file, id);
         return nullptr;
     }
-    const ConfigKey* k = &table[id];
+    const ConfigKey* k = &t.rows[id];
     if (k->section < 1 || k->section > INI_SECTION_MAX) {
-        log_err_at(ST_BAD_SECTION, "%s: invalid section=%d\n", file, k->section);
+        if (status) *status = ST_BAD_SECTION;
+        log_err_at(ST_BAD_SECTION, "%s: invalid section=%d\n", t.file, k->section);
         return nullptr;
     }
     return k;
+}
+
+void copy_text(char* dst, size_t size, const char* src) {
+    size_t n = strnlen(src, size - 1);
+    memcpy(dst, src, n);
+    dst[n] = '\0';
 }
 
 int get_str(const ConfigKey* k, char* out, size_t size) {
     if (!k || !out || size == 0) return 0;
     const char* def = k->def_text ? k->def_text : "";
     // A missing file leaves out as it is, so the default goes in first.
-    size_t n = strnlen(def, size - 1);
-    memcpy(out, def, n);
-    out[n] = '\0';
+    copy_text(out, size, def);
     int len = ini_get_string(k->section, k->key, def, out, size);
     return len > 0 ? len : static_cast<int>(strlen(out));
+}
+
+template <size_t Size>
+std::string get_text(const KeyTable& t, int id) {
+    char buf[Size];
+    buf[0] = '\0';
+    get_str(checked_row(t, id), buf, sizeof buf);
+    return buf;
 }
 
 int32_t get_int(const ConfigKey* k) {
@@ -171,10 +195,12 @@ int32_t get_int(const ConfigKey* k) {
     return ini_get_int(k->section, k->key, k->def_num);
 }
 
-void copy_text(char* dst, size_t size, const char* src) {
-    size_t n = strnlen(src, size - 1);
-    memcpy(dst, src, n);
-    dst[n] = '\0';
+// Writes through the row of id, or answers the status of a bad id or section.
+template <typename Value>
+int set_value(const KeyTable& t, int id, int (*write)(int, const char*, Value), Value value) {
+    int status = 0;
+    const ConfigKey* k = checked_row(t, id, &status);
+    return k ? write(k->section, k->key, value) : status;
 }
 
 bool g_applied_once = false;   // the first settings push of a run prints its banner
@@ -217,49 +243,17 @@ std::string config_log_value(const char* key, const std::string& value) {
     return config_key_is_secret(key) ? std::string(LOG_SECRET_MASK) : value;
 }
 
-int config_get_str(int id, char* out, size_t size) {
-    return get_str(checked_row(kKeys, CFG_KEY_LAST, id, "quorvant.ini"), out, size);
-}
-std::string config_get_text(int id) {
-    char buf[256];
-    buf[0] = '\0';
-    config_get_str(id, buf, sizeof buf);
-    return buf;
-}
-int32_t config_get_int(int id) { return get_int(checked_row(kKeys, CFG_KEY_LAST, id, "quorvant.ini")); }
-int config_set_str(int id, const char* text) {
-    const ConfigKey* k = checked_row(kKeys, CFG_KEY_LAST, id, "quorvant.ini");
-    if (!k) return id < 1 || id > CFG_KEY_LAST ? ST_BAD_SETTING : ST_BAD_SECTION;
-    return ini_write_value(k->section, k->key, text);
-}
-int config_set_int(int id, int32_t number) {
-    const ConfigKey* k = checked_row(kKeys, CFG_KEY_LAST, id, "quorvant.ini");
-    if (!k) return id < 1 || id > CFG_KEY_LAST ? ST_BAD_SETTING : ST_BAD_SECTION;
-    return ini_write_int(k->section, k->key, number);
-}
+int config_get_str(int id, char* out, size_t size) { return get_str(checked_row(kConfigTable, id), out, size); }
+std::string config_get_text(int id) { return get_text<256>(kConfigTable, id); }
+int32_t config_get_int(int id) { return get_int(checked_row(kConfigTable, id)); }
+int config_set_str(int id, const char* text) { return set_value(kConfigTable, id, ini_write_value, text); }
+int config_set_int(int id, int32_t number) { return set_value(kConfigTable, id, ini_write_int, number); }
 
-int session_get_str(int id, char* out, size_t size) {
-    return get_str(checked_row(kSessionKeys, SES_KEY_LAST, id, "session.ini"), out, size);
-}
-std::string session_get_text(int id) {
-    char buf[64];
-    buf[0] = '\0';
-    session_get_str(id, buf, sizeof buf);
-    return buf;
-}
-int32_t session_get_int(int id) {
-    return get_int(checked_row(kSessionKeys, SES_KEY_LAST, id, "session.ini"));
-}
-int session_set_str(int id, const char* text) {
-    const ConfigKey* k = checked_row(kSessionKeys, SES_KEY_LAST, id, "session.ini");
-    if (!k) return id < 1 || id > SES_KEY_LAST ? ST_BAD_SETTING : ST_BAD_SECTION;
-    return ini_write_value(k->section, k->key, text);
-}
-int session_set_int(int id, int32_t number) {
-    const ConfigKey* k = checked_row(kSessionKeys, SES_KEY_LAST, id, "session.ini");
-    if (!k) return id < 1 || id > SES_KEY_LAST ? ST_BAD_SETTING : ST_BAD_SECTION;
-    return ini_write_int(k->section, k->key, number);
-}
+int session_get_str(int id, char* out, size_t size) { return get_str(checked_row(kSessionTable, id), out, size); }
+std::string session_get_text(int id) { return get_text<64>(kSessionTable, id); }
+int32_t session_get_int(int id) { return get_int(checked_row(kSessionTable, id)); }
+int session_set_str(int id, const char* text) { return set_value(kSessionTable, id, ini_write_value, text); }
+int session_set_int(int id, int32_t number) { return set_value(kSessionTable, id, ini_write_int, number); }
 
 namespace {
 void log_num(int id, int32_t v) { log_printf("%s=%d\n", kKeys[id].key, v); }

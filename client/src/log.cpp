@@ -191,16 +191,22 @@ void log_printf(const char* format, ...) {
     va_end(ap);
 }
 
+namespace {
+// Writes text under the "module(line), " head, with extra right after the head.
+void write_positioned(char kind, const char* module, int line, const std::string& extra, const std::string& text) {
+    const std::string head = log_module_name(module) + "(" + std::to_string(line) + "), " + extra;
+    std::lock_guard<std::mutex> g(g_log_mutex);
+    write_locked(kind, head + text);
+}
+}  // namespace
+
 void log_error_pos(const char* module, int line, const char* format, ...) {
     if (g_off || g_fd < 0) return;
     va_list ap;
     va_start(ap, format);
     std::string text = vformat(format, ap);
     va_end(ap);
-    char head[160];
-    snprintf(head, sizeof head, "%s(%d), ", log_module_name(module).c_str(), line);
-    std::lock_guard<std::mutex> g(g_log_mutex);
-    write_locked('e', head + text);
+    write_positioned('e', module, line, "", text);
 }
 
 int log_err_code(const char* module, int line, int code, const char* format, ...) {
@@ -209,10 +215,7 @@ int log_err_code(const char* module, int line, int code, const char* format, ...
     va_start(ap, format);
     std::string text = vformat(format, ap);
     va_end(ap);
-    char head[180];
-    snprintf(head, sizeof head, "%s(%d), e=%d, ", log_module_name(module).c_str(), line, code);
-    std::lock_guard<std::mutex> g(g_log_mutex);
-    write_locked('e', head + text);
+    write_positioned('e', module, line, "e=" + std::to_string(code) + ", ", text);
     return code;
 }
 
@@ -222,10 +225,7 @@ void log_debug_pos(const char* module, int line, unsigned mask, const char* form
     va_start(ap, format);
     std::string text = vformat(format, ap);
     va_end(ap);
-    char head[160];
-    snprintf(head, sizeof head, "%s(%d), ", log_module_name(module).c_str(), line);
-    std::lock_guard<std::mutex> g(g_log_mutex);
-    write_locked('d', head + text);
+    write_positioned('d', module, line, "", text);
 }
 
 void stats_log() {

@@ -93,6 +93,15 @@ void frame_window(int page, const char* title) {
     title_line(0, title, N);
 }
 
+// Where the screen stood before a menu opens its window, for window_close to put back.
+WindowSave screen_state() {
+    WindowSave saved;
+    saved.page = current_page();
+    get_cursor(&saved.row, &saved.col);
+    saved.cursor_visible = cursor_shown();
+    return saved;
+}
+
 void clear_inner() {
     Console& con = console();
     const std::string blank(static_cast<std::size_t>(con.cols() - 2), ' ');
@@ -204,10 +213,7 @@ int main_menu() {
 // ---- Configuration and Diagnostics ----
 
 void config_menu() {
-    WindowSave saved;
-    saved.page = current_page();
-    get_cursor(&saved.row, &saved.col);
-    saved.cursor_visible = cursor_shown();
+    const WindowSave saved = screen_state();
     while (!g_menu_abort) {
         frame_window(0, "[ Configuration ]");
         text_at(1, 2, "1. Config Device", N);
@@ -227,10 +233,7 @@ void config_menu() {
 }
 
 void diagnostics_menu() {
-    WindowSave saved;
-    saved.page = current_page();
-    get_cursor(&saved.row, &saved.col);
-    saved.cursor_visible = cursor_shown();
+    const WindowSave saved = screen_state();
     while (!g_menu_abort) {
         frame_window(0, "[ Diagnostics ]");
         text_at(1, 2, "1. Ping Test    ", N);

@@ -220,6 +220,8 @@ private:
     void deviceCommand();
     void labels(bool buttons);
     void fields();
+    std::string_view graphicList(std::string_view clearLabel, std::string_view countLabel);
+    void beginPlacement(std::string_view item);
     void image();
     void dialog();
     void indicators();
@@ -639,31 +641,45 @@ void Analyzer::deviceCommand()
     end();
 }
 
+// The "|" list of a graphic command, after lines that say whether the old ones go first and how
+// many follow.
+std::string_view Analyzer::graphicList(std::string_view clearLabel, std::string_view countLabel)
+{
+    put(clearLabel, yesNo(at(m_, 25)));
+    const std::string_view list = span(m_, 27, static_cast<std::int64_t>(m_.size()) - 1);
+    std::int64_t count = 0;
+    splitEach(list, '|', [&](std::string_view) { ++count; });
+    putNumber(countLabel, count);
+    return list;
+}
+
+// Starts an item's line with its row, column and width.
+void Analyzer::beginPlacement(std::string_view item)
+{
+    begin();
+    out_ += "]  "sv;
+    appendNumber(out_, val(mid(item, 4, 2)), 2);
+    out_ += ' ';
+    appendNumber(out_, val(mid(item, 1, 3)), 3);
+    out_ += ' ';
+    appendNumber(out_, val(mid(item, 6, 3)), 3);
+    out_ += "  "sv;
+}
+
 void Analyzer::labels(bool buttons)
 {
-    const std::int64_t L = static_cast<std::int64_t>(m_.size());
     put(buttons ? "] GRAPHIC BUTTONS:"sv : "] GRAPHIC LABELS:"sv);
     if (admin_ && endsWith(m_, "~~'"sv)) {
         put("] Malformed API Ignored: "sv, m_);
         return;
     }
-    put(buttons ? "] Clear Old Buttons First: "sv : "] Clear Old Labels First: "sv, yesNo(at(m_, 25)));
-    const std::string_view list = span(m_, 27, L - 1);
-    std::int64_t count = 0;
-    splitEach(list, '|', [&](std::string_view) { ++count; });
-    putNumber(buttons ? "] Number of Buttons: "sv : "] Number of Labels: "sv, count);
+    const std::string_view list = graphicList(buttons ? "] Clear Old Buttons First: "sv : "] Clear Old Labels First: "sv,
+                                              buttons ? "] Number of Buttons: "sv : "] Number of Labels: "sv);
     put(buttons ? "] Row Col Wdt Hgt Caption~Mnemonic"sv
                 : "] Row Col Wdt Hgt Algnmt ForClr BckClr Style  Font~Caption~Mnemonic"sv);
     splitEach(list, '|', [&](std::string_view item) {
         const std::int64_t len = static_cast<std::int64_t>(item.size());
-        begin();
-        out_ += "]  "sv;
-        appendNumber(out_, val(mid(item, 4, 2)), 2);
-        out_ += ' ';
-        appendNumber(out_, val(mid(item, 1, 3)), 3);
-        out_ += ' ';
-        appendNumber(out_, val(mid(item, 6, 3)), 3);
-        out_ += "  "sv;
+        beginPlacement(item);
         appendNumber(out_, val(mid(item, 9, 2)), 2);
         out_ += ' ';
         if (buttons) {
@@ -687,23 +703,11 @@ void Analyzer::labels(bool buttons)
 
 void Analyzer::fields()
 {
-    const std::int64_t L = static_cast<std::int64_t>(m_.size());
     put("] GRAPHIC FIELDS:"sv);
-    put("] Clear Old Fields First: "sv, yesNo(at(m_, 25)));
-    const std::string_view list = span(m_, 27, L - 1);
-    std::int64_t count = 0;
-    splitEach(list, '|', [&](std::string_view) { ++count; });
-    putNumber("] Number of Fields: "sv, count);
+    const std::string_view list = graphicList("] Clear Old Fields First: "sv, "] Number of Fields: "sv);
     put("] Row Col Wdt Cur FieldText"sv);
     splitEach(list, '|', [&](std::string_view item) {
-        begin();
-        out_ += "]  "sv;
-        appendNumber(out_, val(mid(item, 4, 2)), 2);
-        out_ += ' ';
-        appendNumber(out_, val(mid(item, 1, 3)), 3);
-        out_ += ' ';
-        appendNumber(out_, val(mid(item, 6, 3)), 3);
-        out_ += "  "sv;
+        beginPlacement(item);
         appendNumber(out_, val(mid(item, 9, 3)), 3);
         out_ += " '"sv;
         out_ += ExpandScreenBlanks(trimTildes(mid(item, 12)));

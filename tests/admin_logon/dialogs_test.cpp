@@ -5,6 +5,8 @@
 #include "admin/admins/ui/frmchgpw.h"
 #include "admin/admins/ui/frmlogin.h"
 #include "platform/ui/prompt.h"
+#include "tests/support/application.h"
+#include "tests/support/printing.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,29 +19,11 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 using namespace qv::admin;
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "admin_logon_test";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
-};
-const auto* g_env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* g_env = qv::test::addApplicationEnvironment<QApplication>("admin_logon_test");
 
 class Dialogs : public ::testing::Test {
 protected:

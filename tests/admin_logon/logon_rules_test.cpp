@@ -9,15 +9,9 @@
 #include "admin/serverlink/configfiles.h"
 #include "admin/serverlink/filters.h"
 #include "common/serverversions.h"
+#include "tests/support/printing.h"
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace qv::admin;
 

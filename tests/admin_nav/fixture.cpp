@@ -6,6 +6,7 @@
 #include "admin/shell/ui/adminviews.h"
 #include "admin/shell/ui/frmadmin.h"
 #include "admin/shell/ui/treenav.h"
+#include "tests/support/application.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,18 +18,7 @@ extern bool commsBusy;
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "admin_nav_test";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
-};
-const auto* g_env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* g_env = qv::test::addApplicationEnvironment<QApplication>("admin_nav_test");
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "admin/shell/features.h"
 #include "platform/ui/prompt.h"
+#include "tests/support/printing.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,11 +13,6 @@
 
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace qv::admin {
 inline void PrintTo(const FeatureCall& c, std::ostream* os)

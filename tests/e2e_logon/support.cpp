@@ -11,100 +11,39 @@
 #include "admin/shell/auditlog.h"
 #include "admin/shell/globals.h"
 #include "common/serverversions.h"
+#include "tests/support/application.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
-#include <QThread>
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "e2e_logon_test";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
-};
-const auto* g_env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* g_env = qv::test::addApplicationEnvironment<QApplication>("e2e_logon_test");
 
 } // namespace
 
 Sim::Sim(const QStringList& extraArgs, const QList<std::pair<QString, QByteArray>>& files, const QString& address)
+    : SimServer(QStringLiteral("data"))
 {
-    QDir().mkpath(dataDir());
     const QDir sample(QStringLiteral(QV_SOURCE_DIR "/simserver/sample"));
     for (const QString& name : sample.entryList(QDir::Files))
-        QFile::copy(sample.filePath(name), dataDir() + QLatin1Char('/') + name);
+        QFile::copy(sample.filePath(name), dataPath(name));
     for (const auto& [name, content] : files)
         writeFile(name, content);
-    const QString program = QStringLiteral(QV_BIN_DIR) + QStringLiteral("/simserver");
-    QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--bind"), address,
-                     QStringLiteral("--data"), dataDir(), QStringLiteral("--journal"),
-                     dir_.filePath(QStringLiteral("journal.txt"))};
-    process_.start(program, args << extraArgs);
-    if (!process_.waitForStarted(5000)) {
-        ADD_FAILURE() << "simserver did not start: " << program.toStdString();
-        return;
-    }
-    QDeadlineTimer deadline(5000);
-    QByteArray out;
-    while (!deadline.hasExpired() && !out.contains('\n')) {
-        process_.waitForReadyRead(100);
-        out += process_.readAllStandardOutput();
-    }
-    const QByteArray line = out.left(out.indexOf('\n')).trimmed();
-    if (!line.startsWith("listening ")) {
-        ADD_FAILURE() << "simserver said: " << line.toStdString() << process_.readAllStandardError().toStdString();
-        return;
-    }
-    port_ = quint16(line.mid(line.lastIndexOf(':') + 1).toUInt());
-}
-
-Sim::~Sim()
-{
-    if (process_.state() != QProcess::NotRunning) {
-        process_.terminate();
-        if (!process_.waitForFinished(3000)) {
-            process_.kill();
-            process_.waitForFinished(3000);
-        }
-    }
-}
-
-void Sim::writeFile(const QString& name, const QByteArray& content) const
-{
-    QFile f(dataDir() + QLatin1Char('/') + name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(content);
-}
-
-QByteArray Sim::readFile(const QString& name) const
-{
-    QFile f(dataDir() + QLatin1Char('/') + name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    start(QStringList{QStringLiteral("--bind"), address} << extraArgs);
 }
 
 QList<QStringList> Sim::journal(const QString& kind) const
 {
     QList<QStringList> lines;
-    QFile f(dir_.filePath(QStringLiteral("journal.txt")));
-    if (!f.open(QIODevice::ReadOnly))
-        return lines;
-    for (const QByteArray& raw : f.readAll().split('\n')) {
-        QStringList parts = QString::fromUtf8(raw).split(QLatin1Char('\t'));
-        if (parts.size() > 2 && parts.at(1) == kind) {
-            parts.remove(0, 2);
+    for (QStringList parts : SimServer::journal(kind)) {
+        parts.removeFirst();
+        if (!parts.isEmpty())
             lines << parts;
-        }
     }
     return lines;
 }
@@ -130,16 +69,6 @@ QString simUserXml(const QString& id, const QString& password, bool expired)
         .arg(id, expired ? QStringLiteral("Y") : QStringLiteral("N"), QString(200, QLatin1Char('Y')))
         .arg(iterations)
         .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(key.toHex()));
-}
-
-bool waitUntil(const std::function<bool()>& pred, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!pred() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return pred();
 }
 
 namespace qv::admin::test {

@@ -3,9 +3,11 @@
 // and a fixture that sets the administrator up in temporary folders with short waits.
 
 #include "platform/ui/prompt.h"
+#include "tests/support/printing.h"
+#include "tests/support/simserver.h"
+#include "tests/support/wait.h"
 
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -14,41 +16,26 @@
 
 #include <functional>
 #include <memory>
-#include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
-class Sim {
+class Sim : public qv::test::SimServer {
 public:
     // files: name -> content written into the data folder after the sample was copied.
     explicit Sim(const QStringList& extraArgs = {}, const QList<std::pair<QString, QByteArray>>& files = {},
                  const QString& address = QStringLiteral("127.0.0.1"));
-    ~Sim();
-    bool ok() const { return port_ != 0; }
-    quint16 port() const { return port_; }
-    QString dataDir() const { return dir_.path() + QStringLiteral("/data"); }
-    void writeFile(const QString& name, const QByteArray& content) const;
-    QByteArray readFile(const QString& name) const;
     // Journal lines of one kind ("UDP", "TCP", "LOGON", "ADMIN", "LEGACY", "RELOAD"), split at
     // tabs, time stamp and kind dropped.
     QList<QStringList> journal(const QString& kind) const;
     // The request texts of the UDP lines that were answered or dropped, in order.
     QStringList requests() const;
-
-private:
-    QTemporaryDir dir_;
-    QProcess process_;
-    quint16 port_ = 0;
 };
 
 // A users.xml entry for a user with this password (hashed as the stand-in server stores it).
 QString simUserXml(const QString& id, const QString& password, bool expired = false);
 
-// Lets events run until pred holds or timeoutMs passed; gives pred's last value.
-bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 3000);
+inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 3000)
+{
+    return qv::test::waitUntil(pred, timeoutMs);
+}
 
 namespace qv::admin::test {
 

@@ -10,6 +10,7 @@
 #include "common/wire/crc32.h"
 #include "common/wire/requests.h"
 #include "platform/ui/prompt.h"
+#include "tests/support/printing.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -18,14 +19,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-// Readable failure output.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace qv::admin;
 

@@ -3,6 +3,7 @@
 #include "admin/admins/fieldscrambler.h"
 #include "common/wire/packet.h"
 #include "common/wire/requests.h"
+#include "tests/support/application.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -13,71 +14,25 @@
 
 #include <gtest/gtest.h>
 
-QCoreApplication& testApp()
-{
-    static int argc = 1;
-    static char name[] = "e2e_simserver_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
 Sim::Sim(const QStringList& args, const QStringList& files)
 {
-    testApp();
+    qv::test::application<QCoreApplication>("e2e_simserver_test");
     for (const QString& f : files) {
-        const QString target = m_dir.filePath(f.section(QLatin1Char('/'), -1));
+        const QString target = dataPath(f.section(QLatin1Char('/'), -1));
         if (!QFile::copy(f, target)) {
             ADD_FAILURE() << "cannot copy " << f.toStdString();
             return;
         }
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     }
-    const QString program = QStringLiteral(QV_BIN_DIR) + QStringLiteral("/simserver");
-    QStringList all{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_dir.path(),
-                    QStringLiteral("--journal"), m_dir.filePath(QStringLiteral("journal.txt"))};
-    all << args;
-    m_process.start(program, all);
-    if (!m_process.waitForStarted(5000)) {
-        ADD_FAILURE() << "simserver did not start";
-        return;
-    }
-    QDeadlineTimer deadline(5000);
-    QByteArray out;
-    while (!deadline.hasExpired() && !out.contains('\n') && m_process.state() == QProcess::Running) {
-        m_process.waitForReadyRead(100);
-        out += m_process.readAllStandardOutput();
-    }
-    const QByteArray line = out.left(out.indexOf('\n')).trimmed();
-    if (!line.startsWith("listening ")) {
-        ADD_FAILURE() << "simserver said: " << line.toStdString() << m_process.readAllStandardError().toStdString();
-        return;
-    }
-    m_port = quint16(line.mid(line.lastIndexOf(':') + 1).toUInt());
-}
-
-Sim::~Sim()
-{
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-    }
-}
-
-QByteArray Sim::readFile(const QString& name) const
-{
-    QFile f(m_dir.filePath(name));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    start(args);
 }
 
 std::optional<QByteArray> Sim::request(const QString& text, int waitMs) const
 {
     QUdpSocket udp;
     udp.bind(QHostAddress::LocalHost, 0);
-    udp.writeDatagram(qv::wire::WrapPacket(text), QHostAddress::LocalHost, m_port);
+    udp.writeDatagram(qv::wire::WrapPacket(text), QHostAddress::LocalHost, port());
     QDeadlineTimer deadline(waitMs);
     while (!deadline.hasExpired()) {
         if (udp.hasPendingDatagrams() || udp.waitForReadyRead(50)) {
@@ -149,36 +104,6 @@ QByteArray Sim::put(const QString& name, const QByteArray& data, const QList<int
     if (tcp.state() != QAbstractSocket::UnconnectedState)
         tcp.waitForDisconnected(2000);
     return *reply;
-}
-
-QByteArray Sim::journalBytes() const
-{
-    QFile f(m_dir.filePath(QStringLiteral("journal.txt")));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QList<QStringList> Sim::journal(const QString& kind) const
-{
-    QList<QStringList> lines;
-    for (const QByteArray& raw : journalBytes().split('\n')) {
-        QStringList parts = QString::fromUtf8(raw).split(QLatin1Char('\t'));
-        if (parts.size() > 1 && parts.at(1) == kind) {
-            parts.removeFirst();
-            lines << parts;
-        }
-    }
-    return lines;
-}
-
-QList<QStringList> Sim::waitJournal(const QString& kind, int count, int timeoutMs) const
-{
-    QDeadlineTimer deadline(timeoutMs);
-    QList<QStringList> lines = journal(kind);
-    while (lines.size() < count && !deadline.hasExpired()) {
-        QThread::msleep(10);
-        lines = journal(kind);
-    }
-    return lines;
 }
 
 QString logOnRequest(const QString& user, const QString& password)

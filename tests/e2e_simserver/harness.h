@@ -3,26 +3,19 @@
 // reply, and for replies that announce a port the TCP answer (acknowledged with a carriage
 // return) or an upload.
 
+#include "tests/support/simserver.h"
+
 #include <QByteArray>
-#include <QCoreApplication>
-#include <QProcess>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <optional>
 
-QCoreApplication& testApp();
-
-class Sim {
+class Sim : public qv::test::SimServer {
 public:
     // Starts simserver with a temporary data folder holding copies of the given files.
     explicit Sim(const QStringList& args = {}, const QStringList& files = {});
-    ~Sim();
 
-    bool ok() const { return m_port != 0; }
-    quint16 port() const { return m_port; }
-    QString path(const QString& name) const { return m_dir.filePath(name); }
-    QByteArray readFile(const QString& name) const;
+    QString path(const QString& name) const { return dataPath(name); }
 
     // Sends text (framed) and waits for one reply; the reply text after the header, or nothing.
     std::optional<QByteArray> request(const QString& text, int waitMs = 2000) const;
@@ -31,16 +24,6 @@ public:
     std::optional<QByteArray> exchange(const QString& text) const;
     // Sends "A8~0B~P~..." and uploads data in the given chunk sizes; the UDP reply text.
     QByteArray put(const QString& name, const QByteArray& data, const QList<int>& chunks) const;
-
-    // Journal lines of a kind, split at tabs, time stamp dropped.
-    QList<QStringList> journal(const QString& kind) const;
-    QList<QStringList> waitJournal(const QString& kind, int count, int timeoutMs = 3000) const;
-    QByteArray journalBytes() const;
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    quint16 m_port = 0;
 };
 
 // The administrator's log-on request and the answer text as gathered from "A9~18~" packets.

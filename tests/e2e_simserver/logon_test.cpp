@@ -6,15 +6,9 @@
 #include "admin/admins/fieldscrambler.h"
 #include "admin/admins/legacypassword.h"
 #include "common/wire/requests.h"
+#include "tests/support/printing.h"
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using qv::admin::XOR_Decrypt;
 using qv::admin::XOR_Encrypt;

@@ -5,16 +5,9 @@
 #include "admin/serverlink/servers.h"
 #include "admin/serverlink/transfer.h"
 #include "common/wire/packet.h"
+#include "tests/support/printing.h"
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-// Readable failure output.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace qv::admin;
 

@@ -4,20 +4,13 @@
 #include "common/wire/crc32.h"
 #include "common/wire/packet.h"
 #include "common/wire/requests.h"
+#include "tests/support/printing.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <ostream>
-
-// Readable failure output.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace qv::wire;
 

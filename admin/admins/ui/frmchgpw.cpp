@@ -1,7 +1,7 @@
 #include "admin/admins/ui/frmchgpw.h"
 
 #include "admin/admins/ui/capslock.h"
-#include "admin/shell/startup.h"
+#include "admin/admins/ui/dialogparts.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
 
@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -23,12 +22,6 @@ namespace qv::admin {
 namespace {
 
 PasswordDialogDriver g_driver;
-
-void handlerError(const char* handler, const std::exception& e)
-{
-    qv::ui::MsgBox(errorText(0, QString::fromUtf8(e.what())), qv::ui::Buttons::OK, qv::ui::Icon::None,
-                   QString::fromLatin1(handler));
-}
 
 } // namespace
 
@@ -60,10 +53,7 @@ FrmChgPW::FrmChgPW(QWidget* parent) : QDialog(parent)
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     OKButton->installEventFilter(this);
     CancelButton->installEventFilter(this);
-    imgCapsLock = new QLabel(this);
-    imgCapsLock->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(20, 20));
-    imgCapsLock->setToolTip(QStringLiteral("Caps Lock is on"));
-    imgCapsLock->hide();
+    imgCapsLock = capsLockSign(this, 20);
     grid->addWidget(l1, 0, 0);
     grid->addWidget(txtNewPW1, 0, 1);
     grid->addWidget(OKButton, 0, 2);

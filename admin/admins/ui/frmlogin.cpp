@@ -1,7 +1,7 @@
 #include "admin/admins/ui/frmlogin.h"
 
 #include "admin/admins/ui/capslock.h"
-#include "admin/shell/startup.h"
+#include "admin/admins/ui/dialogparts.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
 
@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -25,12 +24,6 @@ namespace qv::admin {
 namespace {
 
 LogOnDialogDriver g_driver;
-
-void handlerError(const char* handler, const std::exception& e)
-{
-    qv::ui::MsgBox(errorText(0, QString::fromUtf8(e.what())), qv::ui::Buttons::OK, qv::ui::Icon::None,
-                   QString::fromLatin1(handler));
-}
 
 QLabel* boldLabel(QWidget* parent)
 {
@@ -69,10 +62,7 @@ FrmLogin::FrmLogin(QWidget* parent) : QDialog(parent)
     addRow(1, QStringLiteral("Server IP:"), lblServerIP);
     addRow(2, QStringLiteral("Serial Number:"), lblServerSN);
     addRow(3, QStringLiteral("Version (Build):"), lblServerVersion);
-    imgCapsLock = new QLabel(this);
-    imgCapsLock->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(24, 24));
-    imgCapsLock->setToolTip(QStringLiteral("Caps Lock is on"));
-    imgCapsLock->hide();
+    imgCapsLock = capsLockSign(this, 24);
     grid->addWidget(imgCapsLock, 0, 2, 4, 1, Qt::AlignRight | Qt::AlignVCenter);
 
     lblUserID = new QLabel(QStringLiteral("User ID:"), this);
