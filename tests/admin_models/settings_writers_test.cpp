@@ -228,8 +228,9 @@ TEST_F(SettingsWriters, BuildGates)
         qv::xml::Document doc;
         const auto e = section(doc, file, c.section);
         EXPECT_EQ(e.hasAttribute(QString::fromLatin1(c.attribute)), c.present) << c.attribute << " at build " << c.build;
-        if (c.present && c.section == QLatin1String("logging"))
+        if (c.present && c.section == QLatin1String("logging")) {
             EXPECT_EQ(e.attribute(QString::fromLatin1(c.attribute)), QString());   // blank ranges written empty
+        }
     }
     EXPECT_EQ(childNames(file), QStringList({"logging", "sessions"}));
 }
