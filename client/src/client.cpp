@@ -1,6 +1,5 @@
 #include "client.h"
 
-#include <arpa/inet.h>
 #include <limits.h>
 #include <pthread.h>
 #include <signal.h>
@@ -24,6 +23,7 @@
 #include "log.h"
 #include "menus.h"
 #include "net.h"
+#include "netaddr.h"
 #include "tick.h"
 
 CommandLine g_cmdline{};
@@ -38,8 +38,11 @@ void copy_cut(char* dst, size_t size, const char* src) {
 
 bool has_prefix(const char* s, const char* p) { return strncasecmp(s, p, strlen(p)) == 0; }
 
-// Decimal value in the manner of atoi, kept to 16 bits.
-uint16_t dec16(const char* v) { return static_cast<uint16_t>(atoi(v)); }
+// A port switch through the one port reader: a text that is no port counts as not given.
+uint16_t port_switch(const char* v) {
+    uint16_t port = 0;
+    return port_parse(v, &port) ? port : 0;
+}
 
 std::atomic<bool> g_end_requested{false};
 int g_saved_argc = 0;
@@ -70,7 +73,7 @@ ParseResult parse_command_line(int argc, const char* const* argv, CommandLine& c
             case 'e': if (!script_seen) cl.echo_test = true; break;
             case 'm':
                 cl.monitor_mode = true;
-                if (value) cl.monitor_port = dec16(value);
+                if (value) cl.monitor_port = port_switch(value);
                 break;
             case 'q': cl.logging_off = true; break;
             case 't': if (value) copy_cut(cl.title, sizeof cl.title, value); break;
@@ -81,14 +84,18 @@ ParseResult parse_command_line(int argc, const char* const* argv, CommandLine& c
             case 'h':
                 if (has_prefix(sw, "ha")) {
                     if (value) {
+                        // An address is kept in its plain dotted form; any other text is
+                        // kept as typed with the address all ones.
                         copy_cut(cl.host_text, sizeof cl.host_text, value);
-                        in_addr_t a = inet_addr(cl.host_text);
-                        cl.host_addr = ntohl(a);
+                        if (ip_parse(cl.host_text, &cl.host_addr))
+                            ip_to_text(cl.host_addr, cl.host_text, sizeof cl.host_text);
+                        else
+                            cl.host_addr = 0xFFFFFFFFu;
                     }
                 } else if (has_prefix(sw, "hp")) {
                     if (value) {
                         copy_cut(cl.port_text, sizeof cl.port_text, value);
-                        cl.host_port = dec16(cl.port_text);
+                        cl.host_port = port_switch(cl.port_text);
                     }
                 } else {
                     int h = value ? atoi(value) : 0;

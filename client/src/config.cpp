@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "device.h"
 #include "inifile.h"
 #include "log.h"
+#include "netaddr.h"
 #include "tick.h"
 
 namespace {
@@ -267,6 +269,18 @@ int32_t read_num(int id) {
     log_num(id, v);
     return v;
 }
+// A port setting through the one port reader; a text that is no port (or 0 where 0 means
+// nothing) is logged and the key's default used.
+uint16_t read_port(int id, bool zero_allowed) {
+    const ConfigKey& k = kKeys[id];
+    const std::string text = config_get_text(id);
+    uint16_t port = static_cast<uint16_t>(k.def_num);
+    if (text.empty()) return port;
+    uint16_t parsed = 0;
+    if (port_parse(text.c_str(), &parsed) && (parsed != 0 || zero_allowed)) return parsed;
+    log_error("%s=%s is no port, %u used\n", k.key, text.c_str(), static_cast<unsigned>(port));
+    return port;
+}
 uint32_t read_hex(int id) {
     uint32_t v = static_cast<uint32_t>(config_get_int(id));
     log_hex(id, v);
@@ -280,34 +294,33 @@ int config_load() {
     log_printf("--- %s ---\n", "quorvant.ini");
     log_printf("[defaults]\n");
 
-    // 1. server address and port; the command line wins.
+    // 1. server address and port; the command line wins. The address is kept in its plain
+    // dotted form, so every later reader of host_ip sees the same address.
     if (cl.host_addr != 0) copy_text(c.host_ip, sizeof c.host_ip, cl.host_text);
     else config_get_str(CFG_HOST_IP, c.host_ip, sizeof c.host_ip);
     if (!ip_text_valid(c.host_ip)) copy_text(c.host_ip, sizeof c.host_ip, "0.0.0.0");
+    c.host_addr = ip_from_text(c.host_ip);
+    ip_to_text(c.host_addr, c.host_ip, sizeof c.host_ip);
     log_text(CFG_HOST_IP, c.host_ip);
-    {
-        unsigned a, b, d, e;
-        c.host_addr = sscanf(c.host_ip, "%u.%u.%u.%u", &a, &b, &d, &e) == 4
-                          ? (a << 24) | (b << 16) | (d << 8) | e : 0;
-    }
-    c.host_port = cl.host_port != 0 ? cl.host_port : static_cast<uint16_t>(config_get_int(CFG_HOST_PORT));
+    c.host_port = cl.host_port != 0 ? cl.host_port : read_port(CFG_HOST_PORT, false);
     snprintf(c.host_port_text, sizeof c.host_port_text, "%u", c.host_port);
     log_unum(CFG_HOST_PORT, c.host_port);
 
     // 4. (read first: step 2 depends on it) acquire mode.
     c.acquire_session = cl.acquire_mode != 0 ? cl.acquire_mode : config_get_int(CFG_ACQUIRE_SESSION);
 
-    // 2. local ports: any free port while acquiring.
-    c.client_session_port = c.acquire_session ? 0 : static_cast<uint16_t>(config_get_int(CFG_CLIENT_SESSION_PORT));
-    c.client_query_port = c.acquire_session ? 0 : static_cast<uint16_t>(config_get_int(CFG_CLIENT_QUERY_PORT));
+    // 2. local ports (0 is any free port, and so are both while acquiring).
+    c.client_session_port = c.acquire_session ? 0 : read_port(CFG_CLIENT_SESSION_PORT, true);
+    c.client_query_port = c.acquire_session ? 0 : read_port(CFG_CLIENT_QUERY_PORT, true);
     log_unum(CFG_CLIENT_SESSION_PORT, c.client_session_port);
     log_unum(CFG_CLIENT_QUERY_PORT, c.client_query_port);
-    c.tftp_port = static_cast<uint16_t>(read_num(CFG_TFTP_PORT));
-    c.client_alternate_port = static_cast<uint16_t>(read_num(CFG_CLIENT_ALTERNATE_PORT));
+    c.tftp_port = read_port(CFG_TFTP_PORT, true);
+    log_unum(CFG_TFTP_PORT, c.tftp_port);
+    c.client_alternate_port = read_port(CFG_CLIENT_ALTERNATE_PORT, true);
+    log_unum(CFG_CLIENT_ALTERNATE_PORT, c.client_alternate_port);
 
     // 3. monitor port.
-    c.client_monitor_port = cl.monitor_port != 0 ? cl.monitor_port
-                                                 : static_cast<uint16_t>(config_get_int(CFG_CLIENT_MONITOR_PORT));
+    c.client_monitor_port = cl.monitor_port != 0 ? cl.monitor_port : read_port(CFG_CLIENT_MONITOR_PORT, true);
     log_unum(CFG_CLIENT_MONITOR_PORT, c.client_monitor_port);
     log_num(CFG_ACQUIRE_SESSION, c.acquire_session);
 
@@ -365,8 +378,11 @@ int config_load() {
         log_printf("screen_rows=%u\n", static_cast<unsigned>(rows));
         log_printf("screen_cols=%u\n", static_cast<unsigned>(cols));
     } else {
-        rows = read_num(CFG_SCREEN_ROWS);
-        cols = read_num(CFG_SCREEN_COLS);
+        rows = config_get_int(CFG_SCREEN_ROWS);
+        cols = config_get_int(CFG_SCREEN_COLS);
+        screen_size_bound(&rows, &cols);
+        log_num(CFG_SCREEN_ROWS, rows);
+        log_num(CFG_SCREEN_COLS, cols);
     }
     c.screen_rows = rows - 1;
     c.screen_cols = cols - 1;
@@ -487,6 +503,7 @@ int apply_device_settings(int count, const char* data, size_t length, bool stamp
         print_text("Quorvantis v%s\n", KVR_VERSION);
         print_text("---------------------\n");
         print_text("Update Device Settings");
+        beep_mode(3);
         // Keep the settings as they were before the first push of this run.
         FILE* in = fopen("quorvant.ini", "rb");
         if (in) {
@@ -500,25 +517,30 @@ int apply_device_settings(int count, const char* data, size_t length, bool stamp
             fclose(in);
         }
     }
-    std::string text(data ? data : "", data ? strnlen(data, length) : 0);
+    // The whole block counts, so a NUL inside it cannot hide the items behind it; NULs that
+    // only end it are a terminator.
+    std::string text(data ? data : "", data ? length : 0);
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+    // Items keep their places: an empty one is a missing item and is skipped when its turn
+    // comes, so the count covers the same items as the server's.
     std::vector<std::string> items;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t t = text.find('~', pos);
-        std::string item = text.substr(pos, t == std::string::npos ? std::string::npos : t - pos);
-        if (!item.empty()) items.push_back(item);
+    for (size_t pos = 0;;) {
+        const size_t t = text.find('~', pos);
+        items.push_back(text.substr(pos, t == std::string::npos ? std::string::npos : t - pos));
         if (t == std::string::npos) break;
         pos = t + 1;
     }
-    if (items.empty()) return 1;
+    if (std::all_of(items.begin(), items.end(), [](const std::string& i) { return i.empty(); }))
+        return 1;
 
     devconfig_open("devconfig.log");
     int screen_rows = g_client.screen_rows > 0 ? g_client.screen_rows + 1 : 25;
     for (int i = 0; i < count && i < static_cast<int>(items.size()); ++i) {
+        const std::string& item = items[static_cast<size_t>(i)];
+        if (item.empty()) continue;
         if (g_push_counter % static_cast<unsigned>(screen_rows) == 0) print_text("\n");
         print_text("#");
         ++g_push_counter;
-        const std::string& item = items[static_cast<size_t>(i)];
         std::string num = item.substr(0, 3);
         std::string value = item.size() > 3 ? item.substr(3) : std::string();
         int option = atoi(num.c_str());
@@ -529,6 +551,14 @@ int apply_device_settings(int count, const char* data, size_t length, bool stamp
         const ConfigKey* k = config_key_by_option(option);
         if (!k) {
             devconfig_log(2, "Option not applicable: %03d", option);
+            continue;
+        }
+        // A line break in a value would end its line in quorvant.ini and start a key of the
+        // sender's choosing on the next.
+        if (k->type != CFG_NONE && value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+            devconfig_log(2, "INI parameter %03d refused: line break or NUL in value.", option);
+            log_err_at(ST_PUSH_IGNORED, "INI parameter %03d refused: line break or NUL in value.\n",
+                       option);
             continue;
         }
         if (k->type == CFG_NUMBER) {

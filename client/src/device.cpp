@@ -13,6 +13,7 @@
 #include "config.h"
 #include "console.h"
 #include "log.h"
+#include "netaddr.h"
 
 namespace {
 
@@ -88,8 +89,7 @@ void console_size_setup() {
         rows = g_cmdline.height;
         cols = g_cmdline.width;
     }
-    if (rows < 1) rows = 25;
-    if (cols < 1) cols = 80;
+    screen_size_bound(&rows, &cols);
     const int colour = config_get_int(CFG_COLOR_SUPPORT);
     Console& con = console();
     if (con.rows() != rows || con.cols() != cols) alloc_display_pages(rows, cols);
@@ -104,6 +104,16 @@ void console_size_setup() {
     g_client.color_support = colour;
 }
 
+void screen_size_bound(int* rows, int* cols) {
+    auto bound = [](const char* key, int* v, int lo, int hi) {
+        const int was = *v;
+        *v = was < lo ? lo : was > hi ? hi : was;
+        if (*v != was) log_error("%s=%d out of range, %d used\n", key, was, *v);
+    };
+    bound("screen_rows", rows, SCREEN_ROWS_MIN, SCREEN_ROWS_MAX);
+    bound("screen_cols", cols, SCREEN_COLS_MIN, SCREEN_COLS_MAX);
+}
+
 void console_size_restore() {
     Console& con = console();
     con.cursor_show(true);
@@ -111,21 +121,10 @@ void console_size_restore() {
 }
 
 bool ip_text_valid(const char* text) {
-    if (!text) return false;
-    int parts = 0;
-    const char* p = text;
-    for (;;) {
-        int digits = 0, value = 0;
-        while (*p >= '0' && *p <= '9') {
-            value = value * 10 + (*p - '0');
-            ++p;
-            if (++digits > 3) return false;
-        }
-        // A part above 255 is no address (the dialog would save a host that cannot be reached).
-        if (digits == 0 || value > 255) return false;
-        if (++parts == 4) return *p == '\0' && value >= 1 && value <= 254;
-        if (*p++ != '.') return false;
-    }
+    uint32_t ip = 0;
+    if (!ip_parse(text, &ip)) return false;
+    const uint32_t last = ip & 0xFF;
+    return last >= 1 && last <= 254;
 }
 
 void remove_quotes(char* text) {

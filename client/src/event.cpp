@@ -325,7 +325,10 @@ int console_input_queue(const ConsoleKeyEvent* events, int n) {
         const ConsoleKeyEvent& e = events[i];
         if (!e.key_down) continue;
         switch (e.scan) {
-            case 0: case 29: case 42: case 54: case 56: case 58: continue;  // modifiers alone
+            case 29: case 42: case 54: case 56: case 58: continue;  // modifiers alone
+            // A character without a key of its own (one the US layout lacks) has scan code 0
+            // and still goes to the host; only an event with neither is no key.
+            case 0: if (e.ch == 0) continue; break;
             default: break;
         }
         int rc = mbx_send(g_client.coninp_mbx, &e, sizeof e, 5);

@@ -7,7 +7,7 @@
 constexpr int MBX_RECORDS = 25;        // mailboxes that can exist at once
 constexpr int MBX_CAPACITY = 100;      // messages one mailbox holds
 constexpr int MBX_BUFFERS = 100;       // pooled message buffers shared by all mailboxes
-constexpr int DGRAM_MAX = 1030;        // the transport's largest datagram
+constexpr int DGRAM_MAX = 1030;        // the transport's largest datagram (one read)
 
 struct DatagramRecord {
     uint32_t addr;          // sender's IPv4 address as received (network byte order)
@@ -15,7 +15,9 @@ struct DatagramRecord {
     int32_t length;         // datagram length
     uint8_t data[DGRAM_MAX];
 };
-// A pooled buffer holds any message up to the size of a datagram record.
+// A pooled buffer holds any message up to the size of a datagram record: 1044 bytes, so that a
+// record of the largest read (1030 bytes of datagram behind its 12-byte header, padded to 4)
+// travels whole. A smaller limit would cut the longest datagrams short.
 constexpr int MBX_MSG_MAX = static_cast<int>(sizeof(DatagramRecord));
 
 struct MbxMessage {
@@ -81,8 +83,8 @@ void console_input_set_reader(ConsoleReadFn fn);
 void console_input_start();
 void console_input_stop();
 bool console_input_running();
-// Queues the key-down events into the console-input mailbox (Shift, Ctrl, Alt, Caps Lock and
-// scan code 0 are skipped) and signals the wake-up event when one was queued. Returns the
+// Queues the key-down events into the console-input mailbox (Shift, Ctrl, Alt and Caps Lock
+// alone, and events with neither a scan code nor a character, are skipped) and signals the wake-up event when one was queued. Returns the
 // number queued.
 int console_input_queue(const ConsoleKeyEvent* events, int n);
 

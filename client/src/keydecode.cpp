@@ -171,6 +171,10 @@ bool coded_key(int code, uint8_t mods, ConsoleKeyEvent& ev) {
     return false;
 }
 
+// No key has a parameter above the last Unicode character; a larger number is no key at all
+// (and would overflow the parameter), so its sequence is dropped whole.
+constexpr int kParamMax = 0x10FFFF;
+
 std::size_t utf8_length(uint8_t lead) {
     if (lead < 0x80) return 1;
     if ((lead & 0xE0) == 0xC0) return 2;
@@ -264,10 +268,15 @@ std::size_t KeyDecoder::decode(bool final, std::vector<ConsoleKeyEvent>& out) {
         int params[4] = {0, 0, 0, 0};
         int count = 0;
         bool private_marker = false;
+        bool out_of_range = false;
         for (std::size_t k = 2; k < i; ++k) {
             if (b[k] >= '0' && b[k] <= '9') {
                 if (count == 0) count = 1;
-                if (count <= 4) params[count - 1] = params[count - 1] * 10 + (b[k] - '0');
+                if (count > 4) continue;
+                int& p = params[count - 1];
+                const int digit = b[k] - '0';
+                if (p > (kParamMax - digit) / 10) out_of_range = true;
+                else p = p * 10 + digit;
             } else if (b[k] == ';') {
                 if (count == 0) count = 1;
                 ++count;
@@ -277,7 +286,7 @@ std::size_t KeyDecoder::decode(bool final, std::vector<ConsoleKeyEvent>& out) {
         }
         ConsoleKeyEvent ev{};
         bool known = false;
-        if (!private_marker) {
+        if (!private_marker && !out_of_range) {
             if (fin == '~') {
                 if (params[0] == 27 && count >= 3)
                     known = coded_key(params[2], term_mods(params[1]), ev);

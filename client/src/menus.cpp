@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "client.h"
@@ -18,6 +19,7 @@
 #include "device.h"
 #include "keyb.h"
 #include "net.h"
+#include "netaddr.h"
 
 namespace {
 
@@ -62,18 +64,6 @@ uint32_t first_interface_ip() {
     return ip ? ip : 0x7F000001;
 }
 
-std::string ip_text(uint32_t ip) {
-    char buf[20];
-    std::snprintf(buf, sizeof buf, "%u.%u.%u.%u", ip >> 24, (ip >> 16) & 0xFF, (ip >> 8) & 0xFF,
-                  ip & 0xFF);
-    return buf;
-}
-
-uint32_t ip_value(const char* text) {
-    in_addr a{};
-    return ::inet_pton(AF_INET, text, &a) == 1 ? ntohl(a.s_addr) : 0;
-}
-
 // One poll of the menu loops: the pump, then a key.
 bool poll_key(uint32_t& key) {
     for (;;) {
@@ -113,9 +103,8 @@ void clear_inner() {
 // ---- rules ----
 
 bool port_text_valid(const std::string& text) {
-    if (!all_digits(text) || text.size() < 4 || text.size() > 5) return false;
-    const long v = std::strtol(text.c_str(), nullptr, 10);
-    return v >= 1 && v <= 65535;
+    uint16_t port = 0;
+    return all_digits(text) && port_parse(text.c_str(), &port) && port >= 1000;
 }
 
 FieldCheck check_device_fields(const DeviceFields& f,
@@ -129,6 +118,24 @@ FieldCheck check_device_fields(const DeviceFields& f,
     if (f.mac.size() < 12) return {6, "Invalid MAC"};
     if (mac_known && !mac_known(f.mac)) return {6, "No Matching MAC Found"};
     return {0, nullptr};
+}
+
+int save_device_fields(const DeviceFields& f, bool mac_changed) {
+    uint16_t port = 0;
+    port_parse(f.port.c_str(), &port);
+    // A device ID with blanks at either end would not read back as typed.
+    const auto first = f.device_id.find_first_not_of(' ');
+    const std::string device_id =
+        first == std::string::npos
+            ? std::string()
+            : f.device_id.substr(first, f.device_id.find_last_not_of(' ') - first + 1);
+    int rc = config_set_str(CFG_HOST_IP, ip_to_text(ip_from_text(f.ip.c_str())).c_str());
+    if (rc == 0) rc = config_set_int(CFG_HOST_PORT, port);
+    if (rc == 0) rc = config_set_int(CFG_DISPLAY_ADDRESS, std::atoi(f.display.c_str()));
+    if (rc == 0) rc = config_set_str(CFG_DEVICE_ID, device_id.c_str());
+    if (rc == 0) rc = config_set_int(CFG_ALWAYS_CONNECT, std::atoi(f.auto_connect.c_str()));
+    if (rc == 0 && mac_changed) rc = config_set_str(CFG_MAC_ADAPTER, ("\"" + f.mac + "\"").c_str());
+    return rc;
 }
 
 bool password_accepted(const char* typed, const char* sys_pass, const char* service_code) {
@@ -172,7 +179,7 @@ void draw_main_menu() {
     if (mode != 0) {
         status_clear(N);
         const uint32_t ip = g_services.client_ip ? g_services.client_ip() : first_interface_ip();
-        const std::string ip_str = ip_text(ip);
+        const std::string ip_str = ip_to_text(ip);
         const std::string mac =
             mac_dashes(g_client.script_mac_set ? g_client.script_mac : g_client.mac);
         const int last = console().last_row();
@@ -364,7 +371,6 @@ void config_device_dialog() {
 
     int field = 0;
     bool show_count = true;
-    bool save = false;
     while (!g_menu_abort) {
         const FieldScreen& fs = kFields[field];
         clear_inner();
@@ -397,30 +403,26 @@ void config_device_dialog() {
         status_line("Confirm (y/n/q)?", R);
         const uint32_t key = wait_key();
         const uint8_t ch = key_char(key);
-        if (ch == 'Y' || ch == 'y') {
-            save = true;
-            break;
-        }
         if (ch == 'Q' || ch == 'q' || ch == 1) break;
-        field = 0;
-    }
-
-    if (save) {
-        status_line("Saving...", R);
-        config_set_str(CFG_HOST_IP, f.ip.c_str());
-        config_set_str(CFG_HOST_PORT, f.port.c_str());
-        config_set_str(CFG_DISPLAY_ADDRESS, f.display.c_str());
-        config_set_str(CFG_DEVICE_ID, f.device_id.c_str());
-        config_set_str(CFG_ALWAYS_CONNECT, f.auto_connect.c_str());
-        const bool mac_changed = strcasecmp(f.mac.c_str(), device_mac.c_str()) != 0;
-        if (mac_changed) {
-            config_set_str(CFG_MAC_ADAPTER, ("\"" + f.mac + "\"").c_str());
-            if (g_services.select_mac) g_services.select_mac(f.mac);
+        if (ch != 'Y' && ch != 'y') {
+            field = 0;
+            continue;
         }
+        status_line("Saving...", R);
+        console_flush();
+        const bool mac_changed = strcasecmp(f.mac.c_str(), device_mac.c_str()) != 0;
+        if (save_device_fields(f, mac_changed) != 0) {
+            // Nothing was taken into use: the dialog stays with what was typed.
+            status_line("Save failed!", R);
+            beep_mode(1);
+            field = 0;
+            show_count = false;
+            continue;
+        }
+        if (mac_changed && g_services.select_mac) g_services.select_mac(f.mac);
         status_line("Load config...", R);
         console_flush();
         config_load();
-        g_client.host_addr = ip_value(g_client.host_ip);
         if (mac_changed) {
             if (g_services.net_restart) {
                 g_services.net_restart();
@@ -431,6 +433,7 @@ void config_device_dialog() {
                 Net_Start();
             }
         }
+        break;
     }
     window_close(&saved);
 }

@@ -8,7 +8,8 @@
 
 // ---- dialog rules, testable without a screen ----
 
-// Server port of the Config Device dialog: four or five digits, 1 to 65535.
+// Server port of the Config Device dialog: decimal digits making a port of at least four
+// digits once leading zeros are dropped ("08080" is port 8080; "0080" is port 80, refused).
 bool port_text_valid(const std::string& text);
 
 // The six fields of the Config Device dialog, as typed.
@@ -22,6 +23,11 @@ struct FieldCheck {
 // mac_known tells whether a 12-digit MAC belongs to one of the computer's adapters.
 FieldCheck check_device_fields(const DeviceFields& f,
                                const std::function<bool(const std::string&)>& mac_known);
+
+// Writes checked fields into quorvant.ini in their plain form (the address without leading
+// zeros, the port and the digits as numbers, the device ID without blanks at its ends, the MAC
+// as "mac_adapter" when it changed); 0, or the status of the first write that failed.
+int save_device_fields(const DeviceFields& f, bool mac_changed);
 
 // The password prompt: sys_pass in any letter case, or the service code exactly; an empty
 // password or service code accepts nothing.

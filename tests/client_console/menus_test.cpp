@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "config.h"
+#include "device.h"
 #include "console_fixture.h"
 #include "inifile.h"
 #include "log.h"
@@ -21,7 +24,9 @@ TEST(ConfigDeviceRules, PortTexts) {
         const char* text;
         bool valid;
     } cases[] = {
-        {"80", false},    {"808", false},   {"3006", true},  {"0080", true},  {"65535", true},
+        {"80", false},    {"808", false},   {"3006", true},  {"65535", true},
+        // Leading zeros add no digits to a port: "0080" is port 80, "08080" port 8080.
+        {"0080", false},  {"08080", true},  {"01000", true},
         {"65536", false}, {"99999", false}, {"0000", false}, {"00000", false}, {"123456", false},
         {"", false},      {"30a6", false},  {" 3006", false},
     };
@@ -249,6 +254,106 @@ TEST_F(MenuTest, ChangedMacIsSavedSelectedAndRestartsTheNetwork) {
     EXPECT_NE(read("quorvant.ini").find("mac_adapter=\"AABBCCDDEEFF\"\r\n"), std::string::npos);
     EXPECT_EQ(selected, "AABBCCDDEEFF");
     EXPECT_EQ(restarts, 1);
+}
+
+// Each field typed in its odd but valid form, saved, loaded and shown again: what comes back
+// is the same setting, in the form every other reader takes it.
+TEST_F(MenuTest, EveryConfigDeviceFieldSurvivesSaveAndLoad) {
+    menu_services().mac_known = [](const std::string& mac) {
+        return mac == "AABBCCDDEEFF" || mac == "001122334455";
+    };
+    menu_services().net_restart = [] { return 0; };
+    struct Case {
+        const char* name;
+        int field;
+        std::string typed;
+        const char* ini_line;
+        std::string shown;          // the field (and the cell after it) when the dialog reopens
+        std::function<void()> loaded;
+    };
+    const Case cases[] = {
+        {"address with leading zeros", 1, "010.000.000.005", "\r\nhost_ip=10.0.0.5\r\n", "10.0.0.5_",
+         [] {
+             EXPECT_STREQ(g_client.host_ip, "10.0.0.5");
+             EXPECT_EQ(g_client.host_addr, 0x0A000005u);
+         }},
+        {"port with a leading zero", 2, "08080", "\r\nhost_port=8080\r\n", "8080_",
+         [] { EXPECT_EQ(g_client.host_port, 8080); }},
+        {"device ID with blanks and punctuation", 3, " RF=01;#x ", "\r\ndevice_id=RF=01;#x\r\n",
+         "RF=01;#x_", [] { EXPECT_STREQ(g_client.device_id, "RF=01;#x"); }},
+        {"display address", 4, "0", "\r\ndisplay_address=0\r\n", "0 ",
+         [] { EXPECT_EQ(g_client.display_address, 0); }},
+        {"auto connect", 5, "2", "\r\nalways_connect=2\r\n", "2 ",
+         [] {
+             EXPECT_EQ(g_client.always_connect, 2);
+             EXPECT_EQ(g_client.auto_connect, 1);
+         }},
+        {"MAC in lower case", 6, "aabbccddeeff", "\r\nmac_adapter=\"AABBCCDDEEFF\"\r\n", "",
+         [] { EXPECT_STREQ(g_client.mac_adapter, "AABBCCDDEEFF"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove("quorvant.ini");
+        KeyScript s;
+        for (int i = 1; i < c.field; ++i) s.key(kEnter);
+        backspaces(s, 16).text(c.typed);
+        for (int i = c.field; i <= 6; ++i) s.key(kEnter);
+        s.check([] { EXPECT_NE(row(1, 24).find("Confirm (y/n/q)?"), std::string::npos) << dump(1); })
+            .key(typed('y'));
+        s.install();
+        config_device_dialog();
+        EXPECT_FALSE(s.exhausted());
+        g_menu_abort = 0;
+        const std::string ini = read("quorvant.ini");
+        EXPECT_NE(ini.find(c.ini_line), std::string::npos) << ini;
+        EXPECT_NE(ini.find("\r\nhost_ip=10.0.0.5\r\n"), std::string::npos) << ini;
+        c.loaded();
+        if (c.shown.empty()) continue;
+        KeyScript again;
+        for (int i = 1; i < c.field; ++i) again.key(kEnter);
+        again.check([&] { EXPECT_EQ(cells(1, 3, 2, static_cast<int>(c.shown.size())), c.shown); })
+            .key(kEsc);
+        again.install();
+        config_device_dialog();
+        EXPECT_FALSE(again.exhausted());
+        g_menu_abort = 0;
+    }
+}
+
+// quorvant.ini over 8192 bytes can be read but not rewritten: the save says so and the dialog
+// keeps what was typed; nothing is loaded as if it had been saved.
+TEST_F(MenuTest, FailedSaveKeepsTheDialogAndItsValues) {
+    const std::string big = "[defaults]\r\nhost_ip=10.0.0.5\r\nhost_port=3006\r\n;" +
+                            std::string(8200, 'x') + "\r\n";
+    {
+        std::ofstream f("quorvant.ini", std::ios::binary);
+        f << big;
+    }
+    std::vector<unsigned> tones;
+    console_set_beeper([&](unsigned ms) { tones.push_back(ms); });
+    beep_mute(false);
+    KeyScript s;
+    s.key(kEnter);
+    backspaces(s, 8).text("4010");
+    for (int i = 2; i <= 6; ++i) s.key(kEnter);
+    s.key(typed('y'))
+        .check([] {
+            EXPECT_NE(row(1, 24).find("Save failed!"), std::string::npos) << dump(1);
+            EXPECT_EQ(row(1, 24).find("Load config"), std::string::npos);
+            EXPECT_EQ(cells(1, 2, 2, 10), "Server IP:");
+            EXPECT_EQ(current_page(), 1);
+        })
+        .key(kEnter)
+        .check([] { EXPECT_EQ(cells(1, 3, 2, 5), "4010_"); })
+        .key(kEsc);
+    s.install();
+    config_device_dialog();
+    console_set_beeper(nullptr);
+    EXPECT_FALSE(s.exhausted());
+    EXPECT_EQ(tones, (std::vector<unsigned>{100}));
+    EXPECT_EQ(read("quorvant.ini"), big);
+    EXPECT_EQ(g_client.host_port, 0);           // nothing was loaded
+    EXPECT_STREQ(g_client.host_port_text, "3006");
 }
 
 TEST_F(MenuTest, ConfirmAnswersQuitAndRetry) {

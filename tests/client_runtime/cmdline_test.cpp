@@ -59,11 +59,14 @@ TEST(KvrCommandLine, SwitchesTable) {
         {{"/e", "/r"}, -1, -1, -1, 1, 1},
         {{"/m"}, -1, -1, -1, -1, -1, 1, 0},
         {{"/m:3100"}, -1, -1, -1, -1, -1, 1, 3100},
-        {{"-M=70000"}, -1, -1, -1, -1, -1, 1, 70000 & 0xFFFF},
+        {{"-M=70000"}, -1, -1, -1, -1, -1, 1, 0},            // no port: not given
         {{"/hp:3006"}, -1, -1, -1, -1, -1, -1, -1, 3006},
-        {{"-hp=65537"}, -1, -1, -1, -1, -1, -1, -1, 1},     // kept to 16 bits
+        {{"/hp:08080"}, -1, -1, -1, -1, -1, -1, -1, 8080},    // decimal, never octal
+        {{"-hp=65537"}, -1, -1, -1, -1, -1, -1, -1, 0},       // not wrapped into port 1
+        {{"/hp:30x6"}, -1, -1, -1, -1, -1, -1, -1, 0},
         {{"-HA=10.0.0.5"}, -1, -1, -1, -1, -1, -1, -1, -1, "10.0.0.5"},
         {{"/ha:10.0.0.5"}, -1, -1, -1, -1, -1, -1, -1, -1, "10.0.0.5"},
+        {{"/ha:010.000.000.005"}, -1, -1, -1, -1, -1, -1, -1, -1, "10.0.0.5"},
         {{"/t:My Title"}, -1, -1, -1, -1, -1, -1, -1, -1, nullptr, nullptr, "My Title"},
         {{"/t"}, -1, -1, -1, -1, -1, -1, -1, -1, nullptr, nullptr, "Quorvantis/Win32"},
         {{"plain", "x/a"}, 0},                  // not switches
@@ -95,6 +98,9 @@ TEST(KvrCommandLine, FlagsAndHostAddress) {
     EXPECT_STREQ(cl.port_text, "3006");
 
     EXPECT_EQ(parse({"/ha:nonsense"}).host_addr, 0xFFFFFFFFu);
+    // Leading zeros are decimal: not 8.0.0.5 as an octal reading would make it.
+    EXPECT_EQ(parse({"/ha:010.000.000.005"}).host_addr, 0x0A000005u);
+    EXPECT_EQ(parse({"/ha:10.0.5"}).host_addr, 0xFFFFFFFFu);
     EXPECT_EQ(parse({}).host_addr, 0u);
     EXPECT_STREQ(parse({"/ha:0123456789012345678901"}).host_text, "0123456789012345678");
     std::string long_title(100, 'x');

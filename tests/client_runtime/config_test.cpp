@@ -1,8 +1,10 @@
 #include <cstring>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "console.h"
+#include "device.h"
 #include "runtime_fixture.h"
 
 namespace {
@@ -83,19 +85,26 @@ struct LoadCase {
     const char* name;
     const char* ini;
     const char* host_ip;
+    uint32_t host_addr;
     int host_port;
     int tx_limit;
 };
 
 TEST_F(KvrConfig, LoadClampsTable) {
     const LoadCase cases[] = {
-        {"defaults", "", "0.0.0.0", 3006, 16},
-        {"hex port, low tx_limit", "host_ip=10.0.0.7\r\nhost_port=0x0BBE\r\ntx_limit=3\r\n", "10.0.0.7", 3006, 16},
-        {"octal port", "host_port=03006\r\ntx_limit=4\r\n", "0.0.0.0", 1542, 4},
-        {"broadcast address", "host_ip=10.0.0.255\r\ntx_limit=15\r\n", "0.0.0.0", 3006, 15},
-        {"network address", "host_ip=10.0.0.0\r\ntx_limit=16\r\n", "0.0.0.0", 3006, 16},
-        {"not an address", "host_ip=10.0.0\r\ntx_limit=20\r\n", "0.0.0.0", 3006, 16},
-        {"host 254", "host_ip=192.168.1.254\r\n", "192.168.1.254", 3006, 16},
+        {"defaults", "", "0.0.0.0", 0, 3006, 16},
+        {"hex port is no port, low tx_limit",
+         "host_ip=10.0.0.7\r\nhost_port=0x0FA0\r\ntx_limit=3\r\n", "10.0.0.7", 0x0A000007, 3006, 16},
+        {"leading zero is decimal", "host_port=03006\r\ntx_limit=4\r\n", "0.0.0.0", 0, 3006, 4},
+        {"leading zero before an 8", "host_port=08080\r\n", "0.0.0.0", 0, 8080, 16},
+        {"port 0", "host_port=0\r\n", "0.0.0.0", 0, 3006, 16},
+        {"port beyond 16 bits", "host_port=68542\r\n", "0.0.0.0", 0, 3006, 16},
+        {"broadcast address", "host_ip=10.0.0.255\r\ntx_limit=15\r\n", "0.0.0.0", 0, 3006, 15},
+        {"network address", "host_ip=10.0.0.0\r\ntx_limit=16\r\n", "0.0.0.0", 0, 3006, 16},
+        {"not an address", "host_ip=10.0.0\r\ntx_limit=20\r\n", "0.0.0.0", 0, 3006, 16},
+        {"host 254", "host_ip=192.168.1.254\r\n", "192.168.1.254", 0xC0A801FE, 3006, 16},
+        {"leading zeros in the address", "host_ip=010.000.000.005\r\n", "10.0.0.5", 0x0A000005,
+         3006, 16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,9 +112,58 @@ TEST_F(KvrConfig, LoadClampsTable) {
         client_state_reset();
         ASSERT_EQ(config_load(), 0);
         EXPECT_STREQ(g_client.host_ip, c.host_ip);
+        EXPECT_EQ(g_client.host_addr, c.host_addr);
         EXPECT_EQ(g_client.host_port, c.host_port);
         EXPECT_EQ(g_client.tx_limit, c.tx_limit);
     }
+    // A port text that is no port is said in the log, with the port used instead.
+    write("quorvant.ini", "[defaults]\r\nhost_port=30O6\r\n");
+    log_open(false);
+    ASSERT_EQ(config_load(), 0);
+    EXPECT_NE(read("quorvant.log").find("host_port=30O6 is no port, 3006 used\r\n"),
+              std::string::npos);
+}
+
+// A size from quorvant.ini or from a push is brought into 4-50 rows and 10-150 columns before
+// anything is made of it: 65536 x 65536 would overflow rows x columns.
+TEST_F(KvrConfig, ScreenSizeIsBoundedOnEveryPath) {
+    const struct {
+        const char* rows;
+        const char* cols;
+        int want_rows, want_cols;
+    } cases[] = {
+        {"65536", "65536", 50, 150}, {"50000", "50000", 50, 150}, {"2147483647", "30000", 50, 150},
+        {"0", "0", 4, 10},          {"-7", "3", 4, 10},          {"30", "100", 30, 100},
+        {"50", "150", 50, 150},      {"4", "10", 4, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.rows) + " x " + c.cols);
+        if (&c == &cases[0]) log_open(false);
+        else log_close();
+        write("quorvant.ini", std::string("[defaults]\r\nscreen_rows=") + c.rows +
+                                  "\r\nscreen_cols=" + c.cols + "\r\n");
+        client_state_reset();
+        ASSERT_EQ(config_load(), 0);
+        EXPECT_EQ(g_client.screen_rows, c.want_rows - 1);
+        EXPECT_EQ(g_client.screen_cols, c.want_cols - 1);
+        EXPECT_EQ(g_client.screen_cells, c.want_rows * c.want_cols);
+        console_size_setup();
+        EXPECT_EQ(console().rows(), c.want_rows);
+        EXPECT_EQ(console().cols(), c.want_cols);
+    }
+    EXPECT_NE(read("quorvant.log").find("screen_rows=65536 out of range, 50 used\r\n"),
+              std::string::npos);
+
+    // The same values pushed as options 092 and 093 are stored, and bounded when read.
+    apply_device_settings_reset();
+    const std::string data = "09265536~09365536~";
+    ASSERT_EQ(apply_device_settings(2, data.data(), data.size(), false), 0);
+    client_state_reset();
+    ASSERT_EQ(config_load(), 0);
+    console_size_setup();
+    EXPECT_EQ(console().rows(), 50);
+    EXPECT_EQ(console().cols(), 150);
+    console() = Console();
 }
 
 TEST_F(KvrConfig, LoadDerivedValues) {
@@ -230,6 +288,49 @@ TEST_F(KvrConfig, PushedCountLimitsTheItems) {
     ASSERT_EQ(apply_device_settings(1, data.data(), data.size(), false), 0);
     EXPECT_EQ(config_get_int(CFG_HOST_PORT), 4000);
     EXPECT_EQ(config_get_int(CFG_TX_LIMIT), 16);         // second item not handled
+
+    // An empty item keeps its place in the count: it is a missing item, skipped.
+    const std::string gap = "~0024100~0105";
+    ASSERT_EQ(apply_device_settings(1, gap.data(), gap.size(), false), 0);
+    EXPECT_EQ(config_get_int(CFG_HOST_PORT), 4000);
+    ASSERT_EQ(apply_device_settings(2, gap.data(), gap.size(), false), 0);
+    EXPECT_EQ(config_get_int(CFG_HOST_PORT), 4100);
+    EXPECT_EQ(config_get_int(CFG_TX_LIMIT), 16);
+}
+
+// A value with a line break would plant a key of the sender's choosing in quorvant.ini.
+TEST_F(KvrConfig, PushedValuesWithLineBreaksOrNulAreRefused) {
+    apply_device_settings_reset();
+    log_open(false);
+    write("quorvant.ini", "[defaults]\r\nsys_pass=mine\r\n");
+    using namespace std::string_literals;
+    const std::string data = "137Dock\r\nsys_pass=owned~123RF\n~137Bay\0x~0024000~137Dock 9\0\0"s;
+    ASSERT_EQ(apply_device_settings(5, data.data(), data.size(), false), 0);
+    const std::string ini = read("quorvant.ini");
+    EXPECT_EQ(ini.find("owned"), std::string::npos) << ini;
+    EXPECT_EQ(config_get_text(CFG_SYS_PASS), "mine");
+    EXPECT_EQ(config_get_text(CFG_DEVICE_ID), "");
+    // Items behind a NUL are still read; a NUL that only ends the block is a terminator.
+    EXPECT_EQ(config_get_int(CFG_HOST_PORT), 4000);
+    EXPECT_EQ(config_get_text(CFG_DEVICE_NAME), "Dock 9");
+    const std::string dc = read("devconfig.log");
+    EXPECT_NE(dc.find(":[e] INI parameter 137 refused: line break or NUL in value.\r\n"),
+              std::string::npos) << dc;
+    EXPECT_NE(dc.find(":[e] INI parameter 123 refused: line break or NUL in value.\r\n"),
+              std::string::npos);
+    EXPECT_NE(read("quorvant.log").find("e=804, INI parameter 137 refused"), std::string::npos);
+}
+
+TEST_F(KvrConfig, FirstPushOfARunBeeps) {
+    std::vector<unsigned> tones;
+    console_set_beeper([&](unsigned ms) { tones.push_back(ms); });
+    beep_mute(false);
+    apply_device_settings_reset();
+    ASSERT_EQ(apply_device_settings(1, "0104", 4, false), 0);
+    EXPECT_EQ(tones, (std::vector<unsigned>{100, 100}));      // beep mode 3
+    ASSERT_EQ(apply_device_settings(1, "0105", 4, false), 0);
+    EXPECT_EQ(tones.size(), 2u);
+    console_set_beeper(nullptr);
 }
 
 TEST_F(KvrConfig, ColorsFile) {
