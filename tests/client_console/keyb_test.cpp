@@ -152,6 +152,56 @@ TEST_F(ConsoleTest, SessionKeysGoToTheirHandlers) {
 
 namespace {
 
+// An accented letter typed on the terminal goes the whole way: decoder, console-input queue,
+// key pump, key mailbox; the keyboard test shows its code page character and a session would
+// send it in a key report.
+TEST_F(ConsoleTest, CharactersTheUsLayoutLacksReachTheScreenAndTheHost) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    console_input_fd(fds[0]);
+    mbx_init();
+    event_create();
+    ASSERT_EQ(mbx_create(&g_client.key_mbx), 0);
+    ASSERT_EQ(mbx_create(&g_client.coninp_mbx), 0);
+    g_client.terminate_key = 0x011B00;
+    keyb_set_source(nullptr);
+    // What the input thread does with what the terminal sends.
+    auto type = [&](const std::string& bytes) {
+        ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ConsoleKeyEvent evs[8];
+        for (int n; (n = console_read_keys(evs, 8, 50)) > 0;) console_input_queue(evs, n);
+    };
+
+    type("\xC3\xA9");                           // é
+    bool seen = false;
+    keyb_set_idle([&] {
+        if (seen) return;
+        seen = true;
+        EXPECT_EQ(cells(1, 2, 1, 14), "Scan Code: 000");
+        EXPECT_EQ(cells(1, 3, 1, 14), "Char Code: 130");
+        EXPECT_EQ(cells(1, 4, 1, 12), "Character: é");
+        EXPECT_EQ(cells(1, 10, 1, 17), "Key Code : 008200");
+        type("\x1b\x1b");
+    });
+    keyboard_test();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(current_page(), 0);
+
+    std::vector<std::string> reports;
+    SessionKeyHandlers h;
+    h.send_report = [&](const std::string& r) { reports.push_back(r); };
+    keyb_set_session_handlers(h);
+    type("\xC3\xBC\xC3\x9F");                   // ü ß
+    keyb_process();
+    keyb_set_session_handlers({});
+    EXPECT_EQ(reports, (std::vector<std::string>{"AC~008100~ ~", "AC~00E100~ ~"}));
+
+    ::close(fds[0]);
+    ::close(fds[1]);
+    console_input_fd(0);
+    g_client.key_mbx = g_client.coninp_mbx = nullptr;
+}
+
 TEST_F(ConsoleTest, TerminalBytesReachTheKeyMailboxInOrder) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);

@@ -84,8 +84,12 @@ TEST(KeyDecoder, CommonTerminalSequences) {
         {"CSI u escape", "\x1b[27u", make_key(0x01, 0x1B, 0)},
         {"CSI u backspace", "\x1b[127;5u", make_key(0x0E, 0x08, C)},
         {"lone escape", "\x1b", make_key(0x01, 0x1B, 0)},
-        {"utf-8 e acute", "\xC3\xA9", make_key(0, 0x82, 0)},
+        // Characters the US layout lacks: no scan code, their code page 437 character.
+        {"utf-8 e acute", "\xC3\xA9", make_key(0, 130, 0)},
+        {"utf-8 u umlaut", "\xC3\xBC", make_key(0, 129, 0)},
+        {"utf-8 sharp s", "\xC3\x9F", make_key(0, 225, 0)},
         {"utf-8 without a code page 437 form", "\xE4\xB8\x80", make_key(0, '?', 0)},
+        {"euro sign, not in code page 437", "\xE2\x82\xAC", make_key(0, '?', 0)},
     };
     for (const auto& c : cases) {
         const auto keys = decode(c.bytes);
@@ -128,6 +132,23 @@ TEST(KeyDecoder, SeveralKeysAndUnknownSequences) {
                                         make_key(0x01, 0x1B, 0), make_key(0x48, 0, 0),
                                         make_key(0x2C, 'z', 0), make_key(0x1C, 0x0D, 0)};
     EXPECT_EQ(keys, want);
+}
+
+// A parameter beyond any key is no key: the sequence goes whole, and its number cannot wrap
+// around into a real key (2^32 + 6 would read as 6, Page Down, in 32 bits).
+TEST(KeyDecoder, OutOfRangeParametersAreDropped) {
+    const char* const sequences[] = {
+        "\x1b[6000000004~", "\x1b[4294967302~", "\x1b[2147483647~", "\x1b[1;4294967301A",
+        "\x1b[27;6;4294967379~", "\x1b[1114112u", "\x1b[99999999999999999999;5u",
+    };
+    for (const char* seq : sequences) {
+        const auto keys = decode(std::string(seq) + "z");
+        ASSERT_EQ(keys.size(), 1u) << seq + 1;
+        EXPECT_EQ(keys[0], make_key(0x2C, 'z', 0)) << seq + 1;
+    }
+    // The largest number still read: a key code at the top of Unicode, which has no key.
+    EXPECT_EQ(decode("\x1b[1114111uz"), (std::vector<uint32_t>{make_key(0x2C, 'z', 0)}));
+    EXPECT_EQ(decode("\x1b[0000000000006~"), (std::vector<uint32_t>{make_key(SC_PGDN, 0, 0)}));
 }
 
 TEST(KeyReports, LayoutOfKeyAndFunctionReports) {

@@ -64,19 +64,34 @@ TEST_F(KvrMbx, RecordsRunOut) {
     EXPECT_EQ(extra->id, 3);
 }
 
+// The limit is there so that the record of the longest datagram the socket thread reads
+// travels whole through a mailbox, and nothing longer than a buffer is copied into one.
 TEST_F(KvrMbx, SizeLimits) {
     Mailbox* m = nullptr;
     ASSERT_EQ(mbx_create(&m), 0);
-    std::vector<uint8_t> data(MBX_MSG_MAX + 1, 0xAB);
+    DatagramRecord full{};
+    full.length = DGRAM_MAX;
+    for (int i = 0; i < DGRAM_MAX; ++i) full.data[i] = static_cast<uint8_t>(i * 7);
+    ASSERT_EQ(mbx_send(m, &full, sizeof full, 5), 0);
+    MbxMessage* msg = nullptr;
+    int32_t len = 0;
+    ASSERT_EQ(Mbx_Get_Msg(MBX_TAKE, m, &msg, &len), 0);
+    ASSERT_NE(msg, nullptr);
+    ASSERT_EQ(len, static_cast<int32_t>(sizeof full));
+    DatagramRecord got{};
+    std::memcpy(&got, msg->data, sizeof got);
+    mbx_release(msg);
+    EXPECT_EQ(got.length, DGRAM_MAX);
+    EXPECT_EQ(std::memcmp(got.data, full.data, DGRAM_MAX), 0);   // its last byte included
+
+    std::vector<uint8_t> data(sizeof(DatagramRecord) + 1, 0xAB);
+    const int32_t record = static_cast<int32_t>(sizeof(DatagramRecord));
     struct { int32_t len; int rc; } cases[] = {
-        {0, MBX_BAD_ARG}, {-1, MBX_BAD_ARG}, {1, 0}, {1024, 0}, {1025, 0},
-        {MBX_MSG_MAX, 0}, {MBX_MSG_MAX + 1, MBX_BAD_ARG},
+        {0, MBX_BAD_ARG}, {-1, MBX_BAD_ARG}, {1, 0}, {record, 0}, {record + 1, MBX_BAD_ARG},
     };
     for (const auto& c : cases) EXPECT_EQ(mbx_send(m, data.data(), c.len, 5), c.rc) << c.len;
     EXPECT_EQ(mbx_send(nullptr, data.data(), 1, 5), MBX_BAD_ARG);
-    EXPECT_EQ(mbx_count(m), 4);
-    // A datagram record of the largest datagram fits one message.
-    EXPECT_GE(MBX_MSG_MAX, static_cast<int>(sizeof(DatagramRecord)));
+    EXPECT_EQ(mbx_count(m), 2);
 }
 
 TEST_F(KvrMbx, PeekLeavesTheMessageQueued) {
@@ -240,6 +255,12 @@ TEST_F(KvrDevice, ConsoleInputSkipsModifierKeys) {
     EXPECT_EQ(mbx_count(console_input_mailbox()), 1);
     EXPECT_EQ(event_pending(), 1);
     EXPECT_FALSE(input_idle());
+
+    // A character without a key of its own has no scan code and is still a key; Shift with a
+    // character set is still Shift alone.
+    ConsoleKeyEvent chars[3] = {{1, 1, 0, 0, 0xE9, 0}, {1, 1, 0, 0, 0x20AC, 0}, {1, 1, 0x10, 42, 'A', 0}};
+    EXPECT_EQ(console_input_queue(chars, 3), 2);
+    EXPECT_EQ(mbx_count(console_input_mailbox()), 3);
 }
 
 // The reader hook: hands over one scripted key per call.
