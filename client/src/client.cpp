@@ -191,11 +191,16 @@ int run_client_steps(const ClientSteps& s) {
 }
 
 std::string program_path() {
-    char buf[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    buf[n] = '\0';
-    return buf;
+    // Taken once: after a self-update has put a new program file in its place, the link of the
+    // running image names a deleted file, while the program folder's file is the new one.
+    static const std::string path = [] {
+        char buf[PATH_MAX];
+        ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (n <= 0) return std::string();
+        buf[n] = '\0';
+        return std::string(buf);
+    }();
+    return path;
 }
 
 std::string program_folder() {
@@ -218,10 +223,11 @@ bool enter_program_folder(const char* folder_in) {
     return ::chdir(folder.c_str()) == 0;
 }
 
-// A restart replaces this process with a fresh one of the same executable, in place: the new
-// client keeps this process, its terminal and its parent, so the user goes on in the same
-// terminal window. Like a new instance it gets no switches. When the exec fails the process
-// ends with the restart's exit code.
+// A restart replaces this process with a fresh one of the program file in the program folder
+// (the one a self-update replaced, not the image in memory), in place: the new client keeps
+// this process, its terminal and its parent, so the user goes on in the same terminal window.
+// Like a new instance it gets no switches. When the exec fails the process ends with the
+// restart's exit code.
 void restore_signal_mask() {
     if (g_mask_saved) pthread_sigmask(SIG_SETMASK, &g_old_mask, nullptr);
 }
@@ -230,7 +236,8 @@ void relaunch_client() {
     restore_signal_mask();
     const char* name = g_saved_argc > 0 && g_saved_argv ? g_saved_argv[0] : "kvrwin32";
     char* const args[] = {const_cast<char*>(name), nullptr};
-    execv("/proc/self/exe", args);
+    const std::string path = program_path();
+    if (!path.empty()) execv(path.c_str(), args);
 }
 
 // ---- console control events ------------------------------------------------------------------
@@ -325,6 +332,8 @@ void install_ctrl_handler() {
     g_signal_thread = std::thread(signal_thread_main);
 }
 
+bool ctrl_handler_installed() { return g_signal_run.load(); }
+
 void remove_ctrl_handler() {
     if (!g_signal_run.exchange(false)) return;
     pthread_kill(g_signal_thread.native_handle(), kWakeSignal);
@@ -332,6 +341,24 @@ void remove_ctrl_handler() {
 }
 
 // ---- steps -----------------------------------------------------------------------------------
+namespace {
+int (*g_net_start)() = nullptr;
+
+// A start that fails once threads run ends as orderly as a stop: every thread the start made is
+// stopped and joined (a joinable thread left to the end of the process aborts it), the terminal
+// is given back and the log closed.
+void abandon_start() {
+    if (net_started()) net_stop();
+    tick_timer_stop();
+    device_stop();
+    remove_ctrl_handler();
+    release_display_pages();
+    log_close();
+}
+}  // namespace
+
+void client_set_net_start(int (*start)()) { g_net_start = start; }
+
 int client_start() {
     client_state_reset();
     g_end_requested = false;
@@ -371,15 +398,19 @@ int client_start() {
     rc = device_start();
     if (rc != 0) {
         log_err_at(rc, "device_start=%u\n", static_cast<unsigned>(rc));
+        abandon_start();
         return rc;
     }
     tick_timer_start();
 
-    rc = Net_Start();
+    rc = (g_net_start ? g_net_start : Net_Start)();
     if (rc != 0) {
         log_printf("err: Net_Start()=%d\n", rc);
         print_text("err: unable to start network. errcode=%d\n", rc);
         console_flush();
+        abandon_start();
+        // The console page has gone with the terminal: say it where it stays readable.
+        fprintf(stderr, "err: unable to start network. errcode=%d\n", rc);
         return rc;
     }
     if (g_client.script_run) {
@@ -407,6 +438,7 @@ int client_stop() {
 int client_run();
 
 int client_main(int argc, char** argv) {
+    program_path();     // the program file as started, for a restart after a self-update
     g_saved_argc = argc;
     g_saved_argv = argv;
     if (parse_command_line(argc, argv, g_cmdline) == ParseResult::Usage) {

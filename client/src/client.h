@@ -54,10 +54,13 @@ struct ClientSteps {
 };
 int run_client_steps(const ClientSteps& steps);   // the exit code
 
-int client_start();
+int client_start();     // on a failure everything it started is stopped again
 int client_stop();
+// The network start that client_start runs (Net_Start when nullptr); a test gives a failing one
+// to run the real start's failure path.
+void client_set_net_start(int (*start)());
 int client_main(int argc, char** argv);  // main's body; returns the exit code
-std::string program_path();              // the running executable (/proc/self/exe)
+std::string program_path();              // the program file as started (taken at the first call)
 std::string program_folder();            // its folder
 // Changes to the program folder unless the current directory already lies inside it.
 bool enter_program_folder(const char* folder = nullptr);
@@ -69,6 +72,7 @@ bool console_ctrl_handler(CtrlEvent ev);
 void block_ctrl_signals();               // before any thread starts (client_main does it)
 void install_ctrl_handler();             // signal thread for SIGHUP, SIGTERM, SIGINT
 void remove_ctrl_handler();
+bool ctrl_handler_installed();
 // The mask the program started with; a started program gets it back before its exec.
 void restore_signal_mask();
 // Set when a close or shutdown asks the client to end; the run loop polls it.

@@ -11,6 +11,12 @@ enum ClientStateNo : int32_t {
     CS_END = 14, CS_SWITCH_SESSION = 16, CS_ACQUIRE = 17,
 };
 
+// Script states (the wait text and its seen flag belong to SCRIPT_WAIT_TEXT).
+enum ScriptStateNo : int32_t {
+    SCRIPT_IDLE = 0, SCRIPT_START = 1, SCRIPT_RUNNING = 2, SCRIPT_SLEEPING = 3,
+    SCRIPT_WAIT_TEXT = 4, SCRIPT_ENDED = 5,
+};
+
 struct ClientState {
     // state (state and connected are also written by the control handler's thread)
     std::atomic<int32_t> state;
@@ -22,6 +28,8 @@ struct ClientState {
     int32_t monitor_ended;
     int32_t echo_state;
     int32_t script_state;
+    char script_wait_text[80];   // the host text a waiting script looks for
+    int32_t script_text_seen;    // set by the host screen painter when it showed that text
     int32_t link_state;
     int32_t oor_state;
     int32_t dual_sessions;

@@ -16,6 +16,7 @@
 #include "console.h"
 #include "device.h"
 #include "log.h"
+#include "net.h"
 
 namespace {
 
@@ -294,6 +295,25 @@ void keyb_process() {
             break;
         }
     }
+}
+
+// ---- mnemonics to the host ----
+
+int send_mnemonic(int number, const char* text) {
+    std::string report;
+    if (!mnemonic_report(number, text, report)) return 1;
+    net_queue(report.data(), report.size());
+    return 0;
+}
+
+int host_mnemonic(int number) {
+    if (!host_mnemonic_allowed(number, g_client.server_build, g_client.state == CS_MONITOR)) {
+        log_printf("svr: mnemonic not supported\n");
+        return 1;
+    }
+    const std::string report = function_report(mnemonic_name(number));
+    net_queue(report.data(), report.size());
+    return 0;
 }
 
 // ---- BIOS-style keys for the screen layer ----

@@ -12,6 +12,7 @@
 namespace {
 std::atomic<uint32_t> g_tick{0};
 std::atomic<bool> g_flag{false};
+std::atomic<uint32_t> g_power_deadline{0};
 std::atomic<bool> g_run{false};
 std::thread g_thread;
 std::mutex g_mutex;
@@ -60,6 +61,8 @@ void tick_timer_stop() {
 }
 
 void tick_timer_restart() { tick_timer_start(); }
+void power_save_deadline(uint32_t n) { g_power_deadline = n == 0 ? 0 : tick_now() + n; }
+uint32_t power_down_deadline() { return g_power_deadline.load(); }
 bool tick_timer_running() { return g_run.load(); }
 uint32_t tick_now() { return g_tick.load(); }
 bool tick_flag_take() { return g_flag.exchange(false); }

@@ -13,3 +13,7 @@ void tick_advance(uint32_t n);  // what the timer does each period: tick + n, fl
 inline uint32_t deadline_seconds(uint32_t n) { return tick_now() + 10 * n; }
 inline uint32_t deadline_ticks(uint32_t n) { return tick_now() + n; }
 inline bool expired(uint32_t deadline) { return deadline < tick_now(); }
+
+// The power-down deadline the system pump watches: tick + n from now, or off (0) for n = 0.
+void power_save_deadline(uint32_t n);
+uint32_t power_down_deadline();

@@ -1,4 +1,5 @@
 // Host screen runs: order bytes, fills, colours, wide and double-byte runs, the bottom-right cell.
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -98,6 +99,33 @@ TEST_F(ConsoleTest, RunEndingInTheBottomRightCellDoesNotScroll) {
     con.get_cursor(&r, &c);
     EXPECT_EQ(c, 78);
     EXPECT_EQ(trow(0, 0), "top");
+}
+
+// A script waiting for host text learns that a run showed it; text after the run's NUL is not
+// shown, and a script in another state is not told.
+TEST_F(ConsoleTest, PainterTellsAWaitingScriptItsText) {
+    const struct {
+        const char* name;
+        int state;
+        const char* wanted;
+        std::string run;
+        bool seen;
+    } cases[] = {
+        {"text in the run", SCRIPT_WAIT_TEXT, "READY", "\x1b[7mREADY\x1b[0m>", true},
+        {"text split by an order", SCRIPT_WAIT_TEXT, "READY", "REA\x1b[7mDY", false},
+        {"text behind a NUL", SCRIPT_WAIT_TEXT, "READY", S("OK\0READY"), false},
+        {"another text", SCRIPT_WAIT_TEXT, "READY", "BUSY", false},
+        {"script running, not waiting", SCRIPT_RUNNING, "READY", "READY", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        client_state_reset();
+        g_client.script_state = c.state;
+        std::snprintf(g_client.script_wait_text, sizeof g_client.script_wait_text, "%s", c.wanted);
+        paint_host_text(reinterpret_cast<const uint8_t*>(c.run.data()), c.run.size());
+        EXPECT_EQ(g_client.script_text_seen, c.seen ? 1 : 0);
+    }
+    EXPECT_NE(trow(0, 0).find("READY"), std::string::npos);    // and the run was painted
 }
 
 TEST_F(ConsoleTest, FullScreenPayloadFromFixture) {

@@ -13,6 +13,7 @@
 #include "config.h"
 #include "event.h"
 #include "keyb.h"
+#include "tick.h"
 #include "runtime_fixture.h"
 
 namespace {
@@ -262,6 +263,38 @@ TEST_F(KvrCtrlEvents, MonitorModeEndsAndCloseAborts) {
     EXPECT_FALSE(console_ctrl_handler(CtrlEvent::Other));
 }
 
+// The host mnemonics the client sends on its own account: a server too old for one, or the host
+// monitor for device exit, gets nothing and the log says so once per refusal.
+TEST_F(KvrFolder, HostMnemonicsRefusedByBuildOrMonitorAreLogged) {
+    log_open(false);
+    const struct {
+        int number, build, state, rc;
+    } cases[] = {
+        {61, 128, CS_SESSION, 1}, {61, 129, CS_SESSION, 0}, {62, 131, CS_SESSION, 1},
+        {62, 132, CS_SESSION, 0}, {60, 118, CS_SESSION, 1}, {60, 150, CS_MONITOR, 1},
+        {60, 150, CS_SESSION, 0}, {9, 150, CS_SESSION, 1},
+    };
+    int refused = 0;
+    for (const auto& c : cases) {
+        g_client.server_build = c.build;
+        g_client.state = c.state;
+        EXPECT_EQ(host_mnemonic(c.number), c.rc) << c.number << " build " << c.build;
+        refused += c.rc;
+    }
+    const std::string log = read("quorvant.log");
+    int lines = 0;
+    for (size_t at = 0; (at = log.find("] svr: mnemonic not supported\r\n", at)) != std::string::npos; ++at)
+        ++lines;
+    EXPECT_EQ(lines, refused);
+
+    // send_mnemonic sends what the table names, and nothing for a number or key text it lacks.
+    EXPECT_EQ(send_mnemonic(9, nullptr), 0);
+    EXPECT_EQ(send_mnemonic(76, "[key=1F1303]"), 0);
+    EXPECT_EQ(send_mnemonic(76, "[key=1F13]"), 1);
+    EXPECT_EQ(send_mnemonic(0, nullptr), 1);
+    EXPECT_EQ(send_mnemonic(86, nullptr), 1);
+}
+
 }  // namespace
 
 // ---- restart --------------------------------------------------------------------------------
@@ -311,6 +344,80 @@ TEST(KvrRelaunch, NewInstanceInPlaceWithoutSwitches) {
     EXPECT_EQ(pid, std::to_string(child));          // the same process, so the same terminal
     EXPECT_EQ(path, program_path());
     EXPECT_EQ(cmdline, std::string("kvrwin32", 9)); // the name alone, no switches
+}
+
+// A self-update puts a new program file in the program folder while the old one runs: the
+// restart must start that file, not the image in memory. The copy of this test program run here
+// replaces its own file with a small script and restarts; the script reports that it ran.
+TEST(KvrRelaunch, StartsTheProgramFileOnDiskAfterAnUpdate) {
+    namespace fs = std::filesystem;
+    if (const char* dir = getenv("KVR_UPDATE_DIR")) {
+        if (getenv("KVR_UPDATE_RESTARTED")) {          // the image in memory came back
+            std::ofstream(fs::path(dir) / "report") << "old image\n";
+            return;
+        }
+        const fs::path exe = program_path();
+        const fs::path fresh = fs::path(dir) / "kvrwin32.new";
+        std::ofstream(fresh) << "#!/bin/sh\nprintf 'new program\\n' > \"$KVR_UPDATE_DIR/report\"\n";
+        fs::permissions(fresh, fs::perms::owner_all);
+        fs::rename(fresh, exe);
+        setenv("KVR_UPDATE_RESTARTED", "1", 1);
+        relaunch_client();
+        _exit(99);
+    }
+    char tmpl[] = "/tmp/kvrupdate_XXXXXX";
+    const fs::path dir = mkdtemp(tmpl);
+    const fs::path copy = dir / "kvrwin32";
+    fs::copy_file(program_path(), copy);
+    setenv("KVR_UPDATE_DIR", dir.c_str(), 1);
+    setenv("GTEST_FILTER", "KvrRelaunch.StartsTheProgramFileOnDiskAfterAnUpdate", 1);
+    pid_t child = fork();
+    if (child == 0) {
+        execl(copy.c_str(), "kvrwin32", static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    unsetenv("KVR_UPDATE_DIR");
+    unsetenv("GTEST_FILTER");
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(slurp((dir / "report").string()), "new program\n");
+    fs::remove_all(dir);
+}
+
+// A start that fails once the handler, the input thread and the tick run ends the process with
+// exit code 1 after stopping them; a thread left joinable would abort it instead (134).
+TEST(KvrStart, FailureAfterTheHandlerStopsEveryThreadAndExitsWithOne) {
+    char tmpl[] = "/tmp/kvrstart_XXXXXX";
+    const std::filesystem::path dir = mkdtemp(tmpl);
+    pid_t child = fork();
+    if (child == 0) {
+        if (chdir(dir.c_str()) != 0 || !freopen("stderr.txt", "w", stderr)) _exit(97);
+        g_cmdline = CommandLine{};
+        client_set_net_start([] { return 77; });
+        ClientSteps steps;
+        steps.start = client_start;
+        steps.run = [] { return 0; };
+        steps.stop = client_stop;
+        const int code = run_client_steps(steps);
+        if (ctrl_handler_installed() || console_input_running() || tick_timer_running() ||
+            device_started())
+            _exit(96);
+        std::exit(code);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), EXIT_START_FAILED);
+    const std::string log = slurp((dir / "quorvant.log").string());
+    EXPECT_NE(log.find("] err: Net_Start()=77\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("perf_mode"), std::string::npos);       // the run step never came
+    // The console page went with the terminal; the message stays where it can be read.
+    EXPECT_EQ(slurp((dir / "stderr.txt").string()), "err: unable to start network. errcode=77\n");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

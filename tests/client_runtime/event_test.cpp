@@ -194,6 +194,10 @@ TEST(KvrTick, TimerAdvancesAndSignals) {
     tick_advance(1);
     EXPECT_TRUE(expired(dl));
     EXPECT_EQ(deadline_seconds(3), tick_now() + 30);
+    power_save_deadline(50);
+    EXPECT_EQ(power_down_deadline(), tick_now() + 50);
+    power_save_deadline(0);                         // off, not "now"
+    EXPECT_EQ(power_down_deadline(), 0u);
 }
 
 class KvrDevice : public RuntimeDir {
