@@ -18,6 +18,7 @@
 #include "clientstate.h"
 #include "config.h"
 #include "console.h"
+#include "console_term.h"
 #include "event.h"
 #include "keyb.h"
 #include "log.h"
@@ -294,6 +295,7 @@ sigset_t handled_signals() {
     sigaddset(&set, SIGHUP);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGWINCH);
     sigaddset(&set, kWakeSignal);
     return set;
 }
@@ -307,6 +309,11 @@ void signal_thread_main() {
         int sig = 0;
         if (sigwait(&set, &sig) != 0) continue;
         if (!g_signal_run.load() || sig == kWakeSignal) continue;
+        if (sig == SIGWINCH) {          // the terminal's window changed size: draw again
+            console_term_resized();
+            event_signal();
+            continue;
+        }
         if (sig == SIGINT) {
             console_ctrl_handler(CtrlEvent::CtrlC);
             continue;

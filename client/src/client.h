@@ -70,7 +70,7 @@ void relaunch_client();
 enum class CtrlEvent { CtrlC, CtrlBreak, Close, Logoff, Shutdown, Other };
 bool console_ctrl_handler(CtrlEvent ev);
 void block_ctrl_signals();               // before any thread starts (client_main does it)
-void install_ctrl_handler();             // signal thread for SIGHUP, SIGTERM, SIGINT
+void install_ctrl_handler();             // signal thread for SIGHUP, SIGTERM, SIGINT, SIGWINCH
 void remove_ctrl_handler();
 bool ctrl_handler_installed();
 // The mask the program started with; a started program gets it back before its exec.

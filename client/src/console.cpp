@@ -1,6 +1,7 @@
 // Display pages, colours, teletype printing and framed windows over an in-memory screen.
 #include "console.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -458,6 +459,7 @@ int Console::dual_session_indicator() {
 namespace {
 std::function<void(const Console&)> g_renderer;
 uint64_t g_rendered = ~0ull;
+std::atomic<bool> g_redraw{false};
 std::function<void(unsigned)> g_beeper;
 }  // namespace
 
@@ -477,8 +479,11 @@ void console_set_renderer(std::function<void(const Console&)> render) {
     g_rendered = ~0ull;
 }
 
+void console_request_redraw() { g_redraw = true; }
+
 void console_flush() {
-    if (!g_renderer || g_rendered == console().version()) return;
+    if (!g_renderer) return;
+    if (!g_redraw.exchange(false) && g_rendered == console().version()) return;
     g_rendered = console().version();
     g_renderer(console());
 }

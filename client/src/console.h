@@ -158,6 +158,8 @@ int console_init();                              // 0 or 911
 int alloc_display_pages(int rows, int cols);     // 0 or 216
 void release_display_pages();
 void console_flush();                            // show the active page on the terminal
+// The next flush draws even when the page did not change (the terminal's size did); any thread.
+void console_request_redraw();
 void console_set_renderer(std::function<void(const Console&)> render);
 
 void select_page(int n);

@@ -2,9 +2,12 @@
 #include "console_term.h"
 
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <climits>
 #include <clocale>
+#include <cwchar>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,7 +52,41 @@ chtype line_char(uint16_t u) {
 
 TermScreen g_term;
 
+int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// Moves a window of size n over 0..total-1 just far enough that it holds pos.
+int follow(int start, int n, int total, int pos) {
+    if (pos < start) start = pos;
+    if (pos >= start + n) start = pos - n + 1;
+    return clamp(start, 0, total > n ? total - n : 0);
+}
+
 }  // namespace
+
+TermView view_follow(TermView prev, int page_rows, int page_cols, int term_rows, int term_cols,
+                     int cur_row, int cur_col) {
+    TermView v;
+    if (term_rows >= page_rows || term_rows < 2) {
+        v.top = 0;
+    } else {
+        // The rows above the status row show the page's other rows; a cursor on the status row
+        // is shown there and moves nothing.
+        v.pinned = true;
+        const int body = term_rows - 1;
+        v.top = cur_row < page_rows - 1 ? follow(prev.top, body, page_rows - 1, cur_row)
+                                        : clamp(prev.top, 0, page_rows - 1 - body);
+    }
+    v.left = term_cols >= page_cols ? 0 : follow(prev.left, term_cols, page_cols, cur_col);
+    return v;
+}
+
+int view_page_row(const TermView& v, int tr, int page_rows, int term_rows) {
+    if (tr < 0 || tr >= term_rows) return -1;
+    if (v.pinned && tr == term_rows - 1) return page_rows - 1;
+    const int pr = v.top + tr;
+    if (pr >= page_rows || (v.pinned && pr >= page_rows - 1)) return -1;
+    return pr;
+}
 
 int console_to_curses_colour(int c) {
     int n = 0;
@@ -93,15 +130,28 @@ short TermScreen::pair_for(int fg, int bg) {
     return next_pair_++;
 }
 
+void TermScreen::follow_size() {
+    struct winsize ws{};
+    if (!out_ || ::ioctl(fileno(out_), TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0)
+        return;
+    if (ws.ws_row == LINES && ws.ws_col == COLS) return;
+    resizeterm(ws.ws_row, ws.ws_col);
+    clearok(curscr, TRUE);
+}
+
 void TermScreen::render(const Console& con) {
     if (!screen_) return;
     set_term(screen_);
+    follow_size();
     const Page& p = con.page(con.current_page());
-    const int rows = p.rows < LINES ? p.rows : LINES;
-    const int cols = p.cols < COLS ? p.cols : COLS;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            const Cell& cell = p.at(r, c);
+    view_ = view_follow(view_, p.rows, p.cols, LINES, COLS, p.cur_row, p.cur_col);
+    const int cols = p.cols - view_.left < COLS ? p.cols - view_.left : COLS;
+    erase();
+    for (int tr = 0; tr < LINES; ++tr) {
+        const int r = view_page_row(view_, tr, p.rows, LINES);
+        if (r < 0) continue;
+        for (int tc = 0; tc < cols; ++tc) {
+            const Cell& cell = p.at(r, view_.left + tc);
             const int fgw = cell.attr & 0x0F, bgw = (cell.attr >> 4) & 0x0F;
             attr_t attrs = A_NORMAL;
             short pair = 0;
@@ -121,21 +171,62 @@ void TermScreen::render(const Console& con) {
                 cchar_t cc;
                 const wchar_t w[2] = {static_cast<wchar_t>(u), 0};
                 setcchar(&cc, w, attrs, pair, nullptr);
-                mvadd_wch(r, c, &cc);
+                mvadd_wch(tr, tc, &cc);
             } else {
                 chtype ch = u < 0x80 ? u : line_char(u);
                 if (!ch) ch = '?';
-                mvaddch(r, c, ch | attrs | COLOR_PAIR(pair));
+                mvaddch(tr, tc, ch | attrs | COLOR_PAIR(pair));
             }
         }
     }
-    if (p.cursor_visible && p.cur_row < rows && p.cur_col < cols) {
+    const int crow = view_.pinned && p.cur_row == p.rows - 1 ? LINES - 1 : p.cur_row - view_.top;
+    const int ccol = p.cur_col - view_.left;
+    cursor_row_ = cursor_col_ = -1;
+    if (p.cursor_visible && crow >= 0 && crow < LINES && ccol >= 0 && ccol < cols) {
         curs_set(p.cursor_shape == 0 ? 2 : 1);
-        move(p.cur_row, p.cur_col);
+        move(crow, ccol);
+        cursor_row_ = crow;
+        cursor_col_ = ccol;
     } else {
         curs_set(0);
     }
     refresh();
+}
+
+int TermScreen::lines() const {
+    if (!screen_) return 0;
+    set_term(screen_);
+    return LINES;
+}
+
+int TermScreen::columns() const {
+    if (!screen_) return 0;
+    set_term(screen_);
+    return COLS;
+}
+
+std::string TermScreen::shown_row(int r) const {
+    std::string out;
+    if (!screen_) return out;
+    set_term(screen_);
+    for (int c = 0; c < COLS; ++c) {
+        cchar_t cc;
+        if (mvwin_wch(stdscr, r, c, &cc) == ERR) break;
+        wchar_t w[CCHARW_MAX + 1] = {};
+        attr_t a;
+        short pair;
+        getcchar(&cc, w, &a, &pair, nullptr);
+        char mb[MB_LEN_MAX * 2] = {};
+        std::mbstate_t st{};
+        const std::size_t n = std::wcrtomb(mb, w[0] ? w[0] : L' ', &st);
+        if (n != static_cast<std::size_t>(-1)) out.append(mb, n);
+    }
+    return out;
+}
+
+void TermScreen::shown_cursor(int* r, int* c) const {
+    if (r) *r = cursor_row_;
+    if (c) *c = cursor_col_;
 }
 
 void TermScreen::bell() {
@@ -175,6 +266,8 @@ bool console_term_start() {
     console_set_beeper([](unsigned) { g_term.bell(); });
     return true;
 }
+
+void console_term_resized() { console_request_redraw(); }
 
 void console_term_stop() {
     console_flush();
