@@ -89,7 +89,7 @@ void console_size_setup() {
         rows = g_cmdline.height;
         cols = g_cmdline.width;
     }
-    screen_size_bound(&rows, &cols);
+    screen_size_bound(&rows, &cols, false);
     const int colour = config_get_int(CFG_COLOR_SUPPORT);
     Console& con = console();
     if (con.rows() != rows || con.cols() != cols) alloc_display_pages(rows, cols);
@@ -104,11 +104,11 @@ void console_size_setup() {
     g_client.color_support = colour;
 }
 
-void screen_size_bound(int* rows, int* cols) {
-    auto bound = [](const char* key, int* v, int lo, int hi) {
+void screen_size_bound(int* rows, int* cols, bool report) {
+    auto bound = [report](const char* key, int* v, int lo, int hi) {
         const int was = *v;
         *v = was < lo ? lo : was > hi ? hi : was;
-        if (*v != was) log_error("%s=%d out of range, %d used\n", key, was, *v);
+        if (*v != was && report) log_error("%s=%d out of range, %d used\n", key, was, *v);
     };
     bound("screen_rows", rows, SCREEN_ROWS_MIN, SCREEN_ROWS_MAX);
     bound("screen_cols", cols, SCREEN_COLS_MIN, SCREEN_COLS_MAX);

@@ -22,11 +22,12 @@ void console_size_restore();
 // Four decimal numbers of at most three digits (leading zeros allowed), the last 1 to 254.
 bool ip_text_valid(const char* text);
 // Screen size in the range the command line allows (rows 4-50, columns 10-150); a value outside
-// it is logged and brought to the nearest bound. Every source of a size (quorvant.ini, a pushed
+// it is brought to the nearest bound (and logged when report is set: config_load reports it, the
+// console's own reads of the same keys do not say it again). Every source of a size (quorvant.ini, a pushed
 // setting, the command line) passes here before a page is made.
 constexpr int SCREEN_ROWS_MIN = 4, SCREEN_ROWS_MAX = 50;
 constexpr int SCREEN_COLS_MIN = 10, SCREEN_COLS_MAX = 150;
-void screen_size_bound(int* rows, int* cols);
+void screen_size_bound(int* rows, int* cols, bool report = true);
 void remove_quotes(char* text);
 std::string remove_quotes(const std::string& text);
 
