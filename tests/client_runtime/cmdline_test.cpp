@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client.h"
@@ -308,6 +310,23 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
+// Runs body in a child process that sees the environment variables (the parent's stay as they
+// were); the child's exit code, or 128 + the signal that ended it.
+int run_child(const std::vector<std::pair<const char*, std::string>>& env,
+              const std::function<void()>& body, pid_t* pid = nullptr) {
+    for (const auto& [name, value] : env) setenv(name, value.c_str(), 1);
+    const pid_t child = fork();
+    if (pid) *pid = child;
+    if (child == 0) {
+        body();
+        _exit(99);
+    }
+    for (const auto& e : env) unsetenv(e.first);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // The new instance of the restart is this same test program; it reports what it was started
 // with and ends at once.
 TEST(KvrRelaunch, NewInstanceInPlaceWithoutSwitches) {
@@ -320,20 +339,10 @@ TEST(KvrRelaunch, NewInstanceInPlaceWithoutSwitches) {
     int fd = mkstemp(tmpl);
     ASSERT_GE(fd, 0);
     close(fd);
-    setenv("KVR_RELAUNCH_REPORT", tmpl, 1);
-    setenv("GTEST_FILTER", "KvrRelaunch.*", 1);
-    pid_t child = fork();
-    if (child == 0) {
-        relaunch_client();
-        _exit(99);                                  // the exec failed
-    }
-    unsetenv("KVR_RELAUNCH_REPORT");
-    unsetenv("GTEST_FILTER");
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    pid_t child = -1;
+    EXPECT_EQ(run_child({{"KVR_RELAUNCH_REPORT", tmpl}, {"GTEST_FILTER", "KvrRelaunch.*"}},
+                        [] { relaunch_client(); }, &child),     // returns only when the exec failed
+              0);
     std::string report = slurp(tmpl);
     std::filesystem::remove(tmpl);
     std::istringstream in(report);
@@ -369,20 +378,10 @@ TEST(KvrRelaunch, StartsTheProgramFileOnDiskAfterAnUpdate) {
     const fs::path dir = mkdtemp(tmpl);
     const fs::path copy = dir / "kvrwin32";
     fs::copy_file(program_path(), copy);
-    setenv("KVR_UPDATE_DIR", dir.c_str(), 1);
-    setenv("GTEST_FILTER", "KvrRelaunch.StartsTheProgramFileOnDiskAfterAnUpdate", 1);
-    pid_t child = fork();
-    if (child == 0) {
-        execl(copy.c_str(), "kvrwin32", static_cast<char*>(nullptr));
-        _exit(98);
-    }
-    unsetenv("KVR_UPDATE_DIR");
-    unsetenv("GTEST_FILTER");
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(run_child({{"KVR_UPDATE_DIR", dir.string()},
+                         {"GTEST_FILTER", "KvrRelaunch.StartsTheProgramFileOnDiskAfterAnUpdate"}},
+                        [&] { execl(copy.c_str(), "kvrwin32", static_cast<char*>(nullptr)); }),
+              0);
     EXPECT_EQ(slurp((dir / "report").string()), "new program\n");
     fs::remove_all(dir);
 }
@@ -392,8 +391,7 @@ TEST(KvrRelaunch, StartsTheProgramFileOnDiskAfterAnUpdate) {
 TEST(KvrStart, FailureAfterTheHandlerStopsEveryThreadAndExitsWithOne) {
     char tmpl[] = "/tmp/kvrstart_XXXXXX";
     const std::filesystem::path dir = mkdtemp(tmpl);
-    pid_t child = fork();
-    if (child == 0) {
+    const int code = run_child({}, [&] {
         if (chdir(dir.c_str()) != 0 || !freopen("stderr.txt", "w", stderr)) _exit(97);
         g_cmdline = CommandLine{};
         client_set_net_start([] { return 77; });
@@ -401,17 +399,13 @@ TEST(KvrStart, FailureAfterTheHandlerStopsEveryThreadAndExitsWithOne) {
         steps.start = client_start;
         steps.run = [] { return 0; };
         steps.stop = client_stop;
-        const int code = run_client_steps(steps);
+        const int exit_code = run_client_steps(steps);
         if (ctrl_handler_installed() || console_input_running() || tick_timer_running() ||
             device_started())
             _exit(96);
-        std::exit(code);
-    }
-    ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), EXIT_START_FAILED);
+        std::exit(exit_code);          // as main ends the process
+    });
+    EXPECT_EQ(code, EXIT_START_FAILED);
     const std::string log = slurp((dir / "quorvant.log").string());
     EXPECT_NE(log.find("] err: Net_Start()=77\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("perf_mode"), std::string::npos);       // the run step never came
