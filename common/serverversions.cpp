@@ -1,5 +1,7 @@
 #include "common/serverversions.h"
 
+#include <QByteArray>
+
 namespace qv::common {
 
 namespace {
@@ -12,7 +14,7 @@ QList<std::pair<QString, QString>>& table()
 
 } // namespace
 
-void Servers_VersionsLoad()
+void Servers_VersionsLoad(int oldestBuild, int newestBuild)
 {
     // Newest first; builds 153, 155 and 160-199 were never released and have no row.
     static const char* const rows[][2] = {
@@ -33,8 +35,11 @@ void Servers_VersionsLoad()
     };
     auto& t = table();
     t.clear();
-    for (const auto& r : rows)
-        t.append({QString::fromLatin1(r[0]), QString::fromLatin1(r[1])});
+    for (const auto& r : rows) {
+        const int build = QByteArray(r[0]).toInt();
+        if (build >= oldestBuild && build <= newestBuild)
+            t.append({QString::fromLatin1(r[0]), QString::fromLatin1(r[1])});
+    }
 }
 
 QString Servers_VersionGet(const QString& build)

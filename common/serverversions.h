@@ -5,12 +5,15 @@
 #include <QList>
 #include <QString>
 
+#include <climits>
 #include <utility>
 
 namespace qv::common {
 
-// Fills the table of known builds (start-up does it once; calling again changes nothing).
-void Servers_VersionsLoad();
+// Fills the table with the known builds from oldestBuild to newestBuild (start-up does it once;
+// calling again replaces the rows). The heap monitor knows only builds 116 to 148, so newer ones
+// show there as "Build " + number.
+void Servers_VersionsLoad(int oldestBuild = 0, int newestBuild = INT_MAX);
 
 // build is the build number as decimal text. "V" + version + " (" + build + ")" for a known
 // build, otherwise "Build " + build. The match is on the text: "0204" is not build 204.

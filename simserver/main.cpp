@@ -1,6 +1,7 @@
 // simserver --port N --data DIR [--bind ADDRESS] [--build B] [--serial S] [--drop-first K]
 //           [--silent] [--delay-ms D] [--journal FILE] [--bad-signature] [--no-a9]
-//           [--key-table T] [--legacy-alphabet A]
+//           [--key-table T] [--legacy-alphabet A] [--heap-script FILE] [--heap-length L]
+//           [--heap-drop FROM,COUNT] [--heap-stray N,KIND]
 // Prints "listening <address>:<port>" once ready (with --port 0 the system picks the port).
 
 #include "simserver/scrambler.h"
@@ -32,7 +33,12 @@ int main(int argc, char** argv)
     const QCommandLineOption noA9({QStringLiteral("no-a9")}, QStringLiteral("Answer without the \"A9\" marker"));
     const QCommandLineOption keyTable({QStringLiteral("key-table")}, QStringLiteral("Field scrambler table (36 distinct capital letters and digits)"), QStringLiteral("T"), QString::fromLatin1(simserver::kDefaultKeyTable));
     const QCommandLineOption alphabet({QStringLiteral("legacy-alphabet")}, QStringLiteral("Legacy password code alphabet (36 distinct capital letters and digits)"), QStringLiteral("A"), QString::fromLatin1(simserver::kDefaultLegacyAlphabet));
-    p.addOptions({port, data, bind, build, serial, drop, silent, delay, journal, badSig, noA9, keyTable, alphabet});
+    const QCommandLineOption heapScript({QStringLiteral("heap-script")}, QStringLiteral("Heap figures \"current free sessions threads\", one line per reply, cycling"), QStringLiteral("FILE"));
+    const QCommandLineOption heapLength({QStringLiteral("heap-length")}, QStringLiteral("Cut heap replies to L characters"), QStringLiteral("L"));
+    const QCommandLineOption heapDrop({QStringLiteral("heap-drop")}, QStringLiteral("Leave heap datagrams FROM..FROM+COUNT-1 unanswered"), QStringLiteral("FROM,COUNT"));
+    const QCommandLineOption heapStray({QStringLiteral("heap-stray")}, QStringLiteral("Before the reply to the N-th heap datagram send a bad one: sig, a9 or short"), QStringLiteral("N,KIND"));
+    p.addOptions({port, data, bind, build, serial, drop, silent, delay, journal, badSig, noA9, keyTable, alphabet,
+                  heapScript, heapLength, heapDrop, heapStray});
     p.process(app);
 
     simserver::Options o;
@@ -59,6 +65,32 @@ int main(int argc, char** argv)
     o.noA9 = p.isSet(noA9);
     o.keyTable = p.value(keyTable).toLatin1();
     o.legacyAlphabet = p.value(alphabet).toLatin1();
+    o.heapScript = p.value(heapScript);
+    if (p.isSet(heapLength)) {
+        o.heapLength = p.value(heapLength).toInt(&ok);
+        if (!ok || o.heapLength < 0) {
+            std::fprintf(stderr, "simserver: bad --heap-length\n");
+            return 2;
+        }
+    }
+    if (p.isSet(heapDrop)) {
+        QString count;
+        const bool pair = simserver::parsePair(p.value(heapDrop), &o.heapDropFrom, &count);
+        o.heapDropCount = count.toInt(&ok);
+        if (!pair || !ok || o.heapDropFrom < 1 || o.heapDropCount < 0) {
+            std::fprintf(stderr, "simserver: --heap-drop wants FROM,COUNT\n");
+            return 2;
+        }
+    }
+    if (p.isSet(heapStray)) {
+        QString kind;
+        const bool pair = simserver::parsePair(p.value(heapStray), &o.heapStrayAt, &kind);
+        o.heapStray = simserver::strayKindFromText(kind);
+        if (!pair || o.heapStray == simserver::StrayKind::None || o.heapStrayAt < 1) {
+            std::fprintf(stderr, "simserver: --heap-stray wants N,KIND with KIND sig, a9 or short\n");
+            return 2;
+        }
+    }
     if (!simserver::isValidTable(o.keyTable) || !simserver::isValidTable(o.legacyAlphabet)) {
         std::fprintf(stderr, "simserver: --key-table and --legacy-alphabet need 36 distinct capital letters and digits\n");
         return 2;

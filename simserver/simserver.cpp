@@ -104,6 +104,8 @@ bool SimServer::start(QString* error)
     }
     if (!m_users.load(usersPath(), error))
         return false;
+    if (!m_opt.heapScript.isEmpty() && !m_heap.loadScript(m_opt.heapScript, error))
+        return false;
     QString settingsError;
     if (!readServerSettings(settingsPath(), m_settings, &settingsError)) {
         *error = QStringLiteral("kvradmin.xml ") + settingsError;
@@ -142,13 +144,23 @@ void SimServer::onDatagram()
             m_journal.datagram(source, QStringLiteral("silent"), journalText(text));
             continue;
         }
-        if (m_received <= m_opt.dropFirst) {
+        const bool heap = text.startsWith("A8~1D~");
+        if (heap)
+            ++m_heapRequests;
+        const bool heapDropped = heap && m_heapRequests >= m_opt.heapDropFrom
+                                 && m_heapRequests < m_opt.heapDropFrom + m_opt.heapDropCount;
+        if (m_received <= m_opt.dropFirst || heapDropped) {
             m_journal.datagram(source, QStringLiteral("dropped"), journalText(text));
             continue;
         }
         const QByteArray reply = handle(text, d.senderAddress(), source);
         m_journal.datagram(source, reply.isEmpty() ? QStringLiteral("unanswered") : QStringLiteral("answered"),
                            journalText(text));
+        if (heap && m_heapRequests == m_opt.heapStrayAt && m_opt.heapStray != StrayKind::None) {
+            const QByteArray stray = strayDatagram(m_opt.heapStray);
+            m_journal.datagram(source, QStringLiteral("stray"), stray);
+            sendDatagram(d.senderAddress(), quint16(d.senderPort()), stray);
+        }
         if (!reply.isEmpty())
             sendReply(d.senderAddress(), quint16(d.senderPort()), reply);
     }
@@ -161,6 +173,11 @@ void SimServer::sendReply(const QHostAddress& to, quint16 port, QByteArray text)
     QByteArray datagram = qv::wire::WrapBytes(text);
     if (m_opt.badSignature)
         datagram[0] = char(0xEF);
+    sendDatagram(to, port, datagram);
+}
+
+void SimServer::sendDatagram(const QHostAddress& to, quint16 port, const QByteArray& datagram)
+{
     if (m_opt.delayMs <= 0) {
         m_udp->writeDatagram(datagram, to, port);
         return;
@@ -179,6 +196,10 @@ QByteArray SimServer::handle(const QByteArray& text, const QHostAddress& from, c
         const qint64 up = m_up.elapsed() / 1000;
         m_reportedUp.insert(host, up);
         return statsReplyText(up, m_opt.build, m_opt.serial, 0, m_opt.build >= kUserAdminBuild);
+    }
+    if (code == "1D") {
+        const QByteArray reply = heapReplyText(m_heap.next());
+        return m_opt.heapLength >= 0 ? reply.left(m_opt.heapLength) : reply;
     }
     if (code == "1E" && f.size() >= 3) {
         const QString name = QString::fromLatin1(f.at(2)).trimmed();

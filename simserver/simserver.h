@@ -3,6 +3,7 @@
 // Its data folder holds the configuration files it serves (any plain file), users.xml (its
 // administrators, groups and rights) and kvradmin.xml (password policy, legacy passwords).
 
+#include "simserver/heap.h"
 #include "simserver/journal.h"
 #include "simserver/settings.h"
 #include "simserver/users.h"
@@ -38,6 +39,12 @@ struct Options {
     int connectTimeoutMs = 30000; // give up a transfer nobody connects to
     QByteArray keyTable;       // field scrambler table shared with the administrator
     QByteArray legacyAlphabet; // legacy password code alphabet shared with the administrator
+    QString heapScript;        // heap figures served in turn (empty: wandering figures)
+    int heapLength = -1;       // heap replies cut to this many characters (-1: whole)
+    int heapDropFrom = 0;      // heap datagrams heapDropFrom .. +heapDropCount-1 go unanswered
+    int heapDropCount = 0;
+    int heapStrayAt = 0;       // before the reply to this heap datagram a bad one goes out
+    StrayKind heapStray = StrayKind::None;
 };
 
 // Servers from this build keep administrator users (log-on 18, user administration 19); from
@@ -66,6 +73,7 @@ private:
     QByteArray startFilePut(const QString& name, const QString& request);
     QByteArray startAnswer(const QByteArray& packet, const QString& request, const QString& dedupeKey);
     void sendReply(const QHostAddress& to, quint16 port, QByteArray text);
+    void sendDatagram(const QHostAddress& to, quint16 port, const QByteArray& datagram);
     // A safe name that is not one of the server's own files (its user store, its journal).
     bool isServedFile(const QString& name) const;
 
@@ -91,6 +99,8 @@ private:
     QElapsedTimer m_up;
     int m_received = 0;
     int m_reloads = 0;
+    int m_heapRequests = 0;
+    HeapFigures m_heap;
     UserStore m_users;
     ServerSettings m_settings;
     QHash<QString, QString> m_loggedOn;      // host address -> user id

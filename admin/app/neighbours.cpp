@@ -2,6 +2,7 @@
 
 #include "admin/shell/globals.h"
 #include "admin/shell/startup.h"
+#include "common/mru.h"
 #include "platform/ini/profile.h"
 
 namespace qv::admin {
@@ -31,7 +32,7 @@ QStringList readNumberedKeys(const QString& section, const QString& prefix, int 
 
 void mruLoad()
 {
-    mruServers = readNumberedKeys(QStringLiteral("SERVERS"), QStringLiteral("mru"), 100);
+    mruServers = common::mruLoad(iniPath());
 }
 
 void mHalcyraApi_mruLoad()

@@ -8,8 +8,8 @@
 #include "admin/shell/mainframe.h"
 #include "admin/shell/startup.h"
 #include "admin/shell/ui/frmadmin.h"
+#include "common/mru.h"
 #include "common/placement_widget.h"
-#include "platform/ini/profile.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/treeview.h"
@@ -32,23 +32,6 @@ namespace qv::admin {
 namespace {
 
 ServerDialogDriver g_driver;
-
-// The recently used server addresses as the options keep them ([SERVERS] mru1.., up to the first
-// gap, each address once).
-QStringList recentServers()
-{
-    QStringList out;
-    for (int n = 1; n <= 100; ++n) {
-        const QString value = ini::getString(iniPath(), QStringLiteral("SERVERS"), QStringLiteral("mru%1").arg(n),
-                                             QString(), 100);
-        if (value.isEmpty())
-            break;
-        if (!out.contains(value, Qt::CaseInsensitive))
-            out << value;
-    }
-    return out;
-}
-
 
 QCheckBox* checkBox(const QString& text, const QString& tip, QWidget* parent, const char* name)
 {
@@ -84,7 +67,7 @@ FrmServerIP::FrmServerIP(QWidget* parent) : QDialog(parent)
     tServerIP->setEditable(true);
     tServerIP->setInsertPolicy(QComboBox::NoInsert);
     tServerIP->setToolTip(QStringLiteral("Enter the Host Name or IP Address of the Quorvantis Server."));
-    tServerIP->addItems(recentServers());
+    tServerIP->addItems(common::mruLoad(iniPath()));
     tServerIP->setCurrentIndex(-1);
     tServerIP->setEditText(QString());
     tServerPort = new QLineEdit(frServer);
