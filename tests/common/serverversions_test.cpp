@@ -35,3 +35,19 @@ TEST(ServerVersions, TableHoldsEveryKnownBuildOnceNewestFirst)
     EXPECT_EQ(rows.first().first, QStringLiteral("210"));
     EXPECT_EQ(rows.last(), std::make_pair(QStringLiteral("116"), QStringLiteral("6.0.0")));
 }
+
+TEST(ServerVersions, ARangeLoadsOnlyItsBuilds)
+{
+    // The heap monitor knows builds 116 to 148 only.
+    Servers_VersionsLoad(116, 148);
+    EXPECT_EQ(Servers_VersionGet(148), QStringLiteral("V12.1.0 (148)"));
+    EXPECT_EQ(Servers_VersionGet(146), QStringLiteral("V12.0.0 (146)"));
+    EXPECT_EQ(Servers_VersionGet(116), QStringLiteral("V6.0.0 (116)"));
+    EXPECT_EQ(Servers_VersionGet(149), QStringLiteral("Build 149"));
+    EXPECT_EQ(Servers_VersionGet(210), QStringLiteral("Build 210"));
+    EXPECT_EQ(Servers_VersionRows().first().first, QStringLiteral("148"));
+    EXPECT_EQ(Servers_VersionRows().last().first, QStringLiteral("116"));
+    // The full table again.
+    Servers_VersionsLoad();
+    EXPECT_EQ(Servers_VersionGet(210), QStringLiteral("V15.2.0 (210)"));
+}
