@@ -96,18 +96,25 @@ MainWindow::MainWindow(const QString& programFolder, const QString& iniPath, Hea
     lblSessions = valueLabel(frMain, "lblSessions");
     lblThreads = valueLabel(frMain, "lblThreads");
     lblUnits = valueLabel(frMain, "lblUnits");
-    // Three columns: the server, the run, the latest sample.
+    // Three columns: the server, the run, the latest sample. Each value keeps room for a usual
+    // text, so the window's minimum size does not move with every sample.
     const struct {
         const char* caption;
         QLabel* value;
         int row;
         int column;
+        const char* room;
     } cells[] = {
-        {"Server OS:", lblOS, 0, 0},           {"Server JVM:", lblJVM, 1, 0},
-        {"Server Version:", lblVersion, 2, 0}, {"Up-Time:", lblUptime, 3, 0},
-        {"Elapsed:", lblElapsedTime, 0, 1},    {"Logging to CSV:", lblLogging, 1, 1},
-        {"Current/Used/Free:", lblHeap, 0, 2}, {"Sessions:", lblSessions, 1, 2},
-        {"Threads:", lblThreads, 2, 2},        {"Units:", lblUnits, 3, 2},
+        {"Server OS:", lblOS, 0, 0, "Windows 2012 (6.3)"},
+        {"Server JVM:", lblJVM, 1, 0, "1.8.0_391"},
+        {"Server Version:", lblVersion, 2, 0, "V12.1.0 (148)"},
+        {"Up-Time:", lblUptime, 3, 0, "0000:00:00:00"},
+        {"Elapsed:", lblElapsedTime, 0, 1, "0000:00:00:00"},
+        {"Logging to CSV:", lblLogging, 1, 1, "False"},
+        {"Current/Used/Free:", lblHeap, 0, 2, "0000000 / 0000000 / 0000000"},
+        {"Sessions:", lblSessions, 1, 2, "00000"},
+        {"Threads:", lblThreads, 2, 2, "00000"},
+        {"Units:", lblUnits, 3, 2, "MB"},
     };
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
@@ -115,6 +122,7 @@ MainWindow::MainWindow(const QString& programFolder, const QString& iniPath, Hea
     for (const auto& c : cells) {
         grid->addWidget(new QLabel(QString::fromLatin1(c.caption), frMain), c.row, c.column * 2, Qt::AlignRight);
         grid->addWidget(c.value, c.row, c.column * 2 + 1);
+        c.value->setMinimumWidth(c.value->fontMetrics().horizontalAdvance(QString::fromLatin1(c.room)));
     }
     for (int column = 1; column < 6; column += 2)
         grid->setColumnStretch(column, 1);

@@ -19,6 +19,28 @@ namespace {
 // How near (pixels) the pointer must come to a point to select it.
 constexpr qreal kPickRadius = 8;
 
+// The value axis: from 0 to a round number above the largest value, in about five steps of 1, 2,
+// 2.5 or 5 times a power of ten.
+struct NiceScale {
+    qreal top = 1;
+    int ticks = 2;
+};
+NiceScale niceScale(qint64 largest)
+{
+    if (largest <= 0)
+        return {};
+    const qreal raw = qreal(largest) / 5;
+    const qreal magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    qreal step = magnitude;
+    for (const qreal m : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        step = m * magnitude;
+        if (step >= raw)
+            break;
+    }
+    const qreal top = std::ceil(qreal(largest) / step) * step;
+    return {top, int(std::lround(top / step)) + 1};
+}
+
 } // namespace
 
 TableChart::TableChart(int seriesCount, QWidget* parent)
@@ -71,9 +93,15 @@ void TableChart::setTable(const ChartTable& table)
         for (QLegendMarker* m : chart()->legend()->markers(s))
             m->setVisible(used);
     }
-    m_categories->setRange(0, std::max<qreal>(1, qreal(rows - 1)));
-    m_values->setRange(0, top > 0 ? qreal(top) * 1.05 : 1.0);
-    m_values->applyNiceNumbers();
+    // A new range lays the whole chart out again: set it only when it changes.
+    const qreal last = std::max<qreal>(1, qreal(rows - 1));
+    if (m_categories->max() != last || m_categories->min() != 0)
+        m_categories->setRange(0, last);
+    const NiceScale scale = niceScale(top);
+    if (m_values->max() != scale.top || m_values->min() != 0)
+        m_values->setRange(0, scale.top);
+    if (m_values->tickCount() != scale.ticks)
+        m_values->setTickCount(scale.ticks);
     relabel();
 }
 
