@@ -89,11 +89,11 @@ TEST_F(HeapwatchE2E, StartFillsTheServerLabelsAndEachStepSamplesOnce)
 
 TEST_F(HeapwatchE2E, BuildGate)
 {
-    struct Case { const char* build; const char* version; bool monitors; };
+    struct Case { const char* build; const char* version; bool monitors; const char* server; };
     const Case cases[] = {
-        {"145", "V11.0.0 (145)", false},
-        {"146", "V12.0.0 (146)", true},
-        {"149", "Build 149", true},
+        {"145", "V11.0.0 (145)", false, " 127.0.0.1 "},
+        {"146", "V12.0.0 (146)", true, "localhost"},   // a name is looked up before the send
+        {"149", "Build 149", true, "127.0.0.1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.build);
@@ -101,11 +101,12 @@ TEST_F(HeapwatchE2E, BuildGate)
         writeIni("");
         startServer({QStringLiteral("--build"), QString::fromLatin1(c.build)});
         open();
-        pressStart(QStringLiteral(" 127.0.0.1 "));
+        pressStart(QString::fromLatin1(c.server));
         EXPECT_EQ(window->lblVersion->text(), QString::fromLatin1(c.version));
         // Refused or not, the server is remembered.
-        EXPECT_EQ(iniValue("SYSTEM", "LastServer"), QStringLiteral("127.0.0.1"));
-        EXPECT_EQ(iniValue("SERVERS", "mru1"), QStringLiteral("127.0.0.1"));
+        const QString stored = QString::fromLatin1(c.server).trimmed();
+        EXPECT_EQ(iniValue("SYSTEM", "LastServer"), stored);
+        EXPECT_EQ(iniValue("SERVERS", "mru1"), stored);
         EXPECT_EQ(window->cmdStart->text(), c.monitors ? QStringLiteral("&Stop") : QStringLiteral("&Start"));
         EXPECT_EQ(heapRequests(), c.monitors ? 1 : 0);
         EXPECT_EQ(window->monitor.timerMonitor->isActive(), c.monitors);

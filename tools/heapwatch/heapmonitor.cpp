@@ -19,6 +19,21 @@ QString trueFalse(bool on) { return on ? QStringLiteral("True") : QStringLiteral
 
 QString unitText(SampleUnit unit) { return unit == SampleUnit::Megabytes ? QStringLiteral("MB") : QStringLiteral("KB"); }
 
+// An input box for a number: nothing on Cancel or an empty box, the warning box when the rule
+// refuses the entry.
+std::optional<int> askNumber(const QString& prompt, const QString& title, const QString& proposed,
+                             std::optional<int> (*rule)(const QString&), const QString& refusal,
+                             const QString& refusalTitle)
+{
+    const auto text = qv::ui::prompter().input(prompt, title, proposed);
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    const auto value = rule(*text);
+    if (!value)
+        qv::ui::MsgBox(refusal, qv::ui::Buttons::OK, qv::ui::Icon::Exclamation, refusalTitle);
+    return value;
+}
+
 QString axisTitle(SampleUnit unit)
 {
     return unit == SampleUnit::Megabytes ? QStringLiteral("Megabytes") : QStringLiteral("Kilobytes");
@@ -194,17 +209,13 @@ void HeapMonitor::setSampleUnit(SampleUnit unit)
 
 void HeapMonitor::chooseSampleInterval()
 {
-    const auto text = qv::ui::prompter().input(QStringLiteral("Please enter the sample interval in seconds."),
-                                               QStringLiteral("Sample Interval"),
-                                               QString::number(m_settings.interval));
-    if (!text || text->isEmpty())
+    const auto seconds = askNumber(QStringLiteral("Please enter the sample interval in seconds."),
+                                   QStringLiteral("Sample Interval"), QString::number(m_settings.interval),
+                                   &sampleIntervalEntry,
+                                   QStringLiteral("Valid sample interval is from 1 to 10 seconds. Please try again."),
+                                   QStringLiteral("Invalid Sample Interval"));
+    if (!seconds)
         return;
-    const auto seconds = sampleIntervalEntry(*text);
-    if (!seconds) {
-        qv::ui::MsgBox(QStringLiteral("Valid sample interval is from 1 to 10 seconds. Please try again."),
-                       qv::ui::Buttons::OK, qv::ui::Icon::Exclamation, QStringLiteral("Invalid Sample Interval"));
-        return;
-    }
     m_settings.interval = *seconds;
     writeSampleInterval(m_iniPath, *seconds);
     emit settingsChanged();
@@ -212,16 +223,12 @@ void HeapMonitor::chooseSampleInterval()
 
 void HeapMonitor::chooseSamplesToDisplay()
 {
-    const auto text = qv::ui::prompter().input(QStringLiteral("Please enter the number of samples to display."),
-                                               QStringLiteral("Samples to Display"), QString());
-    if (!text || text->isEmpty())
+    const auto samples = askNumber(QStringLiteral("Please enter the number of samples to display."),
+                                   QStringLiteral("Samples to Display"), QString(), &samplesToDisplayEntry,
+                                   QStringLiteral("Valid samples to display is from 10 to 100. Please try again."),
+                                   QStringLiteral("Invalid Samples to Display"));
+    if (!samples)
         return;
-    const auto samples = samplesToDisplayEntry(*text);
-    if (!samples) {
-        qv::ui::MsgBox(QStringLiteral("Valid samples to display is from 10 to 100. Please try again."),
-                       qv::ui::Buttons::OK, qv::ui::Icon::Exclamation, QStringLiteral("Invalid Samples to Display"));
-        return;
-    }
     m_settings.samples = *samples;
     m_ring.reset(*samples);
     writeSamplesToDisplay(m_iniPath, *samples);
@@ -237,11 +244,7 @@ void HeapMonitor::setLineWidth(int pixels)
 
 void HeapMonitor::toggleLogToCsv()
 {
-    setLogging(!m_settings.logToCsv);
-}
-
-void HeapMonitor::setLogging(bool on)
-{
+    const bool on = !m_settings.logToCsv;
     m_settings.logToCsv = on;
     m_texts.logging = trueFalse(on);
     writeLogToCsv(m_iniPath, on);

@@ -91,7 +91,6 @@ signals:
 private:
     void writeCsvSample(const Sample& s);
     CsvServer csvServer() const;
-    void setLogging(bool on);
 
     QString m_programFolder;
     QString m_iniPath;
