@@ -105,13 +105,13 @@ MainWindow::MainWindow(const QString& programFolder, const QString& iniPath, Hea
         int column;
         const char* room;
     } cells[] = {
-        {"Server OS:", lblOS, 0, 0, "Windows 2012 (6.3)"},
+        {"Server OS:", lblOS, 0, 0, "Windows (10.0)"},
         {"Server JVM:", lblJVM, 1, 0, "1.8.0_391"},
         {"Server Version:", lblVersion, 2, 0, "V12.1.0 (148)"},
         {"Up-Time:", lblUptime, 3, 0, "0000:00:00:00"},
         {"Elapsed:", lblElapsedTime, 0, 1, "0000:00:00:00"},
         {"Logging to CSV:", lblLogging, 1, 1, "False"},
-        {"Current/Used/Free:", lblHeap, 0, 2, "0000000 / 0000000 / 0000000"},
+        {"Current/Used/Free:", lblHeap, 0, 2, "000000 / 000000 / 000000"},
         {"Sessions:", lblSessions, 1, 2, "00000"},
         {"Threads:", lblThreads, 2, 2, "00000"},
         {"Units:", lblUnits, 3, 2, "MB"},
