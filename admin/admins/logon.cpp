@@ -9,6 +9,7 @@
 #include "admin/serverlink/servers.h"
 #include "admin/shell/auditlog.h"
 #include "admin/shell/globals.h"
+#include "common/wire/packet.h"
 #include "common/wire/requests.h"
 #include "platform/ui/prompt.h"
 
@@ -118,10 +119,15 @@ bool UserAdmin_Exchange(ServerLink& link, clsServer& server, const QString& text
         Servers_NotResponding(server);
         return false;
     }
-    WriteAuditLog(texts.name + QStringLiteral(": Sending request to Server at ") + server.serverIP + QLatin1Char(':')
-                  + server.serverPort);
-    WriteAuditLog(texts.name + QStringLiteral(": Sending request from Administrator at ") + link.transferLocalIp());
-    WriteAuditLog(texts.name + QStringLiteral(": Sending Data: ") + AuditLog_RequestText(text));
+    if (!texts.requestWords.isEmpty()) {
+        const QString sending = texts.name + QStringLiteral(": Sending ") + texts.requestWords + QStringLiteral(" request ");
+        WriteAuditLog(sending + QStringLiteral("to Server at ") + link.requestRemoteAddress() + QLatin1Char(':')
+                      + QString::number(link.requestRemotePort()));
+        WriteAuditLog(sending + QStringLiteral("from Administrator at ") + link.transferLocalIp() + QLatin1Char(':')
+                      + QString::number(link.requestLocalPort()));
+    }
+    if (texts.logData)
+        WriteAuditLog(texts.name + QStringLiteral(": Sending Data: ") + AuditLog_Datagram(wire::WrapPacket(text)));
     if (!link.sendAndWait(text, 4, link.timings.ordinaryWaitMs)) {
         WriteAuditLog(texts.name + (requestFailed ? QStringLiteral(": Server request ended in error.")
                                                   : QStringLiteral(": Server request timed-out.")));
@@ -143,7 +149,8 @@ bool UserAdmin_Exchange(ServerLink& link, clsServer& server, const QString& text
     auditLog_DumpData = false;
     if (r == DownloadResult::Failed) {
         if (!transferFailReason.trimmed().isEmpty()) {
-            WriteAuditLog(texts.name + QStringLiteral(": Transaction completed with error: ") + transferFailReason);
+            WriteAuditLog(texts.name + QStringLiteral(": Transaction completed with error: ")
+                          + AuditLog_WireText(transferFailReason));
             qv::ui::MsgBox(texts.errorText + kCrLf + kCrLf + transferFailReason, qv::ui::Buttons::OK,
                            qv::ui::Icon::Exclamation, texts.name);
         }
@@ -176,8 +183,11 @@ QString UserAdmin_Authenticate(ServerLink& link, clsServer& server, const QStrin
     texts.name = QStringLiteral("UserAdmin_Authenticate");
     texts.errorText = QStringLiteral("User Authentication Ended with an Error: ");
     texts.timeoutText = QStringLiteral("User Authentication request has timed out: ");
+    texts.requestWords = QStringLiteral("Authentication");
     const bool ok = UserAdmin_Exchange(link, server, UserAdmin_LogOnRequest(userId, password), texts);
     const QString answer = ok ? adminResponseText : QString();
+    if (ok)
+        WriteAuditLog(QStringLiteral("UserAdmin_Authenticate: Authentication result = ") + AuditLog_WireText(answer));
     SetCommsBusy(false);
     hourglass(false);
     return answer;
@@ -198,10 +208,13 @@ bool UserAdmin_GetUserInfo(ServerLink& link, clsServer& server, const QString& u
     texts.errorText = QStringLiteral("Get User Information Ended with an Error: ");
     texts.timeoutText = QStringLiteral("Get User Information request has timed out: ");
     texts.dumpData = true;
+    texts.requestWords = QStringLiteral("Get User Info");
+    texts.logData = true;
     bool result = false;
     if (UserAdmin_Exchange(link, server, UserAdmin_GetUserInfoRequest(userId), texts)) {
         const UserInfoAnswer answer = UserAdmin_DecodeUserInfo(adminResponseText);
-        WriteAuditLog(QStringLiteral("UserAdmin_GetUserInfo: User Information = '") + answer.decoded + QLatin1Char('\''));
+        WriteAuditLog(QStringLiteral("UserAdmin_GetUserInfo: User Information = '") + AuditLog_WireText(answer.decoded)
+                      + QLatin1Char('\''));
         if (answer.isError)
             qv::ui::MsgBox(answer.errorMessage, qv::ui::Buttons::OK, qv::ui::Icon::Exclamation,
                            QStringLiteral("Get User Information"));
@@ -293,7 +306,8 @@ bool Legacy_Authenticate(ServerLink& link, clsServer& server, const QString& pas
     const bool bound = link.udp_Bind(server);
     WriteAuditLog(QStringLiteral("Authenticate: Sending request to server at ") + server.serverIP + QLatin1Char(':')
                   + server.serverPort);
-    WriteAuditLog(QStringLiteral("Authenticate: Sending request from administrator at ") + link.transferLocalIp());
+    WriteAuditLog(QStringLiteral("Authenticate: Sending request from administrator at ") + link.transferLocalIp()
+                  + QLatin1Char(':') + QString::number(link.requestLocalPort()));
     accessModeReply = 0;
     if (!bound || !link.sendAndWait(text, 4, link.timings.ordinaryWaitMs)) {
         WriteAuditLog(QStringLiteral("Authenticate: Request ended in error"));

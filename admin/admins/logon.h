@@ -86,10 +86,15 @@ struct AdminExchangeTexts {
     QString errorText;     // "User Authentication Ended with an Error: "
     QString timeoutText;   // "User Authentication request has timed out: "
     bool dumpData = false; // log each raw packet of the answer
+    // When set, the exchange logs "Sending " + requestWords + " request to Server at " + address
+    // and port, and the same "from Administrator at " + local address and port.
+    QString requestWords;
+    // Also log "Sending Data: " + the framed request, its password withheld.
+    bool logData = false;
 };
 // Sends text (up to 4 times) and, when the reply announces a port, gathers the answer into
 // adminResponseText. True when a reply came and the transfer did not fail. Neither tests nor sets
-// commsBusy; logs the request only through AuditLog_RequestText.
+// commsBusy.
 bool UserAdmin_Exchange(ServerLink& link, clsServer& server, const QString& text, const AdminExchangeTexts& texts);
 
 } // namespace qv::admin

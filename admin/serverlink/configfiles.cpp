@@ -295,7 +295,7 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
                     const QString reason = r == DownloadResult::TimedOut
                                                ? QStringLiteral("Timed out: no data for more than %1 seconds.").arg(transTimeout)
                                                : (r == DownloadResult::Done ? out.errorString() : transferFailReason);
-                    WriteAuditLog(QStringLiteral("ConfigFileGet: File transfer completed with error: ") + reason);
+                    WriteAuditLog(QStringLiteral("ConfigFileGet: File transfer completed with error: ") + AuditLog_WireText(reason));
                     if (reason == QLatin1String("File does not exist.")) {
                         if (!ConfigFile_IsSilent(name))
                             qv::ui::MsgBox(QStringLiteral("The configuration file, '") + name

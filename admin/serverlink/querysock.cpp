@@ -88,8 +88,7 @@ bool ServerLink::Servers_QueryStats(QueryPair& pair, clsServer& server)
     if (!sock->bind(QHostAddress::AnyIPv4, 0))
         WriteAuditLog(QStringLiteral("udp_Bind Error Occurred - '") + sock->errorString() + QLatin1Char('\''));
     const QByteArray packet = wire::WrapPacket(wire::Req_ServerStats());
-    WriteAuditLog(QStringLiteral("Servers_QueryStats(%1) Sending: ").arg(pair.index())
-                  + qv::text::fromAnsi(packet));
+    WriteAuditLog(QStringLiteral("Servers_QueryStats(%1) Sending: ").arg(pair.index()) + AuditLog_Datagram(packet));
     server.serverBuild = 0;
     pair.sends = 0;
     QPointer<QueryPair> guard(&pair);
@@ -139,17 +138,18 @@ void ServerLink::sockQuery_DataArrival(int index, const QByteArray& bytes)
     if (!pair)
         return;
     const QString all = qv::text::fromAnsi(bytes);
-    WriteAuditLog(QStringLiteral("sockQuery_DataArrival(%1, %2) = ").arg(index).arg(bytes.size()) + all);
+    const QString shown = AuditLog_Datagram(bytes);
+    WriteAuditLog(QStringLiteral("sockQuery_DataArrival(%1, %2) = ").arg(index).arg(bytes.size()) + shown);
     const wire::Unwrapped u = wire::UnwrapPacket(bytes);
     if (!u.hasSignature) {
-        WriteAuditLog(QStringLiteral("sockQuery_DataArrival() Unexpected Data: ") + all);
+        WriteAuditLog(QStringLiteral("sockQuery_DataArrival() Unexpected Data: ") + shown);
         return;
     }
     WriteAuditLog(QStringLiteral("sockQuery_DataArrival() sig byte = &HEE"));
     WriteAuditLog(QStringLiteral("sockQuery_DataArrival() Ubound(byteData) = %1").arg(bytes.size() - 1));
     WriteAuditLog(QStringLiteral("sockQuery_DataArrival() Len(thisData) = %1").arg(all.size()));
     const QString& text = u.text;
-    WriteAuditLog(QStringLiteral("sockQuery_DataArrival() Data less header = ") + text);
+    WriteAuditLog(QStringLiteral("sockQuery_DataArrival() Data less header = ") + AuditLog_WireText(text));
     if (!text.startsWith(QLatin1String("A9")) || replyField(text, 4, 2) != QLatin1String("06"))
         return;
     std::shared_ptr<clsServer> server = serverList ? serverList->Item(pair->socketTag) : nullptr;

@@ -185,7 +185,7 @@ ReplyDisposition ReceiveRequestDatagram(const QByteArray& datagram, ReplyTargets
 {
     lastPacketTime = linkClockMs();
     WriteAuditLog(QStringLiteral("sockConnections_DataArrival(%1 bytes) = ").arg(datagram.size())
-                  + qv::text::fromAnsi(datagram));
+                  + AuditLog_Datagram(datagram));
     const wire::Unwrapped u = wire::UnwrapPacket(datagram);
     if (!u.hasSignature)
         return ReplyDisposition::NoSignature;

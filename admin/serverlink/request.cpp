@@ -177,6 +177,11 @@ QString ServerLink::transferLocalIp() const
     return local.isNull() ? QStringLiteral("127.0.0.1") : local.toString();
 }
 
+quint16 ServerLink::requestLocalPort() const
+{
+    return sockConnections->localPort();
+}
+
 void ServerLink::sockConnections_DataArrival()
 {
     while (sockConnections->hasPendingDatagrams()) {

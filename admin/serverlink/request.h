@@ -53,6 +53,10 @@ public:
     quint16 tcp_GetPort();
     // The local address the machine reaches the bound server from, as text.
     QString transferLocalIp() const;
+    // Where the bound request socket sends (the resolved address and the port) and its own port.
+    QString requestRemoteAddress() const { return m_remoteAddress.toString(); }
+    quint16 requestRemotePort() const { return m_remotePort; }
+    quint16 requestLocalPort() const;
 
     // Steps 4-7 of the exchange on the bound request socket: send up to maxSends times, each time
     // clearing replyArrived and requestFailed and waiting up to waitMs; close the socket. True when

@@ -226,7 +226,7 @@ void ServerLink::sockConfigFile_DataArrival()
                       .arg(bytes.size())
                       .arg(bytes.size()));
     if (auditLogEnabled && auditLog_DumpData)
-        WriteAuditLog(QStringLiteral("sockConfigFile.DataArrival(): Raw Data = '") + qv::text::fromAnsi(bytes)
+        WriteAuditLog(QStringLiteral("sockConfigFile.DataArrival(): Raw Data = '") + AuditLog_Datagram(bytes)
                       + QLatin1Char('\''));
     m_rx += bytes;
     processTransferBuffer(false);
@@ -246,7 +246,7 @@ void ServerLink::sockConfigFile_Close()
         transferFailed = true;
         transferFailReason = QStringLiteral("Connection closed with %1 bytes of the file outstanding.")
                                  .arg(m_dataRemaining);
-        WriteAuditLog(QStringLiteral("sockConfigFile.Close(): ") + transferFailReason);
+        WriteAuditLog(QStringLiteral("sockConfigFile.Close(): ") + AuditLog_WireText(transferFailReason));
     }
     tmrAck->stop();
     sockConfigFile->close();
@@ -302,7 +302,8 @@ void ServerLink::processTransferBuffer(bool closed)
 
 void ServerLink::handleStatus(const QString& status)
 {
-    WriteAuditLog(QStringLiteral("sockConfigFile.DataArrival(): File Transfer Status = '") + status + QLatin1Char('\''));
+    WriteAuditLog(QStringLiteral("sockConfigFile.DataArrival(): File Transfer Status = '") + AuditLog_WireText(status)
+                  + QLatin1Char('\''));
     if (status.startsWith(QLatin1String("DATA SENT: "))) {
         const qint64 n = leadingInteger(statusValue(status, 11));
         if (n >= 1)
@@ -353,7 +354,8 @@ void ServerLink::handleTaggedResponse(const QByteArray& packet)
         QString piece = text.size() > 6 ? text.mid(5) : QString();
         if (!adminResponseText.isEmpty() && piece.startsWith(QLatin1Char('~')))
             piece.remove(0, 1);
-        WriteAuditLog(QStringLiteral("sockConfigFile.DataArrival(): Admin. Response Data = '") + piece + QLatin1Char('\''));
+        WriteAuditLog(QStringLiteral("sockConfigFile.DataArrival(): Admin. Response Data = '") + AuditLog_WireText(piece)
+                      + QLatin1Char('\''));
         adminResponseText += piece;
     } else if (tag == QLatin1String("A9~1C~")) {
         WriteAuditLog(QStringLiteral("sockConfigFile.DataArrival(): Usage Tracking Response Data is detected."));

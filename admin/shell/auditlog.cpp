@@ -1,13 +1,12 @@
 #include "admin/shell/auditlog.h"
 
-#include "admin/serverlink/servers.h"
 #include "admin/shell/globals.h"
+#include "common/wire/packet.h"
 #include "platform/text/ansi.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 
 namespace qv::admin {
 
@@ -27,56 +26,42 @@ QDateTime now()
     return fn ? fn() : QDateTime::currentDateTime();
 }
 
-QStringList& secretList()
-{
-    static QStringList list;
-    return list;
-}
-
 QString datePart(const QDateTime& when) { return when.date().toString(QStringLiteral("MM/dd/yyyy")); }
 QString timePart(const QDateTime& when) { return when.time().toString(QStringLiteral("HH:mm:ss")); }
 
-QList<std::function<QStringList()>>& secretSources()
+// Runs of control characters as "<0D 0A>".
+void appendEscaped(QString& out, const QString& text)
 {
-    static QList<std::function<QStringList()>> sources;
-    return sources;
-}
-
-void addServerSecrets(QStringList& out, const clsServer* s)
-{
-    if (!s)
-        return;
-    out << s->serverPassword << s->serverConnListPassword << s->serverSubnetListPassword
-        << s->serverAdminPassword;
-}
-
-// Every credential the administrator holds right now: the automatic log-on password, the
-// passwords of the listed and the current server, registered texts and what the sources give.
-QStringList currentSecrets()
-{
-    QStringList all = secretList();
-    all << autoPassword;
-    if (serverList) {
-        for (const auto& s : *serverList)
-            addServerSecrets(all, s.get());
+    bool inRun = false;
+    for (const QChar ch : text) {
+        const ushort u = ch.unicode();
+        if (u < 0x20 || u == 0x7F) {
+            out += inRun ? QLatin1Char(' ') : QLatin1Char('<');
+            out += QStringLiteral("%1").arg(u, 2, 16, QLatin1Char('0')).toUpper();
+            inRun = true;
+            continue;
+        }
+        if (inRun)
+            out += QLatin1Char('>');
+        inRun = false;
+        out += ch;
     }
-    addServerSecrets(all, currentServer.get());
-    for (const auto& source : secretSources())
-        all << source();
-    all.removeAll(QString());
-    all.removeDuplicates();
-    return all;
+    if (inRun)
+        out += QLatin1Char('>');
 }
 
-QString withoutSecrets(QString text)
+// Where the password stands in a request: the field after "A8~" + command + "~" that holds it,
+// counted from 0; -1 for requests without a password.
+int passwordField(const QString& command, const QString& fields)
 {
-    // Longest first, so a secret that contains a shorter one is withheld whole.
-    QStringList secrets = currentSecrets();
-    std::sort(secrets.begin(), secrets.end(),
-              [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    for (const QString& s : secrets)
-        text.replace(s, AuditLog_Withheld(s.size()));
-    return text;
+    if (command.compare(QLatin1String("0E"), Qt::CaseInsensitive) == 0)
+        return 0;
+    if (command == QLatin1String("18"))
+        return 2;   // "A~" user "~" password "~"
+    if (command == QLatin1String("19")
+        && fields.startsWith(QLatin1String("X~"), Qt::CaseInsensitive))
+        return 2;   // "X~" user "~" password "~"
+    return -1;
 }
 
 // Opens the log for appending and writes the lines; false when either fails.
@@ -143,7 +128,7 @@ void WriteAuditLog(const QString& text)
 {
     if (!auditLogEnabled)
         return;
-    appendLines({AuditLog_FormatLine(now(), withoutSecrets(text))});
+    appendLines({AuditLog_FormatLine(now(), text)});
 }
 
 void EndAuditLog()
@@ -153,58 +138,48 @@ void EndAuditLog()
     appendLines(AuditLog_EndBannerLines(now()));
 }
 
-void AuditLog_AddSecret(const QString& secret)
+QString AuditLog_WireText(const QString& text)
 {
-    if (secret.isEmpty() || secretList().contains(secret))
-        return;
-    secretList().append(secret);
-}
-
-void AuditLog_ClearSecrets()
-{
-    secretList().clear();
-    secretSources().clear();
-}
-
-void AuditLog_AddSecretSource(std::function<QStringList()> source)
-{
-    if (source)
-        secretSources().append(std::move(source));
-}
-
-QString AuditLog_Withheld(qsizetype length)
-{
-    return QStringLiteral("[%1 characters withheld]").arg(length);
+    QString out;
+    out.reserve(text.size());
+    appendEscaped(out, text);
+    return out;
 }
 
 QString AuditLog_RequestText(const QString& request)
 {
-    // A request is "A8~" + command + "~" + fields, possibly behind the framing byte.
-    const qsizetype start = request.indexOf(QLatin1String("A8~"));
-    if (start < 0 || start > 1)
-        return request;
-    const QString command = request.mid(start + 3, 3).toUpper();   // "0E~", "18~", "19~"
-    qsizetype keep = -1;
-    if (command == QLatin1String("0E~") || command == QLatin1String("18~")) {
-        keep = start + 6;
-    } else if (command == QLatin1String("19~")
-               && request.mid(start + 6, 2).compare(QLatin1String("X~"), Qt::CaseInsensitive) == 0) {
-        keep = start + 8;
+    // A request is "A8~" + command + "~" + fields, each field closed by "~".
+    if (!request.startsWith(QLatin1String("A8~")) || request.size() < 6)
+        return AuditLog_WireText(request);
+    const QString fields = request.mid(6);
+    const int field = passwordField(request.mid(3, 2), fields);
+    if (field < 0)
+        return AuditLog_WireText(request);
+    qsizetype start = 0;
+    for (int i = 0; i < field && start >= 0; ++i) {
+        start = fields.indexOf(QLatin1Char('~'), start);
+        if (start >= 0)
+            ++start;
     }
-    if (keep < 0)
-        return request;
-    return request.left(keep) + AuditLog_Withheld(request.size() - keep);
+    if (start < 0)
+        return AuditLog_WireText(request);   // no password field at all
+    return AuditLog_WireText(request.left(6 + start)) + QLatin1String(kAuditLogPasswordMask) + QLatin1Char('~');
 }
 
-bool AuditLog_FileHoldsSecrets(const QString& fileName)
+QString AuditLog_Datagram(const QByteArray& datagram)
 {
-    const QString bare = QFileInfo(fileName).fileName();
-    return bare.compare(QLatin1String("kvradmin.xml"), Qt::CaseInsensitive) == 0;
-}
-
-QString AuditLog_FileData(const QString& fileName, const QString& data)
-{
-    return AuditLog_FileHoldsSecrets(fileName) ? AuditLog_Withheld(data.size()) : data;
+    const bool framed = datagram.size() >= wire::kHeaderSize
+                        && static_cast<unsigned char>(datagram.at(0)) == wire::kSignature;
+    if (!framed)
+        return AuditLog_RequestText(qv::text::fromAnsi(datagram));
+    QString out = QStringLiteral("<");
+    for (int i = 0; i < wire::kHeaderSize; ++i) {
+        if (i > 0)
+            out += QLatin1Char(' ');
+        out += QStringLiteral("%1").arg(static_cast<unsigned char>(datagram.at(i)), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    out += QLatin1Char('>');
+    return out + AuditLog_RequestText(qv::text::fromAnsi(datagram.mid(wire::kHeaderSize)));
 }
 
 QStringList AuditLog_FindSecrets(const QString& logPath, const QStringList& secrets)

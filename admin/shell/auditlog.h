@@ -2,11 +2,10 @@
 // The administrator's audit log: dataPath/QUORVANTISADMIN.LOG, Windows-1252 text with CR LF line
 // ends, opened, appended and closed for every line, written only while auditLogEnabled is set.
 //
-// Secrets never reach the file: WriteAuditLog replaces every credential it knows of (see below)
-// by its length. Requesters pass request texts through AuditLog_RequestText and transferred file
-// data through AuditLog_FileData, which withhold log-on and password requests and the data of
-// files that hold credentials.
+// Requesters pass request texts through AuditLog_RequestText, which withholds passwords, and wire
+// texts through AuditLog_WireText; transferred file data is logged only by its size.
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -35,26 +34,24 @@ void WriteAuditLog(const QString& text);
 void EndAuditLog();
 
 // --- keeping secrets out --------------------------------------------------------------------
-// WriteAuditLog withholds, wherever they occur in a line, every credential the administrator
-// holds: autoPassword and the four passwords of each entry of serverList and of currentServer
-// (found by itself at each write), plus the texts registered here. Withheld text shows as
-// AuditLog_Withheld(its length).
-// Registers one more text (a scrambled credential, say); empty texts are ignored.
-void AuditLog_AddSecret(const QString& secret);
-// Registers a function asked at each write for further secrets (the field scrambler gives the
-// scrambled forms of the passwords it holds).
-void AuditLog_AddSecretSource(std::function<QStringList()> source);
-// Forgets the registered texts and sources (not the ones found in the globals).
-void AuditLog_ClearSecrets();
-// "[N characters withheld]"
-QString AuditLog_Withheld(qsizetype length);
-// The request text as it may be logged: the legacy password log-on (0E), the log-on (18) and the
-// password change (19 X) keep only their command and the length of the rest.
+// Secrets are withheld where they are written: a caller that logs a request carrying a password
+// passes it through AuditLog_RequestText, which puts one fixed mask in the password's place. The
+// mask is the same for every password, so a line tells neither the password nor its length;
+// nothing else of any line is altered.
+inline constexpr const char* kAuditLogPasswordMask = "[password withheld]";
+// The request text as it may be logged: the password field of the legacy log-on (0E), the log-on
+// (18) and the password change (19 X) replaced by the mask; control characters made readable as
+// AuditLog_WireText does.
 QString AuditLog_RequestText(const QString& request);
-// True for configuration files that hold credentials (kvradmin.xml).
-bool AuditLog_FileHoldsSecrets(const QString& fileName);
-// data, or only its length when fileName holds credentials.
-QString AuditLog_FileData(const QString& fileName, const QString& data);
+
+// --- wire text ------------------------------------------------------------------------------------
+// The log stays plain text: control characters of texts that came from or go to the wire (a CR LF
+// would start a forged, stamped line) are written as their hexadecimal codes in angle brackets,
+// one group per run: "a\r\nb" gives "a<0D 0A>b".
+QString AuditLog_WireText(const QString& text);
+// A datagram as it may be logged: its six header bytes shown as "<EE 02 00 00 00 00>", the rest
+// as AuditLog_RequestText shows a request.
+QString AuditLog_Datagram(const QByteArray& datagram);
 
 // --- formats and clock (also used by tests) -------------------------------------------------
 QString AuditLog_FormatLine(const QDateTime& when, const QString& text);

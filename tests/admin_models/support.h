@@ -34,7 +34,6 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         resetGlobals();
-        AuditLog_ClearSecrets();
         dataPath = dir.path();
         auditLogEnabled = true;
         currentServer = std::make_shared<clsServer>();
@@ -43,7 +42,6 @@ protected:
     }
     void TearDown() override
     {
-        AuditLog_ClearSecrets();
         resetGlobals();
     }
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }

@@ -37,12 +37,10 @@ protected:
         dataPath = dir.path();
         auditLogEnabled = true;
         AuditLog_SetClock([] { return kWhen; });
-        AuditLog_ClearSecrets();
     }
     void TearDown() override
     {
         AuditLog_SetClock({});
-        AuditLog_ClearSecrets();
         resetGlobals();
     }
     QString logPath() const { return dir.filePath(QStringLiteral("QUORVANTISADMIN.LOG")); }
@@ -121,38 +119,28 @@ TEST_F(AuditLogFile, UnwritableLogTurnsTheLogOffWithoutComplaint)
     EXPECT_TRUE(auditLogEnabled);
 }
 
-TEST_F(AuditLogFile, RegisteredSecretsNeverReachTheFile)
+TEST_F(AuditLogFile, LinesAreWrittenAsGivenEvenWhenTheyHoldAPasswordsText)
 {
-    AuditLog_AddSecret(QStringLiteral("Pa55word"));
-    AuditLog_AddSecret(QStringLiteral("5!x9Qz"));          // its scrambled form
-    AuditLog_AddSecret(QString());                         // ignored
-    StartAuditLog();
-    WriteAuditLog(QStringLiteral("UserAdmin_Authenticate: user 'bob' password 'Pa55word' sent as 5!x9Qz"));
-    EndAuditLog();
-
-    const QStringList secrets = {QStringLiteral("Pa55word"), QStringLiteral("5!x9Qz")};
-    EXPECT_TRUE(AuditLog_FindSecrets(logPath(), secrets).isEmpty());
-    const QByteArray log = readAll(logPath());
-    EXPECT_TRUE(log.contains("password '[8 characters withheld]' sent as [6 characters withheld]")) << log.constData();
-}
-
-TEST_F(AuditLogFile, CredentialsHeldInTheGlobalsAreWithheldWithoutRegistration)
-{
-    autoPassword = QStringLiteral("autoPw!");
+    // Passwords are withheld where requests are logged, never by searching lines: a short or
+    // common password must not garble file names, user ids or sizes.
+    autoPassword = QStringLiteral("a");
     serverList = std::make_unique<colServers>();
     auto listed = serverList->Add(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("3006"), 0, {}, {}, {},
-                                  {}, {}, 0, false, QStringLiteral("legacyPw"), QStringLiteral("connPw"),
-                                  QStringLiteral("subnetPw"), -1, false, false, QStringLiteral("a"));
-    listed->serverAdminPassword = QStringLiteral("adminPw");
-    currentServer = std::make_shared<clsServer>();   // not in the list
-    currentServer->serverAdminPassword = QStringLiteral("currentPw");
-    AuditLog_AddSecretSource([] { return QStringList{QStringLiteral("SCRAMBLED")}; });
-
-    const QStringList secrets = {"autoPw!", "legacyPw", "connPw", "subnetPw", "adminPw", "currentPw", "SCRAMBLED"};
+                                  {}, {}, 0, false, QStringLiteral("0"), QStringLiteral("admin"),
+                                  QStringLiteral("hosts.xml"), -1, false, false, QStringLiteral("a"));
+    listed->serverAdminPassword = QStringLiteral("admin");
     StartAuditLog();
-    WriteAuditLog(QStringLiteral("Authenticate: ") + secrets.join(QLatin1Char(' ')));
-    EXPECT_TRUE(AuditLog_FindSecrets(logPath(), secrets).isEmpty()) << readAll(logPath()).constData();
-    EXPECT_TRUE(readAll(logPath()).contains("Authenticate: [7 characters withheld] [8 characters withheld]"));
+    const QString lines[] = {
+        QStringLiteral("ConfigFileGet: Getting hosts.xml"),
+        QStringLiteral("UserAdmin_Authenticate: Authenticating user 'admin' against server 'A' Build 210."),
+        QStringLiteral("sockConfigFile.DataArrival(): Writing Data = 1024 bytes"),
+    };
+    for (const QString& line : lines)
+        WriteAuditLog(line);
+    const QByteArray log = readAll(logPath());
+    for (const QString& line : lines)
+        EXPECT_TRUE(log.contains(" (03/07/2026 at 09:05:03) " + line.toLatin1() + "\r\n")) << line.toStdString();
+    EXPECT_FALSE(log.contains("withheld"));
 }
 
 TEST_F(AuditLogFile, SecretScanFindsWhatWasWrittenPlainly)
@@ -166,30 +154,52 @@ TEST_F(AuditLogFile, SecretScanFindsWhatWasWrittenPlainly)
     EXPECT_TRUE(AuditLog_FindSecrets(dir.filePath(QStringLiteral("missing.log")), {QStringLiteral("x")}).isEmpty());
 }
 
-TEST(AuditLogSecrets, CredentialRequestsKeepOnlyTheirCommand)
+TEST(AuditLogSecrets, PasswordFieldsGiveWayToOneFixedMask)
 {
-    struct Case { QString request; QString logged; };
-    const QString ee = QString(QChar(0xEE));
+    // The same requests with a one-character password, a common one and one that is a file name:
+    // each is logged the same way, so a line tells neither the password nor its length.
+    const QString mask = QString::fromLatin1(kAuditLogPasswordMask);
+    struct Case { QString head; QString tail; QString logged; };
     const Case cases[] = {
-        {QStringLiteral("A8~18~A~k3Jd~p9Xq~"), QStringLiteral("A8~18~[12 characters withheld]")},
-        {ee + QStringLiteral("A8~0E~zz91~"), ee + QStringLiteral("A8~0E~[5 characters withheld]")},
-        {QStringLiteral("A8~19~X~abc~def~ghi~"), QStringLiteral("A8~19~X~[12 characters withheld]")},
-        {QStringLiteral("A8~19~x~abc~"), QStringLiteral("A8~19~x~[4 characters withheld]")},
-        // Requests without credentials stay readable.
-        {QStringLiteral("A8~19~L~"), QStringLiteral("A8~19~L~")},
-        {QStringLiteral("A8~06~"), QStringLiteral("A8~06~")},
-        {QStringLiteral("A8~0B~G~hosts.xml~"), QStringLiteral("A8~0B~G~hosts.xml~")},
-        {QStringLiteral("plain text"), QStringLiteral("plain text")},
+        {QStringLiteral("A8~18~A~4F2A~"), QStringLiteral("~"), QStringLiteral("A8~18~A~4F2A~") + mask + QStringLiteral("~")},
+        {QStringLiteral("A8~0E~"), QStringLiteral("~"), QStringLiteral("A8~0E~") + mask + QStringLiteral("~")},
+        {QStringLiteral("A8~19~X~4F2A~"), QStringLiteral("~"), QStringLiteral("A8~19~X~4F2A~") + mask + QStringLiteral("~")},
+        {QStringLiteral("A8~19~x~4F2A~"), QString(), QStringLiteral("A8~19~x~4F2A~") + mask + QStringLiteral("~")},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(AuditLog_RequestText(c.request), c.logged) << c.request.toStdString();
+    for (const QString& password : {QStringLiteral("0"), QStringLiteral("a"), QStringLiteral("admin"),
+                                    QStringLiteral("hosts.xml")}) {
+        for (const Case& c : cases) {
+            const QString request = c.head + password + c.tail;
+            SCOPED_TRACE(request.toStdString());
+            EXPECT_EQ(AuditLog_RequestText(request), c.logged);
+            const QByteArray framed = QByteArray("\xEE\x02\0\0\0\0", 6) + request.toLatin1();
+            EXPECT_EQ(AuditLog_Datagram(framed), QStringLiteral("<EE 02 00 00 00 00>") + c.logged);
+        }
+    }
+    // Requests without a password stay whole: file names and other letters of command 19 included.
+    for (const QString& request : {QStringLiteral("A8~19~L~"), QStringLiteral("A8~19~C~4F2A~"), QStringLiteral("A8~06~"),
+                                   QStringLiteral("A8~0B~G~hosts.xml~127.0.0.1      ~40001~"), QStringLiteral("A8~18~"),
+                                   QStringLiteral("plain text")})
+        EXPECT_EQ(AuditLog_RequestText(request), request) << request.toStdString();
 }
 
-TEST(AuditLogSecrets, DataOfCredentialFilesIsReducedToItsLength)
+TEST(AuditLogWireText, ControlCharactersBecomeReadableCodes)
 {
-    const QString data = QStringLiteral("<kvradmin password=\"x\"/>");
-    EXPECT_EQ(AuditLog_FileData(QStringLiteral("kvradmin.xml"), data), QStringLiteral("[24 characters withheld]"));
-    EXPECT_EQ(AuditLog_FileData(QStringLiteral("/data/config/10.0.0.1/KVRADMIN.XML"), data),
-              QStringLiteral("[24 characters withheld]"));
-    EXPECT_EQ(AuditLog_FileData(QStringLiteral("hosts.xml"), data), data);
+    struct Case { QString wire; QString logged; };
+    const Case cases[] = {
+        {QStringLiteral("~0~1~"), QStringLiteral("~0~1~")},
+        // A CR LF from the wire would start a forged, stamped line.
+        {QStringLiteral("x\r\n (01/01/2026 at 00:00:00) LOGON ok"), QStringLiteral("x<0D 0A> (01/01/2026 at 00:00:00) LOGON ok")},
+        {QString::fromLatin1("a\0b\tc\x7F", 6), QStringLiteral("a<00>b<09>c<7F>")},
+        {QStringLiteral("caf\u00e9 \u20ac"), QStringLiteral("caf\u00e9 \u20ac")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AuditLog_WireText(c.wire), c.logged);
+
+    // A reply datagram: the header readable, the text after it as it came.
+    EXPECT_EQ(AuditLog_Datagram(QByteArray("\xEE\x02\0\0\0\0A9~0B~40001~\r\n", 20)),
+              QStringLiteral("<EE 02 00 00 00 00>A9~0B~40001~<0D 0A>"));
+    // Without the signature, or too short for a header, it is plain wire text.
+    EXPECT_EQ(AuditLog_Datagram(QByteArray("A9~06~\0", 7)), QStringLiteral("A9~06~<00>"));
+    EXPECT_EQ(AuditLog_Datagram(QByteArray("\xEE\x02", 2)), QStringLiteral("\u00EE<02>"));
 }

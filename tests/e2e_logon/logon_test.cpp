@@ -8,6 +8,7 @@
 #include "admin/admins/settingstransfer.h"
 #include "admin/admins/ui/frmlogin.h"
 #include "admin/logon/authenticate.h"
+#include "admin/serverlink/configfiles.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/servers.h"
 #include "admin/serverlink/ui/serverviews.h"
@@ -15,6 +16,7 @@
 #include "admin/shell/globals.h"
 #include "common/serverversions.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -360,6 +362,64 @@ TEST_F(LogOn, NothingSecretReachesTheAuditLog)
     EXPECT_EQ(AuditLog_FindSecrets(AuditLog_Path(), secrets), QStringList());
     for (const char* request : {"A8~18~A~[0-9A-F]", "A8~19~X~[0-9A-F]", "A8~0E~[0-9A-Z]"})
         EXPECT_FALSE(log.contains(QRegularExpression(QString::fromLatin1(request)))) << request;
+}
+
+TEST_F(LogOn, ShortAndCommonPasswordsLeaveTheRestOfTheLogIntact)
+{
+    // The same log-on, password change and file fetch with four passwords: the procedures' lines
+    // must come out the same, so no password, scrambled form or length shows, and file names and
+    // user ids that equal a password survive.
+    QByteArray kvradmin = sampleFile(QStringLiteral("kvradmin.xml"));
+    kvradmin.replace("pw_minlength=\"4\"", "pw_minlength=\"1\"");
+    const QStringList passwords{QStringLiteral("0"), QStringLiteral("a"), QStringLiteral("admin"),
+                                QStringLiteral("hosts.xml")};
+    const QRegularExpression stamp(QStringLiteral("^ \\(\\d\\d/\\d\\d/\\d{4} at \\d\\d:\\d\\d:\\d\\d\\) "));
+    const QRegularExpression port(QStringLiteral(":\\d+"));
+    // The user id is scrambled afresh for every request.
+    const QRegularExpression userField(QStringLiteral("(A8~19~G~)[0-9A-F]+~"));
+    const QRegularExpression credentialRequest(QStringLiteral("A8~(18~A|19~X|0E)~([0-9A-F]+~)?[0-9A-Z]"));
+    QStringList logs;
+    for (const QString& password : passwords) {
+        SCOPED_TRACE(password.toStdString());
+        QFile::remove(AuditLog_Path());
+        QDir(dataPath + QStringLiteral("/config")).removeRecursively();
+        ConfigFileLastCRCClear();
+        Sim sim({}, {{QStringLiteral("users.xml"), usersWith(simUserXml(QStringLiteral("ops"), password))},
+                     {QStringLiteral("kvradmin.xml"), kvradmin},
+                     {QStringLiteral("hosts.xml"), "<hosts>admin</hosts>"}});
+        ASSERT_TRUE(sim.ok());
+        addServer(sim.port(), 0);
+        ScriptedLogOn dialog;
+        dialog.add(QStringLiteral("ops"), password);
+        dialog.install();
+        ASSERT_TRUE(Authenticate(false));
+        ASSERT_TRUE(UserAdmin_ChangePassword(serverLink(), *currentServer, QStringLiteral("ops"), password));
+        ASSERT_TRUE(ConfigFileGet(serverLink(), *currentServer, QStringLiteral("hosts.xml")));
+
+        QStringList procedureLines;
+        for (QString line : auditLog().split(QStringLiteral("\r\n"))) {
+            EXPECT_FALSE(line.contains(QStringLiteral("characters withheld"))) << line.toStdString();
+            EXPECT_FALSE(line.contains(credentialRequest)) << line.toStdString();
+            line.remove(stamp);
+            // The receivers' lines and the status queries follow the network's timing; the
+            // procedures' lines do not.
+            if (line.startsWith(QLatin1String("sock")) || line.startsWith(QLatin1String("tmrAck"))
+                || line.startsWith(QLatin1String("Servers_QueryStats")))
+                continue;
+            procedureLines << line.replace(port, QStringLiteral(":N")).replace(userField, QStringLiteral("\\1H~"));
+        }
+        const QString log = procedureLines.join(QLatin1Char('\n'));
+        for (const QString& expected :
+             {QStringLiteral("UserAdmin_Authenticate: Authenticating user 'ops' against server 'Sim' Build 210."),
+              QStringLiteral("UserAdmin_Authenticate: Sending Authentication request to Server at 127.0.0.1:N"),
+              QStringLiteral("UserAdmin_Authenticate: Authentication result = ~A~AUTHENTICATED~"),
+              QStringLiteral("UserAdmin_ChangePassword: Changing password for user 'ops'."),
+              QStringLiteral("ConfigFileGet: Getting hosts.xml")})
+            EXPECT_TRUE(procedureLines.contains(expected)) << expected.toStdString() << "\n" << log.toStdString();
+        logs << log;
+    }
+    for (qsizetype i = 1; i < logs.size(); ++i)
+        EXPECT_EQ(logs.at(i).toStdString(), logs.first().toStdString()) << passwords.at(i).toStdString();
 }
 
 TEST_F(LogOn, CancelLeavesTheServerAsItWas)
