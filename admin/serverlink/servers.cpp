@@ -5,8 +5,11 @@
 #include "platform/xml/appendtext.h"
 #include "platform/xml/dom.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 namespace qv::admin {
 
@@ -31,6 +34,23 @@ QString serversFilePath()
     if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     return base + QLatin1String(kServersFileName);
+}
+
+// Files that did not parse and could not be renamed aside: never written over.
+QSet<QString>& unreadableFiles()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+// Renames an unreadable file to the first free name path.unreadable, path.unreadable-2, ...;
+// the new name, or "" when the rename failed.
+QString setAside(const QString& path)
+{
+    QString aside = path + QStringLiteral(".unreadable");
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + QStringLiteral(".unreadable-%1").arg(n);
+    return QFile::rename(path, aside) ? aside : QString();
 }
 
 colServers& globalList()
@@ -71,12 +91,39 @@ std::shared_ptr<clsServer> colServers::Add(
     return addItem(std::move(s), key);
 }
 
+namespace {
+
+void keepUnreadable(const QString& path, const qv::xml::ParseError& e)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = QStringLiteral("The list of servers in") + crlf + QDir::toNativeSeparators(path) + crlf
+                   + QStringLiteral("cannot be read: ") + e.reason;
+    if (e.line > 0)
+        text += QStringLiteral(" (line %1, position %2)").arg(e.line).arg(e.linePos);
+    text += QLatin1Char('.') + crlf + crlf;
+    const QString aside = setAside(path);
+    if (aside.isEmpty()) {
+        unreadableFiles().insert(QFileInfo(path).absoluteFilePath());
+        text += QStringLiteral("The file could not be renamed; it is left as it is and the list of servers will "
+                               "not be saved over it.");
+    } else {
+        text += QStringLiteral("The file has been kept as") + crlf + QDir::toNativeSeparators(aside) + crlf
+                + QStringLiteral("and the administrator starts with an empty list of servers.");
+    }
+    qv::ui::MsgBox(text, qv::ui::Buttons::OK, qv::ui::Icon::Exclamation, QStringLiteral("Servers_Load"));
+}
+
+} // namespace
+
 void Servers_LoadFrom(colServers& list, const QString& path)
 {
     list.Clear();
     qv::xml::Document doc;
-    if (!doc.load(path))
-        return;   // missing or malformed: start with no servers
+    if (!doc.load(path)) {
+        if (QFileInfo(path).isFile())
+            keepUnreadable(path, doc.parseError());
+        return;   // start with no servers
+    }
     const QList<qv::xml::Element> roots = doc.getElementsByTagName(QStringLiteral("servers"));
     if (roots.isEmpty())
         return;
@@ -103,6 +150,17 @@ void Servers_LoadFrom(colServers& list, const QString& path)
 
 bool Servers_SaveTo(const colServers& list, const QString& path)
 {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (unreadableFiles().contains(absolute)) {
+        if (setAside(path).isEmpty()) {
+            qv::ui::MsgBox(QStringLiteral("The list of servers was not saved: the unreadable file") + QStringLiteral("\r\n")
+                               + QDir::toNativeSeparators(path) + QStringLiteral("\r\n")
+                               + QStringLiteral("could not be renamed, and it is not written over."),
+                           qv::ui::Buttons::OK, qv::ui::Icon::Critical, QStringLiteral("Servers_Save"));
+            return false;
+        }
+        unreadableFiles().remove(absolute);
+    }
     qv::xml::Document doc;
     doc.appendComment(QStringLiteral("servers_v1_0 DTD"));
     qv::xml::Element root = doc.createElement(QStringLiteral("servers"));
@@ -130,8 +188,9 @@ bool Servers_SaveTo(const colServers& list, const QString& path)
         bytes += '\n';
 
     // Written beside and then moved over the old file, so a failed save never leaves half a list.
+    // Unbuffered: a buffered QSaveFile commits a short write (a full disk) as if it were whole.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit()) {
         showError(QStringLiteral("Servers_Save"), 75,
                   QStringLiteral("Path/File access error (%1)").arg(QFileInfo(path).absoluteFilePath()));
         return false;

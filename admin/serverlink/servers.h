@@ -68,15 +68,18 @@ public:
 // File name of the server list inside the data folder.
 inline constexpr const char* kServersFileName = "servers.xml";
 
-// Clears serverList and fills it from dataPath/servers.xml. A missing or malformed file, or one
-// without a "servers" element, leaves the list empty without a message.
+// Clears serverList and fills it from dataPath/servers.xml. A missing file, or one without a
+// "servers" element, leaves the list empty without a message. A file that does not parse is
+// never taken for an empty list that the next save would overwrite: it is renamed aside
+// (servers.xml.unreadable, or .unreadable-2 ... when that exists) and the user is told; when it
+// cannot be renamed, saving refuses to write over it.
 void Servers_Load();
 // Writes serverList (Quick Connect entries left out) over dataPath/servers.xml.
 void Servers_Save();
 
 // The same two operations on a given list and file, for callers and tests that do not use the
-// globals. Errors other than a missing/malformed file are shown through the prompt seam titled
-// "Servers_Load" / "Servers_Save". Servers_SaveTo answers false when the file was not written.
+// globals. Errors are shown through the prompt seam titled "Servers_Load" / "Servers_Save".
+// Servers_SaveTo answers false when the file was not written.
 void Servers_LoadFrom(colServers& list, const QString& path);
 bool Servers_SaveTo(const colServers& list, const QString& path);
 

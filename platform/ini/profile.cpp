@@ -196,7 +196,8 @@ bool store(const QString& path, const QStringList& texts) {
     QSaveFile f(path);
     // Whole-file replace when the folder allows it; in place when only the file is writable.
     f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    // Unbuffered: a buffered QSaveFile commits a short write (a full disk) as if it were whole.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || f.write(bytes) != bytes.size() || !f.commit()) {
         QMutexLocker lock(&cacheMutex);
         cache().remove(path);
         return false;

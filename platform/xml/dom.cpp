@@ -204,6 +204,11 @@ xmlDocPtr parse(const QByteArray& bytes, const char* url, const char* forcedEnco
     return doc;
 }
 
+// UTF-8 of text as XML may hold it.
+QByteArray storable(const QString& text) {
+    return firstInvalidCharacter(text) < 0 ? text.toUtf8() : withoutInvalidCharacters(text).toUtf8();
+}
+
 bool containsNode(xmlNodePtr ancestor, xmlNodePtr n) {
     for (; n; n = n->parent)
         if (n == ancestor)
@@ -212,6 +217,32 @@ bool containsNode(xmlNodePtr ancestor, xmlNodePtr n) {
 }
 
 }  // namespace
+
+qsizetype firstInvalidCharacter(const QString& text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u < 0x20) {
+            if (u != 0x9 && u != 0xA && u != 0xD)
+                return i;
+        } else if (QChar::isHighSurrogate(u)) {
+            if (i + 1 >= n || !QChar::isLowSurrogate(text.at(i + 1).unicode()))
+                return i;
+            ++i;
+        } else if (QChar::isLowSurrogate(u) || u == 0xFFFE || u == 0xFFFF) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+QString withoutInvalidCharacters(const QString& text) {
+    QString out = text;
+    for (qsizetype i = firstInvalidCharacter(out); i >= 0; i = firstInvalidCharacter(out)) {
+        out.remove(i, 1);
+    }
+    return out;
+}
 
 // ---------------------------------------------------------------- Document
 
@@ -368,7 +399,8 @@ bool Document::save(const QString& path, bool withDeclaration) const {
     if (bytes.isEmpty())
         return false;
     QSaveFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
+    // Unbuffered: a buffered QSaveFile commits a short write (a full disk) as if it were whole.
+    return f.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && f.write(bytes) == bytes.size() && f.commit();
 }
 
 // ---------------------------------------------------------------- Element
@@ -435,7 +467,7 @@ void Element::setAttribute(const QString& name, const QString& value) {
     if (!n_ || name.isEmpty())
         return;
     const QByteArray key = name.toUtf8();
-    const QByteArray v = value.toUtf8();
+    const QByteArray v = storable(value);
     if (xmlAttrPtr a = findAttr(n_, key)) {
         xmlSetNsProp(n_, a->ns, a->name, BAD_CAST v.constData());   // in place: order kept
         return;
@@ -496,7 +528,7 @@ void Element::setText(const QString& text) {
             old.push_back(c);
         }
     if (!text.isEmpty()) {
-        xmlNodePtr t = xmlNewDocText(d_->doc, BAD_CAST text.toUtf8().constData());
+        xmlNodePtr t = xmlNewDocText(d_->doc, BAD_CAST storable(text).constData());
         // Linked by hand: libxml2's helpers would merge it into the neighbouring old text.
         if (first) {
             t->parent = n_;
@@ -629,7 +661,7 @@ Document Element::ownerDocument() const {
 void AppendText(Element element, const QString& text) {
     if (element.isNull() || text.isEmpty())
         return;
-    xmlNodePtr t = xmlNewDocText(element.d_->doc, BAD_CAST text.toUtf8().constData());
+    xmlNodePtr t = xmlNewDocText(element.d_->doc, BAD_CAST storable(text).constData());
     if (!xmlAddChild(element.n_, t))
         xmlFreeNode(t);
 }

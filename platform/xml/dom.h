@@ -21,6 +21,10 @@
 //    indentation; a loaded document is written without added indentation, so a file read and
 //    saved changes no more than what was edited. setIndented() overrides either rule.
 //    Indentation is added only around element-only content; text is never altered.
+//  - characters XML 1.0 cannot hold (controls other than tab, LF and CR, lone surrogates,
+//    U+FFFE, U+FFFF) are left out of every text and attribute value set through this layer, so
+//    a saved document always parses again; callers that must not lose them check first with
+//    firstInvalidCharacter().
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -44,6 +48,12 @@ struct ParseError {
 };
 
 class Element;
+
+// Position (in UTF-16 units) of the first character of text that XML 1.0 cannot hold; -1 when
+// every character can be stored.
+qsizetype firstInvalidCharacter(const QString& text);
+// text without the characters XML 1.0 cannot hold.
+QString withoutInvalidCharacters(const QString& text);
 
 class Document {
 public:

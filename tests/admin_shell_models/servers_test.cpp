@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace qv::admin;
 
 namespace {
@@ -29,6 +32,28 @@ std::shared_ptr<clsServer> add(colServers& list, const QString& name, const QStr
     return list.Add(name, ip, QStringLiteral("3006"), 0, {}, {}, {}, {}, {}, 0, false, {}, {}, {},
                     -1, false, false, ip);
 }
+
+// Lets files grow to at most bytes while it lives (a full disk, also for root).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    sighandler_t m_oldHandler = nullptr;
+};
 
 } // namespace
 
@@ -109,15 +134,13 @@ TEST(ServersXml, LoadTakesEveryChildElementOnceAndReadsFlagsLoosely)
     }
 }
 
-TEST(ServersXml, UnreadableFilesGiveAnEmptyListSilently)
+TEST(ServersXml, MissingFileOrOtherRootGiveAnEmptyListSilently)
 {
     QTemporaryDir dir;
     struct Case { const char* name; QByteArray content; bool create; };
     const Case cases[] = {
         {"missing.xml", {}, false},
-        {"broken.xml", "<servers><server server_ip=\"1.2.3.4\">x</servers>", true},
         {"otherroot.xml", "<hosts><server server_ip=\"1.2.3.4\">x</server></hosts>", true},
-        {"empty.xml", "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,6 +157,70 @@ TEST(ServersXml, UnreadableFilesGiveAnEmptyListSilently)
         EXPECT_EQ(list.Count(), 0);
         EXPECT_TRUE(prompts.p.calls.isEmpty());
     }
+}
+
+TEST(ServersXml, UnreadableFileIsKeptAsideBeforeAnythingIsSaved)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("servers.xml"));
+    colServers list;
+    add(list, QStringLiteral("North DC"), QStringLiteral("10.0.0.1"));
+    add(list, QStringLiteral("South DC"), QStringLiteral("10.0.0.2"));
+    ASSERT_TRUE(Servers_SaveTo(list, path));
+    QByteArray truncated = readAll(path);
+    truncated.chop(30);
+    // An earlier unreadable file keeps its place too.
+    for (const QString& name : {QStringLiteral("servers.xml"), QStringLiteral("servers.xml.unreadable")}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(truncated);
+    }
+
+    qv::ui::ScopedScriptedPrompter prompts;
+    colServers loaded;
+    Servers_LoadFrom(loaded, path);
+    EXPECT_EQ(loaded.Count(), 0);
+    ASSERT_EQ(prompts.p.calls.size(), 1);
+    EXPECT_EQ(prompts.p.calls[0].title, QStringLiteral("Servers_Load"));
+    EXPECT_EQ(prompts.p.calls[0].icon, qv::ui::Icon::Exclamation);
+    const QString aside = dir.filePath(QStringLiteral("servers.xml.unreadable-2"));
+    EXPECT_TRUE(prompts.p.calls[0].text.contains(aside)) << prompts.p.calls[0].text.toStdString();
+    EXPECT_TRUE(prompts.p.calls[0].text.contains(QStringLiteral("cannot be read: "))) << prompts.p.calls[0].text.toStdString();
+    EXPECT_EQ(readAll(aside), truncated);
+
+    // The next save writes a new list; the kept file is untouched.
+    add(loaded, QStringLiteral("New"), QStringLiteral("10.0.0.3"));
+    ASSERT_TRUE(Servers_SaveTo(loaded, path));
+    EXPECT_EQ(readAll(aside), truncated);
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("servers.xml.unreadable"))), truncated);
+    colServers again;
+    Servers_LoadFrom(again, path);
+    ASSERT_EQ(again.Count(), 1);
+    EXPECT_EQ(again.Item(1)->serverName, QStringLiteral("New"));
+}
+
+TEST(ServersXml, ANameNoXmlCanHoldStillSavesAFileThatReadsBack)
+{
+    // The dialog refuses such names; the writer must not break the file should one get through.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("servers.xml"));
+    colServers list;
+    auto a = add(list, QStringLiteral("Dock\u000bDoors \uffff"), QStringLiteral("10.0.0.1"));
+    a->mobiServer = QStringLiteral("mdm\u0001");
+    a->rememberMe = true;
+    a->serverAdminUser = QStringLiteral("ops\u001b");
+    add(list, QStringLiteral("Second"), QStringLiteral("10.0.0.2"));
+    ASSERT_TRUE(Servers_SaveTo(list, path));
+
+    qv::ui::ScopedScriptedPrompter prompts;
+    colServers back;
+    Servers_LoadFrom(back, path);
+    EXPECT_TRUE(prompts.p.calls.isEmpty());
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.Item(1)->serverName, QStringLiteral("DockDoors"));
+    EXPECT_EQ(back.Item(1)->mobiServer, QStringLiteral("mdm"));
+    EXPECT_EQ(back.Item(1)->serverAdminUser, QStringLiteral("ops"));
+    EXPECT_EQ(back.Item(2)->serverName, QStringLiteral("Second"));
 }
 
 TEST(ServersXml, SaveWritesDeclarationCommentAndAttributesInOrder)
@@ -238,15 +325,27 @@ TEST(ServersXml, RoundTripKeepsOnlyTheStoredFields)
 TEST(ServersXml, FailedSaveReportsAndKeepsTheOldFile)
 {
     QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("servers.xml"));
+    colServers old;
+    add(old, QStringLiteral("Kept"), QStringLiteral("k"));
+    ASSERT_TRUE(Servers_SaveTo(old, path));
+    const QByteArray before = readAll(path);
+
     qv::ui::ScopedScriptedPrompter prompts;
     colServers list;
-    add(list, QStringLiteral("A"), QStringLiteral("a"));
-    // The target's folder does not exist.
-    EXPECT_FALSE(Servers_SaveTo(list, dir.filePath(QStringLiteral("no/such/folder/servers.xml"))));
+    for (int i = 0; i < 20; ++i)
+        add(list, QStringLiteral("Server %1").arg(i), QStringLiteral("10.0.0.%1").arg(i));
+    {
+        // A disk that fills up during the write: files may not grow past the old file's size.
+        FileSizeLimit limit(before.size());
+        EXPECT_FALSE(Servers_SaveTo(list, path));
+    }
     ASSERT_EQ(prompts.p.calls.size(), 1);
     EXPECT_EQ(prompts.p.calls[0].title, QStringLiteral("Servers_Save"));
     EXPECT_EQ(prompts.p.calls[0].icon, qv::ui::Icon::Critical);
     EXPECT_TRUE(prompts.p.calls[0].text.startsWith(QStringLiteral("Error No. ")));
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("servers.xml")});
 }
 
 TEST(ServersXml, GlobalListUsesTheDataFolder)

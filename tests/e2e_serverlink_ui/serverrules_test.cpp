@@ -247,6 +247,7 @@ TEST(ServerDialogChecks, EachFieldInItsOrder)
         ServerField focus;
         const char* title;     // message shown, "" = none
         const char* cleaned;   // address as kept
+        const char* mobi = "";
     };
     const Case cases[] = {
         {"  ", "10.0.0.5", "3006", false, false, ServerField::Name, "Invalid Server Name", ""},
@@ -261,11 +262,17 @@ TEST(ServerDialogChecks, EachFieldInItsOrder)
         {"Lab", " 010.001.001.005 ", "3006", false, true, ServerField::None, "", "10.1.1.5"},
         {"Lab", "lab-host.example", "3006", false, true, ServerField::None, "", "lab-host.example"},
         {"Lab", "010.0.0.9", "3006", false, false, ServerField::Address, "Duplicate Server", "10.0.0.9"},
+        // Characters servers.xml cannot store are refused before anything is kept, also while editing.
+        {"Dock\x0b" "Doors", "10.0.0.5", "3006", false, false, ServerField::Name, "Invalid Server Name", ""},
+        {"Dock\x0b" "Doors", "", "", true, false, ServerField::Name, "Invalid Server Name", ""},
+        {"Lab", "lab\x01host", "3006", false, false, ServerField::Address, "Invalid Server IP", ""},
+        {"Lab", "", "", true, false, ServerField::DeploymentServer, "Invalid Deployment Server", "", "mdm\x1b"},
+        {"Lab\tEast", "10.0.0.5", "3006", false, true, ServerField::None, "", "10.0.0.5", "mdm"},
     };
     for (const Case& c : cases) {
         ui::ScopedScriptedPrompter prompts;
         ServerFields f{QString::fromLatin1(c.name), QString::fromLatin1(c.address), QString::fromLatin1(c.port),
-                       !c.editing};
+                       !c.editing, QString::fromLatin1(c.mobi)};
         const ValidationResult r = validateServerFields(f, &list);
         const QString what = QStringLiteral("%1/%2/%3").arg(c.name, c.address, c.port);
         EXPECT_EQ(r.ok, c.ok) << what.toStdString();
@@ -275,6 +282,10 @@ TEST(ServerDialogChecks, EachFieldInItsOrder)
             ASSERT_EQ(prompts.p.calls.size(), 1) << what.toStdString();
             EXPECT_EQ(prompts.p.calls[0].title, QString::fromLatin1(c.title));
             EXPECT_EQ(prompts.p.calls[0].icon, ui::Icon::Exclamation);
+            if (QString::fromLatin1(c.name).contains(QChar(0x0B))) {
+                EXPECT_EQ(prompts.p.calls[0].text, QStringLiteral("The Server Name contains a character that cannot be "
+                                                                  "stored (code 11 at position 5). Please remove it."));
+            }
         } else {
             EXPECT_TRUE(prompts.p.calls.isEmpty()) << what.toStdString();
         }

@@ -220,6 +220,7 @@ bool Servers_Validate(FrmServerIP& d)
         fields.name = d.tServerName->text();
         fields.address = d.tServerIP->currentText();
         fields.port = d.tServerPort->text();
+        fields.mobiServer = d.tMobiServer->text();
         fields.addressEnabled = d.tServerIP->isEnabled();
         const ValidationResult r = validateServerFields(fields, serverList.get());
         if (!r.cleanedAddress.isEmpty())
@@ -228,6 +229,7 @@ bool Servers_Validate(FrmServerIP& d)
         case ServerField::Name: d.tServerName->setFocus(); break;
         case ServerField::Address: d.tServerIP->setFocus(); break;
         case ServerField::Port: d.tServerPort->setFocus(); break;
+        case ServerField::DeploymentServer: d.tMobiServer->setFocus(); break;
         case ServerField::None: break;
         }
         return r.ok;

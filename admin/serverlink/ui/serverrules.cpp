@@ -4,6 +4,7 @@
 #include "admin/shell/addresses.h"
 #include "common/serverversions.h"
 #include "platform/ui/prompt.h"
+#include "platform/xml/dom.h"
 
 namespace qv::admin {
 
@@ -28,6 +29,20 @@ QString upTimeText(const clsServer& s)
 void invalid(const char* text, const char* title)
 {
     ui::MsgBox(QString::fromLatin1(text), ui::Buttons::OK, ui::Icon::Exclamation, QString::fromLatin1(title));
+}
+
+// Refuses text holding a character XML 1.0 cannot store, naming the character and its place.
+bool storable(const QString& text, const QString& field, const QString& title)
+{
+    const qsizetype at = qv::xml::firstInvalidCharacter(text);
+    if (at < 0)
+        return true;
+    ui::MsgBox(QStringLiteral("The ") + field + QStringLiteral(" contains a character that cannot be stored (code %1 at "
+                                                             "position %2). Please remove it.")
+                                                  .arg(text.at(at).unicode())
+                                                  .arg(at + 1),
+               ui::Buttons::OK, ui::Icon::Exclamation, title);
+    return false;
 }
 
 // The port as typed: digits only (blanks around allowed), else 0.
@@ -265,6 +280,14 @@ ValidationResult validateServerFields(const ServerFields& f, const colServers* l
         r.focus = ServerField::Name;
         return r;
     }
+    if (!storable(f.name, QStringLiteral("Server Name"), QStringLiteral("Invalid Server Name"))) {
+        r.focus = ServerField::Name;
+        return r;
+    }
+    if (!storable(f.mobiServer, QStringLiteral("Deployment Server"), QStringLiteral("Invalid Deployment Server"))) {
+        r.focus = ServerField::DeploymentServer;
+        return r;
+    }
     if (!f.addressEnabled) {
         r.ok = true;
         return r;
@@ -272,6 +295,10 @@ ValidationResult validateServerFields(const ServerFields& f, const colServers* l
     const QString address = f.address.trimmed();
     if (address.isEmpty()) {
         invalid("You must enter a Server IP.", "Invalid Server IP");
+        r.focus = ServerField::Address;
+        return r;
+    }
+    if (!storable(address, QStringLiteral("Server IP"), QStringLiteral("Invalid Server IP"))) {
         r.focus = ServerField::Address;
         return r;
     }

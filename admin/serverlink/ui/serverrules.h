@@ -106,17 +106,20 @@ struct ServerBranch {
 ServerBranch serverTreeNodes(const clsServer& server, const std::function<bool(int)>& allowed);
 
 // --- server dialog --------------------------------------------------------------------------------
-enum class ServerField { None, Name, Address, Port };
+enum class ServerField { None, Name, Address, Port, DeploymentServer };
 struct ServerFields {
     QString name, address, port;
     bool addressEnabled = true;   // false while an entry is edited
+    QString mobiServer;
 };
 struct ValidationResult {
     bool ok = false;
     ServerField focus = ServerField::None;
     QString cleanedAddress;   // the address as it is kept (set when the address check passed)
 };
-// The dialog's checks in their order; each failure is shown through the prompt seam.
+// The dialog's checks in their order; each failure is shown through the prompt seam. Besides the
+// checks of the server dialog's rules, a name, address or deployment server holding a character
+// that servers.xml cannot store is refused, so the list always saves and reads back.
 ValidationResult validateServerFields(const ServerFields& fields, const colServers* list);
 
 } // namespace qv::admin
