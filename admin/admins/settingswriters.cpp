@@ -67,8 +67,8 @@ void writeSection(const char* routine, const char* section, const QString& path,
         showRunError(error, routine);
         return;
     }
+    // The file keeps its own layout: sections not written here stay byte for byte.
     root.appendChild(e);
-    doc.setIndented(true);
     if (!doc.save(file))
         showRunError({75, QStringLiteral("Path/File access error")}, routine);
 }

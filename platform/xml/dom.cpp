@@ -24,6 +24,7 @@ struct DocData {
     // at them, so they live as long as the document; whichever are unplaced at the end are freed.
     std::vector<xmlNodePtr> loose;
     bool loaded = false;
+    bool crlf = false;   // the loaded text broke its lines with CR LF (the parser makes them LF)
     int indent = -1;   // -1: by rule (code-built documents indented), 0: off, 1: on
 
     DocData() : doc(xmlNewDoc(BAD_CAST "1.0")) {}
@@ -118,19 +119,67 @@ bool isBlank(const xmlChar* s) {
     return true;
 }
 
-void dropBlankText(xmlNodePtr top) {
-    std::vector<xmlNodePtr> blanks;
-    auto scan = [&](xmlNodePtr parent) {
-        for (xmlNodePtr c = parent->children; c; c = c->next)
-            if (c->type == XML_TEXT_NODE && isBlank(c->content) && xmlNodeGetSpacePreserve(parent) != 1)
-                blanks.push_back(c);
-    };
-    scan(top);
-    forEachDescendant(top, scan);
-    for (xmlNodePtr b : blanks) {
-        xmlUnlinkNode(b);
-        xmlFreeNode(b);
+// Whether a save adds indentation: by rule for code-built documents, or as set.
+bool indents(const DocData& d) {
+    return d.indent < 0 ? !d.loaded : d.indent == 1;
+}
+
+bool isBlankText(const xmlNode* n) {
+    return n && n->type == XML_TEXT_NODE && isBlank(n->content);
+}
+
+// Gives the children of an element that has only element children (a subtree built by code)
+// lines of their own below `indent` (a line break and the blanks of the element's own line).
+void indentSubtree(xmlDocPtr doc, xmlNodePtr e, const QByteArray& indent) {
+    if (e->type != XML_ELEMENT_NODE || !e->children)
+        return;
+    for (xmlNodePtr c = e->children; c; c = c->next)
+        if (c->type != XML_ELEMENT_NODE)
+            return;
+    const QByteArray inner = indent + "  ";
+    for (xmlNodePtr c = e->children; c; c = c->next) {
+        xmlAddPrevSibling(c, xmlNewDocText(doc, BAD_CAST inner.constData()));
+        indentSubtree(doc, c, inner);
     }
+    xmlAddChild(e, xmlNewDocText(doc, BAD_CAST indent.constData()));
+}
+
+// Places c under parent before ref (null: at the end). Among children laid out on lines of their
+// own, c gets a line of its own with the indentation of its neighbours.
+void placeLaidOut(xmlDocPtr doc, xmlNodePtr parent, xmlNodePtr c, xmlNodePtr ref) {
+    QByteArray indent;
+    xmlNodePtr before = ref;   // c goes right before this node (null: at the end)
+    if (ref) {
+        if (isBlankText(ref->prev))
+            indent = reinterpret_cast<const char*>(ref->prev->content);
+    } else if (isBlankText(parent->last)) {
+        // Before the blank text that closes the parent's content, indented like the last
+        // element child, or one step in from the closing tag.
+        before = parent->last;
+        xmlNodePtr lastElement = before->prev;
+        while (lastElement && lastElement->type != XML_ELEMENT_NODE)
+            lastElement = lastElement->prev;
+        indent = lastElement && isBlankText(lastElement->prev)
+                     ? QByteArray(reinterpret_cast<const char*>(lastElement->prev->content))
+                     : QByteArray(reinterpret_cast<const char*>(before->content)) + "  ";
+    }
+    if (!before)
+        xmlAddChild(parent, c);
+    else
+        xmlAddPrevSibling(before, c);
+    if (indent.isEmpty() || !indent.contains('\n'))
+        return;
+    if (ref) {
+        // [blank, c, ref] -> [blank, c, blank, ref]
+        xmlAddNextSibling(c, xmlNewDocText(doc, BAD_CAST indent.constData()));
+    } else {
+        // [..., last element, c, closing blank] -> [..., last element, blank, c, closing blank]
+        if (isBlankText(c->prev))
+            xmlNodeAddContent(c->prev, BAD_CAST indent.constData());
+        else
+            xmlAddPrevSibling(c, xmlNewDocText(doc, BAD_CAST indent.constData()));
+    }
+    indentSubtree(doc, c, indent);
 }
 
 struct FirstError {
@@ -256,7 +305,14 @@ const ParseError& Document::parseError() const { return error_; }
 
 namespace {
 
-bool adopt(std::shared_ptr<DocData>& d, ParseError& err, xmlDocPtr doc, const FirstError& e, const QString& url) {
+// Whether text breaks its lines with CR LF: judged by its first line break.
+bool breaksWithCrLf(const QByteArray& text) {
+    const qsizetype lf = text.indexOf('\n');
+    return lf > 0 && text.at(lf - 1) == '\r';
+}
+
+bool adopt(std::shared_ptr<DocData>& d, ParseError& err, xmlDocPtr doc, const FirstError& e, const QString& url,
+           bool crlf = false) {
     err = ParseError{};
     if (!doc) {
         d = std::make_shared<DocData>();
@@ -267,8 +323,8 @@ bool adopt(std::shared_ptr<DocData>& d, ParseError& err, xmlDocPtr doc, const Fi
         err.linePos = e.column;
         return false;
     }
-    dropBlankText(reinterpret_cast<xmlNodePtr>(doc));
     d = std::make_shared<DocData>(doc);
+    d->crlf = crlf;
     return true;
 }
 
@@ -283,13 +339,13 @@ bool Document::load(const QString& path) {
     const QByteArray bytes = f.readAll();
     FirstError e;
     xmlDocPtr doc = parse(bytes, QFile::encodeName(path).constData(), nullptr, 0, e);
-    return adopt(d_, error_, doc, e, path);
+    return adopt(d_, error_, doc, e, path, breaksWithCrLf(bytes));
 }
 
 bool Document::loadXml(const QByteArray& text) {
     FirstError e;
     xmlDocPtr doc = parse(text, nullptr, nullptr, 0, e);
-    return adopt(d_, error_, doc, e, QString());
+    return adopt(d_, error_, doc, e, QString(), breaksWithCrLf(text));
 }
 
 bool Document::loadXml(const QString& text) {
@@ -363,7 +419,7 @@ QString Document::encoding() const {
 }
 
 bool Document::isIndented() const {
-    return d_ && (d_->indent < 0 ? !d_->loaded : d_->indent == 1);
+    return d_ && indents(*d_);
 }
 
 void Document::setIndented(bool indented) {
@@ -389,6 +445,10 @@ QByteArray Document::toXml(bool withDeclaration) const {
         out = QByteArray(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
     }
     xmlBufferFree(buf);
+    // Line breaks go back to the form the file had. The saved text holds no raw CR of its own:
+    // a CR in text or attributes is written as a character reference.
+    if (d_->crlf && !enc.toUpper().startsWith("UTF-16") && !enc.toUpper().startsWith("UCS"))
+        out.replace("\n", "\r\n");
     return out;
 }
 
@@ -615,7 +675,10 @@ Element Element::appendChild(Element child) {
     xmlNodePtr c = placeable(d_, n_, child, child.d_, child.n_);
     if (!c)
         return {};
-    xmlAddChild(n_, c);
+    if (indents(*d_))
+        xmlAddChild(n_, c);
+    else
+        placeLaidOut(d_->doc, n_, c, nullptr);
     return Element(d_, c);
 }
 
@@ -629,13 +692,22 @@ Element Element::insertBefore(Element child, Element ref) {
     xmlNodePtr c = placeable(d_, n_, child, child.d_, child.n_);
     if (!c)
         return {};
-    xmlAddPrevSibling(ref.n_, c);
+    if (indents(*d_))
+        xmlAddPrevSibling(ref.n_, c);
+    else
+        placeLaidOut(d_->doc, n_, c, ref.n_);
     return Element(d_, c);
 }
 
 void Element::removeChild(Element child) {
     if (!n_ || child.isNull() || child.n_->parent != n_)
         return;
+    // The line the element stood on goes with it.
+    xmlNodePtr indent = child.n_->prev;
+    if (!indents(*d_) && isBlankText(indent) && xmlStrchr(indent->content, '\n')) {
+        xmlUnlinkNode(indent);
+        xmlFreeNode(indent);
+    }
     xmlUnlinkNode(child.n_);
     d_->keep(child.n_);
 }

@@ -8,7 +8,9 @@
 // Loading:
 //  - outside input is parsed safely: no network access, no external entities or DTDs are
 //    loaded, entities are not expanded into the tree;
-//  - whitespace-only text nodes are dropped (except under xml:space="preserve");
+//  - every text node is kept, whitespace-only ones included, so a document loaded and saved
+//    without a change comes out byte for byte as it went in (for files that use the layout the
+//    writer uses: double quotes, the declaration's own form);
 //  - comments are kept;
 //  - a failed load leaves an empty document and fills parseError().
 //  load() and loadXml() give this handle a fresh document; elements taken from the earlier one
@@ -21,6 +23,9 @@
 //    indentation; a loaded document is written without added indentation, so a file read and
 //    saved changes no more than what was edited. setIndented() overrides either rule.
 //    Indentation is added only around element-only content; text is never altered.
+//  - layout of edits in a loaded document: an element placed among children that stand on lines
+//    of their own gets a line of its own with the same indentation (its element-only subtree
+//    indented below it), and a removed element takes its indentation with it.
 //  - characters XML 1.0 cannot hold (controls other than tab, LF and CR, lone surrogates,
 //    U+FFFE, U+FFFF) are left out of every text and attribute value set through this layer, so
 //    a saved document always parses again; callers that must not lose them check first with

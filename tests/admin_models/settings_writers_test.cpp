@@ -240,30 +240,54 @@ TEST_F(SettingsWriters, DialogSectionsGoToTheEndInOrderAndKeysStayUnlessChanged)
     const QString file = copyFixture("kvradmin_full.xml");
     Settings_ReadAll(file);
     const QStringList before = dump(serverSettings);
-    auto keyTexts = [&file] {
-        qv::xml::Document doc;
-        QStringList texts;
-        for (const auto& k : section(doc, file, "encrypt_keys").childElements())
-            texts << k.text().trimmed();
-        return texts;
+    // The keys section as it stands in the file, byte for byte.
+    auto keysSection = [&file] {
+        const QByteArray bytes = readBytes(file);
+        const qsizetype from = bytes.indexOf("<encrypt_keys");
+        const qsizetype to = bytes.indexOf("</encrypt_keys>");
+        return from >= 0 && to > from ? bytes.mid(from, to - from) : QByteArray();
     };
-    const QStringList keysBefore = keyTexts();
-    ASSERT_EQ(keysBefore.size(), 5);
+    const QByteArray keysBefore = keysSection();
+    ASSERT_EQ(keysBefore.count("<encrypt_key>"), 5);
+    ASSERT_TRUE(keysBefore.contains("<encrypt_key> </encrypt_key>"));
 
     Settings_WriteSections(false, file);
     EXPECT_EQ(childNames(file), QStringList({"encrypt_keys", "administration", "usage_tracking", "tamselserver", "logging",
                                              "statistics", "authenticate", "sessions", "firewall", "devicenat", "jre"}));
-    EXPECT_EQ(keyTexts(), keysBefore);
+    EXPECT_EQ(keysSection(), keysBefore);
     serverSettings = ServerSettings();
     Settings_ReadAll(file);
     EXPECT_EQ(differences(before, dump(serverSettings)), QStringList());
 
     Settings_WriteSections(true, file);
     EXPECT_EQ(childNames(file).last(), QStringLiteral("encrypt_keys"));
-    EXPECT_EQ(keyTexts().size(), 4);
+    EXPECT_EQ(keysSection().count("<encrypt_key>"), 4);
     serverSettings = ServerSettings();
     Settings_ReadAll(file);
     EXPECT_EQ(differences(before, dump(serverSettings)), QStringList());
+}
+
+TEST_F(SettingsWriters, AWriterChangesOnlyItsOwnSection)
+{
+    const QString file = copyFixture("kvradmin_full.xml");
+    const QByteArray before = readBytes(file);
+    Settings_ReadAll(file);
+    serverSettings.logMode = 1;
+    Logging_SaveSettings(file);
+
+    // Every other line stays as it was, in its place; the section moves to the end on a line of
+    // its own, indented like its neighbours.
+    QList<QByteArray> expected = before.split('\n');
+    const qsizetype old = expected.indexOf(before.mid(before.indexOf("  <logging "), before.indexOf("/>", before.indexOf("  <logging ")) + 2 - before.indexOf("  <logging ")));
+    ASSERT_GE(old, 0);
+    expected.removeAt(old);
+    const QList<QByteArray> after = readBytes(file).split('\n');
+    ASSERT_EQ(after.size(), expected.size() + 1);
+    const qsizetype added = after.size() - 3;   // before "</kvradmin>" and the final empty piece
+    EXPECT_TRUE(after.at(added).startsWith("  <logging mode=\"1\" ")) << after.at(added).constData();
+    QList<QByteArray> rest = after;
+    rest.removeAt(added);
+    EXPECT_EQ(rest, expected);
 }
 
 TEST_F(SettingsWriters, EveryEarlierCopyOfTheSectionIsReplaced)

@@ -36,7 +36,7 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
-TEST(XmlLoad, ReadsElementsAttributesAndTextWithoutBlankNodes) {
+TEST(XmlLoad, ReadsElementsAttributesAndText) {
     Document doc;
     ASSERT_TRUE(doc.loadXml(QByteArray(
         "<root z='1' a='2' m='3'>\n"
@@ -68,9 +68,9 @@ TEST(XmlLoad, ReadsElementsAttributesAndTextWithoutBlankNodes) {
               QStringList({"root", "item", "b", "item", "other", "item", "keep"}));
     EXPECT_EQ(tagsOf(root.firstChildElement("other").getElementsByTagName("*")), QStringList({"item"}));
 
-    // Blank text between elements is gone; blank text under xml:space="preserve" stays.
+    // Blank text stays where it stood, between elements and inside them.
     EXPECT_EQ(root.firstChildElement("keep").ownText(), "  ");
-    EXPECT_FALSE(doc.toXml(false).contains("\n  <item"));
+    EXPECT_TRUE(doc.toXml(false).contains("\n  <item"));
 }
 
 TEST(XmlLoad, AttributesMissingDefaultAndNamespaced) {
@@ -222,11 +222,11 @@ TEST(XmlSave, LoadedDocumentKeepsEncodingCommentsAndLayout) {
     const QString out = dir.filePath("out.xml");
     ASSERT_TRUE(doc.save(out));
     const QByteArray bytes = readBytes(out);
-    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n")) << bytes.constData();
+    EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n")) << bytes.constData();
     EXPECT_TRUE(bytes.contains("<!-- servers kept by hand -->"));
     EXPECT_TRUE(bytes.contains("name=\"Caf\xe9 \x80\""));
     EXPECT_TRUE(bytes.contains("<address>\xe9t\xe9</address>"));
-    EXPECT_TRUE(bytes.contains("<servers><server")) << "no indentation added to a loaded document";
+    EXPECT_TRUE(bytes.contains("<servers>\r\n  <server")) << "the file's own layout and line breaks";
 
     Document reread;
     ASSERT_TRUE(reread.load(out));
@@ -236,6 +236,40 @@ TEST(XmlSave, LoadedDocumentKeepsEncodingCommentsAndLayout) {
     ASSERT_TRUE(doc.save(out, false));
     EXPECT_TRUE(readBytes(out).startsWith("<!--"));
     EXPECT_FALSE(doc.save(dir.filePath("no/such/dir/x.xml")));
+}
+
+TEST(XmlSave, UnchangedDocumentSavesByteForByte) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QString& path : {QStringLiteral(QV_FIXTURES_DIR "/../../simserver/sample/kvradmin.xml"), kFixtures + "ansi.xml"}) {
+        SCOPED_TRACE(path.toStdString());
+        Document doc;
+        ASSERT_TRUE(doc.load(path));
+        const QString out = dir.filePath("out.xml");
+        ASSERT_TRUE(doc.save(out));
+        EXPECT_EQ(readBytes(out), readBytes(path));
+    }
+}
+
+TEST(XmlEdit, ElementsPlacedInALoadedDocumentFollowItsLayout) {
+    Document doc;
+    ASSERT_TRUE(doc.loadXml(QByteArray("<root>\n  <a/>\n  <b> </b>\n  <c x=\"1\"/>\n</root>\n")));
+    Element root = doc.documentElement();
+    root.removeChild(root.firstChildElement("a"));
+    Element d = doc.createElement("d");
+    d.appendChild(doc.createElement("e"));
+    d.appendChild(doc.createElement("f")).appendChild(doc.createElement("g"));
+    root.appendChild(d);
+    root.insertBefore(doc.createElement("h"), root.firstChildElement("c"));
+    EXPECT_EQ(doc.toXml(false), QByteArray("<root>\n  <b> </b>\n  <h/>\n  <c x=\"1\"/>\n  <d>\n    <e/>\n    <f>\n"
+                                           "      <g/>\n    </f>\n  </d>\n</root>\n"));
+
+    // A document written on one line stays on one line.
+    Document flat;
+    ASSERT_TRUE(flat.loadXml(QByteArray("<root><a/><b/></root>")));
+    flat.documentElement().removeChild(flat.documentElement().firstChildElement("a"));
+    flat.documentElement().appendChild(flat.createElement("c"));
+    EXPECT_EQ(flat.toXml(false), QByteArray("<root><b/><c/></root>\n"));
 }
 
 TEST(XmlSave, EncodingFollowsTheDeclaration) {
