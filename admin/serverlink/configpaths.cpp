@@ -77,7 +77,8 @@ bool Server_MakeConfigPathFor(const QString& dataFolder, const QString& address,
     const QString folder = withSlash(dataFolder) + QStringLiteral("config/") + address.trimmed();
     if (!makeFolder(folder) || !makeFolder(folder + QStringLiteral("/files")))
         return false;
-    return makeFolder(withSlash(programFolder) + QStringLiteral("images"));
+    makeFolder(withSlash(programFolder) + QStringLiteral("images"));
+    return true;
 }
 
 bool Server_MakeConfigPath()

@@ -20,7 +20,9 @@ QString Server_GetConfigPath();
 
 // Creates, each only when missing, dataFolder/config/<address>, its subfolder "files" and
 // programFolder/images. A refused address or a folder that cannot be created shows a message
-// titled "Server_MakeConfigPath" and answers false; folders made so far stay.
+// titled "Server_MakeConfigPath"; folders made so far stay. Answers whether the server's own
+// folders exist: an images folder that cannot be made (a program folder without write access)
+// is reported but does not stop the fetch of a configuration file.
 bool Server_MakeConfigPathFor(const QString& dataFolder, const QString& address,
                               const QString& programFolder);
 

@@ -83,3 +83,19 @@ TEST(ConfigPaths, FolderThatCannotBeMadeIsReported)
     EXPECT_EQ(prompts.p.calls[0].title, QStringLiteral("Server_MakeConfigPath"));
     EXPECT_TRUE(prompts.p.calls[0].text.startsWith(QStringLiteral("Error No. ")));
 }
+
+TEST(ConfigPaths, ImagesFolderThatCannotBeMadeIsReportedButTheServerFoldersServe)
+{
+    QTemporaryDir data, program;
+    qv::ui::ScopedScriptedPrompter prompts;
+    // A file where the images folder should be, as in a program folder without write access.
+    QFile blocker(program.filePath(QStringLiteral("images")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_TRUE(Server_MakeConfigPathFor(data.path(), QStringLiteral("h"), program.path()));
+    EXPECT_TRUE(QFileInfo(data.filePath(QStringLiteral("config/h/files"))).isDir());
+    ASSERT_EQ(prompts.p.calls.size(), 1);
+    EXPECT_EQ(prompts.p.calls[0].title, QStringLiteral("Server_MakeConfigPath"));
+    EXPECT_EQ(prompts.p.calls[0].icon, qv::ui::Icon::Critical);
+    EXPECT_TRUE(prompts.p.calls[0].text.startsWith(QStringLiteral("Error No. 75 Occurred - ")));
+}

@@ -96,6 +96,22 @@ TEST_F(ConfigFiles, DifferentOrMissingLocalCopyIsDownloadedAndReplaced)
     }
 }
 
+TEST_F(ConfigFiles, ProgramFolderWithoutImagesFolderStillFetches)
+{
+    Sim sim({}, {{QStringLiteral("hosts.xml"), kServerHosts}});
+    ASSERT_TRUE(sim.ok());
+    addServer(sim.port(), 210);
+    // Something the administrator cannot turn into the images folder.
+    QFile blocker(tmp_.path() + QStringLiteral("/program/images"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    EXPECT_TRUE(get(QStringLiteral("hosts.xml")));
+    EXPECT_EQ(readLocal(QStringLiteral("hosts.xml")), kServerHosts);
+    EXPECT_EQ(messagesTitled(QStringLiteral("Server_MakeConfigPath")).size(), 1);
+    EXPECT_FALSE(commsBusy);
+}
+
 TEST_F(ConfigFiles, DownloadThatIsNotWellFormedKeepsTheOldCopy)
 {
     Sim sim({}, {{QStringLiteral("hosts.xml"), QByteArray("<hosts><host name=\"x\">")}});
