@@ -12,43 +12,47 @@ bool Journal::open(const QString& path)
     return m_file.open(QIODevice::WriteOnly | QIODevice::Append);
 }
 
-QString Journal::escape(const QByteArray& bytes)
+QString Journal::escape(const QString& field)
 {
     QString out;
-    out.reserve(bytes.size());
-    for (char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b < 0x20 || b == 0x7F || b == '\\')
-            out += QStringLiteral("\\x%1").arg(b, 2, 16, QLatin1Char('0'));
+    out.reserve(field.size());
+    for (const QChar ch : field) {
+        const ushort u = ch.unicode();
+        if (u < 0x20 || u == 0x7F || u == '\\')
+            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
         else
-            out += QChar(b);   // Windows-1252 bytes above 0x7F shown as Latin-1
+            out += ch;
     }
     return out;
 }
 
-void Journal::line(const QString& text)
+void Journal::line(const QStringList& fields)
 {
     if (!m_file.isOpen())
         return;
-    const QString stamp = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
-    m_file.write((stamp + QLatin1Char('\t') + text + QLatin1Char('\n')).toUtf8());
+    QString text = QDateTime::currentDateTime().toString(Qt::ISODateWithMs);
+    for (const QString& field : fields)
+        text += QLatin1Char('\t') + escape(field);
+    m_file.write((text + QLatin1Char('\n')).toUtf8());
     m_file.flush();
 }
 
 void Journal::datagram(const QString& source, const QString& action, const QByteArray& text)
 {
-    line(QStringLiteral("UDP\t") + source + QLatin1Char('\t') + action + QLatin1Char('\t') + escape(text));
+    // Windows-1252 bytes above 0x7F shown as Latin-1.
+    line({QStringLiteral("UDP"), source, action, QString::fromLatin1(text)});
 }
 
 void Journal::transfer(const QString& peer, const QString& result, const QString& request,
                        qint64 bytes, int acks)
 {
-    line(QStringLiteral("TCP\t%1\t%2\t%3\tbytes=%4\tacks=%5").arg(peer, result, request).arg(bytes).arg(acks));
+    line({QStringLiteral("TCP"), peer, result, request, QStringLiteral("bytes=%1").arg(bytes),
+          QStringLiteral("acks=%1").arg(acks)});
 }
 
 void Journal::event(const QString& kind, const QString& source, const QStringList& fields)
 {
-    line(kind + QLatin1Char('\t') + source + QLatin1Char('\t') + fields.join(QLatin1Char('\t')));
+    line(QStringList{kind, source} + fields);
 }
 
 } // namespace simserver

@@ -1,6 +1,7 @@
 #pragma once
 // The journal end-to-end tests read: one tab-separated line per datagram and per transfer,
-// written and flushed as it happens.
+// written and flushed as it happens. Every field is escaped as it is written (control characters,
+// the tab and the backslash as \xHH), so nothing a peer sends can start a line or a field.
 //   <time>  UDP  <source>  <action>  <text after the header, control bytes as \xHH>
 //   <time>  TCP  <peer>    <result>  <request>  bytes=<n>  acks=<n>
 // Requests that carry credentials (18, 19, 0E) show only their head in the UDP line ("A8~18~A~",
@@ -24,10 +25,10 @@ public:
     void transfer(const QString& peer, const QString& result, const QString& request, qint64 bytes,
                   int acks);
     void event(const QString& kind, const QString& source, const QStringList& fields);
-    static QString escape(const QByteArray& bytes);
+    static QString escape(const QString& field);
 
 private:
-    void line(const QString& text);
+    void line(const QStringList& fields);
     QFile m_file;
 };
 

@@ -58,11 +58,6 @@ QByteArray journalText(const QByteArray& text)
     return text;
 }
 
-QString escapedLatin1(const QString& text)
-{
-    return Journal::escape(text.toLatin1());
-}
-
 } // namespace
 
 QByteArray statsReplyText(qint64 upSeconds, int build, const QString& serial, int sessions, bool userAdmin)
@@ -313,7 +308,7 @@ void SimServer::saveUsers()
 QByteArray SimServer::logOn(const QList<QByteArray>& f, const QString& host, const QString& source)
 {
     const auto journal = [&](const QString& result, const QString& id, int remaining = -1) {
-        QStringList fields{result, QStringLiteral("user=") + escapedLatin1(id)};
+        QStringList fields{result, QStringLiteral("user=") + id};
         if (remaining >= 0)
             fields << QStringLiteral("remaining=%1").arg(remaining);
         m_journal.event(QStringLiteral("LOGON"), source, fields);
@@ -391,7 +386,7 @@ QByteArray SimServer::userAdmin(const QList<QByteArray>& f, const QString& host,
         answer = "~0~ERROR:This request is not supported by this server.~";
     }
     m_journal.event(QStringLiteral("ADMIN"), source,
-                    {escapedLatin1(QString::fromLatin1(letter)), result, QStringLiteral("user=") + escapedLatin1(id)});
+                    {QString::fromLatin1(letter), result, QStringLiteral("user=") + id});
     return "A9~19" + answer;
 }
 

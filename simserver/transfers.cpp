@@ -135,7 +135,22 @@ PutTransfer::PutTransfer(SimServer& server, const QString& name, const QString& 
 void PutTransfer::started()
 {
     m_idle.start(m_server.m_opt.ackTimeoutMs);
+    // Opened at once, so a file that cannot be written is refused before any data is sent.
+    m_file = std::make_unique<QSaveFile>(m_server.m_data.filePath(m_name));
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        refuse();
+        return;
+    }
     take();
+}
+
+void PutTransfer::refuse()
+{
+    // Said in a status text, then the connection closes in order; the journal line follows the close.
+    m_failed = true;
+    m_socket->write("A9~0B~WRITE ERROR: " + m_file->errorString().toLatin1().replace('~', '-') + '~');
+    m_socket->flush();
+    m_socket->disconnectFromHost();
 }
 
 void PutTransfer::take()
@@ -144,12 +159,20 @@ void PutTransfer::take()
     if (bytes.isEmpty())
         return;
     m_idle.start(m_server.m_opt.ackTimeoutMs);
+    if (m_failed)
+        return;
     if (m_data.size() + bytes.size() > kMaxBytes) {
         m_failed = true;
         end(QStringLiteral("too-large"), m_data.size() + bytes.size());
         return;
     }
     m_data += bytes;
+    if (m_file->write(bytes) != bytes.size()) {
+        refuse();
+        return;
+    }
+    m_socket->write("A9~0B~DATA SENT: " + QByteArray::number(m_data.size()) + '~');
+    m_socket->flush();
 }
 
 void PutTransfer::readyRead()
@@ -160,13 +183,14 @@ void PutTransfer::readyRead()
 void PutTransfer::disconnected()
 {
     take();
-    if (m_failed)
+    if (m_failed) {
+        end(QStringLiteral("write-error"), m_data.size());
         return;
+    }
     m_idle.stop();
-    // The sender closes after its last chunk: what arrived is the whole file. It replaces the
-    // old one in one step, so a reader never sees half a file.
-    QSaveFile f(m_server.m_data.filePath(m_name));
-    if (!f.open(QIODevice::WriteOnly) || f.write(m_data) != m_data.size() || !f.commit()) {
+    // The sender closes after its last chunk was confirmed: what arrived is the whole file. It
+    // replaces the old one in one step, so a reader never sees half a file.
+    if (!m_file->commit()) {
         end(QStringLiteral("write-error"), m_data.size());
         return;
     }

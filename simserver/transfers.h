@@ -2,18 +2,22 @@
 // Bulk transfers of the stand-in server: each listens on a port of its own, serves the first
 // connection and writes one TCP journal line when it ends.
 //   GetTransfer     a file of the data folder to the administrator, acknowledgement-paced
-//   PutTransfer     a file from the administrator into the data folder, stored when the sender
-//                   closes the connection
+//   PutTransfer     a file from the administrator into the data folder: every read is confirmed
+//                   with "DATA SENT: <bytes so far>~", the file is stored when the sender closes
+//                   the connection; a file that cannot be written gets "WRITE ERROR:"
 //   AnswerTransfer  one tagged response text ("A9~18~...", "A9~19~...") for the log-on and
 //                   user-administration requests
 
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QSaveFile>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <memory>
 
 namespace simserver {
 
@@ -75,11 +79,13 @@ private:
     void readyRead() override;
     void disconnected() override;
     void take();
+    void refuse();
 
     QString m_name;
     QByteArray m_data;
     QTimer m_idle;
     bool m_failed = false;
+    std::unique_ptr<QSaveFile> m_file;
 };
 
 class AnswerTransfer : public TransferBase {

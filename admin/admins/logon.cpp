@@ -13,7 +13,6 @@
 #include "common/wire/requests.h"
 #include "platform/ui/prompt.h"
 
-#include <QBuffer>
 
 namespace qv::admin {
 
@@ -143,10 +142,15 @@ bool UserAdmin_Exchange(ServerLink& link, clsServer& server, const QString& text
     WriteAuditLog(texts.name + QStringLiteral(": Waiting for transaction completion..."));
     if (texts.dumpData)
         auditLog_DumpData = true;
-    QBuffer sink;
-    sink.open(QIODevice::WriteOnly);
-    const DownloadResult r = link.ReceiveFile(server, sink);
+    const DownloadResult r = link.ReceiveAnswer(server);
     auditLog_DumpData = false;
+    if (r == DownloadResult::TooLarge || r == DownloadResult::Cancelled) {
+        // Stopped here, not by the server: it is not reported as silent.
+        WriteAuditLog(texts.name + QStringLiteral(": Transaction completed with error: ") + transferFailReason);
+        qv::ui::MsgBox(texts.errorText + kCrLf + kCrLf + transferFailReason, qv::ui::Buttons::OK,
+                       qv::ui::Icon::Exclamation, texts.name);
+        return false;
+    }
     if (r == DownloadResult::Failed) {
         if (!transferFailReason.trimmed().isEmpty()) {
             WriteAuditLog(texts.name + QStringLiteral(": Transaction completed with error: ")

@@ -277,7 +277,8 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
             WriteAuditLog(QStringLiteral("ConfigFileGet: Server has responded to request, but transfer port = 0."));
         } else {
             QFile out(temporary);
-            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            // Unbuffered, so a full disk shows at the write that fails, not after the transfer.
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
                 reportGetAuthority(75, out.errorString());
                 fileError = true;
             } else {
@@ -291,10 +292,16 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
                 out.close();
                 if (r == DownloadResult::Done && out.error() == QFileDevice::NoError) {
                     downloaded = true;
+                } else if (r == DownloadResult::LocalWriteError || r == DownloadResult::Done) {
+                    // Writing here failed; the server did its part.
+                    const QString reason = r == DownloadResult::Done ? out.errorString() : transferFailReason;
+                    WriteAuditLog(QStringLiteral("ConfigFileGet: File transfer completed with error: ") + reason);
+                    reportGetAuthority(75, reason);
+                    fileError = true;
                 } else {
                     const QString reason = r == DownloadResult::TimedOut
                                                ? QStringLiteral("Timed out: no data for more than %1 seconds.").arg(transTimeout)
-                                               : (r == DownloadResult::Done ? out.errorString() : transferFailReason);
+                                               : transferFailReason;
                     WriteAuditLog(QStringLiteral("ConfigFileGet: File transfer completed with error: ") + AuditLog_WireText(reason));
                     if (reason == QLatin1String("File does not exist.")) {
                         if (!ConfigFile_IsSilent(name))
@@ -449,6 +456,15 @@ bool ConfigFilePut(ServerLink& link, const QString& name)
             }
         }
         file.close();
+        // The file is on the server only once the server says it has every byte.
+        bool confirmed = false;
+        if (!transferFailed && file.error() == QFileDevice::NoError) {
+            confirmed = link.WaitUploadConfirmed(length);
+            if (!confirmed) {
+                WriteAuditLog(QStringLiteral("ConfigFilePut: ") + AuditLog_WireText(transferFailReason));
+                Servers_NotResponding(server);
+            }
+        }
         // An orderly close, so the server reads every byte before it sees the end.
         if (QTcpSocket* s = link.transferSocket(); s && s->state() == QAbstractSocket::ConnectedState) {
             s->disconnectFromHost();
@@ -457,7 +473,7 @@ bool ConfigFilePut(ServerLink& link, const QString& name)
                 pauseWithEvents(5);
         }
         link.closeTransferSocket();
-        result = sendComplete && !transferFailed;
+        result = confirmed;
     }
     progressVisible(false);
     SetCommsBusy(false);

@@ -32,6 +32,11 @@ QueryPair::QueryPair(ServerLink& link, int index)
                 socketTag = QStringLiteral("ERROR");
                 return;
             }
+            if (!isFrom(d, expectedAddress, expectedPort)) {
+                ++dropped;
+                lastDroppedFrom = d.senderAddress().toString() + QLatin1Char(':') + QString::number(d.senderPort());
+                continue;
+            }
             m_link.sockQuery_DataArrival(m_index, d.data());
         }
     });
@@ -85,16 +90,24 @@ bool ServerLink::Servers_QueryStats(QueryPair& pair, clsServer& server)
         sock->close();
     const QHostAddress address = resolveServerAddress(server.serverIP);
     const quint16 port = quint16(leadingInteger(server.serverPort));
+    pair.expectedAddress = address;
+    pair.expectedPort = port;
+    pair.dropped = 0;
+    server.serverBuild = 0;
+    pair.sends = 0;
+    if (address.isNull()) {
+        // A name that does not resolve gets no datagram: nothing would leave.
+        WriteAuditLog(QStringLiteral("Servers_QueryStats(%1): the address '").arg(pair.index())
+                      + AuditLog_WireText(server.serverIP) + QStringLiteral("' does not resolve"));
+        return false;
+    }
     if (!sock->bind(QHostAddress::AnyIPv4, 0))
         WriteAuditLog(QStringLiteral("udp_Bind Error Occurred - '") + sock->errorString() + QLatin1Char('\''));
     const QByteArray packet = wire::WrapPacket(wire::Req_ServerStats());
     WriteAuditLog(QStringLiteral("Servers_QueryStats(%1) Sending: ").arg(pair.index()) + AuditLog_Datagram(packet));
-    server.serverBuild = 0;
-    pair.sends = 0;
     QPointer<QueryPair> guard(&pair);
     while (guard) {
-        if (!address.isNull())
-            sock->writeDatagram(packet, address, port);   // a failed send just waits out its time
+        sock->writeDatagram(packet, address, port);   // a failed send just waits out its time
         ++pair.sends;
         const qint64 sent = linkClockMs();
         while (guard && server.serverBuild == 0 && pair.socketTag != QLatin1String("ERROR")
@@ -104,8 +117,17 @@ bool ServerLink::Servers_QueryStats(QueryPair& pair, clsServer& server)
             || pair.sends >= 4)
             break;
     }
-    if (guard)
+    if (guard) {
         sock->close();
+        if (pair.dropped > 0)
+            WriteAuditLog(QStringLiteral("Servers_QueryStats(%1): Dropped %2 datagram(s) not sent by the server at %3:%4 "
+                                         "(the last from %5)")
+                              .arg(pair.index())
+                              .arg(pair.dropped)
+                              .arg(address.toString())
+                              .arg(port)
+                              .arg(pair.lastDroppedFrom));
+    }
     return server.serverBuild != 0;
 }
 

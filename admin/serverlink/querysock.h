@@ -3,6 +3,7 @@
 // the address of the server they ask. Status queries run on these pairs so that every server is
 // asked at once and independently of the request socket.
 
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 
@@ -27,6 +28,12 @@ public:
 
     // Datagrams sent by the last Servers_QueryStats of this pair.
     int sends = 0;
+
+    // Where the query went: only replies from there are taken; others are dropped and counted.
+    QHostAddress expectedAddress;
+    quint16 expectedPort = 0;
+    int dropped = 0;
+    QString lastDroppedFrom;
 
 private:
     ServerLink& m_link;

@@ -7,6 +7,7 @@
 #include "admin/shell/globals.h"
 #include "common/wire/packet.h"
 #include "common/wire/requests.h"
+#include "platform/os/tcpend.h"
 #include "platform/ui/prompt.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,12 @@ void restorePointer()
         linkHooks.hourglass(false);
 }
 } // namespace
+
+bool isFrom(const QNetworkDatagram& d, const QHostAddress& address, quint16 port)
+{
+    return !address.isNull() && quint16(d.senderPort()) == port
+           && d.senderAddress().isEqual(address, QHostAddress::ConvertV4MappedToIPv4);
+}
 
 QHostAddress resolveServerAddress(const QString& address)
 {
@@ -74,7 +81,7 @@ void Servers_NotResponding(clsServer& s)
 
 ServerLink::ServerLink(QObject* parent)
     : QObject(parent), sockConnections(new QUdpSocket(this)), sockConfigFile(new QTcpSocket(this)),
-      tmrAck(new QTimer(this)), m_pumpTimer(new QTimer(this))
+      tmrAck(new QTimer(this)), m_pumpTimer(new QTimer(this)), m_endWatch(std::make_unique<qv::os::TcpEndWatch>())
 {
     tmrAck->setSingleShot(true);
     connect(tmrAck, &QTimer::timeout, this, &ServerLink::tmrAck_Timer);
@@ -91,7 +98,9 @@ ServerLink::ServerLink(QObject* parent)
     });
 
     connect(sockConfigFile, &QTcpSocket::readyRead, this, &ServerLink::sockConfigFile_DataArrival);
-    connect(sockConfigFile, &QTcpSocket::connected, this, [] {
+    connect(sockConfigFile, &QTcpSocket::connected, this, [this] {
+        m_connected = true;
+        m_endWatch->watch(sockConfigFile->socketDescriptor());
         WriteAuditLog(QStringLiteral("sockConfigFile.Connect(): Connection has been made"));
     });
     connect(sockConfigFile, &QTcpSocket::bytesWritten, this, [this](qint64 n) {
@@ -102,15 +111,8 @@ ServerLink::ServerLink(QObject* parent)
         }
     });
     connect(sockConfigFile, &QTcpSocket::disconnected, this, &ServerLink::sockConfigFile_Close);
-    connect(sockConfigFile, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
-        // The server's orderly close after its last byte is not a failure.
-        if (e == QAbstractSocket::RemoteHostClosedError)
-            return;
-        transferFailed = true;
-        transferFailReason = sockConfigFile->errorString();
-        WriteAuditLog(QStringLiteral("sockConfigFile.Error(): Socket Error Number : %1: ").arg(int(e))
-                      + transferFailReason);
-    });
+    connect(sockConfigFile, &QTcpSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError e) { sockConfigFile_Error(int(e)); });
 
     createQueryPair(0);
 }
@@ -126,7 +128,7 @@ void ServerLink::pumpEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
-bool ServerLink::udp_Bind(const clsServer& server)
+bool ServerLink::udp_Bind(const clsServer& server, bool report)
 {
     closeRequestSocket();
     m_remoteAddress = resolveServerAddress(server.serverIP);
@@ -139,8 +141,15 @@ bool ServerLink::udp_Bind(const clsServer& server)
         return false;
     }
     if (m_remoteAddress.isNull()) {
-        WriteAuditLog(QStringLiteral("udp_Bind: the address '") + server.serverIP
+        // Nothing could be sent: said at once rather than after every send has waited out.
+        WriteAuditLog(QStringLiteral("udp_Bind: the address '") + AuditLog_WireText(server.serverIP)
                       + QStringLiteral("' does not resolve"));
+        if (report) {
+            qv::ui::MsgBox(QStringLiteral("Error No. 11001 Occurred - Host not found"), qv::ui::Buttons::OK,
+                           qv::ui::Icon::Critical, QStringLiteral("udp_Bind"));
+            restorePointer();
+        }
+        closeRequestSocket();
         return false;
     }
     return true;
@@ -199,14 +208,47 @@ void ServerLink::sockConnections_DataArrival()
             requestFailed = true;
             return;
         }
+        // Replies come from the server the request went to; anything else is dropped.
+        if (!isFrom(d, m_remoteAddress, m_remotePort)) {
+            noteDroppedDatagram(d.senderAddress(), quint16(d.senderPort()));
+            continue;
+        }
         ReceiveRequestDatagram(d.data(), *this);
     }
+}
+
+void ServerLink::noteDroppedDatagram(const QHostAddress& from, quint16 port)
+{
+    ++m_droppedDatagrams;
+    m_lastDroppedFrom = from.toString() + QLatin1Char(':') + QString::number(port);
+}
+
+void ServerLink::logDroppedDatagrams()
+{
+    if (m_droppedDatagrams == 0)
+        return;
+    WriteAuditLog(QStringLiteral("sockConnections_DataArrival(): Dropped %1 datagram(s) not sent by the server at %2:%3 "
+                                 "(the last from %4)")
+                      .arg(m_droppedDatagrams)
+                      .arg(m_remoteAddress.toString())
+                      .arg(m_remotePort)
+                      .arg(m_lastDroppedFrom));
+    m_droppedDatagrams = 0;
+    m_lastDroppedFrom.clear();
 }
 
 bool ServerLink::sendAndWait(const QString& text, int maxSends, int waitMs)
 {
     const QByteArray packet = wire::WrapPacket(text);
     m_lastSends = 0;
+    m_droppedDatagrams = 0;
+    if (m_remoteAddress.isNull() || sockConnections->state() != QAbstractSocket::BoundState) {
+        // No bound socket (the address did not resolve, already reported): nothing can leave.
+        replyArrived = false;
+        requestFailed = false;
+        closeRequestSocket();
+        return false;
+    }
     for (int send = 0; send < maxSends; ++send) {
         if (!m_remoteAddress.isNull())
             sockConnections->writeDatagram(packet, m_remoteAddress, m_remotePort);
@@ -221,6 +263,7 @@ bool ServerLink::sendAndWait(const QString& text, int maxSends, int waitMs)
     }
     m_pumpTimer->stop();
     closeRequestSocket();
+    logDroppedDatagrams();
     return replyArrived && !requestFailed;
 }
 
@@ -253,7 +296,7 @@ bool ServerLink::Request(clsServer& server, const QString& text, int maxSends, i
 
 bool ServerLink::ConfigFileCRCRequest(clsServer& server, const QString& name)
 {
-    udp_Bind(server);
+    udp_Bind(server, false);
     return sendAndWait(wire::Req_FileCrc(name), 3, timings.crcWaitMs);
 }
 

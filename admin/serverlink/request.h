@@ -14,8 +14,14 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 class QIODevice;
+class QNetworkDatagram;
 class QTcpSocket;
+namespace qv::os {
+class TcpEndWatch;
+}
 class QTimer;
 class QUdpSocket;
 
@@ -46,8 +52,13 @@ public:
 
     // --- request socket -------------------------------------------------------------------------
     // Binds the request socket to the server (UDP, the entry's address and port, a local port the
-    // system picks). False when the address does not resolve or the bind fails (reported).
-    bool udp_Bind(const clsServer& server);
+    // system picks). False when the address does not resolve or the bind fails; both are shown
+    // at once ("Error No. 11001 Occurred - Host not found", titled "udp_Bind"), and no datagram
+    // is sent until the next successful bind.
+    // Only datagrams from that address and port are taken; others are dropped, and one audit
+    // line per exchange counts them.
+    // The CRC request, which reports nothing, passes report = false.
+    bool udp_Bind(const clsServer& server, bool report = true);
     void closeRequestSocket();
     // A free local TCP port for the transfer socket (0 after an error, reported).
     quint16 tcp_GetPort();
@@ -81,8 +92,14 @@ public:
     // Runs the whole exchange (commsBusy, silence report) but shows no other message; the caller
     // reports failures in its own words.
     DownloadResult DownloadServerFile(clsServer& server, const QString& name, QIODevice& out);
-    // Receives into out from an already announced transferPort (after a reply).
+    // Receives into out from an already announced transferPort (after a reply). Only the
+    // announced length is ever written; a channel that ends short, bytes past the length, a
+    // server status text of failure, a reset or a read error end it as Failed; a write error of
+    // out ends it as LocalWriteError. Shows only the receiver's own boxes (reset, read error).
     DownloadResult ReceiveFile(const clsServer& server, QIODevice& out);
+    // Receives an answer (tagged responses) from an already announced transferPort into the
+    // response stores, at most [SYSTEM] MaxResponseMB of it.
+    DownloadResult ReceiveAnswer(const clsServer& server);
     // List and text responses after a reply (commands 12, 13, 14, 18, 19, 1C): connects, gathers
     // into the response stores, reports failure or time-out in the requester's words and under
     // its name. True when the transfer ended without failure.
@@ -95,7 +112,14 @@ public:
     // Sends one chunk on the connected transfer socket and waits until it has gone (sendComplete)
     // or the transfer failed; true when sent.
     bool SendChunk(const QByteArray& chunk);
+    // After the last chunk: waits until the server confirms every byte ("DATA SENT: n" with n at
+    // least length, or "XFER COMPLETE:"), a failure or the transfer time-out. A channel that
+    // closes unconfirmed is a failed upload.
+    bool WaitUploadConfirmed(qint64 length);
 
+    // The transfer window: opened through the opener the program installs, registered while open.
+    void setTransferWindowOpener(TransferWindowOpener opener) { m_windowOpener = std::move(opener); }
+    std::unique_ptr<TransferWindow> openTransferWindow(const QString& caption);
     void setTransferWindow(TransferWindow* window) { m_transferWindow = window; }
     TransferWindow* transferWindow() const { return m_transferWindow; }
     bool transferWindowOpen() const { return m_transferWindow != nullptr; }
@@ -127,17 +151,26 @@ signals:
 
 private:
     void sockConnections_DataArrival();
+    void noteDroppedDatagram(const QHostAddress& from, quint16 port);
+    void logDroppedDatagrams();
     void sockConfigFile_DataArrival();
     void sockConfigFile_Close();
-    void processTransferBuffer(bool closed);
+    void sockConfigFile_Error(int error);
+    void processTransferBuffer(bool closed, bool packetStart);
+    bool takeStatus(bool closed);
     void handleStatus(const QString& status);
-    void handleTaggedResponse(const QByteArray& packet);
+    void startResponse();
+    void applyPendingResponse();
+    void takeSurplus();
+    void failTransfer(const QString& reason);
     void writeFileData(const QByteArray& data);
     void sendAck();
     void tmrAck_Timer();
     void setProgress(qint64 value, qint64 maximum);
     void beginTransferConnection(const clsServer& server);
     bool waitTransferEnd(qint64 timeoutMs);
+    DownloadResult receive(const clsServer& server, QIODevice* out);
+    DownloadResult transferResult(bool inTime) const;
     qint64 transTimeoutMs() const;
 
     QUdpSocket* sockConnections = nullptr;
@@ -147,17 +180,33 @@ private:
     QHostAddress m_remoteAddress;
     quint16 m_remotePort = 0;
     int m_lastSends = 0;
+    int m_droppedDatagrams = 0;   // from other senders during the exchange
+    QString m_lastDroppedFrom;
 
-    QIODevice* m_output = nullptr;
-    QByteArray m_rx;
-    qint64 m_dataRemaining = 0;   // bytes of file data still announced by "FILE LENGTH:"
-    bool m_unknownLength = false; // "FILE LENGTH:" below 1: data until the next status
+    // --- the running transfer -------------------------------------------------------------------
+    QIODevice* m_output = nullptr;   // file data goes here; null: an answer is expected
+    QByteArray m_rx;                 // bytes not yet understood
+    qint64 m_dataRemaining = 0;      // bytes of file data still announced by "FILE LENGTH:"
+    qint64 m_announced = 0;          // the announced length (0: none, or unknown)
+    bool m_lengthKnown = false;      // "FILE LENGTH:" of 1 or more came
+    QByteArray m_dataTail;           // the last file bytes, where a failing server's status may hide
+    QByteArray m_pending;            // the tagged response being gathered (it may come in pieces)
+    qint64 m_answerBytes = 0;        // bytes of an answer gathered in memory
+    qint64 m_confirmedBytes = -1;    // "DATA SENT:" of an upload
     qint64 unackedBytes = 0;
     qint64 m_progressValue = 0;
     qint64 m_progressMax = 0;
     bool m_transferDone = false;
+    bool m_connected = false;
+    bool m_closingByUs = false;
+    bool m_peerReset = false;
+    DownloadResult m_stopped = DownloadResult::Done;   // LocalWriteError, TooLarge or Cancelled
+    QString m_transferPeerIp;
+    quint16 m_transferPeerPort = 0;
     qint16 m_transferBuild = 0;   // build of the server of the running transfer (ack threshold)
+    std::unique_ptr<qv::os::TcpEndWatch> m_endWatch;
     TransferWindow* m_transferWindow = nullptr;
+    TransferWindowOpener m_windowOpener;
 
     QMap<int, QueryPair*> m_queries;
 
@@ -166,5 +215,7 @@ private:
 
 // Resolves a server address (dotted IPv4 or host name) to an IPv4 address; null when it does not.
 QHostAddress resolveServerAddress(const QString& address);
+// Whether a datagram came from address and port (a mapped IPv4 sender counts as the IPv4 one).
+bool isFrom(const QNetworkDatagram& datagram, const QHostAddress& address, quint16 port);
 
 } // namespace qv::admin

@@ -19,6 +19,7 @@ qint16 restrictedMode = 1;
 QString autoUser;
 QString autoPassword;
 bool centerAllPanels = false;
+qint64 maxResponseBytes = kDefaultMaxResponseMB << 20;
 
 qint32 screenHeightTwips = 0;
 qint32 screenWidthTwips = 0;
@@ -44,6 +45,7 @@ void resetGlobals()
     autoUser.clear();
     autoPassword.clear();
     centerAllPanels = false;
+    maxResponseBytes = kDefaultMaxResponseMB << 20;
     screenHeightTwips = 0;
     screenWidthTwips = 0;
     serverList.reset();

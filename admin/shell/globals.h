@@ -31,6 +31,10 @@ extern qint16 restrictedMode;     // [SYSTEM] RestrictedMode: access mode 1, 2 o
 extern QString autoUser;          // [SYSTEM] AutoUser
 extern QString autoPassword;      // [SYSTEM] AutoPassword, already unprotected; never log it
 extern bool centerAllPanels;      // [SYSTEM] CenterAllPanels
+// [SYSTEM] MaxResponseMB: the largest answer (lists, texts) gathered from a server in memory, in
+// bytes; a server that sends more is cut off.
+extern qint64 maxResponseBytes;
+inline constexpr qint64 kDefaultMaxResponseMB = 64;
 
 // Desktop size in twips, measured once at start-up; window placement keeps windows inside it.
 extern qint32 screenHeightTwips;

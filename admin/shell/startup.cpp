@@ -179,6 +179,10 @@ SystemSettings readSystemSettings(const QString& file, const Unprotector& unprot
     }
 
     s.centerAllPanels = isYes(readSystem(file, QStringLiteral("CenterAllPanels"), QString(), 1));
+
+    const double cap = leadingNumber(readSystem(file, QStringLiteral("MaxResponseMB"),
+                                                QString::number(kDefaultMaxResponseMB), 5));
+    s.maxResponseBytes = (cap < 1 || cap > 4096 ? kDefaultMaxResponseMB : roundHalfEven(cap)) << 20;
     return s;
 }
 
@@ -220,6 +224,7 @@ bool Initialize()
         autoUser = s.autoUser;
         autoPassword = s.autoPassword;
         centerAllPanels = s.centerAllPanels;
+        maxResponseBytes = s.maxResponseBytes;
         return true;
     } catch (const std::exception& e) {
         ui::MsgBox(errorText(5, QString::fromLocal8Bit(e.what())), ui::Buttons::OK, ui::Icon::None,

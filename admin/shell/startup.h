@@ -2,6 +2,8 @@
 // Start-up of the administrator without any window: program identity, the data folder, the
 // [SYSTEM] settings of QUORVANTISADMIN.INI and a few file helpers used during start-up.
 
+#include "admin/shell/globals.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -53,6 +55,7 @@ struct SystemSettings {
     QString autoUser;
     QString autoPassword;
     bool centerAllPanels = false;
+    qint64 maxResponseBytes = kDefaultMaxResponseMB << 20;   // MaxResponseMB, 1 to 4096 MiB
 };
 
 // Unprotects the stored automatic log-on password; nullopt when it cannot be unprotected.

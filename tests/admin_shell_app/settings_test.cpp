@@ -27,6 +27,7 @@ const Field ports = [](const SystemSettings& s) { return s.monitorPortLow + QLat
 const Field mode = [](const SystemSettings& s) { return QString::number(s.restrictedMode); };
 const Field user = [](const SystemSettings& s) { return s.autoUser; };
 const Field center = [](const SystemSettings& s) { return yn(s.centerAllPanels); };
+const Field answerCap = [](const SystemSettings& s) { return QString::number(s.maxResponseBytes >> 20); };
 
 struct SettingCase {
     const char* name;
@@ -80,6 +81,10 @@ TEST_F(SystemSettingsTable, DefaultsAndLimits)
         {"center Y", "CenterAllPanels=Y", center, "Y"},
         {"center blank Y", "CenterAllPanels= Y", center, "Y"},
         {"center N", "CenterAllPanels=N", center, "N"},
+        {"answer limit missing", "", answerCap, "64"},
+        {"answer limit 8", "MaxResponseMB=8", answerCap, "8"},
+        {"answer limit 0", "MaxResponseMB=0", answerCap, "64"},
+        {"answer limit too big", "MaxResponseMB=5000", answerCap, "64"},
     };
     const QString ini = tmp_.path() + QStringLiteral("/case.ini");
     for (const SettingCase& c : cases) {

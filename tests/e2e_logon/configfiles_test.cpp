@@ -112,6 +112,28 @@ TEST_F(ConfigFiles, ProgramFolderWithoutImagesFolderStillFetches)
     EXPECT_FALSE(commsBusy);
 }
 
+TEST_F(ConfigFiles, LocalWriteErrorIsReportedAsSuchAndTheServerStaysAnswering)
+{
+    Sim sim({}, {{QStringLiteral("hosts.xml"), kServerHosts}});
+    ASSERT_TRUE(sim.ok());
+    addServer(sim.port(), 210);
+    currentServer->serverSN = QStringLiteral("QV1");
+    writeLocal(QStringLiteral("hosts.xml"), kOldHosts);
+    // A full disk under the temporary copy.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), localCopy(QStringLiteral("hosts.xml.tmp"))));
+
+    EXPECT_FALSE(get(QStringLiteral("hosts.xml")));
+    const auto shown = messagesTitled(QStringLiteral("ConfigFileGet"));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().text.contains(QStringLiteral("You do not appear to have authority to write the "
+                                                           "configuration file.")))
+        << shown.first().text.toStdString();
+    EXPECT_TRUE(messagesTitled(QStringLiteral("Failure to communicate with Server")).isEmpty());
+    EXPECT_EQ(currentServer->serverSN, QStringLiteral("QV1"));
+    EXPECT_EQ(readLocal(QStringLiteral("hosts.xml")), kOldHosts);
+    EXPECT_FALSE(commsBusy);
+}
+
 TEST_F(ConfigFiles, DownloadThatIsNotWellFormedKeepsTheOldCopy)
 {
     Sim sim({}, {{QStringLiteral("hosts.xml"), QByteArray("<hosts><host name=\"x\">")}});

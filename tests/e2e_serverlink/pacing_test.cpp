@@ -1,6 +1,7 @@
 // Acknowledgement pacing of the transfer receiver against a scripted peer whose packet timing the
 // test controls (the stand-in server always sends whole windows, which hides the threshold).
 
+#include "scriptedpeer.h"
 #include "simprocess.h"
 
 #include "admin/serverlink/linkstate.h"
@@ -13,54 +14,12 @@
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 using namespace qv::admin;
 
 namespace {
-
-struct Step {
-    int atMs;
-    QByteArray bytes;   // empty: close the connection
-};
-
-// Plays the steps after the administrator connects and notes when each CR arrives.
-class ScriptedPeer : public QObject {
-public:
-    explicit ScriptedPeer(QList<Step> steps) : m_steps(std::move(steps))
-    {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            m_socket = m_server.nextPendingConnection();
-            m_clock.start();
-            connect(m_socket, &QTcpSocket::readyRead, this, [this] {
-                const QByteArray b = m_socket->readAll();
-                for (char ch : b)
-                    if (ch == '\r')
-                        ackTimes << m_clock.elapsed();
-            });
-            for (const Step& s : m_steps)
-                QTimer::singleShot(s.atMs, this, [this, s] {
-                    if (s.bytes.isEmpty())
-                        m_socket->disconnectFromHost();
-                    else {
-                        m_socket->write(s.bytes);
-                        m_socket->flush();
-                    }
-                });
-        });
-    }
-    quint16 port() const { return m_server.serverPort(); }
-    QList<qint64> ackTimes;
-
-private:
-    QList<Step> m_steps;
-    QTcpServer m_server;
-    QTcpSocket* m_socket = nullptr;
-    QElapsedTimer m_clock;
-};
 
 const QByteArray kEnd = "A9~0B~FILE CRC:0~A9~0B~XFER COMPLETE: 0~";
 

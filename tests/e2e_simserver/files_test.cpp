@@ -27,9 +27,13 @@ TEST(SimFiles, ChunkedPutIsStoredExactlyAndItsCrcMatches)
     QRandomGenerator gen(7);
     for (char& c : data)
         c = char(gen.bounded(256));   // every byte value, CR and "~" included
-    const QByteArray reply = sim.put(QStringLiteral("hosts.xml"), data, {2048, 2048, 904});
+    QByteArray answer;
+    const QByteArray reply = sim.put(QStringLiteral("hosts.xml"), data, {2048, 2048, 904}, &answer);
     ASSERT_TRUE(reply.startsWith("A9~0B~")) << reply.constData();
     EXPECT_NE(reply.mid(6, 5), "00000");
+    // Every read is confirmed with the count so far.
+    EXPECT_TRUE(answer.startsWith("A9~0B~DATA SENT: ")) << answer.constData();
+    EXPECT_TRUE(answer.endsWith("A9~0B~DATA SENT: 5000~")) << answer.constData();
 
     const auto tcp = sim.waitJournal(QStringLiteral("TCP"), 1);
     ASSERT_EQ(tcp.size(), 1);
@@ -49,6 +53,20 @@ TEST(SimFiles, ChunkedPutIsStoredExactlyAndItsCrcMatches)
                                                              QStringLiteral("127.0.0.1"), 40000));
     ASSERT_TRUE(got.has_value());
     EXPECT_TRUE(got->startsWith("A9~0B~FILE LENGTH: 9~" + small)) << got->constData();
+}
+
+TEST(SimFiles, AFileThatCannotBeWrittenIsRefusedWithAWriteError)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    ASSERT_TRUE(QDir(sim.path(QString())).mkdir(QStringLiteral("blocked.xml")));
+    QByteArray answer;
+    sim.put(QStringLiteral("blocked.xml"), "<x/>", {4}, &answer);
+    EXPECT_TRUE(answer.startsWith("A9~0B~WRITE ERROR: ")) << answer.constData();
+    EXPECT_FALSE(answer.contains("DATA SENT"));
+    const auto tcp = sim.waitJournal(QStringLiteral("TCP"), 1);
+    ASSERT_EQ(tcp.size(), 1);
+    EXPECT_EQ(tcp.first().value(2), QStringLiteral("write-error"));
 }
 
 TEST(SimFiles, NamesOutsideTheFolderAreRefused)

@@ -80,7 +80,7 @@ std::optional<QByteArray> Sim::exchange(const QString& text) const
     return got;
 }
 
-QByteArray Sim::put(const QString& name, const QByteArray& data, const QList<int>& chunks) const
+QByteArray Sim::put(const QString& name, const QByteArray& data, const QList<int>& chunks, QByteArray* answer) const
 {
     const auto reply = request(qv::wire::Req_FileTransfer(QLatin1Char('P'), name, 210, QStringLiteral("127.0.0.1"), 40000));
     if (!reply)
@@ -100,6 +100,17 @@ QByteArray Sim::put(const QString& name, const QByteArray& data, const QList<int
             tcp.waitForBytesWritten(1000);
         QThread::msleep(30);   // separate segments, as a chunked sender produces
     }
+    // The administrator closes once the server has confirmed every byte.
+    QByteArray got;
+    QDeadlineTimer deadline(2000);
+    const QByteArray confirmed = "A9~0B~DATA SENT: " + QByteArray::number(data.size()) + '~';
+    while (!got.contains(confirmed) && !got.contains("ERROR:") && tcp.state() == QAbstractSocket::ConnectedState
+           && !deadline.hasExpired())
+        if (tcp.waitForReadyRead(50))
+            got += tcp.readAll();
+    got += tcp.readAll();
+    if (answer)
+        *answer = got;
     tcp.disconnectFromHost();
     if (tcp.state() != QAbstractSocket::UnconnectedState)
         tcp.waitForDisconnected(2000);

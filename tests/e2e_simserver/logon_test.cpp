@@ -92,6 +92,29 @@ TEST(SimLogOn, AnswersByUserAndPassword)
         EXPECT_EQ(udp.value(3), QStringLiteral("A8~18~A~"));
 }
 
+TEST(SimLogOn, WireTextCannotForgeJournalLines)
+{
+    Sim sim({}, fixtureFiles());
+    ASSERT_TRUE(sim.ok());
+    const QString forged = QStringLiteral("\n2026-01-01T00:00:00.000\tLOGON\t10.0.0.1:1\taccepted\tuser=admin");
+    // In a user id (the LOGON line names it) and in a file name (the UDP and TCP lines show it).
+    EXPECT_EQ(logOn(sim, QStringLiteral("ghost") + forged, QStringLiteral("x")),
+              QStringLiteral("~E~ERROR:Invalid user ID or password.~"));
+    sim.exchange(qv::wire::Req_FileTransfer(QLatin1Char('G'), QStringLiteral("x") + forged, 210,
+                                            QStringLiteral("127.0.0.1"), 40000));
+    sim.waitJournal(QStringLiteral("TCP"), 2);
+    const auto logons = sim.journal(QStringLiteral("LOGON"));
+    ASSERT_EQ(logons.size(), 1);
+    EXPECT_EQ(logons.first().value(2), QStringLiteral("refused-unknown"));
+    EXPECT_EQ(logons.first().value(3), QStringLiteral("user=ghost\\x0a2026-01-01T00:00:00.000\\x09LOGON\\x0910.0.0.1:1"
+                                                      "\\x09accepted\\x09user=admin"));
+    // Every line of the file is a whole journal line.
+    for (const QByteArray& line : sim.journalBytes().split('\n'))
+        EXPECT_TRUE(line.isEmpty() || line.startsWith("20")) << line.constData();
+    for (const QStringList& tcp : sim.journal(QStringLiteral("TCP")))
+        EXPECT_EQ(tcp.size(), 6) << tcp.join(QLatin1Char('|')).toStdString();
+}
+
 TEST(SimLogOn, CountsAttemptsAndDisablesAtTheLimit)
 {
     Sim sim({}, fixtureFiles());   // max_attempts 3
