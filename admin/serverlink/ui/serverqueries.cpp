@@ -6,6 +6,7 @@
 #include "admin/serverlink/querysock.h"
 #include "admin/serverlink/request.h"
 #include "admin/serverlink/servers.h"
+#include "admin/serverlink/ui/frmtransfer.h"
 #include "admin/serverlink/ui/serverrules.h"
 #include "admin/serverlink/ui/uierrors.h"
 #include "admin/shell/globals.h"
@@ -92,6 +93,7 @@ ServerLink& serverLink()
             delete g_link.data();
         g_link = new ServerLink(window);
         g_link->timings = g_defaultTimings;
+        installTransferWindow(*g_link, [] { return static_cast<QWidget*>(frmAdmin()); });
         g_linkWindow = window;
         installHooks(window);
     }
