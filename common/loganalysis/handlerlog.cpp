@@ -881,30 +881,28 @@ private:
 
 }  // namespace
 
-AnalysisResult analyzeText(std::string& logText, const AnalysisOptions& options, ReportSink& sink,
-                           const ProgressFn& progress)
-{
-    AnalysisResult result;
-    for (char* p = logText.data(), *e = p + logText.size();
-         (p = static_cast<char*>(std::memchr(p, '\0', static_cast<size_t>(e - p)))) != nullptr;)
-        *p++ = '0';
+namespace {
 
-    const std::int64_t total = static_cast<std::int64_t>(logText.size());
-    Ticker ticker(progress, options.progressInterval);
-    if (!ticker.start(Phase::Analyzing, total)) {
-        result.status = Status::Cancelled;
-        return result;
+const RunFault kOutOfMemory{7, "Out of memory"};
+
+// Cuts text into the analyser's lines: each ends at the next CR LF after its first character;
+// what follows the last CR LF waits for more text (and is never analysed when none comes).
+class LineFeeder {
+public:
+    LineFeeder(Analyzer& analyzer, Ticker& ticker, std::int64_t total, AnalysisResult& result)
+        : analyzer_(analyzer), ticker_(ticker), total_(total), result_(result)
+    {
     }
-
-    std::optional<Analyzer> analyzer;
-    try {
-        analyzer.emplace(options, sink);
-        const char* const base = logText.data();
-        const size_t size = logText.size();
+    // Analyses the complete lines of text[0..size), whose first byte is byte `offset` of the
+    // log. Gives how many bytes were used, or -1 after a cancel.
+    std::int64_t feed(const char* base, size_t size, std::int64_t offset)
+    {
         size_t p = 0;
+        size_t from = p + 1;   // where the search for this line's end goes on
+        if (offset == scannedOffset_)
+            from = std::max(from, scanned_);
         while (p < size) {
-            // The next CR LF at or after p; a last line without one is never analysed.
-            size_t lf = p + 1;
+            size_t lf = from;
             const char* hit = nullptr;
             while (lf < size &&
                    (hit = static_cast<const char*>(std::memchr(base + lf, '\n', size - lf))) != nullptr) {
@@ -914,24 +912,121 @@ AnalysisResult analyzeText(std::string& logText, const AnalysisOptions& options,
                 hit = nullptr;
                 ++lf;
             }
-            if (!hit)
-                break;
-            analyzer->line(std::string_view(base + p, lf - 1 - p));
-            ++result.linesAnalysed;
+            if (!hit) {
+                // The line goes on in the next piece: its start so far need not be searched again.
+                scannedOffset_ = offset + static_cast<std::int64_t>(p);
+                scanned_ = size > p ? size - p : 0;
+                return static_cast<std::int64_t>(p);
+            }
+            analyzer_.line(std::string_view(base + p, lf - 1 - p));
+            ++result_.linesAnalysed;
             p = lf + 1;
-            analyzer->flushIfFull();
-            if (!ticker.tick(Phase::Analyzing, std::min<std::int64_t>(static_cast<std::int64_t>(p) + 1, total), total)) {
-                result.status = Status::Cancelled;
-                break;
+            from = p + 1;
+            analyzer_.flushIfFull();
+            const std::int64_t done = offset + static_cast<std::int64_t>(p);
+            if (!ticker_.tick(Phase::Analyzing, std::min<std::int64_t>(done + 1, total_), total_)) {
+                result_.status = Status::Cancelled;
+                return -1;
             }
         }
+        return static_cast<std::int64_t>(p);
+    }
+
+private:
+    Analyzer& analyzer_;
+    Ticker& ticker_;
+    std::int64_t total_;
+    AnalysisResult& result_;
+    std::int64_t scannedOffset_ = -1;
+    size_t scanned_ = 0;
+};
+
+void replaceNuls(char* p, char* e)
+{
+    while ((p = static_cast<char*>(std::memchr(p, '\0', static_cast<size_t>(e - p)))) != nullptr)
+        *p++ = '0';
+}
+
+// Runs body on a fresh analyser and ends the run as the convention says: a run-time fault (or
+// memory running out) stops it, the report keeping the lines written so far.
+template <typename Body>
+void runAnalysis(const AnalysisOptions& options, ReportSink& sink, AnalysisResult& result, Body body)
+{
+    std::optional<Analyzer> analyzer;
+    try {
+        analyzer.emplace(options, sink);
+        body(*analyzer);
         analyzer->flush();
     } catch (const RunFault& fault) {
         if (analyzer)
             analyzer->flush();
         result.status = Status::Fault;
         result.fault = {fault.number, QString::fromLatin1(fault.description)};
+    } catch (const std::bad_alloc&) {
+        if (analyzer)
+            analyzer->flush();
+        result.status = Status::Fault;
+        result.fault = {kOutOfMemory.number, QString::fromLatin1(kOutOfMemory.description)};
     }
+}
+
+// Runs the analysis with read(buffer, max) giving the log's next bytes (0 at the end, -1 on an
+// error). Only the line being read and one piece are held at any time.
+template <typename Read>
+AnalysisResult analyzeStream(Read read, std::int64_t total, const AnalysisOptions& options, ReportSink& sink,
+                             const ProgressFn& progress, bool* readFailed)
+{
+    AnalysisResult result;
+    Ticker ticker(progress, options.progressInterval);
+    if (!ticker.start(Phase::Analyzing, total)) {
+        result.status = Status::Cancelled;
+        return result;
+    }
+    const size_t piece = static_cast<size_t>(std::max<std::int64_t>(options.loadPieceSize, 1));
+    runAnalysis(options, sink, result, [&](Analyzer& analyzer) {
+        LineFeeder feeder(analyzer, ticker, total, result);
+        std::string buffer;
+        std::int64_t offset = 0;   // of buffer's first byte in the log
+        for (;;) {
+            const size_t held = buffer.size();
+            if (static_cast<std::int64_t>(held) > options.maxLineBytes)
+                throw kOutOfMemory;
+            buffer.resize(held + piece);
+            const std::int64_t got = read(buffer.data() + held, static_cast<std::int64_t>(piece));
+            if (got < 0) {
+                *readFailed = true;
+                return;
+            }
+            buffer.resize(held + static_cast<size_t>(got));
+            if (got == 0)
+                return;
+            replaceNuls(buffer.data() + held, buffer.data() + buffer.size());
+            const std::int64_t used = feeder.feed(buffer.data(), buffer.size(), offset);
+            if (used < 0)
+                return;
+            buffer.erase(0, static_cast<size_t>(used));
+            offset += used;
+        }
+    });
+    return result;
+}
+
+}  // namespace
+
+AnalysisResult analyzeText(std::string& logText, const AnalysisOptions& options, ReportSink& sink,
+                           const ProgressFn& progress)
+{
+    replaceNuls(logText.data(), logText.data() + logText.size());
+    const std::int64_t total = static_cast<std::int64_t>(logText.size());
+    Ticker ticker(progress, options.progressInterval);
+    AnalysisResult result;
+    if (!ticker.start(Phase::Analyzing, total)) {
+        result.status = Status::Cancelled;
+        return result;
+    }
+    runAnalysis(options, sink, result, [&](Analyzer& analyzer) {
+        LineFeeder(analyzer, ticker, total, result).feed(logText.data(), logText.size(), 0);
+    });
     return result;
 }
 
@@ -960,33 +1055,14 @@ RunResult analyzeFile(const QString& logPath, const AnalysisOptions& options, co
         return run;
     }
 
-    // Loading: the log is held whole in memory.
     const std::int64_t length = log.size();
-    std::string text;
-    text.resize(static_cast<size_t>(length));
-    Ticker ticker(progress, options.progressInterval);
-    bool cancelled = !ticker.start(Phase::Loading, length);
-    std::int64_t pos = 0;
-    const std::int64_t piece = std::max<std::int64_t>(options.loadPieceSize, 1);
-    while (!cancelled && pos < length) {
-        const qint64 got = log.read(text.data() + pos, std::min(piece, length - pos));
-        if (got < 0) {
-            run.status = Status::Fault;
-            run.fault = accessError;
+    {
+        Ticker ticker(progress, options.progressInterval);
+        if (!ticker.start(Phase::Loading, length)) {
+            run.status = Status::Cancelled;
             return run;
         }
-        if (got == 0)
-            break;  // the file shrank while being read
-        pos += got;
-        if (pos < length && !ticker.tickNow(Phase::Loading, pos, length))
-            cancelled = true;
     }
-    log.close();
-    if (cancelled) {
-        run.status = Status::Cancelled;
-        return run;
-    }
-    text.resize(static_cast<size_t>(pos));
 
     QFile report(run.reportPath);
     // The report leaves in chunks of about a megabyte; no second buffer is needed.
@@ -997,12 +1073,15 @@ RunResult analyzeFile(const QString& logPath, const AnalysisOptions& options, co
     }
     run.reportCreated = true;
     FileSink sink(report);
-    const AnalysisResult analysed = analyzeText(text, options, sink, progress);
+    bool readFailed = false;
+    const AnalysisResult analysed = analyzeStream(
+        [&log](char* buffer, std::int64_t max) { return static_cast<std::int64_t>(log.read(buffer, max)); }, length,
+        options, sink, progress, &readFailed);
     report.close();
     run.status = analysed.status;
     run.fault = analysed.fault;
     run.linesAnalysed = analysed.linesAnalysed;
-    if (!sink.ok && run.status != Status::Fault) {
+    if ((readFailed || !sink.ok) && run.status != Status::Fault) {
         run.status = Status::Fault;
         run.fault = accessError;
     }

@@ -46,8 +46,11 @@ struct AnalysisOptions {
     int cols = 80;
     // How often the progress callback runs; zero means after every line (tests).
     std::chrono::milliseconds progressInterval{8};
-    // Bytes per read while loading.
+    // Bytes per read of the log file.
     std::int64_t loadPieceSize = 1 << 20;
+    // The longest line the analysis holds; a longer one ends the run with error 7 ("Out of
+    // memory"), the report keeping the lines written so far.
+    std::int64_t maxLineBytes = std::int64_t(64) << 20;
 };
 
 // A run-time fault stops the run; number and description follow the error-box convention
@@ -70,8 +73,10 @@ struct AnalysisResult {
 AnalysisResult analyzeText(std::string& logText, const AnalysisOptions& options, ReportSink& sink,
                            const ProgressFn& progress = {});
 
-// The whole run on a file: load the log (cancel here creates no report), create the report
-// `logPath` + ".analysis.log" (replacing an old one) and analyse into it.
+// The whole run on a file: create the report `logPath` + ".analysis.log" (replacing an old one)
+// and analyse the log into it piece by piece, so memory stays the same whatever the log's size.
+// The Loading phase is reported once, before the report is created (a cancel there creates no
+// report); the Analyzing phase follows the bytes read.
 // Administrator form: NotFound when no such file exists. Analyzer form: NotFound when the file
 // cannot be opened for any reason.
 struct RunResult {

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace qv::loganalysis;
 
@@ -100,7 +104,13 @@ TEST_P(GoldenReport, MatchesHandWrittenReport)
     const RunResult run = analyzeFile(log, options);
     ASSERT_EQ(run.status, Status::Completed) << run.fault.description.toStdString();
     EXPECT_EQ(run.reportPath, log + ".analysis.log");
-    expectSameReport(readAll(run.reportPath), readAll(kFixtures + QString::fromLatin1(g.expected)));
+    const std::string expected = readAll(kFixtures + QString::fromLatin1(g.expected));
+    expectSameReport(readAll(run.reportPath), expected);
+
+    // Read in pieces that cut lines, CR LF pairs and runs of NULs anywhere: the same report.
+    options.loadPieceSize = 7;
+    ASSERT_EQ(analyzeFile(log, options).status, Status::Completed);
+    expectSameReport(readAll(run.reportPath), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -264,6 +274,21 @@ TEST(HandlerLogFaults, EndTheRunAndKeepEarlierLines)
 
 // ---------------------------------------------------------------- the run on a file
 
+// Analyses the log with no more than `allowed` bytes of memory beyond what the process holds and
+// ends the process: 0 when the run completed.
+[[noreturn]] void analyzeWithin(const QString& log, std::int64_t allowed)
+{
+    std::ifstream statm("/proc/self/statm");
+    std::int64_t pages = 0;
+    statm >> pages;
+    rlimit limit{};
+    limit.rlim_cur = rlim_t(pages * sysconf(_SC_PAGESIZE) + allowed);
+    limit.rlim_max = RLIM_INFINITY;
+    setrlimit(RLIMIT_AS, &limit);
+    const RunResult run = analyzeFile(log, AnalysisOptions{});
+    std::_Exit(run.status == Status::Completed && run.linesAnalysed > 1000000 ? 0 : 1);
+}
+
 class HandlerLogRun : public ::testing::Test {
 protected:
     QTemporaryDir dir;
@@ -292,7 +317,7 @@ TEST_F(HandlerLogRun, CancelWhileLoadingCreatesNoReport)
     int calls = 0;
     const RunResult run = analyzeFile(log, everyStep(), [&](Phase phase, std::int64_t, std::int64_t) {
         EXPECT_EQ(phase, Phase::Loading);
-        return ++calls < 3;
+        return ++calls < 1;
     });
     EXPECT_EQ(run.status, Status::Cancelled);
     EXPECT_FALSE(run.reportCreated);
@@ -340,6 +365,39 @@ TEST_F(HandlerLogRun, ProgressRunsThroughBothPhasesWithinTheirMaximum)
     EXPECT_TRUE(analysing);
     EXPECT_EQ(last, size);
     EXPECT_EQ(run.linesAnalysed, 50);
+}
+
+TEST_F(HandlerLogRun, ALineLongerThanTheLimitEndsTheRunAndTheReportKeepsItsLines)
+{
+    AnalysisOptions options = everyStep();
+    options.maxLineBytes = 1000;
+    std::string text;
+    for (int i = 0; i < 3; ++i)
+        text += logLine("Host Group = G" + std::to_string(i));
+    text += logLine("Host Group = " + std::string(5000, 'x'));
+    text += logLine("Host Group = never");
+    writeFile(log, text);
+    const RunResult run = analyzeFile(log, options);
+    EXPECT_EQ(run.status, Status::Fault);
+    EXPECT_EQ(run.fault.number, 7);
+    EXPECT_EQ(text::faultMessage(run.fault), QStringLiteral("Error No. 7 Occurred - Out of memory"));
+    EXPECT_EQ(readAll(run.reportPath), "[" + T + "] Selected Host Group: G0\r\n[" + T + "] Selected Host Group: G1\r\n[" +
+                                           T + "] Selected Host Group: G2\r\n");
+}
+
+TEST_F(HandlerLogRun, MemoryStaysTheSameWhateverTheLogsSize)
+{
+    // A log four times the memory the run may take beyond what it holds already.
+    constexpr std::int64_t kAllowed = std::int64_t(16) << 20;
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    std::string block;
+    while (block.size() < (1u << 20))
+        block += logLine("Host Group = G" + std::to_string(block.size() % 97));
+    for (std::int64_t written = 0; written < 4 * kAllowed; written += static_cast<std::int64_t>(block.size()))
+        f.write(block.data(), static_cast<qint64>(block.size()));
+    f.close();
+    EXPECT_EXIT(analyzeWithin(log, kAllowed), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(HandlerLogRun, ReportReplacesAnEarlierOne)
