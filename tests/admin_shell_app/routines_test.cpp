@@ -2,6 +2,8 @@
 
 #include "fixture.h"
 
+#include "admin/admins/fieldscrambler.h"
+#include "admin/admins/serversettings.h"
 #include "admin/shell/startup.h"
 #include "admin/shell/ui/listhelpers.h"
 #include "admin/shell/ui/shellroutines.h"
@@ -32,9 +34,21 @@ TEST(ProgramFolderFiles, IniTemplateHoldsEverySystemKeyAtItsDefault)
         "storage_mode", "current_server", "AuditLogEnabled", "AckTimerEnabled", "AckTimerDelay",
         "TransTimeout", "JavaConsole", "MonitorPortLow", "MonitorPortHigh", "RestrictedMode", "AutoUser",
         "AutoPassword", "CenterAllPanels", "ScreenDesigner_FontName", "ScreenDesigner_FontSize",
-        "mnemonic_command", "remote_program", "remote_file"};
+        "mnemonic_command", "remote_program", "remote_file",
+        // Settings that stand in for values the program would otherwise have built in: named in
+        // the template so an administrator finds them.
+        "ScramblerKeyTable", "FactoryAdminPassword", "FactoryConnListPassword", "FactorySubnetListPassword",
+        "SupportTelephone", "MaxResponseMB"};
     EXPECT_EQ(ini::keys(ini, QStringLiteral("SYSTEM")), expected);
     EXPECT_EQ(ini::getString(ini, QStringLiteral("SYSTEM"), QStringLiteral("storage_mode")), QStringLiteral("user"));
+    auto value = [&ini](const char* key) {
+        return ini::getString(ini, QStringLiteral("SYSTEM"), QString::fromLatin1(key), QStringLiteral("<missing>"), 200);
+    };
+    EXPECT_EQ(value(kScramblerKeyTableKey), QString::fromLatin1(kDefaultScramblerKeyTable));
+    EXPECT_EQ(value(kFactoryAdminPasswordKey), QString::fromLatin1(kFactoryAdminPassword));
+    EXPECT_EQ(value(kFactoryConnListPasswordKey), QString::fromLatin1(kFactoryConnListPassword));
+    EXPECT_EQ(value(kFactorySubnetListPasswordKey), QString::fromLatin1(kFactorySubnetListPassword));
+    EXPECT_EQ(value("SupportTelephone"), QString());
 
     // Read with the rules, the template gives exactly what a missing key gives.
     const SystemSettings fromTemplate = readSystemSettings(ini);
@@ -48,6 +62,7 @@ TEST(ProgramFolderFiles, IniTemplateHoldsEverySystemKeyAtItsDefault)
     EXPECT_EQ(fromTemplate.monitorPortHigh, defaults.monitorPortHigh);
     EXPECT_EQ(fromTemplate.restrictedMode, defaults.restrictedMode);
     EXPECT_EQ(fromTemplate.autoUser, defaults.autoUser);
+    EXPECT_EQ(fromTemplate.maxResponseBytes, defaults.maxResponseBytes);
     EXPECT_EQ(fromTemplate.autoPassword, defaults.autoPassword);
     EXPECT_EQ(fromTemplate.centerAllPanels, defaults.centerAllPanels);
 }
