@@ -1,6 +1,7 @@
 #include "admin/app/navigation.h"
 
 #include "admin/logon/authenticate.h"
+#include "admin/logon/serverpasswords.h"
 #include "admin/serverlink/request.h"
 #include "admin/serverlink/servers.h"
 #include "admin/serverlink/ui/serverviews.h"
@@ -27,6 +28,8 @@ void installShellNavigation()
         if (serverList)
             Servers_TreeBuildNodes(serverList->Item(args.value(0)));
     });
+    setProcedure(QStringLiteral("Servers_ChangePassword_Click"),
+                 [](const QStringList& args) { Servers_ChangePassword_Click(args.value(0).toInt()); });
     dispatchHooks().findSession = [](const QString& key) { return serverLink().currentConnections.Item(key); };
 }
 

@@ -239,6 +239,11 @@ void installConfigFileStatusHooks()
         };
 }
 
+std::optional<QString> PasswordDialog_Show(const PasswordDialogPrompt& prompt)
+{
+    return showPassword(prompt);
+}
+
 bool ConfigFileGet(const QString& name)
 {
     installConfigFileStatusHooks();

@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace qv::admin {
 
 // True when the caller may go on with currentServer.
@@ -23,6 +25,8 @@ extern bool logOnDialogShown;
 // The dialogs the road shows; empty functions restore the widget dialogs. Tests answer them here.
 void setLogOnDialog(LogOnDialog dialog);
 void setPasswordDialog(PasswordDialog dialog);
+// Shows the password dialog (the one set above, else frmChgPW).
+std::optional<QString> PasswordDialog_Show(const PasswordDialogPrompt& prompt);
 
 // The configuration-file transfers and the settings load for currentServer on the main window's link.
 bool ConfigFileGet(const QString& name);

@@ -42,6 +42,27 @@ struct SplitterState {
 };
 SplitterState parseSplitterExtra(const QString& extra, int designBarLeft);
 
+// --- Back button of the usage-tracking drill-down ------------------------------------------------
+// What the usage-tracking lists remember for the Back button: a session list to return to, and
+// the kind of the last list they showed.
+struct UsageBackState {
+    bool sessionListRemembered = false;
+    QString sessionListKey;
+    QString lastListKind;
+};
+UsageBackState& usageBackState();
+
+// The list Back shows, as UsageTracking_ListProcess takes it; an empty kind shows nothing.
+struct BackTarget {
+    QString kind;
+    QString firstKey;
+    QString secondKey;
+    bool operator==(const BackTarget&) const = default;
+};
+// manageTitle: the manage header's caption ("Tracked Statistics for Unique ID 4711 and Session
+// ID 00042").
+BackTarget Admin_BackTarget(const QString& view, const QString& manageTitle, const UsageBackState& state);
+
 // --- closing ---------------------------------------------------------------------------------
 struct CloseRequest {
     bool fromCode = false;        // the program closes the window itself

@@ -4,6 +4,7 @@
 #include "fixture.h"
 
 #include "admin/serverlink/servers.h"
+#include "admin/shell/features.h"
 #include "admin/shell/globals.h"
 #include "admin/shell/mainframe.h"
 #include "admin/shell/ui/adminviews.h"
@@ -16,6 +17,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 namespace qv::admin::test {
 namespace {
@@ -35,6 +37,32 @@ TEST(HeaderPanels, ByView)
         EXPECT_EQ(viewShowsConnectionsPanel(QString::fromLatin1(c.view)), c.connections) << c.view;
         EXPECT_EQ(viewShowsManagePanel(QString::fromLatin1(c.view)), c.manage) << c.view;
     }
+}
+
+TEST(BackButton, ListToShowByWhatTheUsageListsRemember)
+{
+    const QString statsTitle = QStringLiteral("Tracked Statistics for Unique ID 4711 and Session ID 00042");
+    UsageBackState none;
+    UsageBackState session;
+    session.sessionListRemembered = true;
+    session.sessionListKey = QStringLiteral("S-key");
+    session.lastListKind = QStringLiteral("userid");
+    UsageBackState last;
+    last.lastListKind = QStringLiteral("tracked_country");
+    struct Case { const char* view; QString title; UsageBackState state; BackTarget target; };
+    const Case cases[] = {
+        // A remembered session list comes first, whatever the title.
+        {"statistics", statsTitle, session, {"session", "S-key", ""}},
+        {"statistics", statsTitle, none, {"sessionback", "4711 and Session ID 00042", "00042"}},
+        {"activity", QStringLiteral("Tracked Activity for Unique ID 4711 and Session ID 00042"), none,
+         {"sessionback", "4711 and Session ID 00042", "00042"}},
+        {"userid", QStringLiteral("Tracked UserIDs for Unique ID 4711 and Session ID 00042"), last,
+         {"sessionback", "4711 and Session ID 00042", "00042"}},
+        {"statistics", QStringLiteral("Tracked Statistics for Unique ID 4711"), last, {"tracked_country", "", ""}},
+        {"statistics", QStringLiteral("Tracked Statistics for Unique ID 4711"), none, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Admin_BackTarget(QString::fromLatin1(c.view), c.title, c.state), c.target) << c.title.toStdString();
 }
 
 TEST(Splitter, BarStaysInsideItsMargins)
@@ -190,6 +218,23 @@ TEST_F(MainWindow, ViewHeaderFollowsTheView)
     window->Admin_ShowViewHeader();
     EXPECT_FALSE(window->pbConnections->isVisible());
     EXPECT_TRUE(window->pbManage->isVisible());
+}
+
+TEST_F(MainWindow, BackShowsTheRememberedSessionListOnceThenTheDrillDownsSession)
+{
+    featureCalls().clear();
+    usageBackState() = {true, QStringLiteral("S-key"), {}};
+    currentView = QStringLiteral("activity");
+    window->lblManage->setText(QStringLiteral("Tracked Activity for Unique ID 77 and Session ID 00005"));
+    window->cBack->show();
+    QTest::mouseClick(window->cBack, Qt::LeftButton);
+    QTest::mouseClick(window->cBack, Qt::LeftButton);
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{
+                                  {QStringLiteral("UsageTracking_ListProcess"), {"session", "S-key", ""}},
+                                  {QStringLiteral("UsageTracking_ListProcess"), {"sessionback", "77 and Session ID 00005", "00005"}},
+                              }));
+    usageBackState() = {};
+    featureCalls().clear();
 }
 
 TEST_F(MainWindow, CloseRefusedWhileAnotherWindowIsOpen)

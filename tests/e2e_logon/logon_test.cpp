@@ -7,7 +7,9 @@
 #include "admin/admins/serversettings.h"
 #include "admin/admins/settingstransfer.h"
 #include "admin/admins/ui/frmlogin.h"
+#include "admin/admins/legacypassword.h"
 #include "admin/logon/authenticate.h"
+#include "admin/logon/serverpasswords.h"
 #include "admin/serverlink/configfiles.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/servers.h"
@@ -420,6 +422,82 @@ TEST_F(LogOn, ShortAndCommonPasswordsLeaveTheRestOfTheLogIntact)
     }
     for (qsizetype i = 1; i < logs.size(); ++i)
         EXPECT_EQ(logs.at(i).toStdString(), logs.first().toStdString()) << passwords.at(i).toStdString();
+}
+
+TEST_F(LogOn, PasswordNodesChangeTheAdministratorsOwnPassword)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    addServer(sim.port(), 0);
+    ScriptedLogOn dialog;
+    dialog.add(QStringLiteral("admin"), QStringLiteral("admin"));
+    dialog.install();
+    QList<PasswordDialogPrompt> asked;
+    setPasswordDialog([&](const PasswordDialogPrompt& p) -> std::optional<QString> {
+        asked << p;
+        return asked.size() == 1 ? std::optional<QString>(QStringLiteral(" N3wPass ")) : std::nullopt;
+    });
+
+    Servers_ChangePassword_Click(0);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Change Password for admin on Sim"));
+    EXPECT_TRUE(asked[0].context.adminAvailable);
+    EXPECT_EQ(asked[0].context.thisUserID, QStringLiteral("admin"));
+    EXPECT_EQ(messagesTitled(QStringLiteral("Change Password")).size(), 1);
+    EXPECT_EQ(currentServer->serverAdminPassword, QStringLiteral("N3wPass"));
+    const auto admin = sim.journal(QStringLiteral("ADMIN"));
+    ASSERT_FALSE(admin.isEmpty());
+    EXPECT_EQ(admin.last().value(1), QStringLiteral("X"));
+    EXPECT_EQ(admin.last().value(2), QStringLiteral("changed"));
+
+    // Cancel changes nothing.
+    const qsizetype requests = sim.requests().size();
+    Servers_ChangePassword_Click(0);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(countOf(sim.requests().mid(requests), QStringLiteral("A8~19~X~")), 0);
+    setPasswordDialog({});
+}
+
+TEST_F(LogOn, PasswordNodesOfALegacyServerRewriteItsSettingsFile)
+{
+    Sim sim({QStringLiteral("--build"), QStringLiteral("130")});
+    ASSERT_TRUE(sim.ok());
+    addServer(sim.port(), 0);
+    ScriptedLogOn dialog;
+    dialog.add(QString(), QStringLiteral("admin"));
+    dialog.install();
+    QList<PasswordDialogPrompt> asked;
+    setPasswordDialog([&](const PasswordDialogPrompt& p) -> std::optional<QString> {
+        asked << p;
+        return QStringLiteral(" dock7 ");
+    });
+
+    Servers_ChangePassword_Click(2);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Change Connection List Password for Sim"));
+    EXPECT_FALSE(asked[0].context.adminAvailable);
+    ASSERT_EQ(countOf(sim.requests(), QStringLiteral("A8~0B~P~kvradmin.xml")), 1);
+
+    // Stored as the key digit of the server's up time and the coded, padded password; read back.
+    const int digit = Legacy_KeyDigit(serverStatsReply.upSeconds);
+    const QString stored = QString::number(digit) + Legacy_ScramblePassword(QStringLiteral("DOCK7"), digit);
+    EXPECT_EQ(currentServer->serverConnListPassword, stored);
+    EXPECT_TRUE(sim.readFile(QStringLiteral("kvradmin.xml")).contains("dmo_password=\"" + stored.toLatin1() + "\""));
+    EXPECT_TRUE(messagesTitled(QStringLiteral("Authentication_SaveSettings")).isEmpty());
+    setPasswordDialog({});
+}
+
+TEST(ServerPasswords, LegacyValueIsTheKeyDigitAndTenCodedCharacters)
+{
+    struct Case { const char* typed; const char* padded; };
+    const Case cases[] = {{"abc", "ABCZZZZZZZ"}, {"  abc  ", "ABCZZZZZZZ"}, {"abcdefghijkl", "ABCDEFGHIJ"}};
+    for (const Case& c : cases) {
+        for (int digit : {0, 7}) {
+            const QString value = Servers_LegacyPasswordValue(QString::fromLatin1(c.typed), digit);
+            EXPECT_EQ(value.size(), 11);
+            EXPECT_EQ(value, QString::number(digit) + enCode(QString::fromLatin1(c.padded), digit)) << c.typed;
+        }
+    }
 }
 
 TEST_F(LogOn, CancelLeavesTheServerAsItWas)

@@ -3,6 +3,7 @@
 #include "admin/serverlink/servers.h"
 #include "admin/shell/auditlog.h"
 #include "admin/shell/dispatch.h"
+#include "admin/shell/features.h"
 #include "admin/shell/globals.h"
 #include "admin/shell/mainframe.h"
 #include "admin/shell/menuaccess.h"
@@ -169,8 +170,7 @@ FrmAdmin::FrmAdmin(QWidget* parent) : QMainWindow(parent)
     cBack->hide();
     connect(cBack, &QPushButton::clicked, this, [this] {
         try {
-            if (backClicked)
-                backClicked();
+            cBack_Click();
         } catch (const std::exception& e) {
             reportError(QStringLiteral("cBack_Click"), e);
         }
@@ -601,6 +601,18 @@ void Terminate()
     } catch (const std::exception& e) {
         reportError(QStringLiteral("Terminate"), e);
     }
+}
+
+void FrmAdmin::cBack_Click()
+{
+    UsageBackState& state = usageBackState();
+    const BackTarget target = Admin_BackTarget(currentView, lblManage->text(), state);
+    if (state.sessionListRemembered) {
+        state.sessionListRemembered = false;
+        state.sessionListKey.clear();
+    }
+    if (!target.kind.isEmpty())
+        UsageTracking_ListProcess(target.kind, target.firstKey, target.secondKey);
 }
 
 } // namespace qv::admin

@@ -105,8 +105,9 @@ public:
     // transfer is running. Unset means no.
     std::function<bool()> queryRunning;
     std::function<bool()> commsBusy;
-    // The Back button of the usage-tracking drill-down.
-    std::function<void()> backClicked;
+    // The Back button of the usage-tracking drill-down: shows the list Admin_BackTarget names
+    // (a remembered session list is forgotten once shown).
+    void cBack_Click();
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
