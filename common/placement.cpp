@@ -103,7 +103,7 @@ void Form_SaveSettings(const QString& iniPath, QString& windowName, const Placem
 
 PlacementFit Form_Fit(const PlacementRecord& rec, qint32 designedWidth, qint32 designedHeight,
                       bool resizable, qint32 desktopWidth, qint32 desktopHeight,
-                      qint32 primaryWidth, qint32 primaryHeight)
+                      qint32 primaryWidth, qint32 primaryHeight, qint32 primaryLeft, qint32 primaryTop)
 {
     PlacementFit fit;
     fit.windowState = rec.windowState;
@@ -119,8 +119,8 @@ PlacementFit Form_Fit(const PlacementRecord& rec, qint32 designedWidth, qint32 d
     const bool offScreen = qint64(rec.top) + 1000 > desktopHeight || qint64(rec.left) + 1000 > desktopWidth;
     if (noPlace || offScreen) {
         fit.centred = true;
-        fit.top = (primaryHeight - fit.height) / 2;
-        fit.left = (primaryWidth - fit.width) / 2;
+        fit.top = primaryTop + (primaryHeight - fit.height) / 2;
+        fit.left = primaryLeft + (primaryWidth - fit.width) / 2;
     } else {
         fit.top = rec.top;
         fit.left = rec.left;

@@ -57,9 +57,10 @@ struct PlacementFit {
 // Stored size replaces the designed one for a resizable window when above 0. The window is
 // centred on the primary screen when the stored top and left are both 0 or the stored place is
 // less than 1000 twips inside the desktop (desktopWidth/Height: the whole desktop across all
-// monitors). Computed for every state, so a minimised or maximised window restores to it.
+// monitors). The primary screen need not start at the desktop's corner: primaryLeft/Top place
+// it. Computed for every state, so a minimised or maximised window restores to it.
 PlacementFit Form_Fit(const PlacementRecord& rec, qint32 designedWidth, qint32 designedHeight,
                       bool resizable, qint32 desktopWidth, qint32 desktopHeight,
-                      qint32 primaryWidth, qint32 primaryHeight);
+                      qint32 primaryWidth, qint32 primaryHeight, qint32 primaryLeft = 0, qint32 primaryTop = 0);
 
 } // namespace qv::common

@@ -52,7 +52,8 @@ QString Form_Setup(QWidget* window, const QString& iniPath, bool centerAllPanels
         rec, rounded(designed.width), rounded(designed.height), Form_IsResizable(window),
         desktopWidthTwips, desktopHeightTwips,
         rounded(qv::ui::pixelsToTwipsX(primary.width(), window)),
-        rounded(qv::ui::pixelsToTwipsY(primary.height(), window)));
+        rounded(qv::ui::pixelsToTwipsY(primary.height(), window)),
+        rounded(qv::ui::pixelsToTwipsX(primary.x(), window)), rounded(qv::ui::pixelsToTwipsY(primary.y(), window)));
 
     // The normal geometry first, so a minimised or maximised window restores to it.
     qv::ui::setFrameGeometryTwips(window, qv::ui::TwipsRect{double(fit.left), double(fit.top),

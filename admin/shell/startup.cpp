@@ -102,6 +102,15 @@ bool copyIfMissing(const QString& source, const QString& target)
     return QFile::copy(source, target);
 }
 
+namespace {
+
+// A file or folder of the data folder could not be written (error 75).
+struct PathError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+} // namespace
+
 bool SetupDataPath()
 {
     const QString program = programFolder();
@@ -125,10 +134,23 @@ bool SetupDataPath()
         const QString folder = base + QStringLiteral("/Quorvantis/Quorvantis Administrator");
         if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
             throw std::runtime_error("The data folder could not be created.");
+        // A copy that fails (a full disk, a folder without write access) falls back to the
+        // program folder below rather than leaving a data folder without its INI file.
+        const QString servers = program + QLatin1Char('/') + QLatin1String(kServersName);
+        const QString copies[][2] = {{programIni, folder + QLatin1Char('/') + QLatin1String(kIniName)},
+                                     {servers, folder + QLatin1Char('/') + QLatin1String(kServersName)}};
+        for (const auto& copy : copies) {
+            copyIfMissing(copy[0], copy[1]);
+            if (QFileInfo::exists(copy[0]) && !QFileInfo::exists(copy[1]))
+                throw PathError("Path/File access error: " + QFile::encodeName(copy[1]).toStdString()
+                                + " could not be written");
+        }
         dataPath = folder;
-        copyIfMissing(programIni, iniPath());
-        copyIfMissing(program + QLatin1Char('/') + QLatin1String(kServersName),
-                      dataPath + QLatin1Char('/') + QLatin1String(kServersName));
+        return true;
+    } catch (const PathError& e) {
+        ui::MsgBox(errorText(75, QString::fromLocal8Bit(e.what())), ui::Buttons::OK, ui::Icon::Critical,
+                   QStringLiteral("SetupDataPath"));
+        dataPath = program;
         return true;
     } catch (const std::exception& e) {
         ui::MsgBox(errorText(5, QString::fromLocal8Bit(e.what())), ui::Buttons::OK,

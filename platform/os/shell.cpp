@@ -1,14 +1,42 @@
 #include "platform/os/shell.h"
 
+#include <QFileInfo>
 #include <QProcess>
 
 namespace qv::os {
 
+namespace {
+
+bool startDetached(const QString& program, const QStringList& arguments, const QString& workingFolder)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
+    return process.startDetached();
+}
+
+} // namespace
+
 bool shellOpen(const QString& fileOrUrl)
 {
-    if (fileOrUrl.isEmpty())
+    return shellExecute(QStringLiteral("open"), fileOrUrl);
+}
+
+bool shellExecute(const QString& verb, const QString& file, const QString& parameters, const QString& workingFolder)
+{
+    if (file.isEmpty())
         return false;
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {fileOrUrl});
+    const QString v = verb.trimmed().toLower();
+    if (v.isEmpty() || v == QLatin1String("open")) {
+        const QFileInfo info(file);
+        if (info.isFile() && info.isExecutable())
+            return startDetached(info.absoluteFilePath(), QProcess::splitCommand(parameters), workingFolder);
+    } else if (v != QLatin1String("explore") && v != QLatin1String("edit")) {
+        return false;
+    }
+    return startDetached(QStringLiteral("xdg-open"), {file}, workingFolder);
 }
 
 }  // namespace qv::os

@@ -8,4 +8,15 @@ namespace qv::os {
 // through a shell. false when the opener could not be started.
 bool shellOpen(const QString& fileOrUrl);
 
+// Performs a verb on a file as the desktop's shell would, never through a command shell:
+//  - "open" (or no verb): a program file (executable) is started with the parameters, split like
+//    a command line (quotes group words); anything else (a document, a folder, an address) goes
+//    to the desktop's handler, which takes no parameters;
+//  - "explore": the folder goes to the desktop's handler;
+//  - "edit": the document goes to the desktop's handler.
+// workingFolder, when given, is the started program's current folder. false when nothing could
+// be started or the verb is not one of these.
+bool shellExecute(const QString& verb, const QString& file, const QString& parameters = {},
+                  const QString& workingFolder = {});
+
 }  // namespace qv::os

@@ -14,6 +14,7 @@
 #include "platform/ui/treeview.h"
 #include "platform/ui/twips.h"
 
+#include <QCloseEvent>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -235,6 +236,34 @@ TEST_F(MainWindow, BackShowsTheRememberedSessionListOnceThenTheDrillDownsSession
                               }));
     usageBackState() = {};
     featureCalls().clear();
+}
+
+TEST_F(MainWindow, TerminateUnloadsTheOtherWindowsLastLoadedFirst)
+{
+    window->show();
+    QStringList closed;
+    struct Window : QWidget {
+        Window(const QString& name, QStringList& closed, QWidget* parent = nullptr)
+            : QWidget(parent, parent ? Qt::Dialog : Qt::Window), name(name), closed(closed)
+        {
+        }
+        void closeEvent(QCloseEvent* e) override
+        {
+            closed << name;
+            QWidget::closeEvent(e);
+        }
+        QString name;
+        QStringList& closed;
+    };
+    std::vector<std::unique_ptr<Window>> windows;
+    const QStringList names{"A", "B", "C", "D", "E", "F"};
+    for (const QString& name : names) {
+        // Every other one a dialog of the main window.
+        windows.push_back(std::make_unique<Window>(name, closed, windows.size() % 2 ? window : nullptr));
+        windows.back()->show();
+    }
+    Terminate();
+    EXPECT_EQ(closed, (QStringList{"F", "E", "D", "C", "B", "A"}));
 }
 
 TEST_F(MainWindow, CloseRefusedWhileAnotherWindowIsOpen)

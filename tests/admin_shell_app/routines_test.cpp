@@ -6,12 +6,14 @@
 #include "admin/admins/serversettings.h"
 #include "admin/shell/startup.h"
 #include "admin/shell/ui/listhelpers.h"
+#include "admin/shell/ui/logo.h"
 #include "admin/shell/ui/shellroutines.h"
 #include "platform/ini/profile.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMarginsF>
 #include <QPainter>
@@ -65,6 +67,22 @@ TEST(ProgramFolderFiles, IniTemplateHoldsEverySystemKeyAtItsDefault)
     EXPECT_EQ(fromTemplate.maxResponseBytes, defaults.maxResponseBytes);
     EXPECT_EQ(fromTemplate.autoPassword, defaults.autoPassword);
     EXPECT_EQ(fromTemplate.centerAllPanels, defaults.centerAllPanels);
+}
+
+TEST(Logo, WordMarkIsNeverCutAtTheRightEdge)
+{
+    // The splash's and the main window's logo at 96 dpi, and a narrow one.
+    for (const QSize size : {QSize(326, 68), QSize(268, 55), QSize(150, 60)}) {
+        SCOPED_TRACE(size.width());
+        const QImage image = quorvantisLogo(size).toImage();
+        bool painted = false;
+        for (int y = 0; y < image.height(); ++y) {
+            EXPECT_EQ(qAlpha(image.pixel(image.width() - 1, y)), 0) << "row " << y;
+            for (int x = image.height(); x < image.width(); ++x)
+                painted = painted || qAlpha(image.pixel(x, y)) > 0;
+        }
+        EXPECT_TRUE(painted) << "the word mark is drawn";
+    }
 }
 
 TEST(ProgramFolderFiles, HelpPageIsShippedWhereHelpOpensIt)

@@ -2,6 +2,8 @@
 
 #include "fixture.h"
 
+#include "tests/support/filesizelimit.h"
+
 #include "admin/shell/auditlog.h"
 #include "admin/shell/globals.h"
 #include "admin/shell/startup.h"
@@ -181,6 +183,23 @@ TEST_F(DataPath, StorageModeIsReadFromTheProgramFolderOnly)
     writeFile(userDataDir() + QStringLiteral("/QUORVANTISADMIN.INI"), QStringLiteral("[SYSTEM]\nstorage_mode=legacy"));
     ASSERT_TRUE(SetupDataPath());
     EXPECT_EQ(dataPath, userDataDir());
+}
+
+TEST_F(DataPath, ACopyThatFailsFallsBackToTheProgramFolder)
+{
+    writeProgramIni(QStringLiteral("storage_mode=user"));
+    {
+        qv::test::FileSizeLimit full(0);
+        ASSERT_TRUE(SetupDataPath());
+    }
+    EXPECT_EQ(dataPath, programDir());
+    ASSERT_EQ(prompts().calls.size(), 1);
+    EXPECT_EQ(prompts().calls[0].title, QStringLiteral("SetupDataPath"));
+    EXPECT_EQ(prompts().calls[0].icon, ui::Icon::Critical);
+    EXPECT_TRUE(prompts().calls[0].text.startsWith(QStringLiteral("Error No. 75 Occurred - Path/File access error")))
+        << prompts().calls[0].text.toStdString();
+    // Start-up goes on with the program folder's INI file.
+    EXPECT_TRUE(Initialize());
 }
 
 TEST_F(DataPath, MissingProgramIniIsRefusedWithItsMessage)

@@ -1,6 +1,7 @@
 #include "admin/serverlink/servers.h"
 #include "admin/shell/globals.h"
 #include "platform/ui/prompt.h"
+#include "tests/support/filesizelimit.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,6 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace qv::admin;
 
@@ -32,28 +30,6 @@ std::shared_ptr<clsServer> add(colServers& list, const QString& name, const QStr
     return list.Add(name, ip, QStringLiteral("3006"), 0, {}, {}, {}, {}, {}, 0, false, {}, {}, {},
                     -1, false, false, ip);
 }
-
-// Lets files grow to at most bytes while it lives (a full disk, also for root).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    sighandler_t m_oldHandler = nullptr;
-};
 
 } // namespace
 
@@ -337,7 +313,7 @@ TEST(ServersXml, FailedSaveReportsAndKeepsTheOldFile)
         add(list, QStringLiteral("Server %1").arg(i), QStringLiteral("10.0.0.%1").arg(i));
     {
         // A disk that fills up during the write: files may not grow past the old file's size.
-        FileSizeLimit limit(before.size());
+        qv::test::FileSizeLimit limit(before.size());
         EXPECT_FALSE(Servers_SaveTo(list, path));
     }
     ASSERT_EQ(prompts.p.calls.size(), 1);

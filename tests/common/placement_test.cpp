@@ -135,4 +135,9 @@ TEST(PlacementFit, StoredPlaceOrCentredOnThePrimaryScreen)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Form_Fit(c.r, designedW, designedH, c.resizable, deskW, deskH, primW, primH), c.fit);
     }
+    // The primary screen to the right of a second one: centred on the primary, not on the left one.
+    EXPECT_EQ(Form_Fit(rec(0, 0, 0, 0, 0), designedW, designedH, true, deskW, deskH, primW, primH, 14400, 0),
+              (PlacementFit{0, 3400, 18600, 4000, 6000, true}));
+    EXPECT_EQ(Form_Fit(rec(0, 500, 5000, 28000, 8000), designedW, designedH, true, deskW, deskH, primW, primH, 14400, 600),
+              (PlacementFit{0, 3500, 17600, 5000, 8000, true}));
 }

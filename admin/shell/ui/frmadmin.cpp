@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QDate>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -41,6 +42,34 @@ namespace qv::admin {
 namespace {
 
 FrmAdmin* g_frmAdmin = nullptr;
+
+// The program's windows in the order they were loaded (first shown): Terminate unloads them the
+// last-loaded first. Qt keeps no such order of its own.
+class WindowOrder : public QObject {
+public:
+    QList<QPointer<QWidget>> windows;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow() && !windows.contains(w))
+                windows.append(w);
+        }
+        return false;
+    }
+};
+
+WindowOrder& windowOrder()
+{
+    static WindowOrder* order = [] {
+        auto* o = new WindowOrder;
+        qApp->installEventFilter(o);
+        return o;
+    }();
+    return *order;
+}
 
 const QColor kHeaderGreen(56, 177, 81);
 
@@ -103,6 +132,7 @@ void Grabber::mouseReleaseEvent(QMouseEvent*)
 FrmAdmin::FrmAdmin(QWidget* parent) : QMainWindow(parent)
 {
     g_frmAdmin = this;
+    windowOrder();
     setObjectName(QStringLiteral("frmAdmin"));
     setWindowTitle(QStringLiteral("Quorvantis Administrator"));
 
@@ -591,13 +621,18 @@ void Terminate()
             shutdownHooks().closeRequestSocket();
         EndAuditLog();
         // Unload the other windows, the last-loaded first; the main window is closing already.
-        const QWidgetList windows = QApplication::topLevelWidgets();
+        // Windows never shown follow.
+        QList<QPointer<QWidget>> windows = windowOrder().windows;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!windows.contains(w))
+                windows.prepend(w);
         for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
             QWidget* w = *it;
-            if (w == g_frmAdmin || !w->isWindow() || w->parentWidget())
+            if (!w || w == g_frmAdmin || !w->isWindow())
                 continue;
             w->close();
         }
+        windowOrder().windows.clear();
     } catch (const std::exception& e) {
         reportError(QStringLiteral("Terminate"), e);
     }

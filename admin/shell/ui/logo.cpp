@@ -1,6 +1,7 @@
 #include "admin/shell/ui/logo.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -32,13 +33,18 @@ QPixmap quorvantisLogo(const QSize& size)
     f.setBold(true);
     f.setPixelSize(qMax(8, int(h * 0.5)));
     f.setLetterSpacing(QFont::PercentageSpacing, 108);
+    // The word mark fits the room beside the emblem whatever the font's width: smaller, never cut.
+    const QString word = QStringLiteral("QUORVANTIS");
+    const qreal room = size.width() - h * 1.0 - 2;
+    while (f.pixelSize() > 8 && QFontMetricsF(f).horizontalAdvance(word) > room)
+        f.setPixelSize(f.pixelSize() - 1);
     p.setFont(f);
     QLinearGradient g(0, 0, 0, h);
     g.setColorAt(0, QColor(40, 60, 90));
     g.setColorAt(1, QColor(20, 30, 50));
     p.setPen(QPen(QBrush(g), 1));
     const QRectF textRect(h * 1.0, 0, size.width() - h * 1.0, h);
-    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("QUORVANTIS"));
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, word);
     return pm;
 }
 

@@ -16,8 +16,8 @@ void RunShellExecute(const QString& verb, const QString& file, const QString& pa
                      const QString& folder, int showCommand)
 {
     try {
-        if (verb.compare(QLatin1String("open"), Qt::CaseInsensitive) == 0)
-            os::shellOpen(file);
+        Q_UNUSED(showCommand);   // the desktop places the windows it opens
+        os::shellExecute(verb, file, parameters, folder);
     } catch (const std::exception& e) {
         ui::MsgBox(errorText(5, QString::fromLocal8Bit(e.what())), ui::Buttons::OK, ui::Icon::None,
                    QStringLiteral("RunShellExecute"));

@@ -10,8 +10,9 @@ class QWidget;
 
 namespace qv::admin {
 
-// Performs the verb on the file through the desktop; the outcome is not examined. Only "open"
-// (any case) exists on this desktop; parameters and folder are not used by it.
+// Performs the verb on the file through the desktop (os::shellExecute: "open" starts a program
+// with the parameters or opens a document, "explore" and "edit" hand it to the desktop), with
+// folder as the working folder; the outcome is not examined.
 void RunShellExecute(const QString& verb, const QString& file, const QString& parameters = {},
                      const QString& folder = {}, int showCommand = 1);
 void SendUserToPage(const QString& addressOrDocument);
