@@ -58,10 +58,7 @@ QString Settings_LocalCopyPath()
 
 QString Settings_ParseErrorText(const QString& url, long code, const QString& reason, int line, int linePos)
 {
-    const QString crlf = QStringLiteral("\r\n");
-    return QStringLiteral("URL: ") + url + crlf + QStringLiteral("Error Code: ") + QString::number(code)
-           + QStringLiteral(" - ") + reason + crlf + QStringLiteral("Line No: ") + QString::number(line)
-           + QStringLiteral(" Line Pos: ") + QString::number(linePos) + crlf;
+    return ParseErrorText(xml::ParseError{url, code, reason, line, linePos});
 }
 
 namespace settingsio {
@@ -85,18 +82,12 @@ bool isSettingsRoot(const xml::Element& root)
 
 void showRunError(const RunError& e, const char* routine)
 {
-    qv::ui::MsgBox(errorText(e.number, e.description), qv::ui::Buttons::OK, qv::ui::Icon::Critical,
-                   QString::fromLatin1(routine));
+    ShowRunError(e, QString::fromLatin1(routine));
 }
 
 qint32 number(const QString& text, bool wide)
 {
-    const double v = std::nearbyint(leadingNumber(text));
-    const double low = wide ? double(std::numeric_limits<qint32>::min()) : -32768.0;
-    const double high = wide ? double(std::numeric_limits<qint32>::max()) : 32767.0;
-    if (!(v >= low && v <= high))
-        throw RunError{6, QStringLiteral("Overflow")};
-    return qint32(v);
+    return wide ? readInt32(text) : qint32(readInt16(text));
 }
 
 bool yExact(const QString& text)

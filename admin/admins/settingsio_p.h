@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the kvradmin.xml readers and writers (not a public header).
 
+#include "admin/shell/runerror.h"
 #include "platform/xml/dom.h"
 
 #include <QString>
@@ -9,10 +10,7 @@
 namespace qv::admin::settingsio {
 
 // A run-time fault inside a reader or writer: shown as "Error No. n Occurred - text".
-struct RunError {
-    int number;
-    QString description;
-};
+using RunError = qv::admin::RunError;
 
 // Loads the given path, or the current server's local copy when empty. Answers the file's name,
 // or "" when there is no local copy or it does not load (the parse error then goes to the audit log).

@@ -2,7 +2,12 @@
 // An ordered collection of shared entries with optional text keys: iteration in insertion order,
 // look-up by 1-based position or by key. Keys compare case-insensitively, so "HOST1" and "host1"
 // name the same entry. Look-ups never throw; an unknown position or key gives nullptr.
+//
+// Key look-ups go through a hash of the case-folded keys, so filling a collection of many
+// thousand keyed entries (the screens of one host) stays linear. A removal only marks the index
+// stale; it is rebuilt on the next look-up.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -25,8 +30,11 @@ public:
     {
         if (!item)
             return nullptr;
-        if (!key.isEmpty() && indexOfKey(key) >= 0)
-            return nullptr;
+        if (!key.isEmpty()) {
+            if (indexOfKey(key) >= 0)
+                return nullptr;
+            m_index.insert(key.toCaseFolded(), int(m_items.size()));
+        }
         m_items.append({key, std::move(item)});
         return m_items.last().item;
     }
@@ -47,12 +55,20 @@ public:
 
     bool Exists(const QString& key) const { return indexOfKey(key) >= 0; }
     int Count() const { return int(m_items.size()); }
+    // The key an entry was added under ("" when none); position 1-based.
+    QString keyAt(int position) const
+    {
+        if (position < 1 || position > m_items.size())
+            return QString();
+        return m_items.at(position - 1).key;
+    }
 
     bool Remove(int position)
     {
         if (position < 1 || position > m_items.size())
             return false;
         m_items.removeAt(position - 1);
+        m_stale = true;
         return true;
     }
     bool Remove(const QString& key)
@@ -61,14 +77,16 @@ public:
         if (i < 0)
             return false;
         m_items.removeAt(i);
+        m_stale = true;
         return true;
     }
     bool Remove(const char* key) { return Remove(QString::fromUtf8(key)); }
 
     void Clear()
     {
-        while (Count() >= 1)
-            Remove(1);
+        m_items.clear();
+        m_index.clear();
+        m_stale = false;
     }
 
     // Range-for over the entries in order.
@@ -90,14 +108,40 @@ private:
     {
         if (key.isEmpty())
             return -1;
-        for (int i = 0; i < m_items.size(); ++i) {
-            if (m_items.at(i).key.compare(key, Qt::CaseInsensitive) == 0)
-                return i;
+        if (m_stale) {
+            m_index.clear();
+            for (int i = 0; i < m_items.size(); ++i) {
+                if (!m_items.at(i).key.isEmpty())
+                    m_index.insert(m_items.at(i).key.toCaseFolded(), i);
+            }
+            m_stale = false;
         }
-        return -1;
+        return m_index.value(key.toCaseFolded(), -1);
     }
 
     QList<Slot> m_items;
+    mutable QHash<QString, int> m_index;   // case-folded key -> position (0-based)
+    mutable bool m_stale = false;
 };
+
+// The entries of a collection in the order of a 1-based index field (a host's hostIndex, a
+// screen's screenIndex): for i = 1 to Count the first entry whose index is i; an index without an
+// entry gives nothing, an entry whose index is out of range or taken is left out.
+template <typename T, typename Index>
+QList<std::shared_ptr<T>> ItemsByIndex(const KeyedCollection<T>& items, Index T::*index)
+{
+    QList<std::shared_ptr<T>> byIndex(items.Count());
+    for (const std::shared_ptr<T>& item : items) {
+        const qint64 i = (*item).*index;
+        if (i >= 1 && i <= byIndex.size() && !byIndex[i - 1])
+            byIndex[i - 1] = item;
+    }
+    QList<std::shared_ptr<T>> ordered;
+    for (const std::shared_ptr<T>& item : byIndex) {
+        if (item)
+            ordered.append(item);
+    }
+    return ordered;
+}
 
 } // namespace qv::admin

@@ -16,7 +16,7 @@ namespace {
 const QString kOpen = QStringLiteral("[encrypt ");
 constexpr int kOpenLength = 9;
 
-std::array<std::array<QString, kScriptIndexCount + 1>, kScriptStashCount + 1> g_stash;
+std::array<ScriptSecrets, kScriptStashCount + 1> g_stash;
 
 bool validStash(int stash, const char* routine)
 {
@@ -95,32 +95,51 @@ void fault(const QString& message, const char* title)
     qv::ui::MsgBox(message, qv::ui::Buttons::OK, qv::ui::Icon::Exclamation, QString::fromLatin1(title));
 }
 
-} // namespace
-
-QString Script_Decode(int stash, const QString& script)
+QString maskedText(const QString& stored)
 {
-    if (!validStash(stash, "Script_Decode"))
-        return QString();
-    for (QString& entry : g_stash[stash])
-        entry.clear();
-    return rewriteMnemonics(script, [stash](int index, const QString& stored) -> std::optional<QString> {
+    const qsizetype count = qMax<qsizetype>(0, roundHalfEven((stored.size() - 2) / 2.0));
+    return QString(count, u'*');
+}
+
+// Masks every stored text; remember, when given, keeps each under its index.
+QString decode(const QString& script, ScriptSecrets* remember)
+{
+    if (remember)
+        remember->clear();
+    return rewriteMnemonics(script, [remember](int index, const QString& stored) -> std::optional<QString> {
         if (index < 1 || index > kScriptIndexCount)
             return std::nullopt;
-        g_stash[stash][index] = stored;
-        const qsizetype count = qMax<qsizetype>(0, roundHalfEven((stored.size() - 2) / 2.0));
-        return mnemonicText(index, QString(count, u'*'));
+        if (remember)
+            remember->values[index] = stored;
+        return mnemonicText(index, maskedText(stored));
     });
 }
 
-QString Script_Recode(int stash, const QString& script)
+} // namespace
+
+void ScriptSecrets::clear()
 {
-    if (!validStash(stash, "Script_Recode"))
-        return QString();
-    return rewriteMnemonics(script, [stash](int index, const QString& clear) -> std::optional<QString> {
+    for (QString& v : values)
+        v.clear();
+}
+
+QString Script_Decode(ScriptSecrets& owner, const QString& script)
+{
+    return decode(script, &owner);
+}
+
+QString Script_Mask(const QString& script)
+{
+    return decode(script, nullptr);
+}
+
+QString Script_Recode(const ScriptSecrets& owner, const QString& script)
+{
+    return rewriteMnemonics(script, [&owner](int index, const QString& clear) -> std::optional<QString> {
         QString stored;
         if (asterisksOnly(clear)) {
             if (index >= 1 && index <= kScriptIndexCount)
-                stored = g_stash[stash][index];
+                stored = owner.values[index];
         } else {
             // Never left in clear, whatever the index; validation refuses a bad index before.
             stored = XOR_Encrypt(clear, index & 0xFF);
@@ -129,10 +148,8 @@ QString Script_Recode(int stash, const QString& script)
     });
 }
 
-bool Script_Validate(int stash, const QString& script)
+bool Script_Validate(const ScriptSecrets& owner, const QString& script)
 {
-    if (!validStash(stash, "Script_Validate"))
-        return false;
     QSet<int> used;
     qsizetype pos = 0;
     for (;;) {
@@ -170,7 +187,7 @@ bool Script_Validate(int stash, const QString& script)
                   kEncryptMissingTextTitle);
             return false;
         }
-        if (asterisksOnly(text) && g_stash[stash][index].isEmpty()) {
+        if (asterisksOnly(text) && owner.values[index].isEmpty()) {
             fault(shown + QStringLiteral(" mnemonic index ") + QString::number(index)
                       + QStringLiteral(" does not reference previously encrypted data."),
                   kEncryptIndexTitle);
@@ -178,6 +195,27 @@ bool Script_Validate(int stash, const QString& script)
         }
         pos = m.close + 1;
     }
+}
+
+QString Script_Decode(int stash, const QString& script)
+{
+    if (!validStash(stash, "Script_Decode"))
+        return QString();
+    return Script_Decode(g_stash[stash], script);
+}
+
+QString Script_Recode(int stash, const QString& script)
+{
+    if (!validStash(stash, "Script_Recode"))
+        return QString();
+    return Script_Recode(g_stash[stash], script);
+}
+
+bool Script_Validate(int stash, const QString& script)
+{
+    if (!validStash(stash, "Script_Validate"))
+        return false;
+    return Script_Validate(g_stash[stash], script);
 }
 
 } // namespace qv::admin

@@ -100,6 +100,7 @@ public:
     QList<std::pair<QString, QString>> attributes() const;          // in document order
     QString text() const;          // all descendant text (W3C .text)
     QString ownText() const;       // only this element's direct text children
+    QString firstText() const;     // the first child node's text when that node is text, else ""
     void setText(const QString& text);   // replaces the text children (the new text takes the first one's place)
     QList<Element> childElements(const QString& tagName = {}) const;    // {} or "*" = all
     Element firstChildElement(const QString& tagName = {}) const;
@@ -124,5 +125,10 @@ private:
     std::shared_ptr<detail::DocData> d_;
     _xmlNode* n_ = nullptr;
 };
+
+// Whether text can stand in an XML 1.0 document: no control character other than tab, line
+// feed and carriage return, no unpaired surrogate, no U+FFFE or U+FFFF. A text that cannot would
+// be written as a character reference that no parser reads back.
+bool isXmlText(const QString& text);
 
 }  // namespace qv::xml
