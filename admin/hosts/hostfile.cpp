@@ -1,0 +1,482 @@
+#include "admin/hosts/hostfile.h"
+
+#include "admin/hosts/guisettings.h"
+#include "admin/hosts/hostmodel.h"
+#include "admin/recognition/recofile.h"
+#include "admin/serverlink/configfiles.h"
+#include "admin/serverlink/configpaths.h"
+#include "admin/serverlink/servers.h"
+#include "admin/shell/globals.h"
+#include "admin/shell/runerror.h"
+#include "platform/ui/prompt.h"
+#include "platform/xml/appendtext.h"
+
+#include <QSet>
+
+namespace qv::admin {
+
+namespace {
+
+using xml::Element;
+
+const QString kLoadHeading = QStringLiteral("Hosts Load Error:");
+const QString kTrue = QStringLiteral("true");
+
+int serverBuild()
+{
+    return currentServer ? currentServer->serverBuild : 0;
+}
+
+QString attr(const Element& e, const char* name)
+{
+    return e.attribute(QString::fromLatin1(name));
+}
+
+bool has(const Element& e, const char* name)
+{
+    return e.hasAttribute(QString::fromLatin1(name));
+}
+
+QString required(const Element& e, const char* name)
+{
+    if (!has(e, name))
+        throw nullUseError();
+    return attr(e, name);
+}
+
+QString childText(const Element& e, const char* name)
+{
+    return e.firstChildElement(QString::fromLatin1(name)).ownText().trimmed();
+}
+
+bool loadLocal(const QString& path, xml::Document& doc)
+{
+    if (!path.isEmpty() && doc.load(path))
+        return true;
+    ParseErrorBox(kLoadHeading, doc.parseError());
+    return false;
+}
+
+bool isHostsRoot(const Element& root)
+{
+    return !root.isNull() && root.tagName() == QLatin1String("hosts");
+}
+
+// Reads the children of one parent with the given name into a new hostEntries; the elements of
+// hosts left out are kept, anchored to the readable host they followed.
+void readHosts(const Element& parent, const QString& childName)
+{
+    hostEntries = colHosts{};
+    std::shared_ptr<clsHosts> previous;
+    for (const Element& e : parent.childElements(childName)) {
+        if (HostGroups_HostAdd(e)) {
+            previous = hostEntries.Item(hostEntries.Count());
+            continue;
+        }
+        hostEntries.kept.append({previous, e});
+    }
+}
+
+// Writes hostEntries in index order under parent as elements named childName, each kept element
+// after the host it followed (those whose host is gone at the end). False when a host could not
+// be written.
+bool writeHosts(Element parent, const QString& childName)
+{
+    xml::Document doc = parent.ownerDocument();
+    QSet<const clsHosts*> written;
+    const auto putKept = [&](const clsHosts* anchor) {
+        for (const KeptHostElement& k : hostEntries.kept) {
+            if (k.after.get() == anchor)
+                parent.appendChild(k.element);
+        }
+    };
+    putKept(nullptr);
+    for (const auto& host : hostEntries.byIndex()) {
+        currentHost = host;
+        if (!HostGroups_HostSave(doc.createElement(childName), parent))
+            return false;
+        written.insert(host.get());
+        putKept(host.get());
+    }
+    for (const KeptHostElement& k : hostEntries.kept) {
+        if (k.after && !written.contains(k.after.get()))
+            parent.appendChild(k.element);
+    }
+    return true;
+}
+
+bool saveAndUpload(ServerLink& link, const QString& path, bool written, const xml::Document& doc)
+{
+    if (!written || !doc.save(path))
+        return false;
+    if (ConfigFilePut(link, QString::fromLatin1(kHostsFile)))
+        return true;
+    qv::ui::MsgBox(QStringLiteral("Unable to save settings to server.\r\nMake sure the server is running and that a "
+                                  "valid IP route exists."),
+                   qv::ui::Buttons::OK, qv::ui::Icon::Critical, QStringLiteral("Save Telnet Hosts File"));
+    return false;
+}
+
+bool fetch(ServerLink& link)
+{
+    return currentServer && ConfigFileGet(link, *currentServer, QString::fromLatin1(kHostsFile));
+}
+
+void writeHost(Element e, const clsHosts& h, int build)
+{
+    xml::Document doc = e.ownerDocument();
+    const auto set = [](Element& el, const char* name, const QString& value) {
+        el.setAttribute(QString::fromLatin1(name), xmlChecked(value));
+    };
+    const auto child = [&](const char* name) {
+        Element c = doc.createElement(QString::fromLatin1(name));
+        e.appendChild(c);
+        return c;
+    };
+    const auto textChild = [&](const char* name, const QString& text) {
+        Element c = child(name);
+        xml::AppendText(c, xmlChecked(text));
+    };
+    const auto flag = [](bool v) { return v ? kTrue : QStringLiteral("false"); };
+
+    if (build <= 124)
+        return;
+    if (h.hostViewPortLocked || !h.hostViewPortFollowCursor) {
+        Element c = child("viewport");
+        set(c, "locked", flag(h.hostViewPortLocked));
+        set(c, "col", QString::number(h.hostViewPortCol));
+        set(c, "row", QString::number(h.hostViewPortRow));
+        set(c, "follow_cursor", flag(h.hostViewPortFollowCursor));
+    }
+    const bool separator = h.hostAPISeparator != QLatin1String("0x7E");
+    if (separator || h.hostAPICol != 2 || h.hostAPIRow != 1 || h.hostAPIAlwaysDisplay) {
+        Element c = child("hostapi");
+        if (separator)
+            set(c, "separator", h.hostAPISeparator);
+        if (h.hostAPICol != 2)
+            set(c, "col", QString::number(h.hostAPICol));
+        if (h.hostAPIRow != 1)
+            set(c, "row", QString::number(h.hostAPIRow));
+        if (h.hostAPIAlwaysDisplay)
+            set(c, "always_display", kTrue);
+    }
+    if (!h.hostScript.trimmed().isEmpty())
+        textChild("script", h.hostScript);
+    if (!h.reconnectAction.trimmed().isEmpty())
+        textChild("reconnect_action", h.reconnectAction);
+    const QString tapSpots = h.tapSpotCollection.trimmed();
+    if (build > 148 && !tapSpots.isEmpty() && !Hosts_IsDefaultTapSpots(tapSpots))
+        textChild("tap_spots", h.tapSpotCollection);
+    for (const auto& p : h.hostProperties) {
+        Element c = child("property");
+        set(c, "constant", p->propertyConstant);
+        set(c, "value", p->propertyValue);
+    }
+    for (const auto& k : h.altKeyboards) {
+        Element c = child("keyboard");
+        set(c, "from_device", k->fromDeviceType);
+        set(c, "from_emulation", k->fromEmulation);
+        set(c, "to_device", k->toDeviceType);
+        set(c, "to_emulation", k->toEmulation);
+    }
+    for (const auto& g : h.guiSettings) {
+        if (!Hosts_GUISettingWritten(g->propertyConstant, g->propertyValue))
+            continue;
+        Element c = child("gui_telnet");
+        set(c, "constant", g->propertyConstant);
+        set(c, "value", g->propertyValue);
+    }
+    if (!h.barcodePrefix.trimmed().isEmpty())
+        textChild("barcode_prefix", h.barcodePrefix);
+    if (!h.barcodeSuffix.trimmed().isEmpty())
+        textChild("barcode_suffix", h.barcodeSuffix);
+    if (h.fillShortScan)
+        textChild("fill_short_scan", kTrue);
+    if (h.lastFieldEnter)
+        textChild("last_field_enter", kTrue);
+    Barcodes_Write(e, h.barCodes, h.barcodesEnabled, true);
+    Recognition_Write(e, h.hostRecoEnabled, h.hostRecoScreens, build);
+}
+
+} // namespace
+
+bool Hosts_IsDefaultTapSpots(const QString& collection)
+{
+    for (const char* name : {"Default Tap Spots for 5250", "Default Tap Spots for 3270", "Default Tap Spots for VT"}) {
+        if (collection == QLatin1String(name))
+            return true;
+    }
+    return false;
+}
+
+QString Hosts_LocalPath()
+{
+    const QString folder = Server_GetConfigPath();
+    return folder.isEmpty() ? QString() : folder + QString::fromLatin1(kHostsFile);
+}
+
+bool HostGroups_HostAdd(const Element& e)
+{
+    clsHosts h;
+    try {
+        h.hostname = e.ownText();
+        h.hostAddress = required(e, "address");
+        h.hostPort = required(e, "port");
+        const QString emulation = attr(e, "emulation");
+        h.hostEmulation = emulation.isEmpty() ? QStringLiteral("5250") : emulation;
+        const QString size = attr(e, "size");
+        h.hostSize = size.isEmpty() ? QStringLiteral("24x80") : size;
+        h.hostCapsLock = attr(e, "caps_lock") == kTrue;
+        h.hostClearField = attr(e, "clear_field") == kTrue;
+        h.hostScanOnly = readInt16(attr(e, "scan_only"));
+        h.hostKeyboardOnly = readInt16(attr(e, "keyboard_only"));
+        h.hostScript = childText(e, "script");
+        h.reconnectAction = childText(e, "reconnect_action");
+        h.tapSpotCollection = childText(e, "tap_spots");
+        const Element viewport = e.firstChildElement(QStringLiteral("viewport"));
+        if (!viewport.isNull()) {
+            h.hostViewPortLocked = attr(viewport, "locked") == kTrue;
+            h.hostViewPortFollowCursor = attr(viewport, "follow_cursor") == kTrue;
+            h.hostViewPortCol = readInt16(attr(viewport, "col"));
+            h.hostViewPortRow = readInt16(attr(viewport, "row"));
+        }
+        const Element hostapi = e.firstChildElement(QStringLiteral("hostapi"));
+        if (!hostapi.isNull()) {
+            if (has(hostapi, "separator"))
+                h.hostAPISeparator = attr(hostapi, "separator");
+            if (has(hostapi, "col"))
+                h.hostAPICol = readInt16(attr(hostapi, "col"));
+            if (has(hostapi, "row"))
+                h.hostAPIRow = readInt16(attr(hostapi, "row"));
+            h.hostAPIAlwaysDisplay = attr(hostapi, "always_display") == kTrue;
+        }
+        const bool sizedByProperties = h.hostEmulation == QLatin1String("ZARN")
+                                       || h.hostEmulation == QLatin1String("VT-VELMORA");
+        qint16 rows = 0, cols = 0;
+        for (const Element& p : e.childElements(QStringLiteral("property"))) {
+            const QString constant = attr(p, "constant");
+            const QString value = attr(p, "value");
+            if (!h.hostProperties.Add(constant, value, constant))
+                throw duplicateKeyError();
+            if (sizedByProperties && constant == QLatin1String("rows"))
+                rows = readInt16(value);
+            if (sizedByProperties && constant == QLatin1String("cols"))
+                cols = readInt16(value);
+        }
+        if (rows > 0 && cols > 0)
+            h.hostSize = QString::number(rows) + QLatin1Char('x') + QString::number(cols);
+        for (const Element& g : e.childElements(QStringLiteral("gui_telnet"))) {
+            const QString constant = attr(g, "constant");
+            if (!h.guiSettings.Add(constant, attr(g, "value"), constant))
+                throw duplicateKeyError();
+        }
+        for (const Element& k : e.childElements(QStringLiteral("keyboard"))) {
+            const QString from = attr(k, "from_device");
+            const QString fromEmulation = attr(k, "from_emulation");
+            if (!h.altKeyboards.Add(from, fromEmulation, attr(k, "to_device"), attr(k, "to_emulation"),
+                                    AltKeyboard_Key(from, fromEmulation)))
+                throw duplicateKeyError();
+        }
+        h.barcodePrefix = childText(e, "barcode_prefix");
+        h.barcodeSuffix = childText(e, "barcode_suffix");
+        h.fillShortScan = childText(e, "fill_short_scan") == kTrue;
+        h.lastFieldEnter = childText(e, "last_field_enter") == kTrue;
+        Barcodes_Read(e, BarcodeFile::Hosts, h.barCodes, h.barcodesEnabled);
+        Recognition_Read(e, h.hostEmulation, h.hostRecoEnabled, h.hostRecoScreens);
+    } catch (const RunError& err) {
+        ShowRunError(err, QStringLiteral("HostGroups_HostAdd"));
+        return false;
+    }
+    h.hostIndex = qint16(hostEntries.Count() + 1);
+    return hostEntries.Add(h, Hosts_Key(h.hostname)) != nullptr;
+}
+
+bool HostGroups_HostSave(Element element, Element parent)
+{
+    if (!currentHost)
+        return false;
+    const clsHosts& h = *currentHost;
+    try {
+        xml::AppendText(element, xmlChecked(h.hostname.trimmed()));
+        const auto set = [&element](const char* name, const QString& value) {
+            element.setAttribute(QString::fromLatin1(name), xmlChecked(value));
+        };
+        set("address", h.hostAddress);
+        set("port", h.hostPort);
+        set("emulation", h.hostEmulation);
+        set("size", h.hostSize);
+        if (h.hostCapsLock)
+            set("caps_lock", kTrue);
+        if (h.hostClearField)
+            set("clear_field", kTrue);
+        if (h.hostScanOnly != 0)
+            set("scan_only", QString::number(h.hostScanOnly));
+        if (h.hostKeyboardOnly != 0)
+            set("keyboard_only", QString::number(h.hostKeyboardOnly));
+        parent.appendChild(element);
+        writeHost(element, h, serverBuild());
+    } catch (const RunError& err) {
+        ShowRunError(err, QStringLiteral("HostGroups_HostSave"));
+        return false;
+    }
+    return true;
+}
+
+void HostGroups_RemoveGroup(xml::Document& doc, const QString& groupName)
+{
+    Element root = doc.documentElement();
+    if (!isHostsRoot(root))
+        return;
+    for (const Element& g : root.childElements(QStringLiteral("group"))) {
+        if (has(g, "name") && attr(g, "name") == groupName) {
+            root.removeChild(g);
+            return;
+        }
+    }
+}
+
+bool HostGroups_ReadDefault(const QString& path)
+{
+    hostEntries = colHosts{};
+    xml::Document doc;
+    if (!loadLocal(path, doc))
+        return false;
+    const Element root = doc.documentElement();
+    if (isHostsRoot(root))
+        readHosts(root, QStringLiteral("host"));
+    return true;
+}
+
+bool HostGroups_ReadGroup(const QString& path, const QString& groupName, bool& useName, bool& showQuit)
+{
+    hostEntries = colHosts{};
+    xml::Document doc;
+    if (!loadLocal(path, doc))
+        return false;
+    const Element root = doc.documentElement();
+    if (!isHostsRoot(root))
+        return true;
+    for (const Element& g : root.childElements(QStringLiteral("group"))) {
+        if (!has(g, "name") || attr(g, "name") != groupName)
+            continue;
+        useName = attr(g, "use_name") == kTrue;
+        if (has(g, "use_name") && has(g, "show_quit"))
+            showQuit = attr(g, "show_quit") == kTrue;
+        readHosts(g, QStringLiteral("group_host"));
+        break;
+    }
+    return true;
+}
+
+bool HostGroups_ReadGroupNames(const QString& path, QStringList& names)
+{
+    names.clear();
+    xml::Document doc;
+    if (!loadLocal(path, doc))
+        return false;
+    const Element root = doc.documentElement();
+    if (isHostsRoot(root)) {
+        for (const Element& g : root.childElements(QStringLiteral("group")))
+            names << attr(g, "name");
+    }
+    return true;
+}
+
+namespace {
+
+// Parses path, lets change rewrite it, and saves it only when change succeeded.
+template <typename Change>
+bool rewrite(const QString& path, Change change, xml::Document& doc)
+{
+    if (!loadLocal(path, doc))
+        return false;
+    return change(doc);
+}
+
+bool writeDefault(xml::Document& doc)
+{
+    Element root = doc.documentElement();
+    if (!isHostsRoot(root))
+        return true;
+    for (const Element& h : root.childElements(QStringLiteral("host")))
+        root.removeChild(h);
+    return writeHosts(root, QStringLiteral("host"));
+}
+
+bool writeGroup(xml::Document& doc, const QString& groupName, bool useName, bool showQuit)
+{
+    HostGroups_RemoveGroup(doc, editGroupName);
+    Element root = doc.documentElement();
+    if (!isHostsRoot(root) || (hostEntries.Count() == 0 && hostEntries.kept.isEmpty()))
+        return true;
+    Element group = doc.createElement(QStringLiteral("group"));
+    try {
+        group.setAttribute(QStringLiteral("name"), xmlChecked(groupName.trimmed()));
+    } catch (const RunError& err) {
+        ShowRunError(err, QStringLiteral("HostGroups_SaveGroup"));
+        return false;
+    }
+    group.setAttribute(QStringLiteral("use_name"), useName ? kTrue : QStringLiteral("false"));
+    group.setAttribute(QStringLiteral("show_quit"), showQuit ? kTrue : QStringLiteral("false"));
+    if (!writeHosts(group, QStringLiteral("group_host")))
+        return false;
+    root.appendChild(group);
+    return true;
+}
+
+} // namespace
+
+bool HostGroups_WriteDefault(const QString& path)
+{
+    xml::Document doc;
+    return rewrite(path, writeDefault, doc) && doc.save(path);
+}
+
+bool HostGroups_WriteGroup(const QString& path, const QString& groupName, bool useName, bool showQuit)
+{
+    xml::Document doc;
+    const auto change = [&](xml::Document& d) { return writeGroup(d, groupName, useName, showQuit); };
+    return rewrite(path, change, doc) && doc.save(path);
+}
+
+void HostGroups_LoadDefault(ServerLink& link)
+{
+    if (!fetch(link))
+        return;
+    HostGroups_ReadDefault(Hosts_LocalPath());
+}
+
+void HostGroups_LoadHosts(ServerLink& link, const QString& groupName, bool& useName, bool& showQuit)
+{
+    if (!fetch(link))
+        return;
+    HostGroups_ReadGroup(Hosts_LocalPath(), groupName, useName, showQuit);
+}
+
+bool HostGroups_LoadGroups(ServerLink& link, QStringList& names)
+{
+    names.clear();
+    if (!fetch(link))
+        return false;
+    HostGroups_ReadGroupNames(Hosts_LocalPath(), names);
+    return true;
+}
+
+bool HostGroups_SaveDefault(ServerLink& link)
+{
+    const QString path = Hosts_LocalPath();
+    xml::Document doc;
+    const bool written = rewrite(path, writeDefault, doc);
+    return saveAndUpload(link, path, written, doc);
+}
+
+bool HostGroups_SaveGroup(ServerLink& link, const QString& groupName, bool useName, bool showQuit)
+{
+    const QString path = Hosts_LocalPath();
+    xml::Document doc;
+    const auto change = [&](xml::Document& d) { return writeGroup(d, groupName, useName, showQuit); };
+    const bool written = rewrite(path, change, doc);
+    return saveAndUpload(link, path, written, doc);
+}
+
+} // namespace qv::admin

@@ -1,0 +1,42 @@
+#pragma once
+// Helpers of the recognition screen editor's element lists: the next free element key, the names
+// of the host API numbers, the transition-screen choices, and the screen variables shared between
+// the screens of one host (an id ending with "$").
+
+#include "admin/recognition/recomodel.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace qv::admin {
+
+// The smallest n from 1 to 999 such that the working collection of listMode ("Strings",
+// "HostAPIs", "Responses", "Modifiers") of screen has no element keyed "KEY" + n; 0 when every
+// key is in use and in the other modes.
+qint16 ScreenRecoMaint_GetNextElementIndex(const QString& listMode, const clsRecoScreen& screen);
+
+// "Send Message", "Scanner Control", ... or "Host API #" + number.
+QString ScreenRecoMaint_GetHostAPIDescription(qint16 number);
+
+// The transition-screen choices: "*ANY", "*UNRECOGNIZED", then the id of every screen of the host
+// in order. selected: the index of transitionScreenID (exact) among them, "*ANY" when none.
+QStringList ScreenRecoMaint_ScreenChoices(const colRecoScreens& hostScreens, const QString& transitionScreenID,
+                                          int& selected);
+
+// The edited screen's own variables, then the "$" variables of the host's other screens (ids not
+// originalID) whose id is not there yet (exact).
+QList<std::shared_ptr<clsRecoVar>> ScreenRecoMaint_LoadVariableArray(const colRecoVars& theseVariables,
+                                                                    const colRecoScreens& hostScreens,
+                                                                    const QString& originalID);
+// The ids a script may insert: the edited screen's own variables without "$", then every "$"
+// variable of the host's stored screens (the edited screen's stored form included), each once.
+QStringList ScreenRecoMaint_VariableChoices(const colRecoVars& theseVariables, const colRecoScreens& hostScreens);
+// The first variable of the array named name (exact), nullptr when none.
+std::shared_ptr<clsRecoVar> ScreenRecoMaint_GetVariableByName(const QString& name, const colRecoVars& theseVariables,
+                                                              const colRecoScreens& hostScreens,
+                                                              const QString& originalID);
+
+} // namespace qv::admin
