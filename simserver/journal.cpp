@@ -44,10 +44,13 @@ void Journal::datagram(const QString& source, const QString& action, const QByte
 }
 
 void Journal::transfer(const QString& peer, const QString& result, const QString& request,
-                       qint64 bytes, int acks)
+                       qint64 bytes, int acks, const QString& extra)
 {
-    line({QStringLiteral("TCP"), peer, result, request, QStringLiteral("bytes=%1").arg(bytes),
-          QStringLiteral("acks=%1").arg(acks)});
+    QStringList fields{QStringLiteral("TCP"), peer, result, request, QStringLiteral("bytes=%1").arg(bytes),
+                       QStringLiteral("acks=%1").arg(acks)};
+    if (!extra.isEmpty())
+        fields << extra;
+    line(fields);
 }
 
 void Journal::event(const QString& kind, const QString& source, const QStringList& fields)

@@ -1,7 +1,7 @@
 // simserver --port N --data DIR [--bind ADDRESS] [--build B] [--serial S] [--drop-first K]
 //           [--silent] [--delay-ms D] [--journal FILE] [--bad-signature] [--no-a9]
 //           [--key-table T] [--legacy-alphabet A] [--heap-script FILE] [--heap-length L]
-//           [--heap-drop FROM,COUNT] [--heap-stray N,KIND]
+//           [--heap-drop FROM,COUNT] [--heap-stray N,KIND] [--refuse-put NAME[:K]]...
 // Prints "listening <address>:<port>" once ready (with --port 0 the system picks the port).
 
 #include "simserver/scrambler.h"
@@ -37,8 +37,9 @@ int main(int argc, char** argv)
     const QCommandLineOption heapLength({QStringLiteral("heap-length")}, QStringLiteral("Cut heap replies to L characters"), QStringLiteral("L"));
     const QCommandLineOption heapDrop({QStringLiteral("heap-drop")}, QStringLiteral("Leave heap datagrams FROM..FROM+COUNT-1 unanswered"), QStringLiteral("FROM,COUNT"));
     const QCommandLineOption heapStray({QStringLiteral("heap-stray")}, QStringLiteral("Before the reply to the N-th heap datagram send a bad one: sig, a9 or short"), QStringLiteral("N,KIND"));
+    const QCommandLineOption refusePut({QStringLiteral("refuse-put")}, QStringLiteral("Refuse every put of NAME, or only the first K (repeatable)"), QStringLiteral("NAME[:K]"));
     p.addOptions({port, data, bind, build, serial, drop, silent, delay, journal, badSig, noA9, keyTable, alphabet,
-                  heapScript, heapLength, heapDrop, heapStray});
+                  heapScript, heapLength, heapDrop, heapStray, refusePut});
     p.process(app);
 
     simserver::Options o;
@@ -88,6 +89,12 @@ int main(int argc, char** argv)
         o.heapStray = simserver::strayKindFromText(kind);
         if (!pair || o.heapStray == simserver::StrayKind::None || o.heapStrayAt < 1) {
             std::fprintf(stderr, "simserver: --heap-stray wants N,KIND with KIND sig, a9 or short\n");
+            return 2;
+        }
+    }
+    for (const QString& value : p.values(refusePut)) {
+        if (!simserver::addRefusePut(o, value)) {
+            std::fprintf(stderr, "simserver: bad --refuse-put %s\n", qPrintable(value));
             return 2;
         }
     }

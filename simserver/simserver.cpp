@@ -250,11 +250,37 @@ QByteArray SimServer::startFileGet(const QString& name, const QString& request)
     return "A9~0B~" + qv::wire::port5(t->port()).toLatin1() + '~';
 }
 
+bool addRefusePut(Options& options, const QString& value)
+{
+    QString name = value;
+    int count = -1;
+    const qsizetype colon = value.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        bool ok = false;
+        count = value.mid(colon + 1).toInt(&ok);
+        if (!ok || count < 0)
+            return false;
+        name = value.left(colon);
+    }
+    if (name.isEmpty())
+        return false;
+    options.refusePuts.insert(name.toLower(), count);
+    return true;
+}
+
 QByteArray SimServer::startFilePut(const QString& name, const QString& request)
 {
     // A name that is not a plain entry of the data folder gets no port: nothing is written.
     if (!isServedFile(name)) {
         m_journal.transfer(QStringLiteral("-"), QStringLiteral("refused-name"), request, 0, 0);
+        return "A9~0B~00000~";
+    }
+    // A put the options refuse gets no port either, as a busy or failing server answers.
+    const auto refusal = m_opt.refusePuts.find(name.toLower());
+    if (refusal != m_opt.refusePuts.end() && refusal.value() != 0) {
+        if (refusal.value() > 0)
+            --refusal.value();
+        m_journal.transfer(QStringLiteral("-"), QStringLiteral("refused-put"), request, 0, 0);
         return "A9~0B~00000~";
     }
     auto* t = new PutTransfer(*this, name, request);

@@ -45,7 +45,14 @@ struct Options {
     int heapDropCount = 0;
     int heapStrayAt = 0;       // before the reply to this heap datagram a bad one goes out
     StrayKind heapStray = StrayKind::None;
+    // Puts of these names (case-insensitive) are refused: the count of puts still to refuse, or
+    // -1 for every put.
+    QHash<QString, int> refusePuts;
 };
+
+// "NAME" (every put refused) or "NAME:K" (the first K puts refused) into options; false for a
+// malformed value.
+bool addRefusePut(Options& options, const QString& value);
 
 // Servers from this build keep administrator users (log-on 18, user administration 19); from
 // kLegacyLogOnBuild up to it they take one of three access passwords (0E); below, no log-on.

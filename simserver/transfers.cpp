@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QXmlStreamReader>
 
 namespace simserver {
 
@@ -39,12 +40,13 @@ void TransferBase::onConnection()
     started();
 }
 
-void TransferBase::end(const QString& result, qint64 bytes)
+void TransferBase::end(const QString& result, qint64 bytes, const QString& extra)
 {
     if (m_ended)
         return;
     m_ended = true;
-    m_server.m_journal.transfer(m_peer.isEmpty() ? QStringLiteral("-") : m_peer, result, m_request, bytes, m_acks);
+    m_server.m_journal.transfer(m_peer.isEmpty() ? QStringLiteral("-") : m_peer, result, m_request, bytes, m_acks,
+                                extra);
     m_listener.close();
     if (m_socket) {
         m_socket->disconnect(this);
@@ -194,7 +196,15 @@ void PutTransfer::disconnected()
         end(QStringLiteral("write-error"), m_data.size());
         return;
     }
-    end(QStringLiteral("stored"), m_data.size());
+    // Tests read whether a stored XML file is well-formed, as the real server would need it.
+    QString extra;
+    if (m_name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)) {
+        QXmlStreamReader reader(m_data);
+        while (!reader.atEnd())
+            reader.readNext();
+        extra = reader.hasError() ? QStringLiteral("xml=parse-error") : QStringLiteral("xml=ok");
+    }
+    end(QStringLiteral("stored"), m_data.size(), extra);
 }
 
 // --- one tagged response ----------------------------------------------------------------------

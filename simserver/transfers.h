@@ -34,7 +34,7 @@ protected:
     virtual void started() = 0;                  // the administrator has connected
     virtual void readyRead() = 0;
     virtual void disconnected() = 0;
-    void end(const QString& result, qint64 bytes);
+    void end(const QString& result, qint64 bytes, const QString& extra = {});
 
     SimServer& m_server;
     QString m_request;

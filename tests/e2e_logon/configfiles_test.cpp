@@ -163,6 +163,7 @@ TEST_F(ConfigFiles, FileMissingOnTheServerIsReportedUnlessItsAbsenceIsNormal)
         ASSERT_TRUE(sim.ok());
         addServer(sim.port(), 210);
         const QString name = QString::fromLatin1(c.name);
+        QFile::remove(sim.dataPath(name));   // the sample data folder holds a hosts.xml
         EXPECT_FALSE(get(name));
         EXPECT_FALSE(QFileInfo::exists(localCopy(name)));
         EXPECT_FALSE(QFileInfo::exists(localCopy(name + QStringLiteral(".tmp"))));
