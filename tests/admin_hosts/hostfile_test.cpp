@@ -1,0 +1,233 @@
+// One host element of hosts.xml both ways, and the group readers and writers on a local file.
+
+#include "tests/admin_models/support.h"
+
+#include "admin/hosts/guisettings.h"
+#include "admin/hosts/hostfile.h"
+#include "admin/hosts/hostmodel.h"
+#include "platform/xml/dom.h"
+
+using namespace qv::admin;
+
+namespace {
+
+class HostElements : public qv::admin::test::ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        hostEntries = colHosts{};
+        editGroupName.clear();
+    }
+    // The host written for build, as text.
+    QByteArray written(const clsHosts& h, int build)
+    {
+        currentServer->serverBuild = build;
+        currentHost = std::make_shared<clsHosts>(h);
+        qv::xml::Document doc;
+        doc.setIndented(false);
+        doc.setDocumentElement(doc.createElement(QStringLiteral("hosts")));
+        EXPECT_TRUE(HostGroups_HostSave(doc.createElement(QStringLiteral("host")), doc.documentElement()));
+        return doc.toXml(false).trimmed().mid(7).chopped(8);
+    }
+    // The host read from one element; nullptr when it was left out.
+    std::shared_ptr<clsHosts> read(const QByteArray& element)
+    {
+        qv::xml::Document doc;
+        EXPECT_TRUE(doc.loadXml(element));
+        const int before = hostEntries.Count();
+        if (!HostGroups_HostAdd(doc.documentElement()))
+            return nullptr;
+        EXPECT_EQ(hostEntries.Count(), before + 1);
+        return hostEntries.Item(hostEntries.Count());
+    }
+    static clsHosts host(const char* name = "H")
+    {
+        clsHosts h;
+        h.hostname = QString::fromLatin1(name);
+        h.hostAddress = QStringLiteral("10.1.1.1");
+        h.hostPort = QStringLiteral("23");
+        return h;
+    }
+};
+
+const QByteArray kBare = "address=\"10.1.1.1\" port=\"23\" emulation=\"5250\" size=\"24x80\"";
+
+} // namespace
+
+TEST_F(HostElements, WriterLeavesOutWhatIsAtItsDefaultAndWhatTheBuildDoesNotKnow)
+{
+    const QByteArray tail = "<barcodes enable_undefined=\"false\"/><recognition enabled=\"false\"/></host>";
+    struct Case { const char* what; std::function<void(clsHosts&)> change; int build; QByteArray children; };
+    const Case cases[] = {
+        {"defaults", [](clsHosts&) {}, 200, ""},
+        {"locked, following", [](clsHosts& h) { h.hostViewPortLocked = true; h.hostViewPortCol = 4; }, 200,
+         "<viewport locked=\"true\" col=\"4\" row=\"0\" follow_cursor=\"true\"/>"},
+        {"not following", [](clsHosts& h) { h.hostViewPortFollowCursor = false; }, 200,
+         "<viewport locked=\"false\" col=\"0\" row=\"0\" follow_cursor=\"false\"/>"},
+        {"API row only", [](clsHosts& h) { h.hostAPIRow = 3; }, 200, "<hostapi row=\"3\"/>"},
+        {"blank scripts", [](clsHosts& h) { h.hostScript = h.reconnectAction = h.barcodePrefix = QStringLiteral("  "); }, 200, ""},
+        {"scripts unchanged", [](clsHosts& h) { h.hostScript = QStringLiteral(" [enter] "); }, 200, "<script> [enter] </script>"},
+        {"tap spots at 148", [](clsHosts& h) { h.tapSpotCollection = QStringLiteral("Dock"); }, 148, ""},
+        {"tap spots at 149", [](clsHosts& h) { h.tapSpotCollection = QStringLiteral("Dock"); }, 149, "<tap_spots>Dock</tap_spots>"},
+        {"default tap spots", [](clsHosts& h) { h.tapSpotCollection = QStringLiteral("Default Tap Spots for 3270"); }, 200, ""},
+        {"default tap spots in other case",
+         [](clsHosts& h) { h.tapSpotCollection = QStringLiteral("default tap spots for 3270"); }, 200,
+         "<tap_spots>default tap spots for 3270</tap_spots>"},
+        {"graphical settings", [](clsHosts& h) {
+             h.guiSettings.Add(QStringLiteral("oia"), QStringLiteral("false"), QStringLiteral("oia"));
+             h.guiSettings.Add(QStringLiteral("colorbackground"), QStringLiteral("5c5c5a"), QStringLiteral("colorbackground"));
+             h.guiSettings.Add(QStringLiteral("rows"), QStringLiteral("16"), QStringLiteral("rows"));
+         }, 200, "<gui_telnet constant=\"colorbackground\" value=\"5c5c5a\"/>"},
+        {"scan flags", [](clsHosts& h) { h.fillShortScan = true; }, 200, "<fill_short_scan>true</fill_short_scan>"},
+    };
+    for (const Case& c : cases) {
+        clsHosts h = host();
+        c.change(h);
+        EXPECT_EQ(written(h, c.build), "<host " + kBare + ">H" + c.children + tail) << c.what;
+    }
+    clsHosts h = host(" H ");
+    h.hostCapsLock = true;
+    h.hostKeyboardOnly = 9;
+    h.hostScript = QStringLiteral("[enter]");
+    EXPECT_EQ(written(h, 124), "<host " + kBare + " caps_lock=\"true\" keyboard_only=\"9\">H</host>");
+}
+
+TEST_F(HostElements, ReaderGivesDefaultsAndTakesOnlyDirectChildren)
+{
+    const auto h = read("<host address=\"a\" port=\"23\" emulation=\"\" size=\"\"> Name <viewport/>"
+                        "<hostapi col=\"5\"/><script> [tab] </script>"
+                        "<recognition><screen id=\"S\"><hostapi number=\"4\" screen=\"1\"/></screen></recognition></host>");
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->hostname, QStringLiteral(" Name "));
+    EXPECT_EQ(hostEntries.keyAt(1), QStringLiteral("HOST-name"));
+    EXPECT_EQ(h->hostEmulation, QStringLiteral("5250"));
+    EXPECT_EQ(h->hostSize, QStringLiteral("24x80"));
+    EXPECT_FALSE(h->hostViewPortLocked);
+    EXPECT_FALSE(h->hostViewPortFollowCursor);   // a viewport without the attribute does not follow
+    EXPECT_EQ(h->hostAPICol, 5);
+    EXPECT_EQ(h->hostAPIRow, 1);                 // the screen's hostapi is not the host's
+    EXPECT_EQ(h->hostAPISeparator, QStringLiteral("0x7E"));
+    EXPECT_EQ(h->hostScript, QStringLiteral("[tab]"));
+    EXPECT_EQ(h->hostIndex, 1);
+
+    const auto bare = read("<host address=\"b\" port=\"23\">Other</host>");
+    ASSERT_TRUE(bare);
+    EXPECT_TRUE(bare->hostViewPortFollowCursor);
+    EXPECT_FALSE(bare->barcodesEnabled);
+    EXPECT_EQ(bare->hostIndex, 2);
+}
+
+TEST_F(HostElements, SizeFollowsTheRowsAndColumnsPropertiesOfZarnAndVelmora)
+{
+    struct Case { const char* emulation; const char* properties; const char* size; };
+    const Case cases[] = {
+        {"ZARN", "<property constant=\"rows\" value=\"16\"/><property constant=\"cols\" value=\"20\"/>", "16x20"},
+        {"VT-VELMORA", "<property constant=\"cols\" value=\"40\"/><property constant=\"rows\" value=\"8\"/>", "8x40"},
+        {"ZARN", "<property constant=\"rows\" value=\"16\"/>", "24x80"},
+        {"ZARN", "<property constant=\"rows\" value=\"16\"/><property constant=\"cols\" value=\"0\"/>", "24x80"},
+        {"5250", "<property constant=\"rows\" value=\"16\"/><property constant=\"cols\" value=\"20\"/>", "24x80"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const auto h = read(QByteArray("<host address=\"a\" port=\"1\" size=\"24x80\" emulation=\"") + c.emulation + "\">H"
+                            + QByteArray::number(++n) + c.properties + "</host>");
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->hostSize, QString::fromLatin1(c.size)) << c.emulation << c.properties;
+    }
+}
+
+TEST_F(HostElements, UnreadableHostsAreLeftOutWithTheirBox)
+{
+    struct Case { const char* what; QByteArray element; const char* title; };
+    const Case cases[] = {
+        {"no address", "<host port=\"23\">A</host>", "HostGroups_HostAdd"},
+        {"no port", "<host address=\"a\">A</host>", "HostGroups_HostAdd"},
+        {"property twice", "<host address=\"a\" port=\"1\">A<property constant=\"x\"/><property constant=\"X\"/></host>",
+         "HostGroups_HostAdd"},
+        {"setting twice", "<host address=\"a\" port=\"1\">A<gui_telnet constant=\"oia\"/><gui_telnet constant=\"oia\"/></host>",
+         "HostGroups_HostAdd"},
+        {"keyboard twice", "<host address=\"a\" port=\"1\">A<keyboard from_device=\"D\" from_emulation=\"VT\"/>"
+                           "<keyboard from_device=\"D\" from_emulation=\"VT\" to_device=\"E\"/></host>", "HostGroups_HostAdd"},
+        {"number too large", "<host address=\"a\" port=\"1\" scan_only=\"40000\">A</host>", "HostGroups_HostAdd"},
+        {"name of a loaded host", "<host address=\"a\" port=\"1\"> FIRST </host>", "Add"},
+    };
+    ASSERT_TRUE(read("<host address=\"a\" port=\"1\">first</host>"));
+    for (const Case& c : cases) {
+        prompts.p.calls.clear();
+        EXPECT_FALSE(read(c.element)) << c.what;
+        ASSERT_EQ(boxes().size(), 1) << c.what;
+        EXPECT_EQ(boxes()[0].title, QString::fromLatin1(c.title)) << c.what;
+        EXPECT_EQ(boxes()[0].icon, qv::ui::Icon::Critical);
+    }
+    EXPECT_EQ(hostEntries.Count(), 1);
+}
+
+TEST_F(HostElements, GroupsAreReplacedByNameAndDefaultHostsFollowThem)
+{
+    writeFile("hosts.xml", "<hosts><host address=\"d\" port=\"1\">Dflt</host><group name=\"Dock\" use_name=\"true\">"
+                           "<group_host address=\"a\" port=\"1\">A</group_host></group><group name=\" Yard \"/>"
+                           "<host port=\"1\">No address</host></hosts>");
+    const QString file = path("hosts.xml");
+    QStringList names;
+    ASSERT_TRUE(HostGroups_ReadGroupNames(file, names));
+    EXPECT_EQ(names, (QStringList{"Dock", " Yard "}));
+
+    bool useName = false, showQuit = false;
+    ASSERT_TRUE(HostGroups_ReadGroup(file, QStringLiteral("dock"), useName, showQuit));
+    EXPECT_EQ(hostEntries.Count(), 0);   // names compare exactly
+    ASSERT_TRUE(HostGroups_ReadGroup(file, QStringLiteral("Dock"), useName, showQuit));
+    EXPECT_TRUE(useName);
+    EXPECT_FALSE(showQuit);   // without show_quit the caller's value stays
+    ASSERT_EQ(hostEntries.Count(), 1);
+
+    editGroupName = QStringLiteral("Dock");
+    ASSERT_TRUE(HostGroups_WriteGroup(file, QStringLiteral("  DOCK "), false, true));
+    ASSERT_TRUE(HostGroups_ReadDefault(file));
+    EXPECT_EQ(hostEntries.Count(), 1);
+    EXPECT_EQ(hostEntries.kept.size(), 1);   // the host without address
+    ASSERT_TRUE(HostGroups_WriteDefault(file));
+    const QByteArray stored = qv::admin::test::readBytes(file);
+    EXPECT_TRUE(stored.contains("<hosts><group name=\" Yard \"/><group name=\"DOCK\" use_name=\"false\" show_quit=\"true\">"
+                                "<group_host address=\"a\" port=\"1\" emulation=\"5250\" size=\"24x80\">A"))
+        << stored.constData();
+    EXPECT_TRUE(stored.endsWith("<host address=\"d\" port=\"1\" emulation=\"5250\" size=\"24x80\">Dflt<barcodes "
+                                "enable_undefined=\"false\"/><recognition enabled=\"false\"/></host><host port=\"1\">No "
+                                "address</host></hosts>\n"))
+        << stored.constData();
+
+    // A group saved without entries is removed and not written again.
+    hostEntries = colHosts{};
+    editGroupName = QStringLiteral("DOCK");
+    ASSERT_TRUE(HostGroups_WriteGroup(file, QStringLiteral("DOCK"), false, true));
+    names.clear();
+    ASSERT_TRUE(HostGroups_ReadGroupNames(file, names));
+    EXPECT_EQ(names, (QStringList{" Yard "}));
+}
+
+TEST_F(HostElements, UnreadableFileIsReportedAndNothingIsWritten)
+{
+    writeFile("hosts.xml", "<hosts><group name=\"A\">");
+    bool useName = false, showQuit = true;
+    EXPECT_FALSE(HostGroups_ReadGroup(path("hosts.xml"), QStringLiteral("A"), useName, showQuit));
+    EXPECT_FALSE(HostGroups_WriteGroup(path("hosts.xml"), QStringLiteral("A"), false, true));
+    ASSERT_EQ(boxes().size(), 2);
+    EXPECT_TRUE(boxes()[0].text.startsWith(QStringLiteral("Hosts Load Error:\r\n\r\nURL: ")));
+    EXPECT_TRUE(boxes()[0].text.endsWith(QStringLiteral("\r\n")));
+    EXPECT_EQ(boxes()[0].icon, qv::ui::Icon::Exclamation);
+    EXPECT_EQ(boxes()[0].title, QStringLiteral("Quorvantis Administrator"));
+    EXPECT_EQ(qv::admin::test::readBytes(path("hosts.xml")), QByteArray("<hosts><group name=\"A\">"));
+}
+
+TEST_F(HostElements, GraphicalSettingIsWrittenOnlyWhenKnownAndChanged)
+{
+    struct Case { const char* constant; const char* value; bool written; };
+    const Case cases[] = {
+        {"tapspots", "false", false}, {"tapspots", "true", true}, {"fieldsVT", "0", false}, {"fieldsVT", "3", true},
+        {"colorforeground", "5FBA46", false}, {"colorforeground", "5fba46", true}, {"bgfilename", "", false},
+        {"networkimagepathserver", "//srv/img", true}, {"TapSpots", "true", false}, {"unknown", "x", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Hosts_GUISettingWritten(QString::fromLatin1(c.constant), QString::fromLatin1(c.value)), c.written)
+            << c.constant << "=" << c.value;
+}
