@@ -35,6 +35,25 @@ TEST_F(ScriptText, DecodeHidesAndRecodeRestoresUnchangedSecrets)
     EXPECT_TRUE(boxes().isEmpty());
 }
 
+TEST_F(ScriptText, EachOwnerKeepsItsOwnSecretsAndMaskingKeepsNone)
+{
+    // A host's start-up script open beneath a recognition auto-response: both use index 3.
+    ScriptSecrets hostScript, response;
+    const QString hostEditable = Script_Decode(hostScript, stored);
+    const QString otherStored = QStringLiteral("[encrypt 3,0A0B0C]");
+    EXPECT_EQ(Script_Decode(response, otherStored), QStringLiteral("[encrypt 3,**]"));
+    EXPECT_EQ(Script_Recode(hostScript, hostEditable), stored);
+    EXPECT_EQ(Script_Recode(response, QStringLiteral("[encrypt 3,**]")), otherStored);
+
+    // A list shows the masked form without touching any owner's or slot's secrets.
+    Script_Decode(1, stored);
+    EXPECT_EQ(Script_Mask(otherStored + QStringLiteral("[enter]")), QStringLiteral("[encrypt 3,**][enter]"));
+    EXPECT_EQ(Script_Recode(1, QStringLiteral("[encrypt 3,******]")), stored);
+    ScriptSecrets fresh;
+    EXPECT_FALSE(Script_Validate(fresh, QStringLiteral("[encrypt 3,**]")));
+    EXPECT_TRUE(Script_Validate(response, QStringLiteral("[encrypt 3,**]")));
+}
+
 TEST_F(ScriptText, NewTextIsScrambledFreshlyWithTheIndexAsFieldNumber)
 {
     Script_Decode(1, stored);

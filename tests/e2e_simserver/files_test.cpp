@@ -132,3 +132,31 @@ TEST(SimFiles, ReloadIsCountedAndAppliesTheUploadedSettings)
 }
 
 } // namespace
+
+TEST(SimFiles, RefusedPutsAndTheXmlCheckOfStoredFiles)
+{
+    Sim sim({QStringLiteral("--refuse-put"), QStringLiteral("HOSTS.XML:1"), QStringLiteral("--refuse-put"),
+             QStringLiteral("keyboards.xml")});
+    ASSERT_TRUE(sim.ok());
+    struct Step { const char* name; QByteArray data; const char* result; const char* xml; };
+    const Step steps[] = {
+        {"hosts.xml", "<hosts/>", "refused-put", nullptr},   // only the first put of hosts.xml
+        {"hosts.xml", "<hosts/>", "stored", "xml=ok"},
+        {"hosts.xml", "<hosts><group>", "stored", "xml=parse-error"},
+        {"keyboards.xml", "<keyboards/>", "refused-put", nullptr},
+        {"keyboards.xml", "<keyboards/>", "refused-put", nullptr},
+        {"notes.txt", "<not xml", "stored", nullptr},
+    };
+    int lines = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        const QByteArray reply = sim.put(QString::fromLatin1(s.name), s.data, {int(s.data.size())});
+        EXPECT_EQ(reply == "A9~0B~00000~", QByteArray(s.result) == "refused-put");
+        const auto tcp = sim.waitJournal(QStringLiteral("TCP"), ++lines);
+        ASSERT_EQ(tcp.size(), lines);
+        EXPECT_EQ(tcp.last().value(2), QString::fromLatin1(s.result));
+        EXPECT_EQ(tcp.last().value(6), s.xml ? QString::fromLatin1(s.xml) : QString());
+    }
+    EXPECT_EQ(sim.readFile(QStringLiteral("hosts.xml")), QByteArray("<hosts><group>"));
+    EXPECT_FALSE(QFile::exists(sim.path(QStringLiteral("keyboards.xml"))));
+}

@@ -398,3 +398,33 @@ TEST(XmlEdit, TextAndAttributeChanges) {
 
     AppendText(Element(), "ignored");   // a null element is left alone
 }
+
+TEST(XmlText, FirstTextIsTheLeadingTextNodeOnly) {
+    Document doc;
+    ASSERT_TRUE(doc.loadXml(QByteArray("<r><a> lead <x/>tail</a><b><x/>tail</b><c><!--n-->t</c><d/></r>")));
+    const Element r = doc.documentElement();
+    EXPECT_EQ(r.firstChildElement("a").firstText(), " lead ");
+    EXPECT_EQ(r.firstChildElement("a").ownText(), " lead tail");
+    EXPECT_EQ(r.firstChildElement("b").firstText(), "");
+    EXPECT_EQ(r.firstChildElement("c").firstText(), "");
+    EXPECT_EQ(r.firstChildElement("d").firstText(), "");
+    EXPECT_EQ(Element().firstText(), "");
+}
+
+TEST(XmlText, ControlCharactersAndBrokenSurrogatesCannotBeWritten) {
+    struct Case { QString text; bool ok; };
+    const Case cases[] = {
+        {"plain \t\r\n text", true}, {QString::fromUtf16(u"caf\u00e9 \U0001F600"), true}, {"", true},
+        {"a\x01" "b", false}, {QString(QChar(0)), false}, {QString(QChar(0xFFFE)), false},
+        {QString(QChar(0xD800)), false}, {QString(QChar(0xDC00)) + "x", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qv::xml::isXmlText(c.text), c.ok) << c.text.toStdString();
+
+    // What such a text would otherwise become: a file no parser reads back.
+    Document doc;
+    doc.setDocumentElement(doc.createElement("r"));
+    AppendText(doc.documentElement(), "a\x01" "b");
+    Document back;
+    EXPECT_FALSE(back.loadXml(doc.toXml()));
+}

@@ -1,0 +1,91 @@
+// Keyed collections (look-ups by key after removals), the NAT entries of the server settings,
+// and the administrator's open and save dialogs.
+
+#include "admin/admins/serversettings.h"
+#include "admin/serverlink/keyedcollection.h"
+#include "admin/shell/filedialogs.h"
+
+#include "support.h"
+
+using namespace qv::admin;
+
+namespace {
+
+struct Entry {
+    int value = 0;
+};
+
+class Items : public KeyedCollection<Entry> {
+public:
+    Ptr Add(int value, const QString& key) { return addItem(std::make_shared<Entry>(Entry{value}), key); }
+};
+
+} // namespace
+
+TEST(KeyedCollections, KeysStayFoundAfterRemovalsAndCompareWithoutCase)
+{
+    Items items;
+    for (int i = 1; i <= 2000; ++i)
+        ASSERT_TRUE(items.Add(i, QStringLiteral("KEY") + QString::number(i)));
+    EXPECT_FALSE(items.Add(0, QStringLiteral("key7")));
+    ASSERT_TRUE(items.Add(0, QString()));   // no key: always added
+    EXPECT_TRUE(items.Remove(1));
+    EXPECT_TRUE(items.Remove(QStringLiteral("Key500")));
+    EXPECT_EQ(items.Count(), 1999);
+    EXPECT_EQ(items.Item(QStringLiteral("key2"))->value, 2);
+    EXPECT_EQ(items.Item(QStringLiteral("KEY2000"))->value, 2000);
+    EXPECT_EQ(items.Item(1)->value, 2);
+    EXPECT_FALSE(items.Item(QStringLiteral("KEY500")));
+    EXPECT_FALSE(items.Item(QStringLiteral("KEY1")));
+    ASSERT_TRUE(items.Add(1, QStringLiteral("key1")));   // a removed key is free again
+    EXPECT_EQ(items.keyAt(items.Count()), QStringLiteral("key1"));
+    items.Clear();
+    EXPECT_EQ(items.Count(), 0);
+    EXPECT_FALSE(items.Item(QStringLiteral("KEY2")));
+}
+
+TEST(KeyedCollections, NatEntriesKeyedByPublicAddressIgnoreUnknownRemovals)
+{
+    colNATs nats;
+    ASSERT_TRUE(nats.Add(QStringLiteral("192.168.0.10"), QStringLiteral("80.1.1.1"), QStringLiteral("NAT-80.1.1.1")));
+    ASSERT_TRUE(nats.Add(QStringLiteral("192.168.0.10"), QStringLiteral("80.1.1.2"), QStringLiteral("NAT-80.1.1.2")));
+    EXPECT_FALSE(nats.Add(QStringLiteral("192.168.0.11"), QStringLiteral("80.1.1.1"), QStringLiteral("NAT-80.1.1.1")));
+    EXPECT_FALSE(nats.Remove(QStringLiteral("NAT-9.9.9.9")));
+    EXPECT_FALSE(nats.Remove(5));
+    EXPECT_EQ(nats.Count(), 2);
+    EXPECT_EQ(nats.Item(QStringLiteral("nat-80.1.1.2"))->inside, QStringLiteral("192.168.0.10"));
+}
+
+class FileDialogs : public qv::admin::test::ModelTest {};
+
+TEST_F(FileDialogs, FilterFollowsThePatternAndTheChosenNameComesBack)
+{
+    struct Case { const char* pattern; bool package; const char* filter; };
+    for (const Case& c : {Case{"*.xml", false, "XML Files (*.xml)"}, Case{"*.rgx", false, "RegEx Files (*.rgx)"},
+                          Case{"*.txt", false, "All Files (*)"}, Case{"*.xml", true, "Deployment Package (*.sdp)"}})
+        EXPECT_EQ(BrowseFilter(QString::fromLatin1(c.pattern), c.package), QString::fromLatin1(c.filter)) << c.pattern;
+
+    QString pattern = QStringLiteral("*.xml");
+    EXPECT_EQ(BrowseOpenFile(QStringLiteral("/start"), pattern), QString());
+    EXPECT_EQ(pattern, QStringLiteral("*.xml"));   // cancelled: kept
+    prompts.p.paths << QStringLiteral("/data/maps/VX9(5250).xml");
+    EXPECT_EQ(BrowseOpenFile(QStringLiteral("/start"), pattern), QStringLiteral("/data/maps/VX9(5250).xml"));
+    EXPECT_EQ(pattern, QStringLiteral("VX9(5250).xml"));
+
+    QString name = QStringLiteral("OST40(5250)");
+    prompts.p.paths << QStringLiteral("/out/map.xml");
+    EXPECT_EQ(BrowseSaveFile(QStringLiteral("/out"), name, BrowseFilter(QStringLiteral("*.xml"))), QStringLiteral("/out/map.xml"));
+    EXPECT_EQ(name, QStringLiteral("map.xml"));
+    const auto opened = prompts.p.callsOf(QStringLiteral("openFile"));
+    const auto saved = prompts.p.callsOf(QStringLiteral("saveFile"));
+    ASSERT_EQ(opened.size(), 2);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(opened[0].title, QStringLiteral("Select Local File"));
+    EXPECT_EQ(opened[0].text, QStringLiteral("XML Files (*.xml)"));
+    EXPECT_EQ(saved[0].title, QStringLiteral("Save Local File"));
+    EXPECT_EQ(saved[0].extra, QStringLiteral("/out/OST40(5250)"));
+    EXPECT_EQ(PathOnly(QStringLiteral("/data/file.xml")), QStringLiteral("/data/"));
+    EXPECT_EQ(PathOnly(QStringLiteral("file.xml")), QString());
+    EXPECT_FALSE(FolderExists(QStringLiteral(QV_FIXTURES_DIR "/admin_models/kvradmin_full.xml")));
+    EXPECT_TRUE(FolderExists(QStringLiteral(QV_FIXTURES_DIR)));
+}
