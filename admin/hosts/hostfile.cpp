@@ -29,12 +29,12 @@ int serverBuild()
 
 QString attr(const Element& e, const char* name)
 {
-    return e.attribute(QString::fromLatin1(name));
+    return e.attribute(xmlName(name));
 }
 
 bool has(const Element& e, const char* name)
 {
-    return e.hasAttribute(QString::fromLatin1(name));
+    return e.hasAttribute(xmlName(name));
 }
 
 QString required(const Element& e, const char* name)
@@ -46,7 +46,7 @@ QString required(const Element& e, const char* name)
 
 QString childText(const Element& e, const char* name)
 {
-    return e.firstChildElement(QString::fromLatin1(name)).ownText().trimmed();
+    return e.firstChildElement(xmlName(name)).ownText().trimmed();
 }
 
 bool loadLocal(const QString& path, xml::Document& doc)
@@ -126,10 +126,10 @@ void writeHost(Element e, const clsHosts& h, int build)
 {
     xml::Document doc = e.ownerDocument();
     const auto set = [](Element& el, const char* name, const QString& value) {
-        el.setAttribute(QString::fromLatin1(name), xmlChecked(value));
+        el.setAttribute(xmlName(name), xmlChecked(value));
     };
     const auto child = [&](const char* name) {
-        Element c = doc.createElement(QString::fromLatin1(name));
+        Element c = doc.createElement(xmlName(name));
         e.appendChild(c);
         return c;
     };
@@ -299,7 +299,7 @@ bool HostGroups_HostSave(Element element, Element parent)
     try {
         xml::AppendText(element, xmlChecked(h.hostname.trimmed()));
         const auto set = [&element](const char* name, const QString& value) {
-            element.setAttribute(QString::fromLatin1(name), xmlChecked(value));
+            element.setAttribute(xmlName(name), xmlChecked(value));
         };
         set("address", h.hostAddress);
         set("port", h.hostPort);

@@ -19,11 +19,6 @@ QString flag(bool value)
     return value ? kTrue : QStringLiteral("false");
 }
 
-QString num(qint64 value)
-{
-    return QString::number(value);
-}
-
 // Writing -----------------------------------------------------------------------------------
 
 class Writer {
@@ -32,14 +27,15 @@ public:
 
     Element child(Element parent, const char* name)
     {
-        Element e = m_doc.createElement(QString::fromLatin1(name));
+        Element e = m_doc.createElement(xmlName(name));
         parent.appendChild(e);
         return e;
     }
     static void set(Element& e, const char* name, const QString& value)
     {
-        e.setAttribute(QString::fromLatin1(name), xmlChecked(value));
+        e.setAttribute(xmlName(name), xmlChecked(value));
     }
+    static void set(Element& e, const char* name, qint64 value) { e.setAttribute(xmlName(name), value); }
     static void text(Element& e, const QString& value) { xml::AppendText(e, xmlChecked(value)); }
     // cursor_row and cursor_col together, above build 145, only when neither is "0".
     void cursor(Element& e, const QString& row, const QString& col) const
@@ -70,25 +66,25 @@ void Writer::screen(Element parent, const clsRecoScreen& s)
     set(e, "show_instance", s.showInstance.trimmed());
     set(e, "allow_dups", flag(s.allowDups));
     if (s.cursor_row > 0 && s.cursor_col != QLatin1String("0")) {
-        set(e, "cursor_row", num(s.cursor_row));
+        set(e, "cursor_row", qint64(s.cursor_row));
         set(e, "cursor_col", s.cursor_col);
     }
     if (s.event_start_pos > 0)
-        set(e, "event_start_pos", num(s.event_start_pos));
+        set(e, "event_start_pos", qint64(s.event_start_pos));
     if (above(145)) {
         set(e, "upscale_enabled", flag(s.upscaleEnabled));
         set(e, "upscale_fullscreen", flag(s.upscaleFullScreen));
         if (s.viewportLockedRow > 0 && s.viewportLockedCol > 0) {
-            set(e, "locked_row", num(s.viewportLockedRow));
-            set(e, "locked_col", num(s.viewportLockedCol));
+            set(e, "locked_row", qint64(s.viewportLockedRow));
+            set(e, "locked_col", qint64(s.viewportLockedCol));
         }
         if (s.inactivityTimeout > 0)
-            set(e, "inactivity_timeout", num(s.inactivityTimeout));
+            set(e, "inactivity_timeout", qint64(s.inactivityTimeout));
     }
     for (const auto& str : s.strings) {
         Element c = child(e, "string");
-        set(c, "row", num(str->stringRow));
-        set(c, "col", num(str->stringCol));
+        set(c, "row", qint64(str->stringRow));
+        set(c, "col", qint64(str->stringCol));
         set(c, "case", flag(str->stringCaseSensitive));
         set(c, "not_match", flag(str->stringNotMatch));
         text(c, str->stringValue);
@@ -96,9 +92,9 @@ void Writer::screen(Element parent, const clsRecoScreen& s)
     for (const auto& v : s.variables) {
         Element c = child(e, "variable");
         set(c, "id", v->variableID);
-        set(c, "row", num(v->variableRow));
-        set(c, "col", num(v->variableCol));
-        set(c, "len", num(v->variableLength));
+        set(c, "row", qint64(v->variableRow));
+        set(c, "col", qint64(v->variableCol));
+        set(c, "len", qint64(v->variableLength));
         cursor(c, v->variableCursorRow, v->variableCursorCol);
         if (!v->staticValue.trimmed().isEmpty())
             text(c, v->staticValue);
@@ -141,8 +137,8 @@ void Writer::screen(Element parent, const clsRecoScreen& s)
 void Writer::page(Element screen, const clsRefScreen& p)
 {
     Element e = child(screen, "reformat");
-    set(e, "device_rows", num(p.screenDeviceRows));
-    set(e, "device_cols", num(p.screenDeviceCols));
+    set(e, "device_rows", qint64(p.screenDeviceRows));
+    set(e, "device_cols", qint64(p.screenDeviceCols));
     if (above(140))
         set(e, "background", p.screenBackground);
     text(e, p.screenDescription);
@@ -157,25 +153,25 @@ void Writer::element(Element page, const clsRefElement& el)
     set(e, "type", type);
     const QString script = el.elementScript.trimmed();
     if (type == QLatin1String("guilabel")) {
-        set(e, "row", num(el.elementRow));
-        set(e, "col", num(el.elementCol));
-        set(e, "height", num(el.elementHeight));
-        set(e, "width", num(el.elementWidth));
-        set(e, "halign", num(el.elementHostCol));
+        set(e, "row", qint64(el.elementRow));
+        set(e, "col", qint64(el.elementCol));
+        set(e, "height", qint64(el.elementHeight));
+        set(e, "width", qint64(el.elementWidth));
+        set(e, "halign", qint64(el.elementHostCol));
         set(e, "forecolor", el.elementForeGround);
         set(e, "backcolor", el.elementBackGround);
-        set(e, "fontstyle", num(el.elementLength));
+        set(e, "fontstyle", qint64(el.elementLength));
         set(e, "fontname", el.elementAttributes);
         set(e, "caption", el.elementValue);
         text(e, script);
         return;
     }
     if (type == QLatin1String("guiimage")) {
-        set(e, "row", num(el.elementRow));
-        set(e, "col", num(el.elementCol));
-        set(e, "height", num(el.elementHeight));
-        set(e, "width", num(el.elementWidth));
-        set(e, "border", num(el.elementHostCol));
+        set(e, "row", qint64(el.elementRow));
+        set(e, "col", qint64(el.elementCol));
+        set(e, "height", qint64(el.elementHeight));
+        set(e, "width", qint64(el.elementWidth));
+        set(e, "border", qint64(el.elementHostCol));
         set(e, "imagefile", el.elementValue);
         const auto aligned = [](const QString& v) { return !v.isEmpty() && v != QLatin1String("0"); };
         if (above(150) && aligned(el.elementForeGround))
@@ -186,14 +182,14 @@ void Writer::element(Element page, const clsRefElement& el)
         return;
     }
     if (type == QLatin1String("guibutton")) {
-        set(e, "row", num(el.elementRow));
-        set(e, "col", num(el.elementCol));
-        set(e, "height", num(el.elementHeight));
-        set(e, "width", num(el.elementWidth));
+        set(e, "row", qint64(el.elementRow));
+        set(e, "col", qint64(el.elementCol));
+        set(e, "height", qint64(el.elementHeight));
+        set(e, "width", qint64(el.elementWidth));
         if (el.elementHostRow > 0)
-            set(e, "host_row", num(el.elementHostRow));
+            set(e, "host_row", qint64(el.elementHostRow));
         if (el.elementHostCol > 0)
-            set(e, "host_col", num(el.elementHostCol));
+            set(e, "host_col", qint64(el.elementHostCol));
         if (above(150) && !el.elementInputFormat.trimmed().isEmpty())
             set(e, "regex", el.elementInputFormat);
         set(e, "caption", el.elementValue);
@@ -201,8 +197,8 @@ void Writer::element(Element page, const clsRefElement& el)
         return;
     }
     if (type == QLatin1String("guibackgroundimage")) {
-        set(e, "opacity", num(el.elementRow));
-        set(e, "style", num(el.elementCol));
+        set(e, "opacity", qint64(el.elementRow));
+        set(e, "style", qint64(el.elementCol));
         if (el.elementIsGUI)
             set(e, "persistent", kTrue);
         text(e, el.elementValue.trimmed());
@@ -211,23 +207,23 @@ void Writer::element(Element page, const clsRefElement& el)
     // Host-mode elements: constant, variable, copy, input and any other type.
     const bool input = type == QLatin1String("input");
     if (el.elementRow > 0)
-        set(e, "row", num(el.elementRow));
+        set(e, "row", qint64(el.elementRow));
     if (el.elementCol > 0)
-        set(e, "col", num(el.elementCol));
+        set(e, "col", qint64(el.elementCol));
     if (!el.elementInputFormat.trimmed().isEmpty())
         set(e, "len", el.elementInputFormat);
     else if (el.elementLength > 0)
-        set(e, "len", num(el.elementLength));
+        set(e, "len", qint64(el.elementLength));
     if (el.elementWidth > 0)
-        set(e, "width", num(el.elementWidth));
+        set(e, "width", qint64(el.elementWidth));
     if (input ? (above(200) && el.elementIsGUI && el.elementHeight > 1) : el.elementHeight > 0)
-        set(e, "height", num(el.elementHeight));
+        set(e, "height", qint64(el.elementHeight));
     if (input && above(206) && el.elementIsGUI && !el.elementValue.trimmed().isEmpty())
         set(e, "ghost_text", el.elementValue.trimmed());
     if (el.elementHostRow > 0)
-        set(e, "host_row", num(el.elementHostRow));
+        set(e, "host_row", qint64(el.elementHostRow));
     if (el.elementHostCol > 0)
-        set(e, "host_col", num(el.elementHostCol));
+        set(e, "host_col", qint64(el.elementHostCol));
     const auto setFilled = [&e](const char* name, const QString& value) {
         if (!value.trimmed().isEmpty())
             set(e, name, value);
@@ -251,17 +247,17 @@ void Writer::element(Element page, const clsRefElement& el)
 
 QString attr(const Element& e, const char* name)
 {
-    return e.attribute(QString::fromLatin1(name));
+    return e.attribute(xmlName(name));
 }
 
 QString attrOr(const Element& e, const char* name, const QString& absent)
 {
-    return e.attribute(QString::fromLatin1(name), absent);
+    return e.attribute(xmlName(name), absent);
 }
 
 bool has(const Element& e, const char* name)
 {
-    return e.hasAttribute(QString::fromLatin1(name));
+    return e.hasAttribute(xmlName(name));
 }
 
 qint16 int16(const Element& e, const char* name)

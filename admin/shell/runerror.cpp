@@ -4,6 +4,8 @@
 #include "platform/ui/prompt.h"
 #include "platform/xml/dom.h"
 
+#include <QHash>
+
 #include <cmath>
 #include <limits>
 
@@ -24,6 +26,15 @@ const QString& xmlChecked(const QString& text)
     return text;
 }
 
+const QString& xmlName(const char* literal)
+{
+    static QHash<const char*, QString> names;
+    auto it = names.find(literal);
+    if (it == names.end())
+        it = names.insert(literal, QString::fromLatin1(literal));
+    return it.value();
+}
+
 void ShowRunError(const RunError& e, const QString& routine)
 {
     qv::ui::MsgBox(errorText(e.number, e.description), qv::ui::Buttons::OK, qv::ui::Icon::Critical, routine);
@@ -31,9 +42,41 @@ void ShowRunError(const RunError& e, const QString& routine)
 
 namespace {
 
+// leadingNumber without building a text for the common case of plain digits: blanks are skipped
+// anywhere, a sign may lead, the number ends at the first other character. A decimal point, or
+// more digits than a 64-bit number holds, goes the general way.
+bool plainLeadingInteger(const QString& text, double* value)
+{
+    qint64 n = 0;
+    bool negative = false, signSeen = false, digits = false;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c == u' ' || c == u'\t')
+            continue;
+        if (!digits && !signSeen && (c == u'-' || c == u'+')) {
+            negative = c == u'-';
+            signSeen = true;
+            continue;
+        }
+        if (c >= u'0' && c <= u'9') {
+            if (n > (std::numeric_limits<qint64>::max() - 9) / 10)
+                return false;
+            n = n * 10 + (c - u'0');
+            digits = true;
+            continue;
+        }
+        if (c == u'.')
+            return false;
+        break;
+    }
+    *value = digits ? double(negative ? -n : n) : 0.0;
+    return true;
+}
+
 double checkedNumber(const QString& text, double low, double high)
 {
-    const double v = std::nearbyint(leadingNumber(text));
+    double plain = 0;
+    const double v = plainLeadingInteger(text, &plain) ? plain : std::nearbyint(leadingNumber(text));
     if (!(v >= low && v <= high))
         throw overflowError();
     return v;

@@ -30,6 +30,10 @@ RunError nullUseError();         // 94 "Invalid use of Null" (a required attribu
 // character typed into a name): the writers refuse it rather than store a file nobody can read.
 const QString& xmlChecked(const QString& text);
 
+// The name of an element or attribute that a writer spells as a literal, made once and then
+// shared: a file writer names hundreds of thousands of attributes.
+const QString& xmlName(const char* literal);
+
 // "Error No. n Occurred - description", critical icon, titled routine.
 void ShowRunError(const RunError& e, const QString& routine);
 

@@ -12,6 +12,7 @@
 #include <libxml/xmlsave.h>
 
 #include <algorithm>
+#include <charconv>
 #include <vector>
 
 namespace qv::xml {
@@ -65,6 +66,29 @@ QString take(xmlChar* s) {
     xmlFree(s);
     return out;
 }
+
+// An element or attribute name as NUL-terminated UTF-8, without a heap allocation for the short
+// ASCII names that readers and writers use many thousand times per file.
+class NameKey {
+public:
+    explicit NameKey(const QString& name) {
+        const qsizetype n = name.size();
+        bool ascii = n < qsizetype(sizeof(buf_));
+        for (qsizetype i = 0; ascii && i < n; ++i) {
+            const char16_t c = name.at(i).unicode();
+            ascii = c < 0x80;
+            buf_[i] = char(c);
+        }
+        if (ascii)
+            buf_[n] = '\0';
+        key_ = ascii ? QByteArray::fromRawData(buf_, n) : name.toUtf8();
+    }
+    const QByteArray& bytes() const { return key_; }
+
+private:
+    char buf_[64];
+    QByteArray key_;
+};
 
 QByteArray qualifiedName(const xmlNode* n) {
     QByteArray name(reinterpret_cast<const char*>(n->name));
@@ -374,7 +398,8 @@ Element Document::documentElement() const {
 Element Document::createElement(const QString& tagName) {
     if (!d_ || tagName.isEmpty())
         return {};
-    xmlNodePtr n = xmlNewDocNode(d_->doc, nullptr, BAD_CAST tagName.toUtf8().constData(), nullptr);
+    const NameKey name(tagName);
+    xmlNodePtr n = xmlNewDocNode(d_->doc, nullptr, BAD_CAST name.bytes().constData(), nullptr);
     d_->keep(n);
     return n ? Element(d_, n) : Element();
 }
@@ -505,13 +530,27 @@ xmlNsPtr findNsDecl(xmlNodePtr n, const QByteArray& name) {
 
 }  // namespace
 
+namespace {
+
+// The value of an attribute: straight from its one text child when it has exactly that.
+QString attrValue(xmlAttrPtr a) {
+    const xmlNode* c = a->children;
+    if (!c)
+        return QStringLiteral("");
+    if (!c->next && c->type == XML_TEXT_NODE)
+        return str(c->content);
+    return take(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a)));
+}
+
+}  // namespace
+
 QString Element::attribute(const QString& name, const QString& defaultValue) const {
     if (!n_)
         return defaultValue;
-    const QByteArray key = name.toUtf8();
-    if (xmlAttrPtr a = findAttr(n_, key))
-        return take(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a)));
-    if (xmlNsPtr ns = findNsDecl(n_, key))
+    const NameKey key(name);
+    if (xmlAttrPtr a = findAttr(n_, key.bytes()))
+        return attrValue(a);
+    if (xmlNsPtr ns = findNsDecl(n_, key.bytes()))
         return str(ns->href);
     return defaultValue;
 }
@@ -519,25 +558,42 @@ QString Element::attribute(const QString& name, const QString& defaultValue) con
 bool Element::hasAttribute(const QString& name) const {
     if (!n_)
         return false;
-    const QByteArray key = name.toUtf8();
-    return findAttr(n_, key) || findNsDecl(n_, key);
+    const NameKey key(name);
+    return findAttr(n_, key.bytes()) || findNsDecl(n_, key.bytes());
 }
+
+namespace {
+
+// Sets an attribute from its UTF-8 value: in place when present (order kept), else appended.
+void setAttr(xmlNodePtr n, const NameKey& key, const char* value) {
+    if (xmlAttrPtr a = findAttr(n, key.bytes())) {
+        xmlSetNsProp(n, a->ns, a->name, BAD_CAST value);
+        return;
+    }
+    if (xmlNsPtr ns = findNsDecl(n, key.bytes())) {
+        xmlFree(const_cast<xmlChar*>(ns->href));
+        ns->href = xmlStrdup(BAD_CAST value);
+        return;
+    }
+    // Known to be absent: appended without a second search.
+    xmlNewProp(n, BAD_CAST key.bytes().constData(), BAD_CAST value);
+}
+
+}  // namespace
 
 void Element::setAttribute(const QString& name, const QString& value) {
     if (!n_ || name.isEmpty())
         return;
-    const QByteArray key = name.toUtf8();
-    const QByteArray v = storable(value);
-    if (xmlAttrPtr a = findAttr(n_, key)) {
-        xmlSetNsProp(n_, a->ns, a->name, BAD_CAST v.constData());   // in place: order kept
+    setAttr(n_, NameKey(name), storable(value).constData());
+}
+
+void Element::setAttribute(const QString& name, qint64 value) {
+    if (!n_ || name.isEmpty())
         return;
-    }
-    if (xmlNsPtr ns = findNsDecl(n_, key)) {
-        xmlFree(const_cast<xmlChar*>(ns->href));
-        ns->href = xmlStrdup(BAD_CAST v.constData());
-        return;
-    }
-    xmlSetProp(n_, BAD_CAST key.constData(), BAD_CAST v.constData());
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof(digits) - 1, value).ptr;
+    *end = '\0';
+    setAttr(n_, NameKey(name), digits);
 }
 
 void Element::removeAttribute(const QString& name) {

@@ -96,6 +96,7 @@ public:
     QString attribute(const QString& name, const QString& defaultValue = {}) const;
     bool hasAttribute(const QString& name) const;
     void setAttribute(const QString& name, const QString& value);   // keeps attribute order of first set
+    void setAttribute(const QString& name, qint64 value);           // the number in plain decimal
     void removeAttribute(const QString& name);
     QList<std::pair<QString, QString>> attributes() const;          // in document order
     QString text() const;          // all descendant text (W3C .text)
