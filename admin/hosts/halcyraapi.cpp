@@ -64,21 +64,26 @@ bool readPairs(const QStringList& items, Add add)
 
 } // namespace
 
+namespace {
+
+// The three separators of an action string and their escapes, in the order both ways apply them.
+const std::pair<const char*, const char*> kEscapes[] = {{",", "[hex 2C]"}, {";", "[hex 3B]"}, {"=", "[hex 3D]"}};
+
+} // namespace
+
 QString mHalcyraApi_Encode_Special_Characters(const QString& value)
 {
     QString v = value;
-    v.replace(QLatin1Char(','), QStringLiteral("[hex 2C]"));
-    v.replace(QLatin1Char(';'), QStringLiteral("[hex 3B]"));
-    v.replace(QLatin1Char('='), QStringLiteral("[hex 3D]"));
+    for (const auto& [plain, escaped] : kEscapes)
+        v.replace(QLatin1String(plain), QLatin1String(escaped));
     return v;
 }
 
 QString mHalcyraApi_Decode_Special_Characters(const QString& value)
 {
     QString v = value;
-    v.replace(QStringLiteral("[hex 2C]"), QStringLiteral(","));
-    v.replace(QStringLiteral("[hex 3B]"), QStringLiteral(";"));
-    v.replace(QStringLiteral("[hex 3D]"), QStringLiteral("="));
+    for (const auto& [plain, escaped] : kEscapes)
+        v.replace(QLatin1String(escaped), QLatin1String(plain));
     return v;
 }
 

@@ -5,8 +5,6 @@
 #include "platform/ui/prompt.h"
 #include "platform/xml/dom.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 namespace qv::admin {
 
@@ -101,21 +99,9 @@ clsHalcyraApi readApi(const Element& e)
     return api;
 }
 
-enum class FileState { Missing, Unreadable, Loaded };
-
-FileState loadFile(const QString& heading, xml::Document& doc)
+ProgramFileState loadFile(const QString& heading, xml::Document& doc)
 {
-    const QString path = QDir(programFolder()).filePath(QString::fromLatin1(kHalcyraDefsFile));
-    if (!QFileInfo::exists(path)) {
-        qv::ui::MsgBox(heading + QStringLiteral("\r\n\r\nThe '") + QString::fromLatin1(kHalcyraDefsFile)
-                           + QStringLiteral("' file was not found in the folder with the Quorvantis Administrator."),
-                       qv::ui::Buttons::OK, qv::ui::Icon::Exclamation);
-        return FileState::Missing;
-    }
-    if (doc.load(path))
-        return FileState::Loaded;
-    ParseErrorBox(heading, doc.parseError());
-    return FileState::Unreadable;
+    return LoadProgramFile(QString::fromLatin1(kHalcyraDefsFile), heading, heading, doc);
 }
 
 Element apisRoot(const xml::Document& doc)
@@ -130,9 +116,9 @@ bool HalcyraApiDefs_Load()
 {
     halcyraApiDefs = colHalcyraApis{};
     xml::Document doc;
-    const FileState state = loadFile(QStringLiteral("Halcyra Api Definitions Load Error:"), doc);
-    if (state != FileState::Loaded)
-        return state != FileState::Missing;
+    const ProgramFileState state = loadFile(QStringLiteral("Halcyra Api Definitions Load Error:"), doc);
+    if (state != ProgramFileState::Loaded)
+        return state != ProgramFileState::Missing;
     for (const Element& e : apisRoot(doc).childElements()) {
         const clsHalcyraApi api = readApi(e);
         halcyraApiDefs.Add(api, api.apiDescription);
@@ -143,7 +129,7 @@ bool HalcyraApiDefs_Load()
 QString HalcyraApiDefs_GetFileDate()
 {
     xml::Document doc;
-    if (loadFile(QStringLiteral("Halcyra Api Definitions Load Error"), doc) != FileState::Loaded)
+    if (loadFile(QStringLiteral("Halcyra Api Definitions Load Error"), doc) != ProgramFileState::Loaded)
         return QStringLiteral("n/a");
     return apisRoot(doc).attribute(QStringLiteral("date"), QStringLiteral("n/a"));
 }

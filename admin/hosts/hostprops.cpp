@@ -5,8 +5,6 @@
 #include "platform/ui/prompt.h"
 #include "platform/xml/dom.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 namespace qv::admin {
 
@@ -31,20 +29,9 @@ std::shared_ptr<clsHostProp> colHostProps::Add(const colPropValues& values, cons
 
 namespace {
 
-// The file, or false after telling why under heading.
 bool loadFile(const QString& heading, xml::Document& doc)
 {
-    const QString path = QDir(programFolder()).filePath(QString::fromLatin1(kHostPropsFile));
-    if (!QFileInfo::exists(path)) {
-        qv::ui::MsgBox(heading + QStringLiteral("\r\n\r\nThe '") + QString::fromLatin1(kHostPropsFile)
-                           + QStringLiteral("' file was not found in the folder with the Quorvantis Administrator."),
-                       qv::ui::Buttons::OK, qv::ui::Icon::Exclamation);
-        return false;
-    }
-    if (doc.load(path))
-        return true;
-    ParseErrorBox(heading, doc.parseError());
-    return false;
+    return LoadProgramFile(QString::fromLatin1(kHostPropsFile), heading, heading, doc) == ProgramFileState::Loaded;
 }
 
 } // namespace

@@ -4,8 +4,6 @@
 #include "admin/shell/startup.h"
 #include "platform/ui/prompt.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -24,35 +22,17 @@ const QString kUpdateAdvice =
 const QString kDefinitionsHeading = QStringLiteral("Kbdefinitions Load Error:");
 const QString kTypesHeading = QStringLiteral("Keyboard Types Load Error:");
 
-QString programFile(const QString& name)
-{
-    return QDir(programFolder()).filePath(name);
-}
-
-QString indexMissingText(const QString& heading)
-{
-    return heading + QStringLiteral("\r\n\r\nThe '") + QString::fromLatin1(kKeyboardIndexFile)
-           + QStringLiteral("' file was not found in the folder with the Quorvantis Administrator.\r\n\r\n")
-           + kUpdateAdvice;
-}
-
-// Loads a file of the program folder; a failure shows the parse-error box under heading.
+// Loads a definition file of the program folder; a failure shows the parse-error box under heading.
 bool loadProgramFile(const QString& name, const QString& heading, xml::Document& doc)
 {
-    if (doc.load(programFile(name)))
-        return true;
-    ParseErrorBox(heading, doc.parseError());
-    return false;
+    return LoadProgramFile(name, heading, heading, doc) == ProgramFileState::Loaded;
 }
 
-// The index, or false after telling why (missing: heading's text and the update advice).
+// The index, or false after telling why (missing: heading, the file and the update advice).
 bool loadIndex(const QString& heading, xml::Document& doc)
 {
-    if (!QFileInfo::exists(programFile(QString::fromLatin1(kKeyboardIndexFile)))) {
-        qv::ui::MsgBox(indexMissingText(heading), qv::ui::Buttons::OK, qv::ui::Icon::Exclamation);
-        return false;
-    }
-    return loadProgramFile(QString::fromLatin1(kKeyboardIndexFile), kTypesHeading, doc);
+    return LoadProgramFile(QString::fromLatin1(kKeyboardIndexFile), heading, kTypesHeading, doc, kUpdateAdvice)
+           == ProgramFileState::Loaded;
 }
 
 // The first device element of a definition document whose rawdevice is rawDevice.
@@ -108,6 +88,15 @@ bool splitInclude(const QString& include, QString& file, QString& rawDevice)
     file = include.left(bar);
     rawDevice = include.mid(bar + 1);
     return true;
+}
+
+// The device element an include text names ("file|rawdevice"), null when it names none.
+xml::Element includedDevice(const QString& include, xml::Document& doc)
+{
+    QString file, rawDevice;
+    if (!splitInclude(include, file, rawDevice) || !loadProgramFile(file, kDefinitionsHeading, doc))
+        return {};
+    return deviceElement(doc, rawDevice);
 }
 
 QString deviceLookupType(const KeyboardMapInfo& side)
@@ -212,13 +201,8 @@ void Keyboard_LoadDef(KeyboardMapInfo& side, bool keepName)
 
 void Keyboard_LoadDef_Include(const QString& include, colKeymaps& definitionKeys, colKeymaps& keys)
 {
-    QString file, rawDevice;
-    if (!splitInclude(include, file, rawDevice))
-        return;
     xml::Document doc;
-    if (!loadProgramFile(file, kDefinitionsHeading, doc))
-        return;
-    const xml::Element device = deviceElement(doc, rawDevice);
+    const xml::Element device = includedDevice(include, doc);
     if (!device.isNull())
         appendKeys(device, definitionKeys, keys);
 }
@@ -242,13 +226,8 @@ void Keyboard_LoadDefaults()
 
 void Keyboard_LoadDefaults_Include(const QString& include)
 {
-    QString file, rawDevice;
-    if (!splitInclude(include, file, rawDevice))
-        return;
     xml::Document doc;
-    if (!loadProgramFile(file, kDefinitionsHeading, doc))
-        return;
-    const xml::Element device = deviceElement(doc, rawDevice);
+    const xml::Element device = includedDevice(include, doc);
     if (!device.isNull())
         applyDefaults(device, leftMap.host, leftMap.keys);
 }

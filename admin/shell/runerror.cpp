@@ -4,6 +4,8 @@
 #include "platform/ui/prompt.h"
 #include "platform/xml/dom.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 
 #include <cmath>
@@ -101,6 +103,24 @@ QString ParseErrorText(const xml::ParseError& e)
     return QStringLiteral("URL: ") + e.url + crlf + QStringLiteral("Error Code: ") + QString::number(e.errorCode)
            + QStringLiteral(" - ") + e.reason + crlf + QStringLiteral("Line No: ") + QString::number(e.line)
            + QStringLiteral(" Line Pos: ") + QString::number(e.linePos) + crlf;
+}
+
+ProgramFileState LoadProgramFile(const QString& name, const QString& missingHeading, const QString& parseHeading,
+                                 xml::Document& doc, const QString& advice)
+{
+    const QString path = QDir(programFolder()).filePath(name);
+    if (!QFileInfo::exists(path)) {
+        QString text = missingHeading + QStringLiteral("\r\n\r\nThe '") + name
+                       + QStringLiteral("' file was not found in the folder with the Quorvantis Administrator.");
+        if (!advice.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + advice;
+        qv::ui::MsgBox(text, qv::ui::Buttons::OK, qv::ui::Icon::Exclamation);
+        return ProgramFileState::Missing;
+    }
+    if (doc.load(path))
+        return ProgramFileState::Loaded;
+    ParseErrorBox(parseHeading, doc.parseError());
+    return ProgramFileState::Unreadable;
 }
 
 void ParseErrorBox(const QString& heading, const xml::ParseError& e)

@@ -8,6 +8,7 @@
 #include <QtGlobal>
 
 namespace qv::xml {
+class Document;
 struct ParseError;
 }
 
@@ -41,6 +42,15 @@ void ShowRunError(const RunError& e, const QString& routine);
 // number gives 0), rounded half to even; overflowError() when it does not fit.
 qint16 readInt16(const QString& text);
 qint32 readInt32(const QString& text);
+
+// A read-only definition file of the program folder (hostprops.xml, halcyraapidefs.xml, the
+// keyboard definitions): loaded, missing ("missingHeading", an empty line, "The 'name' file was not
+// found in the folder with the Quorvantis Administrator." and, when given, an empty line and
+// advice) or unreadable (the parse-error box under parseHeading). Both boxes carry the
+// exclamation icon and the application title.
+enum class ProgramFileState { Loaded, Missing, Unreadable };
+ProgramFileState LoadProgramFile(const QString& name, const QString& missingHeading, const QString& parseHeading,
+                                 xml::Document& doc, const QString& advice = {});
 
 // "URL: u\r\nError Code: c - reason\r\nLine No: l Line Pos: p\r\n"
 QString ParseErrorText(const xml::ParseError& e);

@@ -421,6 +421,16 @@ TEST(XmlText, ControlCharactersAndBrokenSurrogatesCannotBeWritten) {
     for (const Case& c : cases)
         EXPECT_EQ(qv::xml::isXmlText(c.text), c.ok) << c.text.toStdString();
 
+    Document numbers;
+    numbers.setIndented(false);
+    numbers.setDocumentElement(numbers.createElement("n"));
+    Element n = numbers.documentElement();
+    n.setAttribute("a", qint64(-42));
+    n.setAttribute("b", QString("x"));
+    n.setAttribute("a", qint64(9223372036854775807));   // in place, order kept
+    EXPECT_EQ(numbers.toXml(false), "<n a=\"9223372036854775807\" b=\"x\"/>\n");
+    EXPECT_EQ(n.attribute("a"), "9223372036854775807");
+
     // What such a text would otherwise become: a file no parser reads back.
     Document doc;
     doc.setDocumentElement(doc.createElement("r"));
