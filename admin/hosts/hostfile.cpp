@@ -49,6 +49,15 @@ QString childText(const Element& e, const char* name)
     return e.firstChildElement(xmlName(name)).ownText().trimmed();
 }
 
+// The host's name: its own text, as stored; only the line breaks and indentation of a hand-laid-out
+// file around it are not part of it.
+QString hostName(const Element& e)
+{
+    const QString text = e.ownText();
+    const bool laidOut = text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    return laidOut ? text.trimmed() : text;
+}
+
 bool loadLocal(const QString& path, xml::Document& doc)
 {
     if (!path.isEmpty() && doc.load(path))
@@ -219,7 +228,7 @@ bool HostGroups_HostAdd(const Element& e)
 {
     clsHosts h;
     try {
-        h.hostname = e.ownText();
+        h.hostname = hostName(e);
         h.hostAddress = required(e, "address");
         h.hostPort = required(e, "port");
         const QString emulation = attr(e, "emulation");

@@ -23,7 +23,7 @@ RunError nullUseError() { return {94, QStringLiteral("Invalid use of Null")}; }
 
 const QString& xmlChecked(const QString& text)
 {
-    if (!xml::isXmlText(text))
+    if (xml::firstInvalidCharacter(text) >= 0)
         throw invalidCallError();
     return text;
 }

@@ -127,9 +127,4 @@ private:
     _xmlNode* n_ = nullptr;
 };
 
-// Whether text can stand in an XML 1.0 document: no control character other than tab, line
-// feed and carriage return, no unpaired surrogate, no U+FFFE or U+FFFF. A text that cannot would
-// be written as a character reference that no parser reads back.
-bool isXmlText(const QString& text);
-
 }  // namespace qv::xml

@@ -111,8 +111,9 @@ TEST_F(HostElements, ReaderGivesDefaultsAndTakesOnlyDirectChildren)
     EXPECT_EQ(h->hostScript, QStringLiteral("[tab]"));
     EXPECT_EQ(h->hostIndex, 1);
 
-    const auto bare = read("<host address=\"b\" port=\"23\">Other</host>");
+    const auto bare = read("<host address=\"b\" port=\"23\">\n    Other\n    <barcodes/>\n  </host>");
     ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->hostname, QStringLiteral("Other"));   // a file's layout is not part of the name
     EXPECT_TRUE(bare->hostViewPortFollowCursor);
     EXPECT_FALSE(bare->barcodesEnabled);
     EXPECT_EQ(bare->hostIndex, 2);

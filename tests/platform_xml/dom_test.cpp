@@ -411,16 +411,7 @@ TEST(XmlText, FirstTextIsTheLeadingTextNodeOnly) {
     EXPECT_EQ(Element().firstText(), "");
 }
 
-TEST(XmlText, ControlCharactersAndBrokenSurrogatesCannotBeWritten) {
-    struct Case { QString text; bool ok; };
-    const Case cases[] = {
-        {"plain \t\r\n text", true}, {QString::fromUtf16(u"caf\u00e9 \U0001F600"), true}, {"", true},
-        {"a\x01" "b", false}, {QString(QChar(0)), false}, {QString(QChar(0xFFFE)), false},
-        {QString(QChar(0xD800)), false}, {QString(QChar(0xDC00)) + "x", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(qv::xml::isXmlText(c.text), c.ok) << c.text.toStdString();
-
+TEST(XmlText, NumbersAreWrittenInPlainDecimal) {
     Document numbers;
     numbers.setIndented(false);
     numbers.setDocumentElement(numbers.createElement("n"));
@@ -430,11 +421,4 @@ TEST(XmlText, ControlCharactersAndBrokenSurrogatesCannotBeWritten) {
     n.setAttribute("a", qint64(9223372036854775807));   // in place, order kept
     EXPECT_EQ(numbers.toXml(false), "<n a=\"9223372036854775807\" b=\"x\"/>\n");
     EXPECT_EQ(n.attribute("a"), "9223372036854775807");
-
-    // What such a text would otherwise become: a file no parser reads back.
-    Document doc;
-    doc.setDocumentElement(doc.createElement("r"));
-    AppendText(doc.documentElement(), "a\x01" "b");
-    Document back;
-    EXPECT_FALSE(back.loadXml(doc.toXml()));
 }
