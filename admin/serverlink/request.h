@@ -127,6 +127,11 @@ public:
     qint64 transferProgressMaximum() const { return m_progressMax; }
     QTcpSocket* transferSocket() const { return sockConfigFile; }
     void closeTransferSocket();
+    // The transfer receiver without a socket (tests, fuzzing): a download into out begins as in
+    // ReceiveFile, each of reads arrives as one read of the channel, then the server closes the
+    // channel when closed is set.
+    void feedTransferReads(const clsServer& server, QIODevice* out, const QList<QByteArray>& reads,
+                           bool closed);
 
     // --- status queries -------------------------------------------------------------------------
     // The pairs of query timer and query socket; element 0 always exists.
@@ -154,6 +159,7 @@ private:
     void noteDroppedDatagram(const QHostAddress& from, quint16 port);
     void logDroppedDatagrams();
     void sockConfigFile_DataArrival();
+    void transferBytesArrived(const QByteArray& bytes);
     void sockConfigFile_Close();
     void sockConfigFile_Error(int error);
     void processTransferBuffer(bool closed, bool packetStart);
@@ -168,6 +174,7 @@ private:
     void tmrAck_Timer();
     void setProgress(qint64 value, qint64 maximum);
     void beginTransferConnection(const clsServer& server);
+    void resetTransferReceiver(const clsServer& server);
     bool waitTransferEnd(qint64 timeoutMs);
     DownloadResult receive(const clsServer& server, QIODevice* out);
     DownloadResult transferResult(bool inTime) const;

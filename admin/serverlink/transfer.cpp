@@ -160,9 +160,8 @@ void ServerLink::closeTransferSocket()
     m_endWatch->release();
 }
 
-void ServerLink::beginTransferConnection(const clsServer& server)
+void ServerLink::resetTransferReceiver(const clsServer& server)
 {
-    closeTransferSocket();
     transferComplete = false;
     transferFailed = false;
     transferFailReason.clear();
@@ -183,6 +182,12 @@ void ServerLink::beginTransferConnection(const clsServer& server)
     lastPacketTime = linkClockMs();
     if (m_transferWindow)
         m_transferWindow->clearCancelTransfer();
+}
+
+void ServerLink::beginTransferConnection(const clsServer& server)
+{
+    closeTransferSocket();
+    resetTransferReceiver(server);
     const QHostAddress address = resolveServerAddress(server.serverIP);
     if (address.isNull()) {
         transferFailed = true;
@@ -374,9 +379,29 @@ void ServerLink::failTransfer(const QString& reason)
     WriteAuditLog(QStringLiteral("sockConfigFile.DataArrival(): ") + AuditLog_WireText(reason));
 }
 
+void ServerLink::feedTransferReads(const clsServer& server, QIODevice* out,
+                                   const QList<QByteArray>& reads, bool closed)
+{
+    m_output = out;
+    setProgress(0, 0);
+    closeTransferSocket();
+    resetTransferReceiver(server);
+    for (const QByteArray& bytes : reads)
+        transferBytesArrived(bytes);
+    if (closed)
+        sockConfigFile_Close();
+    if (!transferFailed)
+        applyPendingResponse();
+    m_output = nullptr;
+}
+
 void ServerLink::sockConfigFile_DataArrival()
 {
-    const QByteArray bytes = sockConfigFile->readAll();
+    transferBytesArrived(sockConfigFile->readAll());
+}
+
+void ServerLink::transferBytesArrived(const QByteArray& bytes)
+{
     if (bytes.isEmpty() || m_transferDone || transferFailed)
         return;
     lastPacketTime = linkClockMs();
