@@ -2,6 +2,8 @@
 #include "platform/xml/appendtext.h"
 
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -115,23 +117,30 @@ bool isTextLike(const xmlNode* n) {
         || n->type == XML_ENTITY_REF_NODE;
 }
 
-// Element descendants of `top` in document order (not `top` itself).
+// Nodes below `top` in document order (not `top` itself), entering elements only.
 template <typename F>
-void forEachDescendant(xmlNodePtr top, F&& visit) {
+void forEachNode(xmlNodePtr top, F&& visit) {
     xmlNodePtr n = top->children;
     while (n && n != top) {
-        if (n->type == XML_ELEMENT_NODE) {
-            visit(n);
-            if (n->children) {
-                n = n->children;
-                continue;
-            }
+        visit(n);
+        if (n->type == XML_ELEMENT_NODE && n->children) {
+            n = n->children;
+            continue;
         }
         while (n && n != top && !n->next)
             n = n->parent;
         if (n && n != top)
             n = n->next;
     }
+}
+
+// Element descendants of `top` in document order (not `top` itself).
+template <typename F>
+void forEachDescendant(xmlNodePtr top, F&& visit) {
+    forEachNode(top, [&](xmlNodePtr n) {
+        if (n->type == XML_ELEMENT_NODE)
+            visit(n);
+    });
 }
 
 bool isBlank(const xmlChar* s) {
@@ -275,6 +284,96 @@ xmlDocPtr parse(const QByteArray& bytes, const char* url, const char* forcedEnco
     }
     xmlFreeParserCtxt(ctxt);
     return doc;
+}
+
+// The document in the given encoding; empty when libxml2 cannot write that encoding (which it
+// would otherwise report on standard error).
+QByteArray serialize(xmlDocPtr doc, const QByteArray& encoding, int options) {
+    const xmlGenericErrorFunc oldGeneric = xmlGenericError;
+    void* const oldGenericCtx = xmlGenericErrorContext;
+    xmlSetGenericErrorFunc(nullptr, silentGeneric);
+    xmlBufferPtr buf = xmlBufferCreate();
+    QByteArray out;
+    if (xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buf, encoding.constData(), options)) {
+        xmlSaveDoc(ctxt, doc);
+        xmlSaveClose(ctxt);
+        out = QByteArray(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
+    }
+    xmlBufferFree(buf);
+    xmlSetGenericErrorFunc(oldGenericCtx, oldGeneric);
+    return out;
+}
+
+// Whether a document written in this encoding loads again. libxml2 writes some encodings that no
+// reader detects (UTF-7, HZ, UTF-32 without a byte-order mark) and none it does not know.
+bool encodingReadsBack(const QByteArray& encoding) {
+    static QMutex mutex;
+    static QHash<QByteArray, bool> known;
+    QMutexLocker lock(&mutex);
+    const auto it = known.constFind(encoding);
+    if (it != known.cend())
+        return *it;
+    // Text with a character every single-byte encoding has, one most lack, and markup characters.
+    const char* const text = "\xc3\xa9\xe4\xb8\xad\xef\xbf\xbd<>&\"";
+    xmlDocPtr probe = xmlNewDoc(BAD_CAST "1.0");
+    xmlNodePtr root = xmlNewDocNode(probe, nullptr, BAD_CAST "a", nullptr);
+    xmlDocSetRootElement(probe, root);
+    xmlNodeAddContent(root, BAD_CAST text);
+    xmlSetProp(root, BAD_CAST "b", BAD_CAST text);
+    const QByteArray bytes = serialize(probe, encoding, 0);
+    xmlFreeDoc(probe);
+    bool ok = false;
+    FirstError error;
+    if (xmlDocPtr back = bytes.isEmpty() ? nullptr : parse(bytes, nullptr, nullptr, 0, error)) {
+        const xmlNodePtr r = xmlDocGetRootElement(back);
+        ok = r && take(xmlNodeGetContent(r)) == QString::fromUtf8(text)
+             && take(xmlGetProp(r, BAD_CAST "b")) == QString::fromUtf8(text);
+        xmlFreeDoc(back);
+    }
+    known.insert(encoding, ok);
+    return ok;
+}
+
+bool nonAscii(const xmlChar* s) {
+    for (; s && *s; ++s)
+        if (*s >= 0x80)
+            return true;
+    return false;
+}
+
+// Whether any element, attribute, namespace prefix or processing instruction has a name with a
+// character beyond ASCII.
+bool hasNonAsciiName(xmlNodePtr top) {
+    bool found = false;
+    forEachNode(top, [&found](xmlNodePtr n) {
+        if (found || (n->type != XML_ELEMENT_NODE && n->type != XML_PI_NODE))
+            return;
+        found = nonAscii(n->name) || (n->ns && nonAscii(n->ns->prefix));
+        if (n->type != XML_ELEMENT_NODE)
+            return;
+        for (xmlNsPtr ns = n->nsDef; ns && !found; ns = ns->next)
+            found = nonAscii(ns->prefix);
+        for (xmlAttrPtr a = n->properties; a && !found; a = a->next)
+            found = nonAscii(a->name) || (a->ns && nonAscii(a->ns->prefix));
+    });
+    return found;
+}
+
+// Whether text written in an encoding other than UTF-8 loads again as the same document: a name
+// holding a character the encoding lacks is written as a character reference, which no reader
+// takes. Only worth its cost when some name goes beyond ASCII.
+bool loadsAsWritten(const QByteArray& written, xmlDocPtr doc, int options) {
+    FirstError error;
+    xmlDocPtr back = parse(written, nullptr, nullptr, 0, error);
+    if (!back)
+        return false;
+    xmlDocPtr reference = parse(serialize(doc, "UTF-8", options), nullptr, nullptr, 0, error);
+    const int plain = (options & ~XML_SAVE_FORMAT) | XML_SAVE_NO_DECL;
+    const bool same = reference && serialize(back, "UTF-8", plain) == serialize(reference, "UTF-8", plain);
+    xmlFreeDoc(back);
+    if (reference)
+        xmlFreeDoc(reference);
+    return same;
 }
 
 // UTF-8 of text as XML may hold it.
@@ -440,7 +539,10 @@ QList<Element> Document::getElementsByTagName(const QString& tagName) const {
 }
 
 QString Document::encoding() const {
-    return d_ && d_->doc->encoding ? str(d_->doc->encoding) : QStringLiteral("UTF-8");
+    if (!d_ || !d_->doc->encoding)
+        return QStringLiteral("UTF-8");
+    const QByteArray declared(reinterpret_cast<const char*>(d_->doc->encoding));
+    return encodingReadsBack(declared) ? QString::fromLatin1(declared) : QStringLiteral("UTF-8");
 }
 
 bool Document::isIndented() const {
@@ -455,21 +557,18 @@ void Document::setIndented(bool indented) {
 QByteArray Document::toXml(bool withDeclaration) const {
     if (!d_)
         return {};
-    xmlBufferPtr buf = xmlBufferCreate();
     int options = 0;
     if (isIndented())
         options |= XML_SAVE_FORMAT;
     if (!withDeclaration)
         options |= XML_SAVE_NO_DECL;
-    const QByteArray enc = encoding().toLatin1();
-    xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buf, enc.constData(), options);
-    QByteArray out;
-    if (ctxt) {
-        xmlSaveDoc(ctxt, d_->doc);
-        xmlSaveClose(ctxt);
-        out = QByteArray(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
+    QByteArray enc = encoding().toLatin1();
+    QByteArray out = serialize(d_->doc, enc, options);
+    if (withDeclaration && enc.compare("UTF-8", Qt::CaseInsensitive) != 0
+        && hasNonAsciiName(reinterpret_cast<xmlNodePtr>(d_->doc)) && !loadsAsWritten(out, d_->doc, options)) {
+        enc = "UTF-8";
+        out = serialize(d_->doc, enc, options);
     }
-    xmlBufferFree(buf);
     // Line breaks go back to the form the file had. The saved text holds no raw CR of its own:
     // a CR in text or attributes is written as a character reference.
     if (d_->crlf && !enc.toUpper().startsWith("UTF-16") && !enc.toUpper().startsWith("UCS"))

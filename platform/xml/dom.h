@@ -18,7 +18,9 @@
 //
 // Saving:
 //  - encoding: the encoding the loaded document declared, else UTF-8; the declaration written
-//    is <?xml version="1.0" encoding="..."?>;
+//    is <?xml version="1.0" encoding="..."?>. UTF-8 also where the declared encoding would give
+//    text that does not load again as the same document (an encoding no reader detects, a name
+//    holding characters the encoding lacks);
 //  - indentation: a document built by code (never loaded) is written with two-space
 //    indentation; a loaded document is written without added indentation, so a file read and
 //    saved changes no more than what was edited. setIndented() overrides either rule.

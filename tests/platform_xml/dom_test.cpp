@@ -300,6 +300,41 @@ TEST(XmlSave, EncodingFollowsTheDeclaration) {
     EXPECT_TRUE(doc.toXml().contains("<a>\x80</a>"));
 }
 
+TEST(XmlSave, DeclaredEncodingIsKeptOnlyWhenWhatIsSavedLoadsAgain) {
+    struct Case {
+        const char* declared;
+        const char* saved;
+    };
+    // UTF-7, HZ and UTF-32 without a byte-order mark would be written in a form no reader takes
+    // back; an encoding nothing can write would save nothing.
+    const Case cases[] = {{"UTF-16", "UTF-16"}, {"ISO-8859-1", "ISO-8859-1"}, {"UTF-7", "UTF-8"},
+                          {"HZ", "UTF-8"},        {"UTF-32", "UTF-8"},         {"no-such-set", "UTF-8"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.declared);
+        Document doc;
+        ASSERT_TRUE(doc.loadXml(QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?><a x=\"\u00e9+\">\u00e9</a>")
+                                    .arg(QLatin1String(c.declared))));
+        EXPECT_EQ(doc.encoding(), c.saved);
+        Document again;
+        ASSERT_TRUE(again.loadXml(doc.toXml())) << again.parseError().reason.toStdString();
+        EXPECT_EQ(again.encoding(), c.saved);
+        EXPECT_EQ(again.documentElement().text(), QStringLiteral("\u00e9"));
+        EXPECT_EQ(again.documentElement().attribute(QStringLiteral("x")), QStringLiteral("\u00e9+"));
+    }
+
+    // An element copied in from a UTF-8 document, named with a character Latin-1 lacks.
+    Document latin;
+    ASSERT_TRUE(latin.loadXml(QByteArray("<?xml version='1.0' encoding='ISO-8859-1'?><a>\xe9</a>")));
+    Document utf8;
+    ASSERT_TRUE(utf8.loadXml(QByteArray("<r><p\xe2\x82\xac q\xe2\x82\xac='1'/></r>")));
+    latin.documentElement().appendChild(utf8.documentElement().firstChildElement());
+    Document again;
+    ASSERT_TRUE(again.loadXml(latin.toXml())) << latin.toXml().constData();
+    EXPECT_EQ(again.documentElement().text(), QStringLiteral("\u00e9"));
+    EXPECT_EQ(again.documentElement().firstChildElement().tagName(), QStringLiteral("p\u20ac"));
+    EXPECT_EQ(again.documentElement().firstChildElement().attribute(QStringLiteral("q\u20ac")), QStringLiteral("1"));
+}
+
 TEST(XmlEdit, MovesRemovesAndInsertsElements) {
     Document doc;
     ASSERT_TRUE(doc.loadXml(QByteArray("<r><a/><b/><c/></r>")));
