@@ -131,11 +131,16 @@ struct Builder {
         memcpy(buf + len, s.data(), s.size());
         len += s.size();
     }
-    // Text that will get more lines appended must end with a line ending.
+    // Text that will get more lines appended must end with a line ending. Lines end at LF for
+    // the readers, so a CR left alone at the end is completed.
     void repair() {
         if (len == 0) return;
         char last = buf[len - 1];
-        if (last == '\r' || last == '\n') return;
+        if (last == '\n') return;
+        if (last == '\r') {
+            add("\n");
+            return;
+        }
         log_printf("Adding a CRLF to %c\n", last);
         add("\r\n");
     }
@@ -188,6 +193,7 @@ int ini_get_string_in(const char* file, const char* section, const char* key, co
         std::string_view k, v;
         if (!line_key(l, k, v) || k.empty() || !iequal(k, wanted_key)) continue;
         v = skip_ws(v);
+        v = v.substr(0, v.find('\0'));  // callers take the value as a C string
         if (content(v).empty()) break;  // an empty value gives the default
         size_t m = std::min(v.size(), size - 1);
         std::string_view cut = v.substr(0, m);

@@ -85,6 +85,16 @@ TEST_F(KvrIni, ValueIsCutToTheCallersSize) {
     EXPECT_STREQ(out, "abcd");
 }
 
+TEST_F(KvrIni, ValueEndsAtItsFirstNulByte) {
+    using namespace std::string_literals;
+    write("quorvant.ini", "[defaults]\nhost_ip=10.0.0.7\0\0\0junk\nnul=\0x\n"s);
+    char out[16];
+    EXPECT_EQ(ini_get_string(1, "host_ip", "", out, sizeof out), 8);
+    EXPECT_STREQ(out, "10.0.0.7");
+    EXPECT_EQ(ini_get_string(1, "nul", "DEF", out, sizeof out), 3);   // nothing before it: the default
+    EXPECT_STREQ(out, "DEF");
+}
+
 struct WriteCase {
     const char* name;
     const char* before;     // nullptr: no file
@@ -114,6 +124,10 @@ TEST_F(KvrIni, WriteTable) {
          "[defaults]\r\na=1\r\nk=2\r\n"},
         {"repair before an appended section", "[echotest]\nx=1", 1, "k", "2",
          "[echotest]\nx=1\r\n[defaults]\r\nk=2\r\n"},
+        {"lone CR at the end completed before an appended section", "[echotest]\r\nx=1\r", 1, "k", "2",
+         "[echotest]\r\nx=1\r\n[defaults]\r\nk=2\r\n"},
+        {"lone CR at the end completed before a new key", "[defaults]\r\na=1\r", 1, "k", "2",
+         "[defaults]\r\na=1\r\nk=2\r\n"},
         {"leading-part key is a different key",
          "[defaults]\r\nhost=1\r\n", 1, "host_ip", "10.0.0.1",
          "[defaults]\r\nhost=1\r\nhost_ip=10.0.0.1\r\n"},
