@@ -25,6 +25,9 @@
 #include "menus.h"
 #include "net.h"
 #include "netaddr.h"
+#include "echotest.h"
+#include "netglue.h"
+#include "session.h"
 #include "tick.h"
 
 CommandLine g_cmdline{};
@@ -258,7 +261,6 @@ bool console_ctrl_handler(CtrlEvent ev) {
                 g_client.state = CS_EXIT;
             } else if (g_client.connected) {
                 static const char report[] = "AC~430302~ ~";
-                std::lock_guard<std::mutex> g(net_send_mutex());
                 net_queue(report, sizeof report - 1);
             } else {
                 const uint32_t key = make_key(0x43, 0x03, KEYMOD_CTRL);
@@ -275,7 +277,6 @@ bool console_ctrl_handler(CtrlEvent ev) {
             }
             if (g_client.connected) {
                 g_menu_abort = 0;
-                std::lock_guard<std::mutex> g(net_send_mutex());
                 send_exit_mnemonic();
             }
             return true;
@@ -356,8 +357,10 @@ int (*g_net_start)() = nullptr;
 // is given back and the log closed.
 void abandon_start() {
     if (net_started()) net_stop();
+    keyb_set_idle(nullptr);
     tick_timer_stop();
     device_stop();
+    net_session_init();     // the rings lay in the device block
     remove_ctrl_handler();
     release_display_pages();
     log_close();
@@ -409,8 +412,12 @@ int client_start() {
         return rc;
     }
     tick_timer_start();
+    echo_settings_load();
+    net_glue_install();
+    // Every wait of the menus and dialogs runs the system pump.
+    keyb_set_idle([] { system_pump(); });
 
-    rc = (g_net_start ? g_net_start : Net_Start)();
+    rc = (g_net_start ? g_net_start : client_net_start)();
     if (rc != 0) {
         log_printf("err: Net_Start()=%d\n", rc);
         print_text("err: unable to start network. errcode=%d\n", rc);
@@ -432,8 +439,10 @@ int client_start() {
 
 int client_stop() {
     int rc = net_started() ? net_stop() : 0;
+    keyb_set_idle(nullptr);
     tick_timer_stop();
     device_stop();
+    net_session_init();     // the rings lay in the device block
     stats_log();
     log_printf("client terminated!\n");
     log_close();

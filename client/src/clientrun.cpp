@@ -1,57 +1,232 @@
-// The run step: the loop over the client state. Connecting, the session, the echo test and the
-// host monitor join with the network layer; until then a connect goes back to the main menu.
+// The run step: the loop over the client state, and the two session operations of dual
+// sessions (switch and re-attach).
 #include <cstdio>
+#include <cstring>
 
 #include "client.h"
 #include "clientstate.h"
+#include "config.h"
 #include "console.h"
 #include "device.h"
+#include "echotest.h"
 #include "event.h"
+#include "keyb.h"
 #include "log.h"
 #include "menus.h"
 #include "net.h"
+#include "netglue.h"
+#include "scan.h"
+#include "services.h"
+#include "session.h"
+
+int session_switch(int mode);
+int session_reattach();
+
+namespace {
+
+void install_session_keys() {
+    SessionKeyHandlers h;
+    h.send_report = [](const std::string& report) { net_queue(report.data(), report.size()); };
+    h.echo = [] { echo_test_dialog(); };
+    h.switch_session = [] { session_switch(1); };
+    h.stats = [] {
+        if (menu_services().radio_stats_dialog) menu_services().radio_stats_dialog();
+    };
+    keyb_set_session_handlers(std::move(h));
+}
+
+void connect_state() {
+    ClientState& c = g_client;
+    c.connect_exit = 0;
+    if (c.host_addr == 0) {
+        address_warning();
+        if (c.host_addr == 0) {
+            c.state = CS_MAIN_MENU;
+            return;
+        }
+    }
+    const int rc = host_connect(false);
+    if (rc != 0) {
+        if (c.connect_retry > 0) {
+            --c.connect_retry;
+            c.state = c.unattended ? CS_CONNECT : CS_MAIN_MENU;
+        } else {
+            c.unattended = 0;
+            c.state = CS_MAIN_MENU;
+        }
+    } else {
+        c.state = CS_SESSION;
+        if (c.run_echo) {
+            c.run_echo = 0;
+            echo_test_start();
+        }
+    }
+    if (c.connect_exit) request_disconnect(DISC_USER_ABORT);
+}
+
+void after_disconnect_state() {
+    ClientState& c = g_client;
+    select_page(0);
+    beep_mute(false);
+    client_disconnect();
+    switch (c.disconnect_code) {
+    case DISC_FAST_RESTART:
+        c.disconnect_code = 0;
+        c.state = CS_SESSION;
+        break;
+    case DISC_SWITCH:
+    case DISC_TRANSFER:
+        beep_mute(true);
+        c.state = CS_CONNECT;
+        break;
+    case DISC_EXIT_RESTART:
+        c.state = CS_CONNECT;
+        break;
+    default:
+        c.state = c.auto_exit ? CS_END : CS_MAIN_MENU;
+        break;
+    }
+}
+
+}  // namespace
 
 int client_run() {
     ClientState& c = g_client;
+    install_session_keys();
     c.state = CS_START;
     while (c.state != CS_END) {
         // A closed terminal or a termination request ends the run; the stop step follows.
         if (client_end_requested()) break;
         switch (c.state.load()) {
-            case CS_START:
-                log_printf("perf_mode=%d\n", 1);
+        case CS_START:
+            log_printf("perf_mode=%d\n", 1);
+            if (c.monitor_mode) {
+                c.state = CS_MONITOR_START;
+            } else if (c.acquire_session) {
+                c.state = CS_ACQUIRE;
+            } else if (c.auto_connect) {
+                config_set_str(CFG_AUTO_CONNECT, "0");
+                c.state = CS_CONNECT;
+            } else if (c.run_echo) {
+                c.state = CS_CONNECT;
+            } else {
+                // Scripts come with the script interpreter; until then none is requested.
                 c.state = CS_MAIN_MENU;
-                break;
-            case CS_MAIN_MENU:
-                beep_mute(false);
-                c.disconnect_code = 0;
-                c.dual_sessions = 0;
-                if (c.always_connect == 2 && !c.connect_exit) c.state = CS_CONNECT;
-                else c.state = main_menu();
-                break;
-            case CS_CONNECT:
-                c.connect_exit = 0;
-                if (c.host_addr == 0) {
-                    address_warning();
-                    if (c.host_addr == 0) {
-                        c.state = CS_MAIN_MENU;
-                        break;
-                    }
-                }
-                // Without the network layer the connect fails at once; the menu comes back
-                // as after the connect-exit key, so always_connect 2 does not spin.
-                c.connect_exit = 1;
-                c.state = CS_MAIN_MENU;
-                break;
-            case CS_EXIT:
-                c.state = CS_END;
-                break;
-            default:
-                log_error("err: unknown client state=%d\n", c.state.load());
-                c.state = CS_END;
-                break;
+            }
+            break;
+        case CS_SCRIPT:
+            c.state = CS_MAIN_MENU;
+            break;
+        case CS_MAIN_MENU:
+            beep_mute(false);
+            c.disconnect_code = 0;
+            c.dual_sessions = 0;
+            if (c.always_connect == 2 && !c.connect_exit) c.state = CS_CONNECT;
+            else c.state = main_menu();
+            break;
+        case CS_CONNECT:
+            connect_state();
+            break;
+        case CS_SESSION:
+            system_pump();
+            service_poll();
+            keyb_process();
+            scan_process();
+            break;
+        case CS_ECHO_TEST:
+            system_pump();
+            echo_test_run();
+            service_poll();
+            break;
+        case CS_MONITOR_START:
+            c.state = host_monitor_start() == 0 ? CS_MONITOR : CS_MAIN_MENU;
+            host_monitor_screen();
+            break;
+        case CS_MONITOR:
+            system_pump();
+            service_poll();
+            host_monitor_keys();
+            break;
+        case CS_EXIT:
+            host_monitor_stop();
+            c.state = CS_END;
+            break;
+        case CS_AFTER_DISCONNECT:
+            after_disconnect_state();
+            break;
+        case CS_SWITCH_SESSION:
+            request_disconnect(DISC_SWITCH);
+            break;
+        case CS_ACQUIRE:
+            c.state = host_acquire_start() == 0 ? CS_CONNECT : CS_MAIN_MENU;
+            break;
+        default:
+            log_error("err: unknown client state=%d\n", c.state.load());
+            c.state = CS_END;
+            break;
         }
     }
     c.state = CS_END;
+    return 0;
+}
+
+int session_switch(int mode) {
+    ClientState& c = g_client;
+    if (mode == 0) {
+        std::memcpy(c.session_id, "00000", 6);
+        c.session_reg_port = 0;
+    } else {
+        c.state = CS_SWITCH_SESSION;
+        if (!(c.fast_session_restart && c.server_build >= 132)) c.session_reg_port = 0;
+    }
+    char alt_id[21] = {};
+    session_get_str(SES_ALT_SESSION_ID, alt_id, sizeof alt_id);
+    int alt_number = session_get_int(SES_ALT_SESSION_NUMBER);
+    const int alt_port = session_get_int(SES_ALT_SESSION_REG_PORT);
+    if (alt_number == 0) alt_number = c.session_number == 1 ? 2 : 1;
+    if (std::strncmp(alt_id, "00000", 5) == 0 && std::strncmp(c.session_id, "00000", 5) == 0) {
+        alt_number = 1;
+        c.session_number = 2;
+    }
+    session_set_str(SES_ALT_SESSION_ID, c.session_id);
+    session_set_int(SES_ALT_SESSION_NUMBER, c.session_number);
+    session_set_int(SES_ALT_SESSION_REG_PORT, c.session_reg_port);
+    session_set_str(SES_SESSION_ID, alt_id);
+    session_set_int(SES_SESSION_NUMBER, alt_number);
+    session_set_int(SES_SESSION_REG_PORT, alt_port);
+    std::snprintf(c.session_id, sizeof c.session_id, "%.5s", alt_id);
+    c.session_number = alt_number;
+    c.session_reg_port = static_cast<uint16_t>(alt_port);
+    return 0;
+}
+
+int session_reattach() {
+    ClientState& c = g_client;
+    const bool build_ok = c.server_build >= 134 || ((c.server_build == 132 || c.server_build == 133) && c.encrypt_level == 0);
+    if (c.encrypt_level == 2 || !build_ok || !c.fast_session_restart || c.session_reg_port == 0) return 1;
+    bool alive = false;
+    for (int attempt = 0; attempt < 2 && !alive; ++attempt) {
+        int result = 0;
+        if (net_query_status(&result) != 0) break;
+        if (result == QUERY_ALIVE) alive = true;
+        else if (result == QUERY_GONE) break;
+    }
+    if (!alive) {
+        net_set_reliable(0);
+        return 1;
+    }
+    net_set_client_port(c.session_number == 2 ? c.client_alternate_port : c.client_session_port);
+    if (Net_Open_Session(c.host_addr, c.session_reg_port) != 0) {
+        net_set_reliable(0);
+        return 1;
+    }
+    if (net_reattach_sync() != 1) {
+        net_close_session();
+        net_set_reliable(0);
+        return 1;
+    }
+    c.connected = 1;
+    net_set_reliable(1);
+    host_mnemonic(62);
     return 0;
 }

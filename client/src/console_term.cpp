@@ -235,6 +235,29 @@ void TermScreen::bell() {
     beep();
 }
 
+void TermScreen::suspend() {
+    if (!screen_) return;
+    set_term(screen_);
+    curs_set(1);
+    endwin();
+    if (out_) {
+        std::fputs(kKeysOff, out_);
+        std::fflush(out_);
+    }
+}
+
+void TermScreen::resume() {
+    if (!screen_) return;
+    set_term(screen_);
+    if (out_) {
+        std::fputs(kKeysOn, out_);
+        std::fflush(out_);
+    }
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+    refresh();
+}
+
 void TermScreen::stop() {
     if (!screen_) return;
     set_term(screen_);
@@ -268,6 +291,16 @@ bool console_term_start() {
 }
 
 void console_term_resized() { console_request_redraw(); }
+
+void console_term_suspend() {
+    console_flush();
+    g_term.suspend();
+}
+
+void console_term_resume() {
+    g_term.resume();
+    console_request_redraw();
+}
 
 void console_term_stop() {
     console_flush();

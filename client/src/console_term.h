@@ -39,6 +39,9 @@ public:
     std::string shown_row(int r) const;
     void shown_cursor(int* r, int* c) const;
     const TermView& view() const { return view_; }
+    // Gives the terminal back to a program the client runs, and takes it again afterwards.
+    void suspend();
+    void resume();
     void stop();
     bool running() const { return screen_ != nullptr; }
     bool utf8() const { return utf8_; }
@@ -66,4 +69,6 @@ int console_to_curses_colour(int console_colour);
 bool console_term_start();
 void console_term_stop();
 void console_term_resized();
+void console_term_suspend();
+void console_term_resume();
 TermScreen& console_term();

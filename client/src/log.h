@@ -5,14 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "netstats.h"
+
 // Transport counters; the transport raises them, stats_log writes them.
-struct NetStats {
-    unsigned long snt, rcv, syn, ims;
-    unsigned long dup, osq, oos, oor;
-    unsigned long rtx, txf, skf;
-    unsigned mxr;
-    unsigned long idl;
-};
 extern NetStats g_net_stats;
 
 // Debug masks of debug_proto.

@@ -1,10 +1,6 @@
 // Local menus and dialogs of the client.
 #include "menus.h"
 
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netpacket/packet.h>
 #include <strings.h>
 
 #include <cctype>
@@ -20,6 +16,7 @@
 #include "keyb.h"
 #include "net.h"
 #include "netaddr.h"
+#include "netglue.h"
 
 namespace {
 
@@ -33,35 +30,6 @@ bool all_digits(const std::string& s) {
     for (char c : s)
         if (c < '0' || c > '9') return false;
     return true;
-}
-
-// Adapters of this computer by their hardware address (used when the network layer has not
-// given its own adapter choice).
-bool mac_on_some_interface(const std::string& hex12) {
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0) return false;
-    bool found = false;
-    for (ifaddrs* a = list; a && !found; a = a->ifa_next) {
-        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_PACKET) continue;
-        const auto* ll = reinterpret_cast<const sockaddr_ll*>(a->ifa_addr);
-        if (ll->sll_halen != 6) continue;
-        found = strcasecmp(mac_hex12(ll->sll_addr).c_str(), hex12.c_str()) == 0;
-    }
-    ::freeifaddrs(list);
-    return found;
-}
-
-uint32_t first_interface_ip() {
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0) return 0x7F000001;
-    uint32_t ip = 0;
-    for (ifaddrs* a = list; a && !ip; a = a->ifa_next) {
-        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || (a->ifa_flags & IFF_LOOPBACK))
-            continue;
-        ip = ntohl(reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr.s_addr);
-    }
-    ::freeifaddrs(list);
-    return ip ? ip : 0x7F000001;
 }
 
 // One poll of the menu loops: the pump, then a key.
@@ -178,7 +146,7 @@ void draw_main_menu() {
     const int mode = g_client.display_address;
     if (mode != 0) {
         status_clear(N);
-        const uint32_t ip = g_services.client_ip ? g_services.client_ip() : first_interface_ip();
+        const uint32_t ip = g_services.client_ip ? g_services.client_ip() : client_ip();
         const std::string ip_str = ip_to_text(ip);
         const std::string mac =
             mac_dashes(g_client.script_mac_set ? g_client.script_mac : g_client.mac);
@@ -365,8 +333,7 @@ void config_device_dialog() {
 
     auto mac_known = [](const std::string& hex) {
         if (g_services.mac_known) return g_services.mac_known(hex);
-        return strcasecmp(hex.c_str(), mac_hex12(g_client.mac).c_str()) == 0 ||
-               mac_on_some_interface(hex);
+        return strcasecmp(hex.c_str(), mac_hex12(g_client.mac).c_str()) == 0 || adapter_mac_known(hex);
     };
 
     int field = 0;
@@ -419,19 +386,17 @@ void config_device_dialog() {
             show_count = false;
             continue;
         }
-        if (mac_changed && g_services.select_mac) g_services.select_mac(f.mac);
+        if (mac_changed) {
+            if (g_services.select_mac) g_services.select_mac(f.mac);
+            else select_adapter_by_text(f.mac);
+        }
         status_line("Load config...", R);
         console_flush();
         config_load();
         if (mac_changed) {
-            if (g_services.net_restart) {
-                g_services.net_restart();
-            } else if (net_started()) {
-                // The adapter is chosen again when the network starts.
-                net_stop();
-                do_Sleep(100);
-                Net_Start();
-            }
+            // The adapter is chosen again when the network starts.
+            if (g_services.net_restart) g_services.net_restart();
+            else client_net_restart();
         }
         break;
     }

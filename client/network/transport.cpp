@@ -1,0 +1,419 @@
+#include "transport.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "seq.h"
+
+namespace {
+
+enum : unsigned {
+    TRACE_SYNC = 0x01, TRACE_RETRANSMIT = 0x02, TRACE_GAP = 0x04, TRACE_DUPLICATE = 0x10,
+    TRACE_SEND = 0x20, TRACE_RECEIVE = 0x40,
+};
+
+int32_t slot_length(const uint8_t* slot) {
+    int32_t n;
+    std::memcpy(&n, slot, sizeof n);
+    return n;
+}
+void slot_set_length(uint8_t* slot, int32_t n) { std::memcpy(slot, &n, sizeof n); }
+uint8_t* slot_data(uint8_t* slot) { return slot + 4; }
+
+// The first 20 characters of a payload for a log line: up to the first NUL, and never past the
+// bytes that are there.
+struct Excerpt {
+    char text[21];
+    Excerpt(const uint8_t* data, int len) {
+        int n = 0;
+        for (; n < len && n < 20 && data[n] != 0; ++n) text[n] = static_cast<char>(data[n]);
+        text[n] = '\0';
+    }
+};
+
+}  // namespace
+
+void header_put(uint8_t* p, uint8_t flags, uint16_t sq, uint16_t ob) {
+    p[0] = KVR_MARK;
+    p[1] = flags;
+    p[2] = static_cast<uint8_t>(sq);
+    p[3] = static_cast<uint8_t>(sq >> 8);
+    p[4] = static_cast<uint8_t>(ob);
+    p[5] = static_cast<uint8_t>(ob >> 8);
+}
+
+DatagramHeader header_get(const uint8_t* p) {
+    DatagramHeader h;
+    h.mark = p[0];
+    h.flags = p[1];
+    h.sq = static_cast<uint16_t>(p[2] | p[3] << 8);
+    h.ob = static_cast<uint16_t>(p[4] | p[5] << 8);
+    return h;
+}
+
+Transport::Transport(NetEnv& env, NetStats& stats) : env_(env), stats_(stats) {
+    set_rings(nullptr, nullptr);
+}
+
+void Transport::set_rings(uint8_t* const* send_slots, uint8_t* const* recv_slots) {
+    for (int i = 0; i < KVR_SEND_SLOTS; ++i) send_[i] = send_slots ? send_slots[i] : own_send_[i];
+    for (int i = 0; i < KVR_RECV_SLOTS; ++i) recv_[i] = recv_slots ? recv_slots[i] : own_recv_[i];
+}
+
+void Transport::logf(int code, const char* format, ...) {
+    char buf[256];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    if (code != 0)
+        env_.error(code, buf);
+    else
+        env_.log(buf);
+}
+
+void Transport::tracef(unsigned mask, const char* format, ...) {
+    if (!tracing(mask)) return;
+    char buf[256];
+    va_list ap;
+    va_start(ap, format);
+    std::vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    env_.trace(buf);
+}
+
+void Transport::session_init() {
+    seq_reset();
+    reliable_ = 0;
+    last_addr_ = 0;
+    last_port_ = 0;
+}
+
+void Transport::seq_reset() {
+    sq = ts = ob = ex = oo = 0;
+    ti = 0;
+    rx_started = false;
+    in_ = out_ = 0;
+    sync_reset();
+}
+
+int Transport::set_reliable(int on) {
+    const int previous = reliable_;
+    reliable_ = on;
+    return previous;
+}
+
+int Transport::queue(const char* data, std::size_t len) {
+    if (monitor_mode) return 0;
+    // At or above the limit: a late acknowledgement can raise ti past it, and every slot in
+    // the window still waits for its acknowledgement.
+    if (ti >= window_limit) {
+        ++stats_.txf;
+        if (!echo_running) {
+            const Excerpt e(reinterpret_cast<const uint8_t*>(data), static_cast<int>(len));
+            logf(NET_TXBUF_FULL, "txbuf full. ti=%d, d=|%.20s|", ti, e.text);
+        }
+        env_.beep();
+        return NET_TXBUF_FULL;
+    }
+    if (len > KVR_PACKET_DATA_SIZE) {
+        logf(0, "err: len>KVR_PACKET_DATA_SIZE, len=%d", static_cast<int>(len));
+        len = KVR_PACKET_DATA_SIZE;
+    }
+    ++sq;
+    uint8_t* slot = send_[sq % KVR_SEND_SLOTS];
+    header_put(slot_data(slot), FLAG_DATA, sq, ob);
+    std::memcpy(slot_data(slot) + KVR_HEADER_SIZE, data, len);
+    slot_set_length(slot, static_cast<int32_t>(len) + KVR_HEADER_SIZE);
+    ++ti;
+    if (tracing(TRACE_SEND)) {
+        const Excerpt e(reinterpret_cast<const uint8_t*>(data), static_cast<int>(len));
+        tracef(TRACE_SEND, "+> sq=%04X, ob=%04X, ts=%04X, ti=%d, d=|%.20s|", sq, ob, ts, ti, e.text);
+    }
+    if (!reliable_) {
+        const int rc = transmit(ts);
+        if (rc != 0) logf(rc, "Net_Transmit()");
+        ti = 0;
+        ts = sq;
+    }
+    env_.wake();
+    return 0;
+}
+
+int Transport::send(const char* data, std::size_t len) {
+    int rc = queue(data, len);
+    if (rc != 0) return rc;
+    rc = transmit(ts);
+    if (rc != 0) logf(rc, "Net_Transmit()");
+    return rc;
+}
+
+int Transport::transmit(uint16_t from) {
+    const uint16_t ss = static_cast<uint16_t>(from + 1);
+    if (reliable_) {
+        // The window holds the ti packets up to sq; go-back-N starts inside it or not at all.
+        const uint16_t bs = static_cast<uint16_t>(sq - ti + 1);
+        if (seq_lt(ss, bs) || seq_gt(ss, sq)) {
+            logf(NET_WINDOW, "os=%04X, bs=%04X, ss=%04X, ti=%d", sq, bs, ss, ti);
+            return NET_WINDOW;
+        }
+    }
+    for (uint16_t n = ss; seq_le(n, sq); ++n) {
+        uint8_t* slot = send_[n % KVR_SEND_SLOTS];
+        uint8_t* d = slot_data(slot);
+        // A retransmitted packet carries the newest acknowledgement.
+        d[4] = static_cast<uint8_t>(ob);
+        d[5] = static_cast<uint8_t>(ob >> 8);
+        if (link_) link_->transport_write(d, static_cast<std::size_t>(slot_length(slot)));
+        ++stats_.snt;
+        if (tracing(TRACE_SEND)) {
+            const DatagramHeader h = header_get(d);
+            tracef(TRACE_SEND, ">> sq=%04X, ob=%04X", h.sq, h.ob);
+        }
+        if (n == sq) break;
+    }
+    ts = sq;
+    return 0;
+}
+
+int Transport::ring_count() const {
+    if (in_ < 0) return KVR_RECV_SLOTS;
+    return (in_ - out_ + KVR_RECV_SLOTS) % KVR_RECV_SLOTS;
+}
+
+int Transport::poll() {
+    if (!link_ || !link_->transport_open()) return 0;
+    if (in_ < 0) {
+        uint8_t* d = slot_data(recv_[out_]);
+        const int len = slot_length(recv_[out_]);
+        const DatagramHeader h = header_get(d);
+        const Excerpt e(d + KVR_HEADER_SIZE, len - KVR_HEADER_SIZE);
+        logf(NET_RING_FULL, "svc full, sq=%04X, d=|%.20s|", h.sq, e.text);
+        sync_reset();
+        tracef(TRACE_SYNC, "c) ts=%04X, oo=%04X, ti=%d", ts, oo, ti);
+        return 0;
+    }
+    uint8_t buf[KVR_DATAGRAM_MAX];
+    uint32_t addr = 0;
+    uint16_t port = 0;
+    const int len = link_->transport_read(buf, sizeof buf, &addr, &port);
+    if (len <= 0) return 0;
+    ++stats_.rcv;
+    last_addr_ = addr;
+    last_port_ = port;
+    if (len < KVR_HEADER_SIZE) {
+        uint8_t h[KVR_HEADER_SIZE] = {};
+        std::memcpy(h, buf, static_cast<std::size_t>(len));
+        const DatagramHeader hh = header_get(h);
+        logf(NET_BAD_LENGTH, "len=%d, sq=%04X, ob=%04X", len, hh.sq, hh.ob);
+        return 1;
+    }
+    const DatagramHeader h = header_get(buf);
+    if (len > 500) logf(NET_BAD_LENGTH, "len=%d, sq=%04X, ob=%04X", len, h.sq, h.ob);
+    if (len > KVR_DATAGRAM_MAX) {
+        logf(0, "err: packet size. %u!=%u", static_cast<unsigned>(len), static_cast<unsigned>(KVR_DATAGRAM_MAX));
+        return 1;
+    }
+    oo = h.ob;
+    switch (h.flags) {
+        case FLAG_SYNC_REQUEST: on_sync_request(); return 1;
+        case FLAG_SYNC: on_ack(h); return 1;
+        case FLAG_DATA: break;
+        default: logf(0, "err: unknown flags. flags=0x%02X", h.flags); return 1;
+    }
+    if (tracing(TRACE_RECEIVE)) {
+        const Excerpt e(buf + KVR_HEADER_SIZE, len - KVR_HEADER_SIZE);
+        tracef(TRACE_RECEIVE, "<< sq=%04X, ob=%04X, ts=%04X, d=|%.20s|", h.sq, h.ob, ts, e.text);
+    }
+    if (h.sq == ex) {
+        ti = static_cast<uint16_t>(sq - oo);
+        ob = h.sq;
+        ex = static_cast<uint16_t>(h.sq + 1);
+        rx_started = true;
+        sync_reset();
+        sync_timer_arm();
+        store(buf, len);
+    } else if (!rx_started) {
+        // The first packet since the reset fixes the server's numbering.
+        if (reliable_) {
+            ts = sq;
+            ti = 0;
+            ob = h.sq;
+            ex = static_cast<uint16_t>(h.sq + 1);
+            rx_started = true;
+        }
+        store(buf, len);
+    } else if (seq_le(h.sq, ob)) {
+        ti = static_cast<uint16_t>(sq - oo);
+        ++stats_.dup;
+        tracef(TRACE_DUPLICATE, "2) ex=%04X, sq=%04X, ob=%04X, ts=%04X", ex, h.sq, h.ob, ts);
+        sync_timer_arm();
+    } else if (reliable_) {
+        ti = static_cast<uint16_t>(sq - oo);
+        ++stats_.osq;
+        if (tracing(TRACE_GAP)) {
+            const Excerpt e(buf + KVR_HEADER_SIZE, len - KVR_HEADER_SIZE);
+            tracef(TRACE_GAP, "!) ex=%04X, sq=%04X, ob=%04X, ts=%04X, d=|%.20s|",
+                   static_cast<uint16_t>(ob + 1), h.sq, h.ob, ts, e.text);
+        }
+        sync_send_if_allowed();
+        sync_timer_arm();
+    } else {
+        store(buf, len);
+    }
+    return 1;
+}
+
+void Transport::store(const uint8_t* datagram, int len) {
+    uint8_t* slot = recv_[in_];
+    std::memcpy(slot_data(slot), datagram, static_cast<std::size_t>(len));
+    slot_set_length(slot, len);
+    in_ = (in_ + 1) % KVR_RECV_SLOTS;
+    if (in_ == out_) in_ = -1;
+}
+
+void Transport::on_ack(const DatagramHeader& h) {
+    tracef(TRACE_SYNC, "<s sq=%04X, ob=%04X, ts=%04X", h.sq, h.ob, ts);
+    if (!reliable_) {
+        logf(NET_ACK_UNRELIABLE, "sq=%04X, ob=%04X, ts=%04X", h.sq, h.ob, ts);
+        return;
+    }
+    if (seq_gt(ts, oo)) {
+        // The server lacks oo + 1 to ts: go back to the first unacknowledged packet.
+        stats_.rtx += static_cast<uint16_t>(ts - oo);
+        tracef(TRACE_RETRANSMIT, "r) ts=%04X, oo=%04X, ti=%d", ts, oo, ti);
+        if (transmit(oo) == NET_WINDOW) send_resync();
+        sync_timer_arm();
+    } else {
+        sync_reset();
+        ti = static_cast<uint16_t>(sq - oo);
+        tracef(TRACE_SYNC, "c) ts=%04X, oo=%04X, ti=%d", ts, oo, ti);
+    }
+}
+
+void Transport::on_sync_request() {
+    sync_send_if_allowed();
+    if (!sync_timer_armed()) sync_timer_arm();
+}
+
+void Transport::header_only(uint8_t flags, uint16_t sq_field, const char* fail_text,
+                            const char* trace_text) {
+    if (!reliable_) return;
+    uint8_t d[KVR_HEADER_SIZE];
+    header_put(d, flags, sq_field, ob);
+    const int rc = link_ ? link_->transport_write(d, sizeof d) : -1;
+    if (rc < 0) logf(0, fail_text, rc);
+    ++stats_.snt;
+    if (flags == FLAG_SYNC) ++stats_.syn;
+    tracef(TRACE_SYNC, trace_text, sq_field, ob);
+}
+
+void Transport::send_sync() { header_only(FLAG_SYNC, ts, "err: sock_write()=%d", "s> sq=%04X, ob=%04X"); }
+
+void Transport::send_resync() {
+    header_only(FLAG_RESYNC, static_cast<uint16_t>(sq - ti), "err: Sock_Write()=%d",
+                "=> sq=%04X, ob=%04X");
+}
+
+int Transport::receive(char* buf, std::size_t size, std::size_t* len) {
+    unsigned reads = 0;
+    while (reads < 32 && poll() == 1) ++reads;
+    if (reads > stats_.mxr) stats_.mxr = reads;
+    if (in_ == out_) return 0;
+    const int slot_index = out_;
+    if (in_ < 0) in_ = slot_index;
+    out_ = (out_ + 1) % KVR_RECV_SLOTS;
+    uint8_t* slot = recv_[slot_index];
+    const int stored = slot_length(slot);
+    int payload = stored - KVR_HEADER_SIZE;
+    if (payload <= 0) {
+        const DatagramHeader h = header_get(slot_data(slot));
+        logf(NET_EMPTY_PACKET, "size=%d, sq=%04X, ob=%04X", stored, h.sq, h.ob);
+        return 0;
+    }
+    if (static_cast<std::size_t>(payload) > size) payload = static_cast<int>(size);
+    std::memcpy(buf, slot_data(slot) + KVR_HEADER_SIZE, static_cast<std::size_t>(payload));
+    buf[payload] = '\0';
+    *len = static_cast<std::size_t>(payload);
+    return payload;
+}
+
+bool Transport::idle() {
+    if (link_ && link_->transport_waiting()) return false;
+    if (in_ != out_) return false;
+    return !reliable_ || ts == sq;
+}
+
+int Transport::read_sync_reply() {
+    if (!link_) return 0;
+    uint8_t buf[KVR_DATAGRAM_MAX];
+    uint32_t addr = 0;
+    uint16_t port = 0;
+    const int len = link_->transport_read(buf, sizeof buf, &addr, &port);
+    if (len <= 0) return 0;
+    if (len < KVR_HEADER_SIZE) {
+        uint8_t h[KVR_HEADER_SIZE] = {};
+        std::memcpy(h, buf, static_cast<std::size_t>(len));
+        const DatagramHeader hh = header_get(h);
+        logf(NET_BAD_LENGTH, "len=%d, sq=%04X, ob=%04X", len, hh.sq, hh.ob);
+        return 0;
+    }
+    const DatagramHeader h = header_get(buf);
+    if (len > 500) logf(NET_BAD_LENGTH, "len=%d, sq=%04X, ob=%04X", len, h.sq, h.ob);
+    if (len > KVR_DATAGRAM_MAX) {
+        logf(0, "err: packet size. %u!=%u", static_cast<unsigned>(len), static_cast<unsigned>(KVR_DATAGRAM_MAX));
+        return 0;
+    }
+    if (h.flags != FLAG_SYNC) return 0;
+    ob = h.sq;
+    ex = static_cast<uint16_t>(h.sq + 1);
+    sq = ts = oo = h.ob;
+    rx_started = true;
+    return 1;
+}
+
+int Transport::reattach() {
+    ob = 0xFFFF;
+    sq = 0;
+    ts = 0xFFFF;
+    ex = 0;
+    rx_started = true;
+    reliable_ = 1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        send_sync();
+        for (int i = 0; i < 5; ++i) {
+            env_.sleep_ms(55);
+            if (read_sync_reply() == 1) return 1;
+        }
+    }
+    return 0;
+}
+
+void Transport::sync_timer_arm() {
+    sync_deadline_ = env_.tick() + static_cast<uint32_t>(sync_timeout) * 10;
+    if (sync_deadline_ == 0) sync_deadline_ = 1;
+}
+
+bool Transport::sync_timer_expired() const { return sync_deadline_ != 0 && sync_deadline_ < env_.tick(); }
+
+void Transport::sync_reset() {
+    sync_allowed_ = true;
+    sync_deadline_ = 0;
+    timeout_count = 0;
+    env_.sync_restored();
+}
+
+void Transport::sync_send_now() {
+    send_sync();
+    sync_timer_arm();
+    sync_allowed_ = false;
+}
+
+void Transport::sync_send_if_allowed() {
+    if (!sync_allowed_) return;
+    tracef(TRACE_SYNC, "<- ims");
+    send_sync();
+    sync_allowed_ = false;
+    ++stats_.ims;
+}
