@@ -2,6 +2,9 @@
 //           [--silent] [--delay-ms D] [--journal FILE] [--bad-signature] [--no-a9]
 //           [--key-table T] [--legacy-alphabet A] [--heap-script FILE] [--heap-length L]
 //           [--heap-drop FROM,COUNT] [--heap-stray N,KIND] [--refuse-put NAME[:K]]...
+//           [--handler ADDRESS] [--reply-from ADDRESS] [--no-register] [--session-gone]
+//           [--sync-ms MS] [--first-sq N] [--loss P] [--dup P] [--reorder P] [--seed S]
+//           [--session-script FILE]
 // Prints "listening <address>:<port>" once ready (with --port 0 the system picks the port).
 
 #include "simserver/scrambler.h"
@@ -38,8 +41,20 @@ int main(int argc, char** argv)
     const QCommandLineOption heapDrop({QStringLiteral("heap-drop")}, QStringLiteral("Leave heap datagrams FROM..FROM+COUNT-1 unanswered"), QStringLiteral("FROM,COUNT"));
     const QCommandLineOption heapStray({QStringLiteral("heap-stray")}, QStringLiteral("Before the reply to the N-th heap datagram send a bad one: sig, a9 or short"), QStringLiteral("N,KIND"));
     const QCommandLineOption refusePut({QStringLiteral("refuse-put")}, QStringLiteral("Refuse every put of NAME, or only the first K (repeatable)"), QStringLiteral("NAME[:K]"));
+    const QCommandLineOption handler({QStringLiteral("handler")}, QStringLiteral("Session handler address named in the connect reply"), QStringLiteral("ADDRESS"));
+    const QCommandLineOption replyFrom({QStringLiteral("reply-from")}, QStringLiteral("Send the connect reply from this address (session handlers listen there)"), QStringLiteral("ADDRESS"));
+    const QCommandLineOption noRegister({QStringLiteral("no-register")}, QStringLiteral("Never answer a session's register request"));
+    const QCommandLineOption sessionGone({QStringLiteral("session-gone")}, QStringLiteral("Answer every session status query with \"N\""));
+    const QCommandLineOption syncMs({QStringLiteral("sync-ms")}, QStringLiteral("Send a sync after this much silence on a session"), QStringLiteral("MS"), QStringLiteral("200"));
+    const QCommandLineOption firstSq({QStringLiteral("first-sq")}, QStringLiteral("Number of a session's first reliable packet (0x for hexadecimal)"), QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption loss({QStringLiteral("loss")}, QStringLiteral("Lose P percent of the session datagrams, both ways"), QStringLiteral("P"), QStringLiteral("0"));
+    const QCommandLineOption dup({QStringLiteral("dup")}, QStringLiteral("Duplicate P percent of the session datagrams, both ways"), QStringLiteral("P"), QStringLiteral("0"));
+    const QCommandLineOption reorder({QStringLiteral("reorder")}, QStringLiteral("Hold back P percent of the session data datagrams behind the next one, both ways"), QStringLiteral("P"), QStringLiteral("0"));
+    const QCommandLineOption seed({QStringLiteral("seed")}, QStringLiteral("Seed of the fault generator"), QStringLiteral("S"), QStringLiteral("1"));
+    const QCommandLineOption script({QStringLiteral("session-script")}, QStringLiteral("Requests each session gets after its sign-on screen"), QStringLiteral("FILE"));
     p.addOptions({port, data, bind, build, serial, drop, silent, delay, journal, badSig, noA9, keyTable, alphabet,
-                  heapScript, heapLength, heapDrop, heapStray, refusePut});
+                  heapScript, heapLength, heapDrop, heapStray, refusePut,
+                  handler, replyFrom, noRegister, sessionGone, syncMs, firstSq, loss, dup, reorder, seed, script});
     p.process(app);
 
     simserver::Options o;
@@ -101,6 +116,41 @@ int main(int argc, char** argv)
     if (!simserver::isValidTable(o.keyTable) || !simserver::isValidTable(o.legacyAlphabet)) {
         std::fprintf(stderr, "simserver: --key-table and --legacy-alphabet need 36 distinct capital letters and digits\n");
         return 2;
+    }
+
+    simserver::SessionOptions& so = o.session;
+    auto address = [&](const QCommandLineOption& opt, QHostAddress* out) {
+        if (!p.isSet(opt))
+            return true;
+        *out = QHostAddress(p.value(opt));
+        return !out->isNull();
+    };
+    if (!address(handler, &so.handler) || !address(replyFrom, &so.replyFrom)) {
+        std::fprintf(stderr, "simserver: bad --handler or --reply-from\n");
+        return 2;
+    }
+    so.noRegister = p.isSet(noRegister);
+    so.sessionGone = p.isSet(sessionGone);
+    so.syncMs = p.value(syncMs).toInt();
+    bool firstOk = false;
+    const uint firstValue = p.value(firstSq).toUInt(&firstOk, 0);
+    bool faultsOk[3] = {};
+    so.lossPercent = p.value(loss).toDouble(&faultsOk[0]);
+    so.dupPercent = p.value(dup).toDouble(&faultsOk[1]);
+    so.reorderPercent = p.value(reorder).toDouble(&faultsOk[2]);
+    so.seed = p.value(seed).toUInt();
+    if (!firstOk || firstValue > 0xFFFF || so.syncMs <= 0 || !faultsOk[0] || !faultsOk[1] || !faultsOk[2]) {
+        std::fprintf(stderr, "simserver: bad --first-sq, --sync-ms, --loss, --dup or --reorder\n");
+        return 2;
+    }
+    so.firstSq = quint16(firstValue);
+    if (p.isSet(script)) {
+        QString error;
+        so.script = simserver::readSessionScript(p.value(script), &error);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "simserver: %s\n", qPrintable(error));
+            return 2;
+        }
     }
 
     simserver::SimServer server(o);

@@ -110,6 +110,12 @@ bool SimServer::start(QString* error)
         *error = m_udp->errorString();
         return false;
     }
+    SessionOptions so = m_opt.session;
+    so.bind = m_opt.bindAddress;
+    so.build = m_opt.build;
+    m_sessions = new SessionHub(so, m_journal, m_udp, this);
+    if (!m_sessions->start(error))
+        return false;
     connect(m_udp, &QUdpSocket::readyRead, this, &SimServer::onDatagram);
     return true;
 }
@@ -146,6 +152,13 @@ void SimServer::onDatagram()
                                  && m_heapRequests < m_opt.heapDropFrom + m_opt.heapDropCount;
         if (m_received <= m_opt.dropFirst || heapDropped) {
             m_journal.datagram(source, QStringLiteral("dropped"), journalText(text));
+            continue;
+        }
+        const auto* h = reinterpret_cast<const unsigned char*>(bytes.constData());
+        const QString session = m_sessions->handle(text, quint16(h[2] | h[3] << 8), d.senderAddress(),
+                                                   quint16(d.senderPort()));
+        if (!session.isEmpty()) {
+            m_journal.datagram(source, session, text);
             continue;
         }
         const QByteArray reply = handle(text, d.senderAddress(), source);

@@ -5,6 +5,7 @@
 
 #include "simserver/heap.h"
 #include "simserver/journal.h"
+#include "simserver/sessions.h"
 #include "simserver/settings.h"
 #include "simserver/users.h"
 
@@ -48,6 +49,7 @@ struct Options {
     // Puts of these names (case-insensitive) are refused: the count of puts still to refuse, or
     // -1 for every put.
     QHash<QString, int> refusePuts;
+    SessionOptions session;    // the console client's sessions
 };
 
 // "NAME" (every put refused) or "NAME:K" (the first K puts refused) into options; false for a
@@ -103,6 +105,7 @@ private:
     QDir m_data;
     QUdpSocket* m_udp = nullptr;
     Journal m_journal;
+    SessionHub* m_sessions = nullptr;
     QElapsedTimer m_up;
     int m_received = 0;
     int m_reloads = 0;
