@@ -1,6 +1,7 @@
 #include "simserver/hostapp.h"
 
 #include <QFile>
+#include <QTimer>
 
 namespace simserver {
 
@@ -50,8 +51,20 @@ void HostApp::cursor(int row, int col, int mode)
 void HostApp::start()
 {
     signOn();
-    for (const QByteArray& line : m_script)
-        m_send("SA~" + num(m_key = m_key % 999 + 1, 3) + '~' + line);
+    runScript(0);
+}
+
+void HostApp::runScript(int from)
+{
+    for (int i = from; i < m_script.size(); ++i) {
+        const QByteArray& line = m_script.at(i);
+        if (line.startsWith("wait ")) {
+            QTimer::singleShot(line.mid(5).toInt(), &m_timers, [this, i] { runScript(i + 1); });
+            return;
+        }
+        m_key = m_key % 999 + 1;
+        m_send("SA~" + num(m_key, 3) + '~' + line);
+    }
 }
 
 void HostApp::signOn()

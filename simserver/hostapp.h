@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -34,6 +35,7 @@ private:
     void key(unsigned char scan, unsigned char ch);
     void command(const QByteArray& choice);
     void status(const QByteArray& line);
+    void runScript(int from);
 
     int m_build;
     QList<QByteArray> m_script;
@@ -42,10 +44,11 @@ private:
     QByteArray m_field;
     int m_key = 0;
     bool m_ended = false;
+    QObject m_timers;                       // the script's pauses end with the application
 };
 
-// Lines of a session script file: "NN~params" each, "#" comments and blank lines skipped,
-// "\xHH" for any byte.
+// Lines of a session script file: "NN~params" each (the request's service number and its
+// parameters), "wait MS" to pause, "#" comments and blank lines skipped, "\xHH" for any byte.
 QList<QByteArray> readSessionScript(const QString& path, QString* error);
 
 } // namespace simserver

@@ -274,7 +274,9 @@ void Session::acknowledge(const Acks& acks)
 {
     if (!m_adopted)
         return;
-    if (acks.now)
+    // Half the client's send window waiting for our acknowledgement: give it at once, before
+    // the client has to refuse messages.
+    if (acks.now || (acks.soon && seqDiff(m_in, m_lastSentOb) >= kWindow / 2))
         write(frame(kSync, m_sq, m_in), QStringLiteral("sent"));
     else if (acks.soon && m_lastSentOb != m_in)
         m_ack->start();

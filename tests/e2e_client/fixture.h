@@ -1,0 +1,64 @@
+// The stand-in server and a console client in a terminal, with the helpers the end-to-end
+// session tests share: the client's settings, the journal's session lines, and connecting.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <string>
+#include <vector>
+
+#include "kvrclient.h"
+#include "tests/support/simserver.h"
+
+class ClientSession : public ::testing::Test {
+protected:
+    // Starts the server; the client's quorvant.ini then names it, with extra lines appended.
+    void serve(const QStringList& args, const std::string& extra_ini = {}, KvrClient* client = nullptr) {
+        sim.start(args);
+        ASSERT_TRUE(sim.ok());
+        ini(client ? *client : kvr, extra_ini);
+    }
+    void ini(KvrClient& client, const std::string& extra) {
+        client.write_file("quorvant.ini", "[defaults]\nhost_ip=127.0.0.1\nhost_port=" + std::to_string(sim.port()) +
+                                              "\nclient_session_port=0\nclient_query_port=0\n"
+                                              "client_alternate_port=0\nconnect_timeout=2\nsession_timeout=2\n" +
+                                              extra);
+    }
+    // Texts of one kind of journal line: DELIVER (what the server's application got from the
+    // client, all sessions), UDP (request-port texts).
+    std::vector<std::string> texts(const QString& kind, int field) const {
+        std::vector<std::string> out;
+        for (const QStringList& l : sim.journal(kind))
+            if (l.size() > field) out.push_back(l.at(field).toStdString());
+        return out;
+    }
+    std::vector<std::string> delivered() const { return texts(QStringLiteral("DELIVER"), 2); }
+    std::vector<std::string> requests() const { return texts(QStringLiteral("UDP"), 3); }
+    // Waits until the application has got a message beginning with prefix; the messages then.
+    std::vector<std::string> wait_delivered(const std::string& prefix, int ms = 8000) {
+        std::vector<std::string> got;
+        for (int waited = 0; waited < ms; waited += 50) {
+            got = delivered();
+            for (const auto& t : got)
+                if (t.rfind(prefix, 0) == 0) return got;
+            kvr.wait_screen("\x01never", 50);
+        }
+        return got;
+    }
+    // The main menu's "1", then the sign-on screen.
+    void connect_from_menu(KvrClient& client) {
+        ASSERT_TRUE(client.wait_screen("1. Connect to Host")) << client.screen();
+        client.keys("1");
+        ASSERT_TRUE(client.wait_screen("QUORVANTIS SIMULATED HOST")) << client.screen() << client.log();
+    }
+
+    qv::test::SimServer sim;
+    KvrClient kvr;
+};
+
+inline bool has(const std::vector<std::string>& v, const std::string& text) {
+    for (const auto& s : v)
+        if (s == text) return true;
+    return false;
+}
