@@ -101,6 +101,12 @@ bool parse_connect_reply(const char* text, std::size_t len, ConnectReply& out) {
     return true;
 }
 
+std::string register_request_text(const char* session_id) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "A3~%-5s~", session_id);
+    return buf;
+}
+
 std::string monitor_request_text(const char* session_id, const char* client_ip_text, unsigned port) {
     char buf[81];
     std::snprintf(buf, sizeof buf, "A8~09~%-5s~%-15s~%05u~", session_id, client_ip_text, port);
@@ -198,9 +204,8 @@ int host_connect(bool quiet) {
     system_pump();
     show(quiet, "Register port...");
     log_printf("register port...\n");
-    char a3[16];
-    std::snprintf(a3, sizeof a3, "A3~%-5s~", reply.id);
-    net_queue(a3, std::strlen(a3));
+    const std::string a3 = register_request_text(reply.id);
+    net_queue(a3.data(), a3.size());
 
     c.encrypt_level = 0;
     rc = wait_reply("A4", c.session_timeout, quiet, nullptr);

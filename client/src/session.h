@@ -30,6 +30,9 @@ struct ConnectReply {
 // False when the text is no usable A1: not "A1", or a session id that is not 5 letters or digits.
 bool parse_connect_reply(const char* text, std::size_t len, ConnectReply& out);
 
+// The register request A3 for a granted session id.
+std::string register_request_text(const char* session_id);
+
 // The one-way requests of the session monitor.
 std::string monitor_request_text(const char* session_id, const char* client_ip_text, unsigned port);
 std::string acquire_request_text(int acquire_mode, const char* session_id, const uint8_t mac[6]);

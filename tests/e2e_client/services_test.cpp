@@ -157,7 +157,9 @@ TEST_F(ClientSession, LossyLinkAcrossTheWrapDeliversEverythingOnceInOrder) {
           "debug_service=1\nmax_log_size=20000\n[echotest]\necho_count=" + std::to_string(count) +
               "\necho_size=1\necho_txrate=20\necho_txlimit=16\n");
     kvr.start({"/e"});
-    ASSERT_TRUE(kvr.wait_log("--- echo test end ---", 90000)) << kvr.log().substr(0, 4000);
+    ASSERT_TRUE(kvr.wait_log("--- echo test end ---", 90000))
+        << kvr.log().substr(kvr.log().size() > 3000 ? kvr.log().size() - 3000 : 0)
+        << sim.journalBytes().right(6000).toStdString();
     std::vector<int> up, down;
     for (const auto& t : delivered())
         if (t.rfind("AT~", 0) == 0) up.push_back(std::atoi(t.c_str() + 3));
