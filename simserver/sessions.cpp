@@ -150,7 +150,7 @@ Session::Session(SessionHub& hub, const QString& id, std::shared_ptr<HostGroup> 
     // Not put off by the client's datagrams: a client that keeps sending while it drops our
     // packets after a gap still gets them again.
     m_resend->setSingleShot(true);
-    m_resend->setInterval(qMax(1, hub.options().syncMs));
+    m_resend->setInterval(qMax(1, 3 * hub.options().syncMs));
     connect(m_resend, &QTimer::timeout, this, [this] {
         if (!m_adopted || m_unacked.empty() || m_ended)
             return;
@@ -386,9 +386,13 @@ void Session::handle(const QByteArray& d, const QHostAddress& from, quint16 port
         // window acknowledges nothing).
         if (m_adopted && h.ob != sentBefore && !m_unacked.empty())
             goBack(sentBefore);
-        // The client has sent more than we took: our numbers make it resend.
+        // The client has sent more than we took: our numbers make it resend. Otherwise they
+        // acknowledge all it sent, which lets it send again (it holds new packets back while
+        // its sync waits for an answer).
         if (seqDiff(h.sq, m_in) > 0)
             askOnce(acks);
+        else
+            acks->now = true;
         break;
     case kResync:
         journal(QStringLiteral("in"), QStringLiteral("resync"), d);
