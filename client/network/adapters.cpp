@@ -293,16 +293,13 @@ uint32_t SystemAdapters::host_name_address(std::string* host, int* err) {
 // ---- the choice -------------------------------------------------------------------------------
 
 void AdapterSelector::logf(unsigned mask, const char* format, ...) {
-    if (mask != 0 && (env_.trace_mask() & mask) == 0) return;
-    char buf[256];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(buf, sizeof buf, format, ap);
-    va_end(ap);
     if (mask != 0)
-        env_.trace(buf);
+        net_vtrace(env_, mask, format, ap);
     else
-        env_.log(buf);
+        net_vlog(env_, 0, format, ap);
+    va_end(ap);
 }
 
 void AdapterSelector::clear_data() {

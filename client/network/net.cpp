@@ -60,12 +60,10 @@ using Guard = std::lock_guard<std::recursive_mutex>;
 
 void logf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void logf(const char* format, ...) {
-    char buf[256];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(buf, sizeof buf, format, ap);
+    net_vlog(net().env, 0, format, ap);
     va_end(ap);
-    net().env.log(buf);
 }
 
 }  // namespace

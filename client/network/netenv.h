@@ -3,6 +3,7 @@
 // The client gives the real ones; tests give fakes, so the layer runs without a console, a
 // terminal or a network.
 #pragma once
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -64,3 +65,8 @@ public:
     virtual int events_take(void* buf, std::size_t size, uint32_t* addr, uint16_t* port) = 0;
     virtual bool events_waiting() = 0;
 };
+
+// One formatted line: through the error logger with its code, or the plain log for code 0.
+void net_vlog(NetEnv& env, int code, const char* format, va_list ap);
+// One formatted trace line, only when its bit is in the environment's trace mask.
+void net_vtrace(NetEnv& env, unsigned mask, const char* format, va_list ap);

@@ -17,15 +17,10 @@ Sockets::Sockets(NetEnv& env, UdpApi& udp, Transport& transport)
     : env_(env), udp_(udp), transport_(transport) {}
 
 void Sockets::logf(int code, const char* format, ...) {
-    char buf[256];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(buf, sizeof buf, format, ap);
+    net_vlog(env_, code, format, ap);
     va_end(ap);
-    if (code != 0)
-        env_.error(code, buf);
-    else
-        env_.log(buf);
 }
 
 int Sockets::open_record(SocketRecord& rec, uint16_t local_port, uint32_t addr, uint16_t port,

@@ -62,25 +62,17 @@ void Transport::set_rings(uint8_t* const* send_slots, uint8_t* const* recv_slots
 }
 
 void Transport::logf(int code, const char* format, ...) {
-    char buf[256];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(buf, sizeof buf, format, ap);
+    net_vlog(env_, code, format, ap);
     va_end(ap);
-    if (code != 0)
-        env_.error(code, buf);
-    else
-        env_.log(buf);
 }
 
 void Transport::tracef(unsigned mask, const char* format, ...) {
-    if (!tracing(mask)) return;
-    char buf[256];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(buf, sizeof buf, format, ap);
+    net_vtrace(env_, mask, format, ap);
     va_end(ap);
-    env_.trace(buf);
 }
 
 void Transport::session_init() {
@@ -202,19 +194,8 @@ int Transport::poll() {
     ++stats_.rcv;
     last_addr_ = addr;
     last_port_ = port;
-    if (len < KVR_HEADER_SIZE) {
-        uint8_t h[KVR_HEADER_SIZE] = {};
-        std::memcpy(h, buf, static_cast<std::size_t>(len));
-        const DatagramHeader hh = header_get(h);
-        logf(NET_BAD_LENGTH, "len=%d, sq=%04X, ob=%04X", len, hh.sq, hh.ob);
-        return 1;
-    }
+    if (!length_ok(buf, len)) return 1;
     const DatagramHeader h = header_get(buf);
-    if (len > 500) logf(NET_BAD_LENGTH, "len=%d, sq=%04X, ob=%04X", len, h.sq, h.ob);
-    if (len > KVR_DATAGRAM_MAX) {
-        logf(0, "err: packet size. %u!=%u", static_cast<unsigned>(len), static_cast<unsigned>(KVR_DATAGRAM_MAX));
-        return 1;
-    }
     oo = h.ob;
     switch (h.flags) {
         case FLAG_SYNC_REQUEST: on_sync_request(); return 1;
@@ -263,6 +244,20 @@ int Transport::poll() {
         store(buf, len);
     }
     return 1;
+}
+
+bool Transport::length_ok(const uint8_t* buf, int len) {
+    uint8_t head[KVR_HEADER_SIZE] = {};
+    std::memcpy(head, buf, static_cast<std::size_t>(len < KVR_HEADER_SIZE ? len : KVR_HEADER_SIZE));
+    const DatagramHeader h = header_get(head);
+    // Longer than 500 bytes is worth a line, and is still taken.
+    if (len < KVR_HEADER_SIZE || len > 500) logf(NET_BAD_LENGTH, "len=%d, sq=%04X, ob=%04X", len, h.sq, h.ob);
+    if (len < KVR_HEADER_SIZE) return false;
+    if (len > KVR_DATAGRAM_MAX) {
+        logf(0, "err: packet size. %u!=%u", static_cast<unsigned>(len), static_cast<unsigned>(KVR_DATAGRAM_MAX));
+        return false;
+    }
+    return true;
 }
 
 void Transport::store(const uint8_t* datagram, int len) {
@@ -352,19 +347,8 @@ int Transport::read_sync_reply() {
     uint16_t port = 0;
     const int len = link_->transport_read(buf, sizeof buf, &addr, &port);
     if (len <= 0) return 0;
-    if (len < KVR_HEADER_SIZE) {
-        uint8_t h[KVR_HEADER_SIZE] = {};
-        std::memcpy(h, buf, static_cast<std::size_t>(len));
-        const DatagramHeader hh = header_get(h);
-        logf(NET_BAD_LENGTH, "len=%d, sq=%04X, ob=%04X", len, hh.sq, hh.ob);
-        return 0;
-    }
+    if (!length_ok(buf, len)) return 0;
     const DatagramHeader h = header_get(buf);
-    if (len > 500) logf(NET_BAD_LENGTH, "len=%d, sq=%04X, ob=%04X", len, h.sq, h.ob);
-    if (len > KVR_DATAGRAM_MAX) {
-        logf(0, "err: packet size. %u!=%u", static_cast<unsigned>(len), static_cast<unsigned>(KVR_DATAGRAM_MAX));
-        return 0;
-    }
     if (h.flags != FLAG_SYNC) return 0;
     ob = h.sq;
     ex = static_cast<uint16_t>(h.sq + 1);

@@ -105,6 +105,8 @@ private:
     void on_ack(const DatagramHeader& h);
     void on_sync_request();
     void store(const uint8_t* datagram, int len);
+    // The length tests of every read: false when the datagram is dropped (it is logged).
+    bool length_ok(const uint8_t* buf, int len);
     void header_only(uint8_t flags, uint16_t sq_field, const char* fail_text, const char* trace_text);
     void logf(int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void tracef(unsigned mask, const char* format, ...) __attribute__((format(printf, 3, 4)));

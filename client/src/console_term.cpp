@@ -260,13 +260,7 @@ void TermScreen::resume() {
 
 void TermScreen::stop() {
     if (!screen_) return;
-    set_term(screen_);
-    curs_set(1);
-    endwin();
-    if (out_) {
-        std::fputs(kKeysOff, out_);
-        std::fflush(out_);
-    }
+    suspend();
     delscreen(screen_);
     screen_ = nullptr;
     out_ = nullptr;

@@ -19,11 +19,19 @@ protected:
         ASSERT_TRUE(sim.ok());
         ini(client ? *client : kvr, extra_ini);
     }
-    void ini(KvrClient& client, const std::string& extra) {
-        client.write_file("quorvant.ini", "[defaults]\nhost_ip=127.0.0.1\nhost_port=" + std::to_string(sim.port()) +
+    void ini(KvrClient& client, const std::string& extra) { ini(client, extra, sim.port()); }
+    static void ini(KvrClient& client, const std::string& extra, quint16 port) {
+        client.write_file("quorvant.ini", "[defaults]\nhost_ip=127.0.0.1\nhost_port=" + std::to_string(port) +
                                               "\nclient_session_port=0\nclient_query_port=0\n"
                                               "client_alternate_port=0\nconnect_timeout=2\nsession_timeout=2\n" +
                                               extra);
+    }
+    // A server of its own for one case of a table, and a client that names it.
+    static void serve_case(qv::test::SimServer& server, KvrClient& client, const QStringList& args,
+                           const std::string& extra_ini) {
+        server.start(args);
+        ASSERT_TRUE(server.ok());
+        ini(client, extra_ini, server.port());
     }
     // Texts of one kind of journal line: DELIVER (what the server's application got from the
     // client, all sessions), UDP (request-port texts).

@@ -58,10 +58,7 @@ TEST_F(ScriptedSession, DeviceInformationGrowsWithTheServerBuild) {
         SCOPED_TRACE(c.build);
         qv::test::SimServer server;
         KvrClient client;
-        server.start({QStringLiteral("--build"), QString::number(c.build), QStringLiteral("--session-script"), path});
-        ASSERT_TRUE(server.ok());
-        client.write_file("quorvant.ini", "[defaults]\nhost_ip=127.0.0.1\nhost_port=" + std::to_string(server.port()) +
-                                              "\nclient_session_port=0\nclient_query_port=0\n");
+        serve_case(server, client, {QStringLiteral("--build"), QString::number(c.build), QStringLiteral("--session-script"), path}, "");
         client.start({"/h:25", "/w:132"});
         connect_from_menu(client);
         std::string reply;

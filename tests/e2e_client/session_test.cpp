@@ -76,7 +76,7 @@ TEST_F(ClientSession, ConnectFailuresSayWhyAndReturnToTheMenu) {
     } cases[] = {
         {"no connect reply", {QStringLiteral("--silent")}, "", "", "Err: Host timeout!", "err: timeout waiting for connect"},
         {"no register reply", {QStringLiteral("--no-register")}, "", "", "Err: Host timeout!", "err: wait registration accept"},
-        {"connect-exit key", {QStringLiteral("--silent")}, "connect_timeout=30\nalways_connect=2\n", "\x1b", "1. Connect to Host",
+        {"connect-exit key", {QStringLiteral("--silent")}, "always_connect=2\n", "\x1b", "1. Connect to Host",
          "client disconnect, code=180"},
         {"handler address that does not answer", {QStringLiteral("--reply-from"), QStringLiteral("127.0.0.2"),
           QStringLiteral("--handler"), QStringLiteral("127.0.0.9")}, "", "", "Err: Host timeout!", "err: wait registration accept"},
@@ -85,10 +85,7 @@ TEST_F(ClientSession, ConnectFailuresSayWhyAndReturnToTheMenu) {
         SCOPED_TRACE(c.name);
         qv::test::SimServer server;
         KvrClient client;
-        server.start(c.server);
-        ASSERT_TRUE(server.ok());
-        client.write_file("quorvant.ini", "[defaults]\nhost_ip=127.0.0.1\nhost_port=" + std::to_string(server.port()) +
-                                              "\nclient_session_port=0\nclient_query_port=0\nconnect_timeout=1\nsession_timeout=1\n" + c.ini);
+        serve_case(server, client, c.server, c.ini);
         client.start({});
         if (c.ini.find("always_connect=2") == std::string::npos) {
             ASSERT_TRUE(client.wait_screen("1. Connect to Host"));
@@ -120,10 +117,7 @@ TEST_F(ClientSession, ReplyFromAnotherAddressIsTakenAndUseOrigIpFollowsIt) {
         SCOPED_TRACE(c.log);
         qv::test::SimServer server;
         KvrClient client;
-        server.start(c.server);
-        ASSERT_TRUE(server.ok());
-        client.write_file("quorvant.ini", "[defaults]\nhost_ip=127.0.0.1\nhost_port=" + std::to_string(server.port()) +
-                                              "\nclient_session_port=0\nclient_query_port=0\n" + c.ini);
+        serve_case(server, client, c.server, c.ini);
         client.start({});
         connect_from_menu(client);
         EXPECT_NE(client.log().find("warning: x-ip connect!"), std::string::npos);

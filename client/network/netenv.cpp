@@ -1,0 +1,19 @@
+#include "netenv.h"
+
+#include <cstdio>
+
+void net_vlog(NetEnv& env, int code, const char* format, va_list ap) {
+    char buf[256];
+    std::vsnprintf(buf, sizeof buf, format, ap);
+    if (code != 0)
+        env.error(code, buf);
+    else
+        env.log(buf);
+}
+
+void net_vtrace(NetEnv& env, unsigned mask, const char* format, va_list ap) {
+    if ((env.trace_mask() & mask) == 0) return;
+    char buf[256];
+    std::vsnprintf(buf, sizeof buf, format, ap);
+    env.trace(buf);
+}
