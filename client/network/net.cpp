@@ -141,10 +141,6 @@ int net_state() {
     Guard g(g_lock);
     return net().state;
 }
-void net_set_state(int state) {
-    Guard g(g_lock);
-    net().state = state;
-}
 
 void net_seq_reset() {
     Guard g(g_lock);

@@ -12,8 +12,6 @@
 #include "sockets.h"
 #include "transport.h"
 
-enum : int { NET_NOT_STARTED = 143 };
-
 // Network states of the pump.
 enum : int {
     NS_POWER_DOWN = 1, NS_POWERED_DOWN = 2, NS_POWER_UP = 3, NS_NORMAL = 4, NS_OUT_OF_RANGE = 5,
@@ -31,7 +29,6 @@ int net_stop();
 int net_restart();
 bool net_started();
 int net_state();
-void net_set_state(int state);
 
 // Transport.
 void net_seq_reset();

@@ -18,6 +18,7 @@
 #include "device.h"
 #include "inifile.h"
 #include "log.h"
+#include "net.h"
 #include "netaddr.h"
 #include "tick.h"
 
@@ -404,6 +405,7 @@ int config_load() {
     {
         int32_t v = config_get_int(CFG_TX_LIMIT);
         c.tx_limit = v >= 4 && v <= 15 ? v : 16;
+        net_set_window(c.tx_limit);
         log_num(CFG_TX_LIMIT, c.tx_limit);
     }
 
@@ -411,6 +413,7 @@ int config_load() {
     c.connect_timeout = static_cast<uint32_t>(read_num(CFG_CONNECT_TIMEOUT)) * 10;
     c.session_timeout = static_cast<uint32_t>(read_num(CFG_SESSION_TIMEOUT)) * 10;
     c.sync_timeout = static_cast<uint16_t>(read_num(CFG_SYNC_TIMEOUT));
+    net_set_sync_timeout(c.sync_timeout);
     c.sync_max_timeouts = read_num(CFG_SYNC_MAX_TIMEOUTS);
     c.oor_timeout = static_cast<uint32_t>(read_num(CFG_OOR_TIMEOUT)) * 10;
     c.oor_max_timeouts = read_num(CFG_OOR_MAX_TIMEOUTS);
