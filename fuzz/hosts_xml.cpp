@@ -3,10 +3,10 @@
 // hosts it could not read are kept.
 #include "qtsupport.h"
 
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "admin/hosts/hostfile.h"
 #include "admin/hosts/hostmodel.h"
-#include "admin/serverlink/servers.h"
-#include "admin/shell/globals.h"
 #include "tests/admin_hosts/hostdump.h"
 
 #include <QFile>

@@ -5,8 +5,8 @@
 
 #include "admin/admins/serversettings.h"
 #include "admin/admins/settingswriters.h"
-#include "admin/serverlink/servers.h"
-#include "admin/shell/globals.h"
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "tests/admin_models/settingsdump.h"
 
 namespace {

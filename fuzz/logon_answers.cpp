@@ -4,12 +4,12 @@
 // fuzzer reaches what lies under the scrambling.
 #include "qtsupport.h"
 
-#include "admin/admins/fieldscrambler.h"
 #include "admin/admins/logon.h"
 #include "admin/admins/rights.h"
 #include "admin/admins/userinfo.h"
-#include "admin/serverlink/filters.h"
-#include "admin/serverlink/servers.h"
+#include "admin/core/fieldscrambler.h"
+#include "admin/core/filters.h"
+#include "admin/core/servers.h"
 #include "platform/text/ansi.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -2,11 +2,11 @@
 // code it handles, each fixed-column parser on the unwrapped text, and a status-query socket.
 #include "qtsupport.h"
 
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
+#include "admin/serverlink/querysock.h"
 #include "admin/serverlink/replies.h"
 #include "admin/serverlink/request.h"
-#include "admin/serverlink/querysock.h"
-#include "admin/serverlink/servers.h"
-#include "admin/shell/globals.h"
 #include "common/wire/packet.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The server list file: any servers.xml loads, and the list saved from it loads back the same.
 #include "qtsupport.h"
 
-#include "admin/serverlink/servers.h"
+#include "admin/core/servers.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // it is split, whatever it holds but a server's error status.
 #include "qtsupport.h"
 
+#include "admin/core/servers.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/request.h"
-#include "admin/serverlink/servers.h"
 #include "common/wire/crc32.h"
 
 #include <QBuffer>

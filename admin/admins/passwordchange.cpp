@@ -1,11 +1,11 @@
 #include "admin/admins/passwordchange.h"
 
-#include "admin/admins/fieldscrambler.h"
 #include "admin/admins/logon.h"
 #include "admin/admins/serversettings.h"
+#include "admin/core/auditlog.h"
+#include "admin/core/fieldscrambler.h"
+#include "admin/core/servers.h"
 #include "admin/serverlink/linkstate.h"
-#include "admin/serverlink/servers.h"
-#include "admin/shell/auditlog.h"
 #include "common/wire/requests.h"
 #include "platform/ui/prompt.h"
 

@@ -1,9 +1,9 @@
 #include "admin/admins/rights.h"
 
-#include "admin/serverlink/servers.h"
+#include "admin/core/addresses.h"
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "admin/serverlink/sessionmodel.h"
-#include "admin/shell/addresses.h"
-#include "admin/shell/globals.h"
 
 namespace qv::admin {
 

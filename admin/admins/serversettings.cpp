@@ -1,12 +1,12 @@
 #include "admin/admins/serversettings.h"
 
-#include "admin/admins/fieldscrambler.h"
 #include "admin/admins/settingsio_p.h"
+#include "admin/core/auditlog.h"
+#include "admin/core/fieldscrambler.h"
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
+#include "admin/core/startup.h"
 #include "admin/serverlink/configpaths.h"
-#include "admin/serverlink/servers.h"
-#include "admin/shell/auditlog.h"
-#include "admin/shell/globals.h"
-#include "admin/shell/startup.h"
 #include "platform/ini/profile.h"
 #include "platform/ui/prompt.h"
 

@@ -8,7 +8,7 @@
 // Fetching the file from the server is the caller's step; the readers take the path of the local
 // copy, by default Server_GetConfigPath() + "kvradmin.xml".
 
-#include "admin/serverlink/keyedcollection.h"
+#include "admin/core/keyedcollection.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the kvradmin.xml readers and writers (not a public header).
 
-#include "admin/shell/runerror.h"
+#include "admin/core/runerror.h"
 #include "platform/xml/dom.h"
 
 #include <QString>

@@ -2,11 +2,11 @@
 
 #include "admin/admins/serversettings.h"
 #include "admin/admins/settingswriters.h"
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "admin/serverlink/configfiles.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/request.h"
-#include "admin/serverlink/servers.h"
-#include "admin/shell/globals.h"
 #include "platform/ui/prompt.h"
 
 namespace qv::admin {

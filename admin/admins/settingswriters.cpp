@@ -1,11 +1,11 @@
 #include "admin/admins/settingswriters.h"
 
-#include "admin/admins/fieldscrambler.h"
 #include "admin/admins/serversettings.h"
 #include "admin/admins/settingsio_p.h"
-#include "admin/serverlink/servers.h"
-#include "admin/shell/auditlog.h"
-#include "admin/shell/globals.h"
+#include "admin/core/auditlog.h"
+#include "admin/core/fieldscrambler.h"
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "platform/xml/appendtext.h"
 
 namespace qv::admin {

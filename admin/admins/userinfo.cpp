@@ -1,9 +1,9 @@
 #include "admin/admins/userinfo.h"
 
-#include "admin/admins/fieldscrambler.h"
 #include "admin/admins/rights.h"
-#include "admin/serverlink/servers.h"
-#include "admin/shell/textroutines.h"
+#include "admin/core/fieldscrambler.h"
+#include "admin/core/servers.h"
+#include "admin/core/textroutines.h"
 
 namespace qv::admin {
 

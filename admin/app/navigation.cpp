@@ -1,13 +1,13 @@
 #include "admin/app/navigation.h"
 
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "admin/logon/authenticate.h"
 #include "admin/logon/serverpasswords.h"
 #include "admin/serverlink/request.h"
-#include "admin/serverlink/servers.h"
 #include "admin/serverlink/ui/serverviews.h"
 #include "admin/shell/dispatch.h"
 #include "admin/shell/features.h"
-#include "admin/shell/globals.h"
 #include "admin/shell/ui/frmadmin.h"
 #include "admin/shell/ui/treenav.h"
 

@@ -1,7 +1,7 @@
 #include "admin/app/neighbours.h"
 
-#include "admin/shell/globals.h"
-#include "admin/shell/startup.h"
+#include "admin/core/globals.h"
+#include "admin/core/startup.h"
 #include "common/mru.h"
 #include "platform/ini/profile.h"
 

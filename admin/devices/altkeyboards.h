@@ -3,7 +3,7 @@
 // keyboard map of another. Kept per device group and per telnet host entry, at most one pair per
 // original keyboard ("ALT-" + device type + " - " + emulation, case-insensitive).
 
-#include "admin/serverlink/keyedcollection.h"
+#include "admin/core/keyedcollection.h"
 
 #include <QString>
 

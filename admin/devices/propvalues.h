@@ -2,7 +2,7 @@
 // Selection values of a setting or host property: the text stored and the label shown, in
 // insertion order under optional keys (case-insensitive).
 
-#include "admin/serverlink/keyedcollection.h"
+#include "admin/core/keyedcollection.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "admin/hosts/halcyraapi.h"
 
-#include "admin/shell/runerror.h"
+#include "admin/core/runerror.h"
 #include "platform/ui/prompt.h"
 
 namespace qv::admin {

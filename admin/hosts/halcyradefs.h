@@ -3,8 +3,8 @@
 // folder (read only): each API's category, action and key parameter, its fixed parameters, the
 // parameters the user must or may fill in (singly or in groups) and how each value is chosen.
 
+#include "admin/core/keyedcollection.h"
 #include "admin/hosts/hostmodel.h"
-#include "admin/serverlink/keyedcollection.h"
 
 #include <QString>
 

@@ -1,13 +1,13 @@
 #include "admin/hosts/hostfile.h"
 
+#include "admin/core/globals.h"
+#include "admin/core/runerror.h"
+#include "admin/core/servers.h"
 #include "admin/hosts/guisettings.h"
 #include "admin/hosts/hostmodel.h"
 #include "admin/recognition/recofile.h"
 #include "admin/serverlink/configfiles.h"
 #include "admin/serverlink/configpaths.h"
-#include "admin/serverlink/servers.h"
-#include "admin/shell/globals.h"
-#include "admin/shell/runerror.h"
 #include "platform/ui/prompt.h"
 #include "platform/xml/appendtext.h"
 

@@ -1,6 +1,6 @@
 #include "admin/hosts/hostmodel.h"
 
-#include "admin/shell/runerror.h"
+#include "admin/core/runerror.h"
 
 namespace qv::admin {
 

@@ -4,10 +4,10 @@
 // properties, graphical settings, alternate keyboards, barcode rules, tap-spot collection and the
 // recognition screens. Also the two small pair types the host code shares.
 
+#include "admin/core/keyedcollection.h"
 #include "admin/devices/altkeyboards.h"
 #include "admin/keyboards/barcodes.h"
 #include "admin/recognition/recomodel.h"
-#include "admin/serverlink/keyedcollection.h"
 #include "platform/xml/dom.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "admin/hosts/hostprops.h"
 
-#include "admin/shell/runerror.h"
-#include "admin/shell/startup.h"
+#include "admin/core/runerror.h"
+#include "admin/core/startup.h"
 #include "platform/ui/prompt.h"
 #include "platform/xml/dom.h"
 

@@ -3,8 +3,8 @@
 // display names, descriptions and allowed values, from hostprops.xml of the program folder (read
 // only). A host stores its chosen properties as constant and value pairs.
 
+#include "admin/core/keyedcollection.h"
 #include "admin/devices/propvalues.h"
-#include "admin/serverlink/keyedcollection.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "admin/keyboards/barcodes.h"
 
-#include "admin/shell/runerror.h"
+#include "admin/core/runerror.h"
 #include "platform/xml/appendtext.h"
 
 namespace qv::admin {

@@ -4,7 +4,7 @@
 // rules and a flag allowing symbologies without a rule; both files store them as one `barcodes`
 // element, one `barcode` child per rule.
 
-#include "admin/serverlink/keyedcollection.h"
+#include "admin/core/keyedcollection.h"
 #include "platform/xml/dom.h"
 
 #include <QString>

@@ -1,12 +1,12 @@
 #include "admin/keyboards/keymaps.h"
 
+#include "admin/core/filedialogs.h"
+#include "admin/core/globals.h"
+#include "admin/core/runerror.h"
 #include "admin/keyboards/kbdefs.h"
 #include "admin/keyboards/mnemonics.h"
 #include "admin/serverlink/configfiles.h"
 #include "admin/serverlink/configpaths.h"
-#include "admin/shell/filedialogs.h"
-#include "admin/shell/globals.h"
-#include "admin/shell/runerror.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/prompt.h"
 

@@ -7,7 +7,7 @@
 // All file work here is on the local copy (the current server's configuration folder); only the
 // import uploads.
 
-#include "admin/serverlink/keyedcollection.h"
+#include "admin/core/keyedcollection.h"
 #include "platform/xml/dom.h"
 
 #include <QList>

@@ -1,9 +1,9 @@
 #include "admin/keyboards/regexlist.h"
 
-#include "admin/serverlink/servers.h"
-#include "admin/shell/filedialogs.h"
-#include "admin/shell/globals.h"
-#include "admin/shell/startup.h"
+#include "admin/core/filedialogs.h"
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
+#include "admin/core/startup.h"
 #include "common/serverversions.h"
 #include "platform/text/ansi.h"
 #include "platform/ui/prompt.h"

@@ -1,7 +1,7 @@
 #include "admin/recognition/recofile.h"
 
-#include "admin/shell/runerror.h"
-#include "admin/shell/startup.h"
+#include "admin/core/runerror.h"
+#include "admin/core/startup.h"
 #include "platform/xml/appendtext.h"
 
 #include <QHash>

@@ -9,7 +9,7 @@
 // key (none when empty) and answers it; a key already present fails (nullptr) and the caller
 // decides. Keys compare case-insensitively.
 
-#include "admin/serverlink/keyedcollection.h"
+#include "admin/core/keyedcollection.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "admin/serverlink/configpaths.h"
 
-#include "admin/serverlink/servers.h"
-#include "admin/shell/globals.h"
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "platform/ui/prompt.h"
 
 #include <QCoreApplication>

@@ -84,7 +84,7 @@ void resetLinkState();
 
 // The leading whole number of a reply or settings field (blanks skipped, optional sign, digits);
 // 0 when the text does not start with a number. Stored INI values go through leadingNumber
-// (admin/shell/startup.h), which also takes a decimal part.
+// (admin/core/startup.h), which also takes a decimal part.
 qint64 leadingInteger(const QString& text);
 
 } // namespace qv::admin

@@ -1,9 +1,9 @@
 #include "admin/serverlink/querysock.h"
 
+#include "admin/core/auditlog.h"
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "admin/serverlink/request.h"
-#include "admin/serverlink/servers.h"
-#include "admin/shell/auditlog.h"
-#include "admin/shell/globals.h"
 #include "common/wire/packet.h"
 #include "common/wire/requests.h"
 #include "platform/text/ansi.h"

@@ -1,7 +1,7 @@
 #include "admin/serverlink/replies.h"
 
-#include "admin/serverlink/servers.h"
-#include "admin/shell/auditlog.h"
+#include "admin/core/auditlog.h"
+#include "admin/core/servers.h"
 #include "common/wire/packet.h"
 #include "platform/text/ansi.h"
 

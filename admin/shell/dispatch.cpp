@@ -1,8 +1,8 @@
 #include "admin/shell/dispatch.h"
 
+#include "admin/core/globals.h"
 #include "admin/serverlink/sessionmodel.h"
 #include "admin/shell/features.h"
-#include "admin/shell/globals.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "admin/shell/features.h"
 
-#include "admin/serverlink/servers.h"
+#include "admin/core/servers.h"
 
 #include <QHash>
 #include <QObject>

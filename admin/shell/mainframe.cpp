@@ -1,8 +1,8 @@
 #include "admin/shell/mainframe.h"
 
 #include "admin/admins/rights.h"
-#include "admin/serverlink/servers.h"
-#include "admin/shell/startup.h"
+#include "admin/core/servers.h"
+#include "admin/core/startup.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 #include "admin/shell/menuaccess.h"
 
 #include "admin/admins/rights.h"
-#include "admin/serverlink/servers.h"
+#include "admin/core/servers.h"
 
 #include <QAction>
 #include <QObject>

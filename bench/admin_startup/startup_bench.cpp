@@ -3,11 +3,11 @@
 // Reference in the same run: std::sort of the same 10,000 numbers.
 
 #include "admin/app/startup.h"
-#include "admin/shell/globals.h"
+#include "admin/core/globals.h"
+#include "admin/core/startup.h"
+#include "admin/core/ui/listhelpers.h"
 #include "admin/shell/mainframe.h"
-#include "admin/shell/startup.h"
 #include "admin/shell/ui/frmadmin.h"
-#include "admin/shell/ui/listhelpers.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/prompt.h"
 

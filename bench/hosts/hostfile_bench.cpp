@@ -4,10 +4,10 @@
 //         every element kind; a load reads one group (every group in turn), a save writes one;
 //   Deep: one host with N screens (N = 2,500 to 10,000): load and save must grow linearly in N.
 
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "admin/hosts/hostfile.h"
 #include "admin/hosts/hostmodel.h"
-#include "admin/serverlink/servers.h"
-#include "admin/shell/globals.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -6,13 +6,13 @@
 
 #include "admin/admins/serversettings.h"
 #include "admin/admins/settingstransfer.h"
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "admin/logon/authenticate.h"
 #include "admin/serverlink/configfiles.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/request.h"
-#include "admin/serverlink/servers.h"
 #include "admin/serverlink/ui/serverviews.h"
-#include "admin/shell/globals.h"
 #include "common/wire/requests.h"
 
 #include <QApplication>

@@ -4,11 +4,11 @@
 //   download of a 64 MiB file from the stand-in server over loopback, ack timer on and off;
 //   parsing 100,000 session records into the session list.
 
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/replies.h"
 #include "admin/serverlink/request.h"
-#include "admin/serverlink/servers.h"
-#include "admin/shell/globals.h"
 #include "common/wire/binaryfile.h"
 #include "common/wire/crc32.h"
 

@@ -3,9 +3,9 @@
 
 #include "tests/admin_models/support.h"
 
+#include "admin/core/startup.h"
 #include "admin/hosts/halcyraapi.h"
 #include "admin/hosts/halcyradefs.h"
-#include "admin/shell/startup.h"
 
 using namespace qv::admin;
 

@@ -3,8 +3,8 @@
 
 #include "tests/admin_models/support.h"
 
+#include "admin/core/runerror.h"
 #include "admin/recognition/recofile.h"
-#include "admin/shell/runerror.h"
 #include "platform/xml/dom.h"
 
 using namespace qv::admin;

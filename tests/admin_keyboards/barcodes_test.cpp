@@ -2,8 +2,8 @@
 
 #include "tests/admin_models/support.h"
 
+#include "admin/core/runerror.h"
 #include "admin/keyboards/barcodes.h"
-#include "admin/shell/runerror.h"
 #include "platform/xml/dom.h"
 
 using namespace qv::admin;

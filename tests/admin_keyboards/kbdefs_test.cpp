@@ -3,8 +3,8 @@
 
 #include "tests/admin_models/support.h"
 
+#include "admin/core/startup.h"
 #include "admin/keyboards/kbdefs.h"
-#include "admin/shell/startup.h"
 
 using namespace qv::admin;
 

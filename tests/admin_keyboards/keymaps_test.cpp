@@ -3,12 +3,12 @@
 
 #include "tests/admin_models/support.h"
 
+#include "admin/core/startup.h"
 #include "admin/keyboards/kbdefs.h"
 #include "admin/keyboards/keymaps.h"
 #include "admin/keyboards/mnemonics.h"
 #include "admin/serverlink/configpaths.h"
 #include "admin/serverlink/request.h"
-#include "admin/shell/startup.h"
 #include "platform/xml/dom.h"
 
 #include <QDir>

@@ -1,13 +1,13 @@
 // Request texts, answer reading, the password rules and the CRC bookkeeping of the log-on and the
 // configuration-file transfers, without any server.
 
-#include "admin/admins/fieldscrambler.h"
 #include "admin/admins/legacypassword.h"
 #include "admin/admins/logon.h"
 #include "admin/admins/passwordchange.h"
+#include "admin/core/fieldscrambler.h"
+#include "admin/core/filters.h"
 #include "admin/logon/authenticate.h"
 #include "admin/serverlink/configfiles.h"
-#include "admin/serverlink/filters.h"
 #include "common/serverversions.h"
 #include "tests/support/printing.h"
 

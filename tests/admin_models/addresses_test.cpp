@@ -1,4 +1,4 @@
-#include "admin/shell/addresses.h"
+#include "admin/core/addresses.h"
 
 #include "support.h"
 

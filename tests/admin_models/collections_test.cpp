@@ -2,8 +2,8 @@
 // and the administrator's open and save dialogs.
 
 #include "admin/admins/serversettings.h"
-#include "admin/serverlink/keyedcollection.h"
-#include "admin/shell/filedialogs.h"
+#include "admin/core/filedialogs.h"
+#include "admin/core/keyedcollection.h"
 
 #include "support.h"
 

@@ -1,8 +1,8 @@
-#include "admin/admins/fieldscrambler.h"
 #include "admin/admins/rights.h"
 #include "admin/admins/userinfo.h"
+#include "admin/core/addresses.h"
+#include "admin/core/fieldscrambler.h"
 #include "admin/serverlink/sessionmodel.h"
-#include "admin/shell/addresses.h"
 
 #include "support.h"
 

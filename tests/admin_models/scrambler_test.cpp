@@ -1,6 +1,6 @@
-#include "admin/admins/fieldscrambler.h"
 #include "admin/admins/legacypassword.h"
-#include "admin/shell/startup.h"
+#include "admin/core/fieldscrambler.h"
+#include "admin/core/startup.h"
 #include "platform/ini/profile.h"
 
 #include "support.h"

@@ -1,5 +1,5 @@
-#include "admin/admins/fieldscrambler.h"
-#include "admin/shell/scripttext.h"
+#include "admin/core/fieldscrambler.h"
+#include "admin/core/scripttext.h"
 
 #include "support.h"
 

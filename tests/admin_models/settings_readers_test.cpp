@@ -1,5 +1,5 @@
 #include "admin/admins/serversettings.h"
-#include "admin/shell/startup.h"
+#include "admin/core/startup.h"
 #include "platform/ini/profile.h"
 
 #include "settingsdump.h"

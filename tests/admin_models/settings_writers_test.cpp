@@ -1,6 +1,6 @@
-#include "admin/admins/fieldscrambler.h"
 #include "admin/admins/serversettings.h"
 #include "admin/admins/settingswriters.h"
+#include "admin/core/fieldscrambler.h"
 #include "platform/xml/dom.h"
 
 #include "settingsdump.h"

@@ -2,9 +2,9 @@
 // Shared set-up of the model tests: a temporary data folder (INI file and audit log), fresh
 // globals, a current server of a chosen build and a scripted prompter that records every box.
 
-#include "admin/serverlink/servers.h"
-#include "admin/shell/auditlog.h"
-#include "admin/shell/globals.h"
+#include "admin/core/auditlog.h"
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "platform/text/ansi.h"
 #include "platform/ui/prompt.h"
 

@@ -1,5 +1,5 @@
-#include "admin/shell/scriptmnemonics.h"
-#include "admin/shell/textroutines.h"
+#include "admin/core/scriptmnemonics.h"
+#include "admin/core/textroutines.h"
 
 #include "support.h"
 

@@ -3,10 +3,10 @@
 
 #include "fixture.h"
 
-#include "admin/serverlink/servers.h"
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "admin/serverlink/sessionmodel.h"
 #include "admin/shell/dispatch.h"
-#include "admin/shell/globals.h"
 #include "admin/shell/mainframe.h"
 #include "admin/shell/ui/frmadmin.h"
 #include "platform/ui/listview.h"

@@ -1,7 +1,7 @@
 #include "fixture.h"
 
-#include "admin/serverlink/servers.h"
-#include "admin/shell/globals.h"
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "admin/shell/mainframe.h"
 #include "admin/shell/ui/adminviews.h"
 #include "admin/shell/ui/frmadmin.h"

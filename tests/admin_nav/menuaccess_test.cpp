@@ -4,8 +4,8 @@
 #include "fixture.h"
 
 #include "admin/admins/rights.h"
-#include "admin/serverlink/servers.h"
-#include "admin/shell/globals.h"
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "admin/shell/menuaccess.h"
 #include "admin/shell/ui/adminviews.h"
 #include "admin/shell/ui/frmadmin.h"

@@ -4,9 +4,9 @@
 #include "fixture.h"
 
 #include "admin/app/navigation.h"
-#include "admin/serverlink/servers.h"
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "admin/serverlink/ui/serverviews.h"
-#include "admin/shell/globals.h"
 #include "admin/shell/mainframe.h"
 #include "admin/shell/ui/frmadmin.h"
 #include "admin/shell/ui/treenav.h"

@@ -2,9 +2,9 @@
 
 #include "fixture.h"
 
-#include "admin/shell/globals.h"
-#include "admin/shell/listsettings.h"
-#include "admin/shell/ui/listhelpers.h"
+#include "admin/core/globals.h"
+#include "admin/core/listsettings.h"
+#include "admin/core/ui/listhelpers.h"
 #include "platform/ini/profile.h"
 #include "platform/ui/listview.h"
 

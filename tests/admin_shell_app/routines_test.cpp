@@ -2,12 +2,12 @@
 
 #include "fixture.h"
 
-#include "admin/admins/fieldscrambler.h"
 #include "admin/admins/serversettings.h"
-#include "admin/shell/startup.h"
-#include "admin/shell/ui/listhelpers.h"
+#include "admin/core/fieldscrambler.h"
+#include "admin/core/startup.h"
+#include "admin/core/ui/listhelpers.h"
+#include "admin/core/ui/shellroutines.h"
 #include "admin/shell/ui/logo.h"
-#include "admin/shell/ui/shellroutines.h"
 #include "platform/ini/profile.h"
 
 #include <QCoreApplication>

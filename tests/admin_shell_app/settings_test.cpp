@@ -4,9 +4,9 @@
 
 #include "tests/support/filesizelimit.h"
 
-#include "admin/shell/auditlog.h"
-#include "admin/shell/globals.h"
-#include "admin/shell/startup.h"
+#include "admin/core/auditlog.h"
+#include "admin/core/globals.h"
+#include "admin/core/startup.h"
 #include "platform/os/protect.h"
 
 #include <QDir>

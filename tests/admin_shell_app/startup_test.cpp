@@ -5,10 +5,10 @@
 
 #include "admin/app/neighbours.h"
 #include "admin/app/startup.h"
-#include "admin/serverlink/servers.h"
-#include "admin/shell/globals.h"
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
+#include "admin/core/startup.h"
 #include "admin/shell/mainframe.h"
-#include "admin/shell/startup.h"
 #include "admin/shell/ui/frmadmin.h"
 #include "admin/shell/ui/frmsplash.h"
 #include "platform/ini/profile.h"

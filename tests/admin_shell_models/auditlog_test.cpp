@@ -1,6 +1,6 @@
-#include "admin/serverlink/servers.h"
-#include "admin/shell/auditlog.h"
-#include "admin/shell/globals.h"
+#include "admin/core/auditlog.h"
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "admin/serverlink/configpaths.h"
-#include "admin/serverlink/servers.h"
-#include "admin/shell/globals.h"
 #include "platform/ui/prompt.h"
 
 #include <gtest/gtest.h>

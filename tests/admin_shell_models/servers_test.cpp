@@ -1,5 +1,5 @@
-#include "admin/serverlink/servers.h"
-#include "admin/shell/globals.h"
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "platform/ui/prompt.h"
 #include "tests/support/filesizelimit.h"
 

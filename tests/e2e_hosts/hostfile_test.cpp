@@ -6,12 +6,12 @@
 #include "golden.h"
 #include "tests/admin_hosts/hostdump.h"
 
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "admin/hosts/hostfile.h"
 #include "admin/hosts/hostmodel.h"
 #include "admin/serverlink/configfiles.h"
-#include "admin/serverlink/servers.h"
 #include "admin/serverlink/ui/serverviews.h"
-#include "admin/shell/globals.h"
 #include "platform/xml/dom.h"
 
 #include <QFile>

@@ -4,11 +4,11 @@
 
 #include "../e2e_logon/support.h"
 
+#include "admin/core/startup.h"
 #include "admin/keyboards/kbdefs.h"
 #include "admin/keyboards/keymaps.h"
 #include "admin/keyboards/mnemonics.h"
 #include "admin/serverlink/ui/serverviews.h"
-#include "admin/shell/startup.h"
 #include "platform/xml/dom.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "support.h"
 
-#include "admin/shell/globals.h"
-#include "admin/shell/startup.h"
+#include "admin/core/globals.h"
+#include "admin/core/startup.h"
 #include "platform/ini/profile.h"
 #include "platform/os/protect.h"
 

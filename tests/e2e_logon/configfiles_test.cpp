@@ -6,12 +6,12 @@
 
 #include "admin/admins/serversettings.h"
 #include "admin/admins/settingstransfer.h"
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "admin/logon/authenticate.h"
 #include "admin/serverlink/configfiles.h"
 #include "admin/serverlink/linkstate.h"
-#include "admin/serverlink/servers.h"
 #include "admin/serverlink/ui/serverviews.h"
-#include "admin/shell/globals.h"
 #include "common/wire/crc32.h"
 #include "platform/xml/dom.h"
 

@@ -3,19 +3,19 @@
 
 #include "support.h"
 
+#include "admin/admins/legacypassword.h"
 #include "admin/admins/passwordchange.h"
 #include "admin/admins/serversettings.h"
 #include "admin/admins/settingstransfer.h"
 #include "admin/admins/ui/frmlogin.h"
-#include "admin/admins/legacypassword.h"
+#include "admin/core/auditlog.h"
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "admin/logon/authenticate.h"
 #include "admin/logon/serverpasswords.h"
 #include "admin/serverlink/configfiles.h"
 #include "admin/serverlink/linkstate.h"
-#include "admin/serverlink/servers.h"
 #include "admin/serverlink/ui/serverviews.h"
-#include "admin/shell/auditlog.h"
-#include "admin/shell/globals.h"
 #include "common/serverversions.h"
 
 #include <QDir>

@@ -2,11 +2,11 @@
 
 #include "simprocess.h"
 
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/querysock.h"
 #include "admin/serverlink/request.h"
-#include "admin/serverlink/servers.h"
-#include "admin/shell/globals.h"
 #include "common/wire/crc32.h"
 #include "common/wire/requests.h"
 #include "platform/ui/prompt.h"

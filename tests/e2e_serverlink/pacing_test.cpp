@@ -4,10 +4,10 @@
 #include "scriptedpeer.h"
 #include "simprocess.h"
 
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/request.h"
-#include "admin/serverlink/servers.h"
-#include "admin/shell/globals.h"
 #include "platform/ui/prompt.h"
 
 #include <QBuffer>

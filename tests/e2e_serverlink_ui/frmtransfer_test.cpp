@@ -3,12 +3,12 @@
 
 #include "support.h"
 
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
+#include "admin/core/startup.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/request.h"
-#include "admin/serverlink/servers.h"
 #include "admin/serverlink/ui/frmtransfer.h"
-#include "admin/shell/globals.h"
-#include "admin/shell/startup.h"
 #include "common/placement_widget.h"
 #include "platform/ini/profile.h"
 #include "tests/e2e_serverlink/scriptedpeer.h"

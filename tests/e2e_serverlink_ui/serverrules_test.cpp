@@ -2,7 +2,7 @@
 
 #include "support.h"
 
-#include "admin/serverlink/servers.h"
+#include "admin/core/servers.h"
 #include "admin/serverlink/ui/serverrules.h"
 #include "common/serverversions.h"
 

@@ -1,6 +1,6 @@
 #include "harness.h"
 
-#include "admin/admins/fieldscrambler.h"
+#include "admin/core/fieldscrambler.h"
 #include "common/wire/packet.h"
 #include "common/wire/requests.h"
 #include "tests/support/application.h"

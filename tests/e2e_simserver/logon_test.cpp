@@ -3,8 +3,8 @@
 
 #include "harness.h"
 
-#include "admin/admins/fieldscrambler.h"
 #include "admin/admins/legacypassword.h"
+#include "admin/core/fieldscrambler.h"
 #include "common/wire/requests.h"
 #include "tests/support/printing.h"
 

@@ -1,8 +1,8 @@
 // Reply layouts of the request socket and the live-session records.
 
+#include "admin/core/servers.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/replies.h"
-#include "admin/serverlink/servers.h"
 #include "admin/serverlink/transfer.h"
 #include "common/wire/packet.h"
 #include "tests/support/printing.h"

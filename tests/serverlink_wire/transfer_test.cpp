@@ -1,8 +1,8 @@
 // The transfer channel's receiver fed read by read: where file data ends and status texts begin.
 
+#include "admin/core/servers.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/request.h"
-#include "admin/serverlink/servers.h"
 #include "tests/support/application.h"
 
 #include <gtest/gtest.h>

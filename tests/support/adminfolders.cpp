@@ -1,8 +1,8 @@
 #include "tests/support/adminfolders.h"
 
 #include "admin/app/startup.h"
-#include "admin/shell/globals.h"
-#include "admin/shell/startup.h"
+#include "admin/core/globals.h"
+#include "admin/core/startup.h"
 #include "admin/shell/ui/adminviews.h"
 #include "admin/shell/ui/frmadmin.h"
 

@@ -1,6 +1,6 @@
 #include "admin/admins/ui/dialogparts.h"
 
-#include "admin/shell/startup.h"
+#include "admin/core/startup.h"
 #include "platform/ui/prompt.h"
 
 #include <QLabel>

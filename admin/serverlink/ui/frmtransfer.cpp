@@ -1,9 +1,9 @@
 #include "admin/serverlink/ui/frmtransfer.h"
 
+#include "admin/core/globals.h"
+#include "admin/core/startup.h"
 #include "admin/serverlink/request.h"
 #include "admin/serverlink/ui/uierrors.h"
-#include "admin/shell/globals.h"
-#include "admin/shell/startup.h"
 #include "common/placement_widget.h"
 #include "platform/ui/twips.h"
 

@@ -2,14 +2,15 @@
 
 #include "admin/serverlink/ui/serverviews.h"
 
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
+#include "admin/core/servers.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/querysock.h"
 #include "admin/serverlink/request.h"
-#include "admin/serverlink/servers.h"
 #include "admin/serverlink/ui/frmtransfer.h"
 #include "admin/serverlink/ui/serverrules.h"
 #include "admin/serverlink/ui/uierrors.h"
-#include "admin/shell/globals.h"
 #include "admin/shell/mainframe.h"
 #include "admin/shell/ui/frmadmin.h"
 #include "platform/ui/hourglass.h"

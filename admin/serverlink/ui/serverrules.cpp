@@ -1,7 +1,7 @@
 #include "admin/serverlink/ui/serverrules.h"
 
-#include "admin/serverlink/servers.h"
-#include "admin/shell/addresses.h"
+#include "admin/core/addresses.h"
+#include "admin/core/servers.h"
 #include "common/serverversions.h"
 #include "platform/ui/prompt.h"
 #include "platform/xml/dom.h"

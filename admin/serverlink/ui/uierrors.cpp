@@ -1,6 +1,6 @@
 #include "admin/serverlink/ui/uierrors.h"
 
-#include "admin/shell/startup.h"
+#include "admin/core/startup.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/prompt.h"
 

@@ -1,6 +1,6 @@
 #include "admin/shell/ui/frmsplash.h"
 
-#include "admin/shell/startup.h"
+#include "admin/core/startup.h"
 #include "admin/shell/ui/logo.h"
 #include "platform/ui/twips.h"
 

@@ -1,7 +1,7 @@
-#include "admin/shell/startup.h"
+#include "admin/core/startup.h"
 
-#include "admin/shell/auditlog.h"
-#include "admin/shell/globals.h"
+#include "admin/core/auditlog.h"
+#include "admin/core/globals.h"
 #include "platform/ini/profile.h"
 #include "platform/os/folders.h"
 #include "platform/os/protect.h"

@@ -1,6 +1,6 @@
-#include "admin/shell/listsettings.h"
+#include "admin/core/listsettings.h"
 
-#include "admin/shell/startup.h"
+#include "admin/core/startup.h"
 #include "platform/ini/profile.h"
 
 #include <QStringList>

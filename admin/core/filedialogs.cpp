@@ -1,4 +1,4 @@
-#include "admin/shell/filedialogs.h"
+#include "admin/core/filedialogs.h"
 
 #include "platform/ui/prompt.h"
 

@@ -1,8 +1,8 @@
-#include "admin/shell/textroutines.h"
+#include "admin/core/textroutines.h"
 
-#include "admin/serverlink/servers.h"
-#include "admin/shell/globals.h"
-#include "admin/shell/startup.h"
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
+#include "admin/core/startup.h"
 #include "platform/text/ansi.h"
 #include "platform/ui/prompt.h"
 

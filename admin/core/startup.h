@@ -2,7 +2,7 @@
 // Start-up of the administrator without any window: program identity, the data folder, the
 // [SYSTEM] settings of QUORVANTISADMIN.INI and a few file helpers used during start-up.
 
-#include "admin/shell/globals.h"
+#include "admin/core/globals.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -3,8 +3,8 @@
 // data folder. Only names, addresses, ports, the two flags, the device-management pair and the
 // remembered user id are stored; status, rights and passwords start empty on every run.
 
-#include "admin/serverlink/filters.h"
-#include "admin/serverlink/keyedcollection.h"
+#include "admin/core/filters.h"
+#include "admin/core/keyedcollection.h"
 
 #include <QString>
 #include <QtGlobal>

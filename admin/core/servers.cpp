@@ -1,6 +1,6 @@
-#include "admin/serverlink/servers.h"
+#include "admin/core/servers.h"
 
-#include "admin/shell/globals.h"
+#include "admin/core/globals.h"
 #include "platform/ui/prompt.h"
 #include "platform/xml/appendtext.h"
 #include "platform/xml/dom.h"

@@ -1,6 +1,6 @@
-#include "admin/shell/ui/shellroutines.h"
+#include "admin/core/ui/shellroutines.h"
 
-#include "admin/shell/startup.h"
+#include "admin/core/startup.h"
 #include "platform/os/shell.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/prompt.h"

@@ -1,7 +1,7 @@
-#include "admin/shell/scripttext.h"
+#include "admin/core/scripttext.h"
 
-#include "admin/admins/fieldscrambler.h"
-#include "admin/shell/startup.h"
+#include "admin/core/fieldscrambler.h"
+#include "admin/core/startup.h"
 #include "platform/ui/prompt.h"
 
 #include <QSet>

@@ -1,6 +1,7 @@
-#include "admin/shell/auditlog.h"
+#include "admin/core/auditlog.h"
 
-#include "admin/shell/globals.h"
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "common/wire/packet.h"
 #include "platform/text/ansi.h"
 

@@ -3,7 +3,7 @@
 // with a message naming the fault, normalised text, an ordering value, and the local machine's
 // own subnets (filled once at start-up) against which session addresses are tested.
 
-#include "admin/serverlink/keyedcollection.h"
+#include "admin/core/keyedcollection.h"
 #include "platform/os/subnets.h"
 
 #include <QList>

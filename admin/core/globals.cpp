@@ -1,6 +1,6 @@
-#include "admin/shell/globals.h"
+#include "admin/core/globals.h"
 
-#include "admin/serverlink/servers.h"
+#include "admin/core/servers.h"
 
 namespace qv::admin {
 

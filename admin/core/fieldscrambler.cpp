@@ -1,8 +1,8 @@
-#include "admin/admins/fieldscrambler.h"
+#include "admin/core/fieldscrambler.h"
 
-#include "admin/shell/auditlog.h"
-#include "admin/shell/startup.h"
-#include "admin/shell/textroutines.h"
+#include "admin/core/auditlog.h"
+#include "admin/core/startup.h"
+#include "admin/core/textroutines.h"
 #include "platform/ini/profile.h"
 #include "platform/text/ansi.h"
 #include "platform/ui/prompt.h"

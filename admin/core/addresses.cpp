@@ -1,6 +1,6 @@
-#include "admin/shell/addresses.h"
+#include "admin/core/addresses.h"
 
-#include "admin/shell/startup.h"
+#include "admin/core/startup.h"
 #include "platform/ui/prompt.h"
 
 #include <QtEndian>

@@ -1,6 +1,6 @@
-#include "admin/shell/runerror.h"
+#include "admin/core/runerror.h"
 
-#include "admin/shell/startup.h"
+#include "admin/core/startup.h"
 #include "platform/ui/prompt.h"
 #include "platform/xml/dom.h"
 

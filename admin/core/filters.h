@@ -2,7 +2,7 @@
 // Connection filters of an administrator user: each limits the user's rights to the sessions of
 // one device group ("G") or one address range ("I"). Kept keyed by type + filter text.
 
-#include "admin/serverlink/keyedcollection.h"
+#include "admin/core/keyedcollection.h"
 
 #include <QString>
 

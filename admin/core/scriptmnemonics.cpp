@@ -1,4 +1,4 @@
-#include "admin/shell/scriptmnemonics.h"
+#include "admin/core/scriptmnemonics.h"
 
 namespace qv::admin {
 

@@ -1,7 +1,7 @@
-#include "admin/shell/ui/listhelpers.h"
+#include "admin/core/ui/listhelpers.h"
 
-#include "admin/shell/listsettings.h"
-#include "admin/shell/startup.h"
+#include "admin/core/listsettings.h"
+#include "admin/core/startup.h"
 #include "platform/ini/profile.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/listview.h"
