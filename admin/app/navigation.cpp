@@ -17,10 +17,6 @@ void installShellNavigation()
 {
     navHooks().authenticate = [](bool reconfirm) { return Authenticate(reconfirm); };
     navHooks().setCurrentServer = [](const std::shared_ptr<clsServer>& server) { Servers_SetCurrentServer(server); };
-    setMenuAccessHook([] {
-        if (FrmAdmin* w = frmAdmin())
-            w->setMenuAccess();
-    });
     setProcedure(QStringLiteral("Servers_ListSetup"), [](const QStringList&) { Servers_ListSetup(); });
     setProcedure(QStringLiteral("Servers_ListLoad"),
                  [](const QStringList& args) { Servers_ListLoad(args.value(0) == QLatin1String("true")); });

@@ -3,6 +3,7 @@
 #include "admin/core/startup.h"
 #include "platform/ini/profile.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace qv::admin {
@@ -103,6 +104,33 @@ double Time2Dec(const QString& text)
 QString headerWithoutMark(const QString& header)
 {
     return header.endsWith(QLatin1Char('*')) ? header.chopped(1) : header;
+}
+
+QString listNameForView(const QString& view)
+{
+    static const QHash<QString, QString> names = {
+        {"servers", "lvServers"},
+        {"alerts", "lvAlerts"},
+        {"connections", "lvConnections"},
+        {"devices", "lvDevices"},
+        {"keyboards", "lvKeyboards"},
+        {"briopanels", "lvBrioPanels"},
+        {"device_settings", "lvDeviceSettings"},
+        {"deployment", "lvPackages"},
+        {"software_provisioning", "lvManifests"},
+        {"session_partners", "lvPartners"},
+        {"marrowcall", "lvMarrowcall"},
+        {"marrowset", "lvMarrowset"},
+        {"managed_devices", "lvManagedDevices"},
+        {"session", "lvUsageSession"},
+        {"statistics", "lvUsageStats"},
+        {"activity", "lvUsageActivity"},
+        {"userid", "lvUsageUserID"},
+        {"logons", "lvUsageUserID"},
+        {"administrator_users", "lvUsers"},
+        {"manage_screenreco", "lvScreenRecoQuickAccess"},
+    };
+    return names.value(view);
 }
 
 } // namespace qv::admin

@@ -12,6 +12,8 @@ QString listSection(const QString& listName);
 // "ColumnWidth" / "ColumnPosition" + the 1-based column index.
 QString columnWidthKey(int index1);
 QString columnPositionKey(int index1);
+// List name under which the main list keeps its columns for a view; empty = nothing is kept.
+QString listNameForView(const QString& view);
 // Lists whose column order is kept: lvConnections, lvManagedDevices and every lvUsage* list.
 bool listKeepsPositions(const QString& listName);
 

@@ -5,23 +5,18 @@
 #include "admin/admins/ui/frmlogin.h"
 #include "admin/core/auditlog.h"
 #include "admin/core/globals.h"
+#include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
-#include "admin/core/ui/listhelpers.h"
 #include "admin/serverlink/configfiles.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/request.h"
 #include "admin/serverlink/ui/serverviews.h"
-#include "admin/shell/ui/frmadmin.h"
 #include "common/serverversions.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/prompt.h"
 
-#include <QProgressBar>
-#include <QStatusBar>
-
 #include <exception>
-#include <limits>
 #include <optional>
 
 namespace qv::admin {
@@ -213,29 +208,20 @@ void installConfigFileStatusHooks()
 {
     if (!configFileHooks.status)
         configFileHooks.status = [](const QString& text) {
-            if (FrmAdmin* w = frmAdmin()) {
+            if (MainWindow* w = mainWindow()) {
                 w->setStatusText(4, text);
-                w->sbAdmin->repaint();
+                w->repaintStatusBar();
             }
         };
     if (!configFileHooks.progressVisible)
         configFileHooks.progressVisible = [](bool visible) {
-            FrmAdmin* w = frmAdmin();
-            if (!w || !w->pbTransferProgress)
-                return;
-            if (visible)
-                StatusBar_EmbedProgressBar(w->sbAdmin, w->pbTransferProgress, 4);
-            w->pbTransferProgress->setVisible(visible);
+            if (MainWindow* w = mainWindow())
+                w->showTransferProgress(visible);
         };
     if (!configFileHooks.progress)
         configFileHooks.progress = [](qint64 value, qint64 maximum) {
-            FrmAdmin* w = frmAdmin();
-            if (!w || !w->pbTransferProgress)
-                return;
-            // The bar counts in ints; a file beyond that range is shown in kilobytes.
-            const bool scale = maximum > std::numeric_limits<int>::max();
-            w->pbTransferProgress->setMaximum(int(scale ? maximum / 1024 : maximum));
-            w->pbTransferProgress->setValue(int(qMin(scale ? value / 1024 : value, scale ? maximum / 1024 : maximum)));
+            if (MainWindow* w = mainWindow())
+                w->setTransferProgress(value, maximum);
         };
 }
 

@@ -8,9 +8,6 @@
 
 namespace qv::admin {
 
-QString currentView;
-
-
 bool viewShowsConnectionsPanel(const QString& view)
 {
     return view == QLatin1String("connections") || view == QLatin1String("tracked_devices")
@@ -92,33 +89,6 @@ QList<Refusal> closeRefusals(const CloseRequest& r)
         out.append({QStringLiteral("Communications transactions are being processed, one moment please..."),
                     QStringLiteral("Please wait...")});
     return out;
-}
-
-QString listNameForView(const QString& view)
-{
-    static const QHash<QString, QString> names = {
-        {"servers", "lvServers"},
-        {"alerts", "lvAlerts"},
-        {"connections", "lvConnections"},
-        {"devices", "lvDevices"},
-        {"keyboards", "lvKeyboards"},
-        {"briopanels", "lvBrioPanels"},
-        {"device_settings", "lvDeviceSettings"},
-        {"deployment", "lvPackages"},
-        {"software_provisioning", "lvManifests"},
-        {"session_partners", "lvPartners"},
-        {"marrowcall", "lvMarrowcall"},
-        {"marrowset", "lvMarrowset"},
-        {"managed_devices", "lvManagedDevices"},
-        {"session", "lvUsageSession"},
-        {"statistics", "lvUsageStats"},
-        {"activity", "lvUsageActivity"},
-        {"userid", "lvUsageUserID"},
-        {"logons", "lvUsageUserID"},
-        {"administrator_users", "lvUsers"},
-        {"manage_screenreco", "lvScreenRecoQuickAccess"},
-    };
-    return names.value(view);
 }
 
 AdminView manageView()

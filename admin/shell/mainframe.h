@@ -1,7 +1,7 @@
 #pragma once
 // The main window's rules that need no widget: which header panels a view shows, the splitter
-// arithmetic and its stored form, the close refusals, the list name a view keeps its columns
-// under, and the rows of the four administration views.
+// arithmetic and its stored form, the close refusals and the rows of the four administration
+// views.
 
 #include <QList>
 #include <QString>
@@ -11,9 +11,6 @@
 namespace qv::admin {
 
 class clsServer;
-
-// What the main list shows now ("servers", "manage", "connections", ...).
-extern QString currentView;
 
 // --- header panels ---------------------------------------------------------------------------
 bool viewShowsConnectionsPanel(const QString& view);
@@ -78,9 +75,6 @@ struct Refusal {
 QList<Refusal> closeRefusals(const CloseRequest& request);
 
 // --- administration views -------------------------------------------------------------------
-// List name under which the main list keeps its columns for a view; empty = nothing is kept.
-QString listNameForView(const QString& view);
-
 struct ViewRow {
     QString key;
     QString text;

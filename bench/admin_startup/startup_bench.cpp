@@ -4,9 +4,9 @@
 
 #include "admin/app/startup.h"
 #include "admin/core/globals.h"
+#include "admin/core/mainwindow.h"
 #include "admin/core/startup.h"
 #include "admin/core/ui/listhelpers.h"
-#include "admin/shell/mainframe.h"
 #include "admin/shell/ui/frmadmin.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/prompt.h"

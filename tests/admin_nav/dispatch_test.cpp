@@ -4,10 +4,10 @@
 #include "fixture.h"
 
 #include "admin/core/globals.h"
+#include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/serverlink/sessionmodel.h"
 #include "admin/shell/dispatch.h"
-#include "admin/shell/mainframe.h"
 #include "admin/shell/ui/frmadmin.h"
 #include "platform/ui/listview.h"
 

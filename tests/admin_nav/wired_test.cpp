@@ -5,9 +5,9 @@
 
 #include "admin/app/navigation.h"
 #include "admin/core/globals.h"
+#include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/serverlink/ui/serverviews.h"
-#include "admin/shell/mainframe.h"
 #include "admin/shell/ui/frmadmin.h"
 #include "admin/shell/ui/treenav.h"
 #include "platform/ui/listview.h"
@@ -32,11 +32,6 @@ protected:
             return true;
         };
         Servers_TreeLoad();
-    }
-    void TearDown() override
-    {
-        setMenuAccessHook({});
-        NavFixture::TearDown();
     }
 };
 

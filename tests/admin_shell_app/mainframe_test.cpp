@@ -4,6 +4,8 @@
 #include "fixture.h"
 
 #include "admin/core/globals.h"
+#include "admin/core/listsettings.h"
+#include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/shell/features.h"
 #include "admin/shell/mainframe.h"

@@ -4,11 +4,11 @@
 #include "support.h"
 
 #include "admin/core/globals.h"
+#include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
 #include "admin/serverlink/ui/frmserverip.h"
 #include "admin/serverlink/ui/serverviews.h"
-#include "admin/shell/mainframe.h"
 #include "admin/shell/ui/frmadmin.h"
 #include "platform/ini/profile.h"
 #include "platform/ui/listview.h"

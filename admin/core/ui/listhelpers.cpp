@@ -1,6 +1,7 @@
 #include "admin/core/ui/listhelpers.h"
 
 #include "admin/core/listsettings.h"
+#include "admin/core/mainwindow.h"
 #include "admin/core/startup.h"
 #include "platform/ini/profile.h"
 #include "platform/ui/hourglass.h"
@@ -154,6 +155,18 @@ void StatusBar_EmbedProgressBar(QStatusBar* bar, QProgressBar* progress, int pan
     progress->setGeometry(panel->geometry());
     progress->raise();
     progress->update();
+}
+
+void Admin_List_SaveColumnWidths()
+{
+    try {
+        MainWindow* w = mainWindow();
+        const QString name = listNameForView(currentView);
+        if (w && !name.isEmpty())
+            Listview_SaveColumnWidths(w->mainList(), name);
+    } catch (const std::exception& e) {
+        showError(QStringLiteral("Admin_List_SaveColumnWidths"), e, ui::Icon::Critical);
+    }
 }
 
 } // namespace qv::admin

@@ -23,6 +23,8 @@ namespace qv::admin {
 double Listview_GetColumnWidth(ui::ListView* list, int index1, double defaultWidth, QString& listName);
 // Stores the widths (and, for the lists that keep it, the order) of the list's columns.
 void Listview_SaveColumnWidths(ui::ListView* list, QString listName);
+// The same for the main list under the name of currentView, before a view rebuilds it.
+void Admin_List_SaveColumnWidths();
 // Applies "column" or "column~order" (empty = column 1 ascending) and marks the header.
 void ListView_SetSortAndOrder(ui::ListView* list, const QString& setting);
 // One "*" behind the header of the sorted column, none behind the others.

@@ -1,13 +1,12 @@
 #include "admin/serverlink/ui/frmserverip.h"
 
 #include "admin/core/globals.h"
+#include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
 #include "admin/serverlink/ui/serverrules.h"
 #include "admin/serverlink/ui/serverviews.h"
 #include "admin/serverlink/ui/uierrors.h"
-#include "admin/shell/mainframe.h"
-#include "admin/shell/ui/frmadmin.h"
 #include "common/mru.h"
 #include "common/placement_widget.h"
 #include "platform/ui/hourglass.h"
@@ -241,7 +240,7 @@ bool Servers_Validate(FrmServerIP& d)
 
 void Servers_Add()
 {
-    auto dialog = std::make_unique<FrmServerIP>(frmAdmin());
+    auto dialog = std::make_unique<FrmServerIP>(mainWindow() ? mainWindow()->dialogParent() : nullptr);
     try {
         FrmServerIP& d = *dialog;
         d.setWindowTitle(QStringLiteral("Add New Quorvantis Server"));
@@ -284,7 +283,7 @@ void Servers_Edit()
 {
     if (!currentServer)
         return;
-    auto dialog = std::make_unique<FrmServerIP>(frmAdmin());
+    auto dialog = std::make_unique<FrmServerIP>(mainWindow() ? mainWindow()->dialogParent() : nullptr);
     try {
         FrmServerIP& d = *dialog;
         const std::shared_ptr<clsServer> s = currentServer;
@@ -310,8 +309,8 @@ void Servers_Edit()
             Servers_ListSetup();
             Servers_ListLoad(true);
             Servers_QueryAll();
-            if (FrmAdmin* w = frmAdmin()) {
-                if (ui::TreeNode* node = w->tvAdmin->node(serverNodeKey(s->serverIP)))
+            if (MainWindow* w = mainWindow()) {
+                if (ui::TreeNode* node = w->serverTree()->node(serverNodeKey(s->serverIP)))
                     node->setNodeText(s->serverName);
             }
             Servers_ShowCurrentServer();

@@ -3,15 +3,13 @@
 #include "admin/serverlink/ui/serverviews.h"
 
 #include "admin/core/globals.h"
+#include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
 #include "admin/core/ui/listhelpers.h"
 #include "admin/core/ui/shellroutines.h"
 #include "admin/serverlink/ui/serverrules.h"
 #include "admin/serverlink/ui/uierrors.h"
-#include "admin/shell/mainframe.h"
-#include "admin/shell/ui/adminviews.h"
-#include "admin/shell/ui/frmadmin.h"
 #include "platform/ini/profile.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/listview.h"
@@ -70,15 +68,15 @@ QString supportTelephone()
 
 void Servers_ListSetup()
 {
-    FrmAdmin* w = frmAdmin();
+    MainWindow* w = mainWindow();
     if (!w)
         return;
-    ui::ListView* list = w->lvAdmin;
+    ui::ListView* list = w->mainList();
     try {
         Admin_List_SaveColumnWidths();
         currentView = QStringLiteral("servers");
-        w->lblManage->setText(QStringLiteral("Server List"));
-        w->Admin_ShowViewHeader();
+        w->setManageCaption(QStringLiteral("Server List"));
+        w->showViewHeader();
         list->setUpdatesEnabled(false);
         list->clearRows();
         list->clearColumns();
@@ -102,10 +100,10 @@ void Servers_ListSetup()
 
 void Servers_ListLoad(bool checking)
 {
-    FrmAdmin* w = frmAdmin();
+    MainWindow* w = mainWindow();
     if (!w)
         return;
-    ui::ListView* list = w->lvAdmin;
+    ui::ListView* list = w->mainList();
     UpdatesResumed resume{list};
     try {
         list->setUpdatesEnabled(false);
@@ -137,10 +135,10 @@ void Servers_ListLoad(bool checking)
 
 void Servers_ListViewUpdate(clsServer& server)
 {
-    FrmAdmin* w = frmAdmin();
+    MainWindow* w = mainWindow();
     if (!w || currentView != QLatin1String("servers"))
         return;
-    ui::ListView* list = w->lvAdmin;
+    ui::ListView* list = w->mainList();
     UpdatesResumed resume{list};
     try {
         list->setUpdatesEnabled(false);
@@ -179,10 +177,10 @@ void Servers_ListViewUpdate(clsServer& server)
 
 void Servers_ListPrint(QPrinter* target)
 {
-    FrmAdmin* w = frmAdmin();
+    MainWindow* w = mainWindow();
     if (!w)
         return;
-    ui::ListView* list = w->lvAdmin;
+    ui::ListView* list = w->mainList();
     try {
         if (list->rowCount() == 0) {
             ui::MsgBox(QStringLiteral("There are no servers defined at this time."), ui::Buttons::OK,

@@ -3,6 +3,7 @@
 #include "admin/serverlink/ui/serverviews.h"
 
 #include "admin/core/globals.h"
+#include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/core/servers.h"
 #include "admin/serverlink/linkstate.h"
@@ -11,8 +12,6 @@
 #include "admin/serverlink/ui/frmtransfer.h"
 #include "admin/serverlink/ui/serverrules.h"
 #include "admin/serverlink/ui/uierrors.h"
-#include "admin/shell/mainframe.h"
-#include "admin/shell/ui/frmadmin.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/prompt.h"
@@ -27,16 +26,16 @@ namespace qv::admin {
 namespace {
 
 QPointer<ServerLink> g_link;
-QPointer<FrmAdmin> g_linkWindow;
+QPointer<QWidget> g_linkWindow;
 LinkTimings g_defaultTimings;
 
 
-void installHooks(FrmAdmin* window)
+void installHooks()
 {
     linkHooks.commsBusyChanged = [](bool busy) {
-        if (FrmAdmin* w = frmAdmin()) {
-            w->tvAdmin->setEnabled(!busy);
-            w->lvAdmin->setEnabled(!busy);
+        if (MainWindow* w = mainWindow()) {
+            w->serverTree()->setEnabled(!busy);
+            w->mainList()->setEnabled(!busy);
         }
     };
     linkHooks.serverStatusUpdated = [](clsServer& s) { Servers_ListViewUpdate(s); };
@@ -59,18 +58,6 @@ void installHooks(FrmAdmin* window)
         }
     };
     linkHooks.hourglass = [](bool on) { ui::setHourglass(on); };
-    if (window) {
-        window->queryRunning = [] { return Servers_QueryRunning(); };
-        window->commsBusy = [] { return commsBusy; };
-    }
-    shutdownHooks().closeTransferSocket = [] {
-        if (g_link)
-            g_link->closeTransferSocket();
-    };
-    shutdownHooks().closeRequestSocket = [] {
-        if (g_link)
-            g_link->closeRequestSocket();
-    };
 }
 
 } // namespace
@@ -87,18 +74,26 @@ LinkTimings defaultLinkTimings()
 
 ServerLink& serverLink()
 {
-    FrmAdmin* window = frmAdmin();
+    QWidget* window = mainWindow() ? mainWindow()->dialogParent() : nullptr;
     // A link belongs to one main window: a new window (a new start) gets a fresh one.
     if (!g_link || g_linkWindow != window) {
         if (g_link && !g_link->parent())
             delete g_link.data();
         g_link = new ServerLink(window);
         g_link->timings = g_defaultTimings;
-        installTransferWindow(*g_link, [] { return static_cast<QWidget*>(frmAdmin()); });
+        installTransferWindow(*g_link, [] { return mainWindow() ? mainWindow()->dialogParent() : nullptr; });
         g_linkWindow = window;
-        installHooks(window);
+        installHooks();
     }
     return *g_link;
+}
+
+void Servers_CloseLink()
+{
+    if (!g_link)
+        return;
+    g_link->closeTransferSocket();
+    g_link->closeRequestSocket();
 }
 
 bool Servers_QueryRunning()

@@ -4,12 +4,11 @@
 
 #include "admin/admins/rights.h"
 #include "admin/core/globals.h"
+#include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
 #include "admin/serverlink/ui/serverrules.h"
 #include "admin/serverlink/ui/uierrors.h"
-#include "admin/shell/mainframe.h"
-#include "admin/shell/ui/frmadmin.h"
 #include "common/serverversions.h"
 #include "platform/ini/profile.h"
 #include "platform/ui/hourglass.h"
@@ -25,9 +24,6 @@ namespace qv::admin {
 
 namespace {
 
-std::function<void()> g_menuAccess;
-
-
 void setNodeBold(ui::TreeNode* node, bool bold)
 {
     QFont f = node->font(0);
@@ -42,23 +38,12 @@ struct TreeUpdatesResumed {
 
 } // namespace
 
-void setMenuAccessHook(std::function<void()> hook)
-{
-    g_menuAccess = std::move(hook);
-}
-
-void Admin_SetMenuAccess()
-{
-    if (g_menuAccess)
-        g_menuAccess();
-}
-
 void Servers_TreeLoad()
 {
-    FrmAdmin* w = frmAdmin();
+    MainWindow* w = mainWindow();
     if (!w)
         return;
-    ui::TreeView* tree = w->tvAdmin;
+    ui::TreeView* tree = w->serverTree();
     const std::shared_ptr<clsServer> before = currentServer;
     TreeUpdatesResumed resume{tree};
     try {
@@ -86,10 +71,10 @@ void Servers_TreeLoad()
 
 void Servers_TreeBuildNodes(const std::shared_ptr<clsServer>& server)
 {
-    FrmAdmin* w = frmAdmin();
+    MainWindow* w = mainWindow();
     if (!w || !server)
         return;
-    ui::TreeView* tree = w->tvAdmin;
+    ui::TreeView* tree = w->serverTree();
     ui::TreeNode* node = tree->node(serverNodeKey(server->serverIP));
     if (!node)
         return;
@@ -127,11 +112,11 @@ void Servers_TreeBuildNodes(const std::shared_ptr<clsServer>& server)
 
 void Servers_TreeViewRemove(const std::shared_ptr<clsServer>& server)
 {
-    FrmAdmin* w = frmAdmin();
+    MainWindow* w = mainWindow();
     if (!w || !server)
         return;
     try {
-        ui::TreeView* tree = w->tvAdmin;
+        ui::TreeView* tree = w->serverTree();
         ui::TreeNode* node = tree->node(serverNodeKey(server->serverIP));
         if (!node)
             return;
@@ -145,14 +130,14 @@ void Servers_TreeViewRemove(const std::shared_ptr<clsServer>& server)
 
 void Servers_ShowCurrentServer()
 {
-    FrmAdmin* w = frmAdmin();
+    MainWindow* w = mainWindow();
     if (!w)
         return;
     const clsServer empty;
     const clsServer& s = currentServer ? *currentServer : empty;
     if (!s.serverName.isEmpty()) {
         const QString sn = s.serverSN.trimmed();
-        w->lbCurrentServer->setText(sn.isEmpty() ? s.serverName : s.serverName + QStringLiteral(" (") + sn + QLatin1Char(')'));
+        w->setCurrentServerCaption(sn.isEmpty() ? s.serverName : s.serverName + QStringLiteral(" (") + sn + QLatin1Char(')'));
         w->setStatusText(1, QStringLiteral("Current Server: ") + s.serverName.trimmed() + QLatin1Char(' '));
         if (!sn.isEmpty() && s.serverBuild != 0) {
             w->setStatusText(2, QStringLiteral("S/N: ") + sn + QLatin1Char(' '));
@@ -162,7 +147,7 @@ void Servers_ShowCurrentServer()
             w->setStatusText(3, QStringLiteral(" "));
         }
     } else {
-        w->lbCurrentServer->setText(QStringLiteral("n/a"));
+        w->setCurrentServerCaption(QStringLiteral("n/a"));
         w->setStatusText(1, QStringLiteral("Current Server: n/a "));
         w->setStatusText(2, QStringLiteral("S/N: "));
         w->setStatusText(3, QStringLiteral(" "));
@@ -188,12 +173,12 @@ void Servers_SetCurrentServer(const std::shared_ptr<clsServer>& server)
         }
         currentServer = server;
         Servers_ShowCurrentServer();
-        if (FrmAdmin* w = frmAdmin(); w && currentView == QLatin1String("servers")) {
+        if (MainWindow* w = mainWindow(); w && currentView == QLatin1String("servers")) {
             if (!server->serverName.isEmpty()) {
-                if (ui::ListRow* row = w->lvAdmin->row(serverNodeKey(server->serverIP)))
-                    w->lvAdmin->setCurrentRow(row);
+                if (ui::ListRow* row = w->mainList()->row(serverNodeKey(server->serverIP)))
+                    w->mainList()->setCurrentRow(row);
             } else {
-                w->lvAdmin->clearSelectedRows();
+                w->mainList()->clearSelectedRows();
             }
         }
         Admin_SetMenuAccess();

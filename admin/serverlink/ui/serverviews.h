@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -17,8 +16,8 @@ struct LinkTimings;
 
 // --- the main window's server link ----------------------------------------------------------------
 // The sockets and query pairs of the main window. Created with the main window's link hooks (tree
-// and list follow commsBusy, status replies refresh their rows, the sockets close at shut-down);
-// without a main window a link of its own serves.
+// and list follow commsBusy, status replies refresh their rows); without a main window a link of
+// its own serves.
 ServerLink& serverLink();
 // Waits every link made from now on starts with (tests shorten them; the defaults are the product's).
 void setDefaultLinkTimings(const LinkTimings& timings);
@@ -31,6 +30,9 @@ void Servers_QueryAll();
 void Servers_QueryServer(const std::shared_ptr<clsServer>& server);
 // A status query of the servers is running.
 bool Servers_QueryRunning();
+// Closes the link's transfer and request sockets (the main window's last step); nothing when no
+// link was made.
+void Servers_CloseLink();
 
 // --- server list ----------------------------------------------------------------------------------
 void Servers_ListSetup();
@@ -52,9 +54,5 @@ void Servers_TreeBuildNodes(const std::shared_ptr<clsServer>& server);
 void Servers_TreeViewRemove(const std::shared_ptr<clsServer>& server);
 void Servers_SetCurrentServer(const std::shared_ptr<clsServer>& server);
 void Servers_ShowCurrentServer();
-
-// The menus re-evaluate their access through this hook (installed by the menus).
-void setMenuAccessHook(std::function<void()> hook);
-void Admin_SetMenuAccess();
 
 } // namespace qv::admin

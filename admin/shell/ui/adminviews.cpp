@@ -1,6 +1,7 @@
 #include "admin/shell/ui/adminviews.h"
 
 #include "admin/core/globals.h"
+#include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
 #include "admin/core/ui/listhelpers.h"
@@ -85,18 +86,6 @@ void setRightsCheck(RightsCheck check)
 bool rightAllowed(int right)
 {
     return rightsCheck() ? rightsCheck()(right) : false;
-}
-
-void Admin_List_SaveColumnWidths()
-{
-    try {
-        FrmAdmin* w = frmAdmin();
-        const QString name = listNameForView(currentView);
-        if (w && !name.isEmpty())
-            Listview_SaveColumnWidths(w->lvAdmin, name);
-    } catch (const std::exception& e) {
-        reportError(QStringLiteral("Admin_List_SaveColumnWidths"), e);
-    }
 }
 
 void Admin_Manage_ListSetup()

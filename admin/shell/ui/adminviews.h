@@ -1,6 +1,5 @@
 #pragma once
-// The four administration views of the main list (the manage overview and its three groups)
-// and the saving of the main list's columns before it is rebuilt.
+// The four administration views of the main list: the manage overview and its three groups.
 
 #include "admin/shell/mainframe.h"
 
@@ -10,8 +9,6 @@ namespace qv::admin {
 // Until one is installed every right is refused.
 void setRightsCheck(RightsCheck check);
 bool rightAllowed(int right);
-
-void Admin_List_SaveColumnWidths();
 
 void Admin_Manage_ListSetup();
 void Admin_Manage_ListLoad();

@@ -5,7 +5,10 @@
 #include "admin/core/globals.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
+#include "admin/core/ui/listhelpers.h"
 #include "admin/core/ui/shellroutines.h"
+#include "admin/serverlink/linkstate.h"
+#include "admin/serverlink/ui/serverviews.h"
 #include "admin/shell/dispatch.h"
 #include "admin/shell/features.h"
 #include "admin/shell/mainframe.h"
@@ -37,6 +40,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <limits>
 
 namespace qv::admin {
 
@@ -134,6 +138,9 @@ FrmAdmin::FrmAdmin(QWidget* parent) : QMainWindow(parent)
 {
     g_frmAdmin = this;
     windowOrder();
+    registerMainWindow(this);
+    queryRunning = [] { return Servers_QueryRunning(); };
+    commsBusy = [] { return qv::admin::commsBusy; };
     setObjectName(QStringLiteral("frmAdmin"));
     setWindowTitle(QStringLiteral("Quorvantis Administrator"));
 
@@ -272,6 +279,7 @@ FrmAdmin::~FrmAdmin()
 {
     if (g_frmAdmin == this)
         g_frmAdmin = nullptr;
+    unregisterMainWindow(this);
 }
 
 FrmAdmin* frmAdmin()
@@ -405,6 +413,36 @@ QString FrmAdmin::statusText(int panel1) const
 {
     const QLabel* p = statusPanel(panel1);
     return p ? p->text() : QString();
+}
+
+void FrmAdmin::setCurrentServerCaption(const QString& text)
+{
+    lbCurrentServer->setText(text);
+}
+
+void FrmAdmin::setManageCaption(const QString& text)
+{
+    lblManage->setText(text);
+}
+
+void FrmAdmin::repaintStatusBar()
+{
+    sbAdmin->repaint();
+}
+
+void FrmAdmin::showTransferProgress(bool visible)
+{
+    if (visible)
+        StatusBar_EmbedProgressBar(sbAdmin, pbTransferProgress, 4);
+    pbTransferProgress->setVisible(visible);
+}
+
+void FrmAdmin::setTransferProgress(qint64 value, qint64 maximum)
+{
+    // The bar counts in ints; a file beyond that range is shown in kilobytes.
+    const bool scale = maximum > std::numeric_limits<int>::max();
+    pbTransferProgress->setMaximum(int(scale ? maximum / 1024 : maximum));
+    pbTransferProgress->setValue(int(qMin(scale ? value / 1024 : value, scale ? maximum / 1024 : maximum)));
 }
 
 void FrmAdmin::refreshClock()
@@ -607,19 +645,10 @@ int visibleWindowCount()
     return count;
 }
 
-ShutdownHooks& shutdownHooks()
-{
-    static ShutdownHooks hooks;
-    return hooks;
-}
-
 void Terminate()
 {
     try {
-        if (shutdownHooks().closeTransferSocket)
-            shutdownHooks().closeTransferSocket();
-        if (shutdownHooks().closeRequestSocket)
-            shutdownHooks().closeRequestSocket();
+        Servers_CloseLink();
         EndAuditLog();
         // Unload the other windows, the last-loaded first; the main window is closing already.
         // Windows never shown follow.

@@ -2,6 +2,8 @@
 // The main window: logo and header panels on top, the server tree on the left, the one main list
 // on the right with a splitter bar between them, and the six-panel status bar.
 
+#include "admin/core/mainwindow.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -39,7 +41,7 @@ private:
     FrmAdmin* owner_;
 };
 
-class FrmAdmin : public QMainWindow {
+class FrmAdmin : public QMainWindow, public MainWindow {
     Q_OBJECT
 public:
     // Design size of the window and places of its controls, in twips.
@@ -95,14 +97,25 @@ public:
     void tmrPopup_Timer();
 
     // Shows and enables the Manage and Logs entries for the current server and its administrator.
-    void setMenuAccess();
+    void setMenuAccess() override;
 
     QLabel* statusPanel(int panel1) const;   // 1..6
-    void setStatusText(int panel1, const QString& text);
-    QString statusText(int panel1) const;
 
-    // Filled in by the server link: a status query of the servers is running / a request or
-    // transfer is running. Unset means no.
+    // What features use of the window.
+    ui::ListView* mainList() override { return lvAdmin; }
+    ui::TreeView* serverTree() override { return tvAdmin; }
+    void setCurrentServerCaption(const QString& text) override;
+    void setManageCaption(const QString& text) override;
+    void showViewHeader() override { Admin_ShowViewHeader(); }
+    void setStatusText(int panel1, const QString& text) override;
+    QString statusText(int panel1) const override;
+    void repaintStatusBar() override;
+    void showTransferProgress(bool visible) override;
+    void setTransferProgress(qint64 value, qint64 maximum) override;
+    QWidget* dialogParent() override { return this; }
+
+    // What closing asks: a status query of the servers is running / a request or transfer is
+    // running. The server link's answers unless a test gives others; unset means no.
     std::function<bool()> queryRunning;
     std::function<bool()> commsBusy;
     // The Back button of the usage-tracking drill-down: shows the list Admin_BackTarget names
@@ -137,11 +150,6 @@ FrmAdmin* frmAdmin();
 
 // The last step of closing the main window: closes the transfer and request sockets, writes the
 // audit log's end banner and unloads every other window, the last one first.
-struct ShutdownHooks {
-    std::function<void()> closeTransferSocket;
-    std::function<void()> closeRequestSocket;
-};
-ShutdownHooks& shutdownHooks();
 void Terminate();
 
 // Number of visible top-level windows (dialogs included; menus and tips not).

@@ -1,10 +1,10 @@
 #include "admin/shell/ui/treenav.h"
 
 #include "admin/core/globals.h"
+#include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
 #include "admin/shell/features.h"
-#include "admin/shell/mainframe.h"
 #include "admin/shell/ui/adminviews.h"
 #include "admin/shell/ui/frmadmin.h"
 #include "platform/ui/hourglass.h"

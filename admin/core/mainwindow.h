@@ -1,0 +1,67 @@
+#pragma once
+// What a feature uses of the main window: the main list, the server tree, the header captions,
+// the status bar with its transfer progress, the menus' access, the parent of its dialogs, and
+// the view the main list shows. The main window implements it and registers itself; features
+// never include the window's class, so the window sits above them all and calls them directly.
+//
+// The hourglass pointer is process-wide and needs no window: ui::setHourglass (platform/ui).
+
+#include <QString>
+#include <QtGlobal>
+
+class QWidget;
+
+namespace qv::ui {
+class ListView;
+class TreeView;
+} // namespace qv::ui
+
+namespace qv::admin {
+
+// What the main list shows now ("servers", "manage", "connections", ...).
+extern QString currentView;
+
+class MainWindow {
+public:
+    virtual ~MainWindow() = default;
+
+    // The one list on the right and the server tree on the left.
+    virtual ui::ListView* mainList() = 0;
+    virtual ui::TreeView* serverTree() = 0;
+
+    // The current server's caption and the manage header's caption.
+    virtual void setCurrentServerCaption(const QString& text) = 0;
+    virtual void setManageCaption(const QString& text) = 0;
+    // The header panels that fit currentView (Admin_ShowViewHeader).
+    virtual void showViewHeader() = 0;
+
+    // Status bar panels 1..6; repaintStatusBar shows the texts at once, inside a blocking wait.
+    virtual void setStatusText(int panel1, const QString& text) = 0;
+    virtual QString statusText(int panel1) const = 0;
+    virtual void repaintStatusBar() = 0;
+    // The transfer progress bar over status panel 4; value and maximum may exceed an int.
+    virtual void showTransferProgress(bool visible) = 0;
+    virtual void setTransferProgress(qint64 value, qint64 maximum) = 0;
+
+    // Shows and enables the Manage and Logs entries for currentServer and its administrator.
+    virtual void setMenuAccess() = 0;
+
+    // Parent of a feature's dialogs, and owner of what lives as long as the window.
+    virtual QWidget* dialogParent() = 0;
+
+protected:
+    MainWindow() = default;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+};
+
+// The main window while one exists, else nullptr. The window registers itself on creation and
+// unregisters (only itself) when it goes.
+MainWindow* mainWindow();
+void registerMainWindow(MainWindow* window);
+void unregisterMainWindow(MainWindow* window);
+
+// Re-evaluates the menus' access; nothing without a main window.
+void Admin_SetMenuAccess();
+
+} // namespace qv::admin
