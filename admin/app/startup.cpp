@@ -1,7 +1,6 @@
 #include "admin/app/startup.h"
 
 #include "admin/admins/rights.h"
-#include "admin/app/navigation.h"
 #include "admin/app/neighbours.h"
 #include "admin/core/addresses.h"
 #include "admin/core/globals.h"
@@ -93,7 +92,6 @@ MainOutcome Main(const MainOptions& o)
 
         setRightsCheck(UserAdmin_IsAllowed);
         auto* main = new FrmAdmin();
-        installShellNavigation();
         main->setAttribute(Qt::WA_DeleteOnClose);
 
         serverList = std::make_unique<colServers>();

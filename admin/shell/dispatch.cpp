@@ -1,7 +1,9 @@
 #include "admin/shell/dispatch.h"
 
 #include "admin/core/globals.h"
+#include "admin/serverlink/request.h"
 #include "admin/serverlink/sessionmodel.h"
+#include "admin/serverlink/ui/serverviews.h"
 #include "admin/shell/features.h"
 
 #include <QList>
@@ -24,13 +26,6 @@ struct Table {
     QList<Row> rows;
 };
 
-// A procedure of another subsystem, run by name.
-Run proc(const char* name, QStringList args = {})
-{
-    const QString n = QString::fromLatin1(name);
-    return [n, args](const DispatchContext&) { callProcedure(n, args); };
-}
-
 Run plain(void (*f)())
 {
     return [f](const DispatchContext&) { f(); };
@@ -38,18 +33,24 @@ Run plain(void (*f)())
 
 Run deviceFileView(const char* base, const char* extension, const char* caption)
 {
-    return proc("Connections_DeviceFileView",
-                {QString::fromLatin1(base), QString::fromLatin1(extension), QString::fromLatin1(caption)});
+    const QString b = QString::fromLatin1(base);
+    const QString e = QString::fromLatin1(extension);
+    const QString c = QString::fromLatin1(caption);
+    return [b, e, c](const DispatchContext&) { Connections_DeviceFileView(b, e, c); };
 }
 
 Run viewLog(const char* base, const char* caption)
 {
-    return proc("Connections_ViewLog", {QString::fromLatin1(base), QString::fromLatin1(caption)});
+    const QString b = QString::fromLatin1(base);
+    const QString c = QString::fromLatin1(caption);
+    return [b, c](const DispatchContext&) { Connections_ViewLog(b, c); };
 }
 
 Run deviceCommand(const char* code, const char* words)
 {
-    return proc("Connections_SendDeviceCommand", {QString::fromLatin1(code), QString::fromLatin1(words)});
+    const QString c = QString::fromLatin1(code);
+    const QString w = QString::fromLatin1(words);
+    return [c, w](const DispatchContext&) { Connections_SendDeviceCommand(c, w); };
 }
 
 Run usageLog(const char* base, const char* caption)
@@ -61,9 +62,9 @@ Run usageLog(const char* base, const char* caption)
 
 void zipSessionLogs(const DispatchContext& c)
 {
-    if (!c.hasSelection || !dispatchHooks().findSession)
+    if (!c.hasSelection)
         return;
-    const std::shared_ptr<clsConnection> session = dispatchHooks().findSession(c.selectedText);
+    const std::shared_ptr<clsConnection> session = serverLink().currentConnections.Item(c.selectedText);
     if (!session)
         return;
     Logging_ZIP_Session_Logs(c.owner, currentServer, session->logFileSuffix, session->sessionID);
@@ -121,13 +122,13 @@ const QList<Table>& tables()
           {QStringLiteral("Edit"), plain(Marrowset_Profile_Edit)},
           {QStringLiteral("Delete"), plain(Marrowset_Profile_Delete)}}},
         {{QStringLiteral("administrator_users")},
-         {{QStringLiteral("Create"), proc("UserAdmin_User_Create")},
-          {QStringLiteral("Edit"), proc("UserAdmin_User_Edit")},
-          {QStringLiteral("Delete"), proc("UserAdmin_User_Delete")}}},
+         {{QStringLiteral("Create"), plain(UserAdmin_User_Create)},
+          {QStringLiteral("Edit"), plain(UserAdmin_User_Edit)},
+          {QStringLiteral("Delete"), plain(UserAdmin_User_Delete)}}},
         {{QStringLiteral("administrator_groups")},
-         {{QStringLiteral("Create"), proc("UserAdmin_Group_Create")},
-          {QStringLiteral("Edit"), proc("UserAdmin_Group_Edit")},
-          {QStringLiteral("Delete"), proc("UserAdmin_Group_Delete")}}},
+         {{QStringLiteral("Create"), plain(UserAdmin_Group_Create)},
+          {QStringLiteral("Edit"), plain(UserAdmin_Group_Edit)},
+          {QStringLiteral("Delete"), plain(UserAdmin_Group_Delete)}}},
         {{QStringLiteral("tamsel_settings")},
          {{QStringLiteral("Add"), plain(TamselServer_Recipient_Add)},
           {QStringLiteral("Edit"), plain(TamselServer_Setting_Edit)},
@@ -144,8 +145,8 @@ const QList<Table>& tables()
                    UsageTracking_ClientSetting(c.selectedColumn4);
            }}}},
         {{QStringLiteral("connections")},
-         {{QStringLiteral("Details"), proc("Connections_Details")},
-          {QStringLiteral("Terminate"), proc("Connections_Terminate")},
+         {{QStringLiteral("Details"), plain(Connections_Details)},
+          {QStringLiteral("Terminate"), plain(Connections_Terminate)},
           {QStringLiteral("SendFileReliable"), plain(Reliable_SendFile)},
           {QStringLiteral("RecvFileReliable"), plain(Reliable_ReceiveFile)},
           {QStringLiteral("ViewLog"), deviceFileView("quorvant", "log", "Client Log")},
@@ -155,8 +156,10 @@ const QList<Table>& tables()
           {QStringLiteral("ViewDevice"), deviceFileView("quorvant", "ini", "Client INI File")},
           {QStringLiteral("ViewFile"), deviceFileView("", "", "Remote File")},
           {QStringLiteral("EditINI"),
-           proc("Connections_DeviceFileEdit", {QStringLiteral("quorvant"), QStringLiteral("ini"),
-                                               QStringLiteral("Client INI File")})},
+           [](const DispatchContext&) {
+               Connections_DeviceFileEdit(QStringLiteral("quorvant"), QStringLiteral("ini"),
+                                          QStringLiteral("Client INI File"));
+           }},
           {QStringLiteral("ViewSession"), viewLog("QuorvantisSession", "Session Log")},
           {QStringLiteral("ViewZARNSession"), viewLog("QuorvantisZARN", "ZARN Session Log")},
           {QStringLiteral("ViewVTACLSession"), viewLog("QuorvantisVT", "VT-VELMORA Session Log")},
@@ -164,7 +167,7 @@ const QList<Table>& tables()
           {QStringLiteral("ViewTraffic"), viewLog("QuorvantisSocket", "Socket Log")},
           {QStringLiteral("ViewDump"), viewLog("QuorvantisScreenDump", "Session Screen Dump")},
           {QStringLiteral("ZipSessionLogs"), zipSessionLogs},
-          {QStringLiteral("ExportMap"), proc("Connections_ExportMap")},
+          {QStringLiteral("ExportMap"), plain(Connections_ExportMap)},
           {QStringLiteral("ViewUsage"),
            [](const DispatchContext&) { UsageTracking_ListProcess(QStringLiteral("by_uniqueid"), QString(), QString()); }},
           {QStringLiteral("ClearLog"), deviceCommand("04", "clear the client log file")},
@@ -177,25 +180,19 @@ const QList<Table>& tables()
           {QStringLiteral("RadioStats"), deviceCommand("06", "display the radio stats")},
           {QStringLiteral("EchoTest"), deviceCommand("05", "run an echo test")},
           {QStringLiteral("Disconnect"), deviceCommand("07", "disconnect the device")},
-          {QStringLiteral("SendMessage"), proc("Connections_SendAdminMsg")},
-          {QStringLiteral("SendMnemonic"), proc("Connections_SendMnemonic")},
-          {QStringLiteral("Monitor"), proc("Connections_MonitorStart")},
-          {QStringLiteral("Share"), proc("Connections_ShareSession")},
-          {QStringLiteral("Control"), proc("Connections_TakeControl")},
-          {QStringLiteral("ExecuteRemoteProgram"), proc("Connections_ExecuteRemoteProgram")},
-          {QStringLiteral("Transfer"), proc("Connections_TransferSession")},
-          {QStringLiteral("LaunchMobi"), proc("Connections_LaunchMobi")}}},
+          {QStringLiteral("SendMessage"), plain(Connections_SendAdminMsg)},
+          {QStringLiteral("SendMnemonic"), plain(Connections_SendMnemonic)},
+          {QStringLiteral("Monitor"), plain(Connections_MonitorStart)},
+          {QStringLiteral("Share"), plain(Connections_ShareSession)},
+          {QStringLiteral("Control"), plain(Connections_TakeControl)},
+          {QStringLiteral("ExecuteRemoteProgram"), plain(Connections_ExecuteRemoteProgram)},
+          {QStringLiteral("Transfer"), plain(Connections_TransferSession)},
+          {QStringLiteral("LaunchMobi"), plain(Connections_LaunchMobi)}}},
     };
     return t;
 }
 
 } // namespace
-
-DispatchHooks& dispatchHooks()
-{
-    static DispatchHooks hooks;
-    return hooks;
-}
 
 bool Popup_Dispatch(const QString& view, const QString& verb, const DispatchContext& context)
 {
@@ -211,11 +208,11 @@ bool Popup_Dispatch(const QString& view, const QString& verb, const DispatchCont
         return true;
     }
     if (verb == QLatin1String("Config_Import")) {
-        callProcedure(QStringLiteral("Server_ConfigImportSelect"));
+        Server_ConfigImportSelect();
         return true;
     }
     if (verb == QLatin1String("Config_Export")) {
-        callProcedure(QStringLiteral("Server_ConfigExport"));
+        Server_ConfigExport();
         return true;
     }
     for (const Table& table : tables()) {

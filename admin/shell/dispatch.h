@@ -7,13 +7,10 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class QWidget;
 
 namespace qv::admin {
-
-class clsConnection;
 
 // What the dispatch reads of the main window when the timer fires.
 struct DispatchContext {
@@ -25,16 +22,8 @@ struct DispatchContext {
     std::function<void()> ensureVisible;
 };
 
-// Lookups the dispatch needs from the server link; set by whoever owns the session list.
-struct DispatchHooks {
-    // The session of the current session list under the key (the row's text); nullptr when none.
-    std::function<std::shared_ptr<clsConnection>(const QString& key)> findSession;
-};
-DispatchHooks& dispatchHooks();
-
 // Runs the command of verb in view; a pair the tables do not hold does nothing. Answers whether a
-// command was found. Procedures of the server link and the administrators subsystem are run by
-// name through callProcedure (features.h); the feature entry points are called directly.
+// command was found. Every command is a direct call of a subsystem's entry point.
 bool Popup_Dispatch(const QString& view, const QString& verb, const DispatchContext& context);
 
 } // namespace qv::admin

@@ -1,19 +1,18 @@
 #include "admin/shell/features.h"
 
 #include "admin/core/servers.h"
+#include "platform/ui/listview.h"
 
-#include <QHash>
-#include <QObject>
 #include <QWidget>
 
 namespace qv::admin {
 
 namespace {
 
-QHash<QString, Procedure>& procedures()
+std::function<void(const FeatureCall&)>& observer()
 {
-    static QHash<QString, Procedure> table;
-    return table;
+    static std::function<void(const FeatureCall&)> o;
+    return o;
 }
 
 QString flag(bool on)
@@ -33,37 +32,88 @@ QList<FeatureCall>& featureCalls()
 
 void noteFeatureCall(const QString& name, const QStringList& args)
 {
-    featureCalls().append(FeatureCall{name, args});
+    const FeatureCall call{name, args};
+    featureCalls().append(call);
+    if (observer()) {
+        // A copy: the observer may replace itself while it runs.
+        const auto run = observer();
+        run(call);
+    }
 }
 
-void setProcedure(const QString& name, Procedure procedure)
+void setFeatureCallObserver(std::function<void(const FeatureCall&)> o)
 {
-    if (procedure)
-        procedures().insert(name, std::move(procedure));
-    else
-        procedures().remove(name);
+    observer() = std::move(o);
 }
 
-bool hasProcedure(const QString& name)
+// --- live sessions of the current server --------------------------------------------------------
+void Connections_DisplayAll() { noteFeatureCall(QStringLiteral("Connections_DisplayAll")); }
+void Connections_Group_ListSetup() { noteFeatureCall(QStringLiteral("Connections_Group_ListSetup")); }
+void Connections_Group_ListLoad(ui::ListView* list)
 {
-    return procedures().contains(name);
+    noteFeatureCall(QStringLiteral("Connections_Group_ListLoad"), {list ? list->objectName() : QString()});
+}
+bool Connections_ByGroup(const QString& kind)
+{
+    noteFeatureCall(QStringLiteral("Connections_ByGroup"), {kind});
+    return false;
+}
+void Connections_Details() { noteFeatureCall(QStringLiteral("Connections_Details")); }
+void Connections_Terminate() { noteFeatureCall(QStringLiteral("Connections_Terminate")); }
+void Connections_DeviceFileView(const QString& baseName, const QString& extension, const QString& title)
+{
+    noteFeatureCall(QStringLiteral("Connections_DeviceFileView"), {baseName, extension, title});
+}
+void Connections_DeviceFileEdit(const QString& baseName, const QString& extension, const QString& title)
+{
+    noteFeatureCall(QStringLiteral("Connections_DeviceFileEdit"), {baseName, extension, title});
+}
+void Connections_ViewLog(const QString& logPrefix, const QString& title)
+{
+    noteFeatureCall(QStringLiteral("Connections_ViewLog"), {logPrefix, title});
+}
+void Connections_ExportMap() { noteFeatureCall(QStringLiteral("Connections_ExportMap")); }
+void Connections_SendDeviceCommand(const QString& code, const QString& description)
+{
+    noteFeatureCall(QStringLiteral("Connections_SendDeviceCommand"), {code, description});
+}
+void Connections_SendAdminMsg() { noteFeatureCall(QStringLiteral("Connections_SendAdminMsg")); }
+void Connections_SendMnemonic() { noteFeatureCall(QStringLiteral("Connections_SendMnemonic")); }
+void Connections_MonitorStart() { noteFeatureCall(QStringLiteral("Connections_MonitorStart")); }
+void Connections_ShareSession() { noteFeatureCall(QStringLiteral("Connections_ShareSession")); }
+void Connections_TakeControl() { noteFeatureCall(QStringLiteral("Connections_TakeControl")); }
+void Connections_ExecuteRemoteProgram() { noteFeatureCall(QStringLiteral("Connections_ExecuteRemoteProgram")); }
+void Connections_TransferSession() { noteFeatureCall(QStringLiteral("Connections_TransferSession")); }
+void Connections_LaunchMobi() { noteFeatureCall(QStringLiteral("Connections_LaunchMobi")); }
+bool Connections_TerminateServer()
+{
+    noteFeatureCall(QStringLiteral("Connections_TerminateServer"));
+    return false;
 }
 
-bool callProcedure(const QString& name, const QStringList& args)
-{
-    const auto it = procedures().constFind(name);
-    if (it == procedures().constEnd())
-        return false;
-    // A copy: the procedure may install or remove procedures while it runs.
-    const Procedure run = it.value();
-    run(args);
-    return true;
-}
+// --- server configuration ---------------------------------------------------------------------
+void Settings_Configure() { noteFeatureCall(QStringLiteral("Settings_Configure")); }
+void Server_ConfigImportSelect() { noteFeatureCall(QStringLiteral("Server_ConfigImportSelect")); }
+void Server_ConfigExport() { noteFeatureCall(QStringLiteral("Server_ConfigExport")); }
 
-void clearProcedures()
+// --- administrator management -----------------------------------------------------------------
+void UserAdmin_UserAdmin_ListSetup() { noteFeatureCall(QStringLiteral("UserAdmin_UserAdmin_ListSetup")); }
+void UserAdmin_UserAdmin_ListLoad() { noteFeatureCall(QStringLiteral("UserAdmin_UserAdmin_ListLoad")); }
+void UserAdmin_Users_ListProcess() { noteFeatureCall(QStringLiteral("UserAdmin_Users_ListProcess")); }
+void UserAdmin_Groups_ListProcess(bool showInList)
 {
-    procedures().clear();
+    noteFeatureCall(QStringLiteral("UserAdmin_Groups_ListProcess"), {flag(showInList)});
 }
+void UserAdmin_Settings_ListLoad(bool fetchFirst)
+{
+    noteFeatureCall(QStringLiteral("UserAdmin_Settings_ListLoad"), {flag(fetchFirst)});
+}
+void UserAdmin_User_Create() { noteFeatureCall(QStringLiteral("UserAdmin_User_Create")); }
+void UserAdmin_User_Edit() { noteFeatureCall(QStringLiteral("UserAdmin_User_Edit")); }
+void UserAdmin_User_Delete() { noteFeatureCall(QStringLiteral("UserAdmin_User_Delete")); }
+void UserAdmin_Group_Create() { noteFeatureCall(QStringLiteral("UserAdmin_Group_Create")); }
+void UserAdmin_Group_Edit() { noteFeatureCall(QStringLiteral("UserAdmin_Group_Edit")); }
+void UserAdmin_Group_Delete() { noteFeatureCall(QStringLiteral("UserAdmin_Group_Delete")); }
 
 // --- keyboard maps ----------------------------------------------------------------------------
 void KeyboardList_Configure(const QString& deviceType, const QString& emulation, bool addMap)

@@ -1,14 +1,12 @@
 #pragma once
-// Entry points of the feature subsystems (keyboard maps, telnet hosts, recognition screens, the
-// screen designer, tiles and tap spots, device groups and client settings, client provisioning,
-// logs, usage tracking and analytics) that the main window's tree and deferred commands open.
+// Entry points of the subsystems not built yet (live sessions, server configuration, administrator
+// management, keyboard maps, telnet hosts, recognition screens, the screen designer, tiles and
+// tap spots, device groups and client settings, client provisioning, logs, usage tracking and
+// analytics) that the main window's tree and deferred commands open.
 //
-// Each feature replaces its entry point here with the real procedure when it is built; until
-// then an entry point only notes that it was called (name and arguments) in featureCalls(), so
-// that the shell's navigation can be followed without the features.
-//
-// Procedures of the server link and of the administrators subsystem that the shell opens by name
-// are installed with setProcedure by those subsystems (or by a test); callProcedure runs one.
+// Each subsystem replaces its entry points here with the real ones, same name and signature,
+// when it is built; until then an entry point only notes that it was called (name and arguments)
+// in featureCalls(), so that the shell's navigation can be followed without the features.
 
 #include <QList>
 #include <QString>
@@ -18,6 +16,10 @@
 #include <memory>
 
 class QWidget;
+
+namespace qv::ui {
+class ListView;
+}
 
 namespace qv::admin {
 
@@ -31,16 +33,51 @@ struct FeatureCall {
 };
 QList<FeatureCall>& featureCalls();
 void noteFeatureCall(const QString& name, const QStringList& args = {});
+// Runs after each noted call; a test throws from it to play a feature's unexpected failure.
+// Empty = none.
+void setFeatureCallObserver(std::function<void(const FeatureCall&)> observer);
 
-// --- procedures of other subsystems, by name -------------------------------------------------
-using Procedure = std::function<void(const QStringList& args)>;
-// Installs (or with an empty procedure removes) the procedure called name.
-void setProcedure(const QString& name, Procedure procedure);
-bool hasProcedure(const QString& name);
-// Runs the procedure called name; false (and nothing happens) when none is installed.
-bool callProcedure(const QString& name, const QStringList& args = {});
-// Removes every installed procedure (tests use it between cases).
-void clearProcedures();
+// --- live sessions of the current server --------------------------------------------------------
+void Connections_DisplayAll();
+void Connections_Group_ListSetup();
+void Connections_Group_ListLoad(ui::ListView* list);
+// kind "S" subnets, "T" device types, "G" device groups; true when the list arrived.
+bool Connections_ByGroup(const QString& kind);
+void Connections_Details();
+void Connections_Terminate();
+void Connections_DeviceFileView(const QString& baseName, const QString& extension, const QString& title);
+void Connections_DeviceFileEdit(const QString& baseName, const QString& extension, const QString& title);
+void Connections_ViewLog(const QString& logPrefix, const QString& title);
+void Connections_ExportMap();
+void Connections_SendDeviceCommand(const QString& code, const QString& description);
+void Connections_SendAdminMsg();
+void Connections_SendMnemonic();
+void Connections_MonitorStart();
+void Connections_ShareSession();
+void Connections_TakeControl();
+void Connections_ExecuteRemoteProgram();
+void Connections_TransferSession();
+void Connections_LaunchMobi();
+// True when the stop request was sent.
+bool Connections_TerminateServer();
+
+// --- server configuration ---------------------------------------------------------------------
+void Settings_Configure();
+void Server_ConfigImportSelect();
+void Server_ConfigExport();
+
+// --- administrator management -----------------------------------------------------------------
+void UserAdmin_UserAdmin_ListSetup();
+void UserAdmin_UserAdmin_ListLoad();
+void UserAdmin_Users_ListProcess();
+void UserAdmin_Groups_ListProcess(bool showInList);
+void UserAdmin_Settings_ListLoad(bool fetchFirst);
+void UserAdmin_User_Create();
+void UserAdmin_User_Edit();
+void UserAdmin_User_Delete();
+void UserAdmin_Group_Create();
+void UserAdmin_Group_Edit();
+void UserAdmin_Group_Delete();
 
 // --- keyboard maps ----------------------------------------------------------------------------
 void KeyboardList_Configure(const QString& deviceType, const QString& emulation, bool addMap);

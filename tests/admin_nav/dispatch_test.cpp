@@ -6,7 +6,9 @@
 #include "admin/core/globals.h"
 #include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
+#include "admin/serverlink/request.h"
 #include "admin/serverlink/sessionmodel.h"
+#include "admin/serverlink/ui/serverviews.h"
 #include "admin/shell/dispatch.h"
 #include "admin/shell/ui/frmadmin.h"
 #include "platform/ui/listview.h"
@@ -19,15 +21,6 @@
 
 namespace qv::admin::test {
 namespace {
-
-const QStringList kOtherProcedures = {
-    "Server_ConfigImportSelect", "Server_ConfigExport",
-    "UserAdmin_User_Create", "UserAdmin_User_Edit", "UserAdmin_User_Delete",
-    "UserAdmin_Group_Create", "UserAdmin_Group_Edit", "UserAdmin_Group_Delete",
-    "Connections_Details", "Connections_Terminate", "Connections_DeviceFileView", "Connections_DeviceFileEdit",
-    "Connections_ViewLog", "Connections_ExportMap", "Connections_SendDeviceCommand", "Connections_SendAdminMsg",
-    "Connections_SendMnemonic", "Connections_MonitorStart", "Connections_ShareSession", "Connections_TakeControl",
-    "Connections_ExecuteRemoteProgram", "Connections_TransferSession", "Connections_LaunchMobi"};
 
 struct Case {
     const char* view;
@@ -148,14 +141,7 @@ const QList<Case>& cases()
     return t;
 }
 
-class Dispatch : public NavFixture {
-protected:
-    void SetUp() override
-    {
-        NavFixture::SetUp();
-        recordProcedures(kOtherProcedures);
-    }
-};
+using Dispatch = NavFixture;
 
 TEST_F(Dispatch, EveryPairRunsItsCommandAndNothingElse)
 {
@@ -187,9 +173,9 @@ TEST_F(Dispatch, ZipSessionLogsNeedsTheSelectedRowsSession)
     auto session = std::make_shared<clsConnection>();
     session->sessionID = QStringLiteral("00017");
     session->logFileSuffix = QStringLiteral("_017");
-    dispatchHooks().findSession = [session](const QString& key) {
-        return key == QLatin1String("00017") ? session : nullptr;
-    };
+    colConnections& sessions = serverLink().currentConnections;
+    sessions.Clear();
+    ASSERT_TRUE(sessions.AddEntry(session, QStringLiteral("00017")));
     DispatchContext context;
     context.owner = window;
     context.hasSelection = true;
@@ -205,7 +191,7 @@ TEST_F(Dispatch, ZipSessionLogsNeedsTheSelectedRowsSession)
     Popup_Dispatch(QStringLiteral("connections"), QStringLiteral("ZipSessionLogs"), context);
     EXPECT_EQ(featureCalls(),
               (QList<FeatureCall>{call("Logging_ZIP_Session_Logs", {"frmAdmin", "10.0.0.1", "_017", "00017"})}));
-    dispatchHooks() = DispatchHooks{};
+    sessions.Clear();
 }
 
 TEST_F(Dispatch, EnsureVisibleScrollsOnlyWithASelectedRow)
@@ -280,7 +266,10 @@ TEST_F(Dispatch, TimerReadsTheSelectedRowOfTheMainList)
 
 TEST_F(Dispatch, FailureOfACommandShowsTheTimersErrorBox)
 {
-    setProcedure(QStringLiteral("Connections_Details"), [](const QStringList&) { throw std::runtime_error("boom"); });
+    setFeatureCallObserver([](const FeatureCall& c) {
+        if (c.name == QLatin1String("Connections_Details"))
+            throw std::runtime_error("boom");
+    });
     currentView = QStringLiteral("connections");
     window->popupCommand(QStringLiteral("Details"));
     ASSERT_TRUE(waitForTimer(window));

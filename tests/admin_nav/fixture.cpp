@@ -3,6 +3,7 @@
 #include "admin/core/globals.h"
 #include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
+#include "admin/logon/authenticate.h"
 #include "admin/shell/ui/adminviews.h"
 #include "admin/shell/ui/frmadmin.h"
 #include "admin/shell/ui/treenav.h"
@@ -29,12 +30,6 @@ FeatureCall call(const char* name, QStringList args)
     return FeatureCall{QString::fromLatin1(name), args};
 }
 
-void NavFixture::recordProcedures(const QStringList& names)
-{
-    for (const QString& name : names)
-        setProcedure(name, [name](const QStringList& args) { noteFeatureCall(name, args); });
-}
-
 void NavFixture::SetUp()
 {
     ASSERT_TRUE(tmp_.isValid());
@@ -51,10 +46,15 @@ void NavFixture::SetUp()
     prompts_ = std::make_unique<ui::ScopedScriptedPrompter>();
 
     featureCalls().clear();
-    clearProcedures();
+    setFeatureCallObserver({});
     copiedTileCol.reset();
-    navHooks() = NavHooks{};
     setRightsCheck({});
+    setLogOnDialog([this](const LogOnPrompt& p) {
+        logOnPrompts.append(p);
+        LogOnAnswer cancel;
+        cancel.cancelled = true;
+        return cancel;
+    });
 
     serverList = std::make_unique<colServers>();
     serverA = serverList->Add(QStringLiteral("Alpha"), QStringLiteral("10.0.0.1"), QStringLiteral("3006"), 150, {}, {}, {},
@@ -70,8 +70,8 @@ void NavFixture::TearDown()
 {
     delete window;
     window = nullptr;
-    navHooks() = NavHooks{};
-    clearProcedures();
+    setLogOnDialog({});
+    setFeatureCallObserver({});
     featureCalls().clear();
     copiedTileCol.reset();
     setRightsCheck({});

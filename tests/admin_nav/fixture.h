@@ -1,7 +1,8 @@
 #pragma once
-// A main window in a temporary data folder with two listed servers, every feature call noted, and
-// the procedures of the server link and the administrators subsystem replaced by recorders.
+// A main window in a temporary data folder with two listed servers, every feature call noted and
+// every log-on dialog noted and cancelled.
 
+#include "admin/admins/logon.h"
 #include "admin/shell/features.h"
 #include "platform/ui/prompt.h"
 #include "tests/support/printing.h"
@@ -33,15 +34,14 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Replaces the named procedures with ones that note their call like the feature entry points.
-    static void recordProcedures(const QStringList& names);
-
     QTemporaryDir tmp_;
     std::unique_ptr<ui::ScopedScriptedPrompter> prompts_;
     ui::ScriptedPrompter& prompts() { return prompts_->p; }
     FrmAdmin* window = nullptr;
-    std::shared_ptr<clsServer> serverA;   // 10.0.0.1, build 150, current at start
-    std::shared_ptr<clsServer> serverB;   // 10.0.0.2, build 150
+    std::shared_ptr<clsServer> serverA;   // 10.0.0.1, build 150, logged on, current at start
+    std::shared_ptr<clsServer> serverB;   // 10.0.0.2, build 150, logged on
+    // The log-on dialogs shown; each was cancelled, so only a server already logged on opens.
+    QList<LogOnPrompt> logOnPrompts;
 };
 
 } // namespace qv::admin::test

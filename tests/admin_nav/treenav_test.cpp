@@ -9,9 +9,11 @@
 #include "admin/shell/ui/adminviews.h"
 #include "admin/shell/ui/frmadmin.h"
 #include "admin/shell/ui/treenav.h"
+#include "platform/ui/listview.h"
 #include "platform/ui/treeview.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QTest>
 
 #include <stdexcept>
@@ -23,13 +25,6 @@ extern bool commsBusy;
 namespace qv::admin::test {
 namespace {
 
-const QStringList kOtherProcedures = {
-    "Servers_ListSetup", "Servers_ListLoad", "Servers_TreeBuildNodes", "Connections_DisplayAll",
-    "Connections_Group_ListSetup", "Connections_Group_ListLoad", "Connections_ByGroup", "Settings_Configure",
-    "UserAdmin_UserAdmin_ListSetup", "UserAdmin_UserAdmin_ListLoad", "UserAdmin_Users_ListProcess",
-    "UserAdmin_Groups_ListProcess", "UserAdmin_Settings_ListLoad", "Servers_ChangePassword_Click",
-    "Connections_TerminateServer"};
-
 const QString kA = QStringLiteral("IP-10.0.0.1");
 const QString kB = QStringLiteral("IP-10.0.0.2");
 
@@ -38,19 +33,10 @@ protected:
     void SetUp() override
     {
         NavFixture::SetUp();
-        recordProcedures(kOtherProcedures);
         tree = window->tvAdmin;
         tree->addRoot(QStringLiteral("root"), QStringLiteral("Server List"));
         tree->addChild(QStringLiteral("root"), kA, QStringLiteral("Alpha"));
         tree->addChild(QStringLiteral("root"), kB, QStringLiteral("Beta"));
-        navHooks().authenticate = [this](bool reconfirm) {
-            logOns.append(reconfirm);
-            return logOnAnswer;
-        };
-        navHooks().setCurrentServer = [this](const std::shared_ptr<clsServer>& s) {
-            madeCurrent.append(s ? s->serverIP : QString());
-            currentServer = s;
-        };
     }
 
     // A node directly under the server node, or under a category node there.
@@ -67,9 +53,6 @@ protected:
     }
 
     ui::TreeView* tree = nullptr;
-    QList<bool> logOns;
-    bool logOnAnswer = true;
-    QStringList madeCurrent;
 };
 
 struct Row {
@@ -112,25 +95,38 @@ TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
         {"list_users", true, {call("UserAdmin_Users_ListProcess")}},
         {"list_groups", true, {call("UserAdmin_Groups_ListProcess", {"true"})}},
         {"administration_settings", true, {call("UserAdmin_Settings_ListLoad", {"true"})}},
-        {"change_user_password", false, {call("Servers_ChangePassword_Click", {"0"})}},
-        {"change_admin_password", false, {call("Servers_ChangePassword_Click", {"1"})}},
-        {"change_connlist_password", false, {call("Servers_ChangePassword_Click", {"2"})}},
-        {"change_subnetlist_password", false, {call("Servers_ChangePassword_Click", {"3"})}},
         {"terminate", true, {call("Connections_TerminateServer")}},
         {"unknown_view", true, {}},   // no name matches: only the server changes
     };
     for (const Row& r : rows) {
         currentServer = serverA;
+        window->lbCurrentServer->clear();
         featureCalls().clear();
-        madeCurrent.clear();
         const QString name = QString::fromLatin1(r.name);
         ui::TreeNode* node = r.grandparent ? underCategory(name, kB) : underServer(name, kB);
         ASSERT_NE(node, nullptr) << r.name;
         tvAdmin_NodeClick(node);
-        EXPECT_EQ(madeCurrent, QStringList{"10.0.0.2"}) << r.name;
         EXPECT_EQ(currentServer, serverB) << r.name;
+        EXPECT_EQ(window->lbCurrentServer->text(), QStringLiteral("Beta")) << r.name;   // the real switch ran
         EXPECT_EQ(featureCalls(), r.calls) << r.name;
     }
+    EXPECT_TRUE(logOnPrompts.isEmpty());
+}
+
+// Which password each node changes is checked against the stand-in server (e2e_serverlink_ui).
+TEST_F(TreeNav, PasswordNodesMakeTheirServerCurrentAndLogOnFirst)
+{
+    serverB->serverAuthenticated = false;
+    for (const char* name : {"change_user_password", "change_admin_password", "change_connlist_password",
+                             "change_subnetlist_password"}) {
+        currentServer = serverA;
+        logOnPrompts.clear();
+        tvAdmin_NodeClick(underServer(QString::fromLatin1(name), kB));
+        EXPECT_EQ(currentServer, serverB) << name;
+        ASSERT_EQ(logOnPrompts.size(), 1) << name;
+        EXPECT_EQ(logOnPrompts[0].serverIP, QStringLiteral("10.0.0.2")) << name;
+    }
+    EXPECT_TRUE(featureCalls().isEmpty());
 }
 
 TEST_F(TreeNav, AdministrationGroupNodesOpenTheirViewsOfTheNodesServer)
@@ -171,11 +167,11 @@ TEST_F(TreeNav, ServerIsFoundThroughTheAncestorNotTheKey)
 
     // A grandparent-found name placed directly under a server has no server behind it (the root).
     featureCalls().clear();
-    madeCurrent.clear();
     currentServer = serverA;
+    window->lbCurrentServer->clear();
     tvAdmin_NodeClick(underServer(QStringLiteral("alerts"), kB));
-    EXPECT_TRUE(madeCurrent.isEmpty());
     EXPECT_EQ(currentServer, serverA);
+    EXPECT_TRUE(window->lbCurrentServer->text().isEmpty());
     EXPECT_TRUE(featureCalls().isEmpty());
 }
 
@@ -194,11 +190,16 @@ TEST_F(TreeNav, ConnectionsNodeFollowsTheBuildOfItsServer)
 
 TEST_F(TreeNav, TileAndTapSpotNodesOpenOnlyAfterALogOn)
 {
-    logOnAnswer = false;
+    serverB->serverAuthenticated = false;
+    serverB->serverAdminAvailable = true;   // the dialog then shows whether a password is reconfirmed
     currentView = QStringLiteral("hosts");
     tvAdmin_NodeClick(underCategory(QStringLiteral("tap_spots"), kB));
     tvAdmin_NodeClick(underCategory(QStringLiteral("brio_panel"), kB));
-    EXPECT_EQ(logOns, (QList<bool>{false, false}));
+    ASSERT_EQ(logOnPrompts.size(), 2);
+    for (const LogOnPrompt& p : logOnPrompts) {
+        EXPECT_EQ(p.serverIP, QStringLiteral("10.0.0.2"));
+        EXPECT_FALSE(p.userIdLocked);   // a log-on, not a reconfirmation
+    }
     EXPECT_TRUE(featureCalls().isEmpty());
     EXPECT_EQ(currentView, QStringLiteral("hosts"));
     EXPECT_EQ(currentServer, serverB);
@@ -212,10 +213,10 @@ TEST_F(TreeNav, ClicksWhileARequestRunsChangeNothing)
                                underCategory(QStringLiteral("telnet_hosts"), kB),
                                underServer(QStringLiteral("connections"), kB)})
         tvAdmin_NodeClick(node);
-    EXPECT_TRUE(madeCurrent.isEmpty());
-    EXPECT_TRUE(logOns.isEmpty());
+    EXPECT_TRUE(logOnPrompts.isEmpty());
     EXPECT_TRUE(featureCalls().isEmpty());
     EXPECT_EQ(currentServer, serverA);
+    EXPECT_EQ(window->lbCurrentServer->text(), QStringLiteral("n/a"));
     EXPECT_EQ(currentView, QStringLiteral("hosts"));
 }
 
@@ -224,11 +225,15 @@ TEST_F(TreeNav, RootShowsTheServerListUnlessItIsShown)
     ui::TreeNode* root = tree->node(QStringLiteral("root"));
     currentView = QStringLiteral("servers");
     tvAdmin_NodeClick(root);
-    EXPECT_TRUE(featureCalls().isEmpty());
+    EXPECT_EQ(window->lvAdmin->columnCount(), 0);   // the list shown is not rebuilt
     currentView = QStringLiteral("hosts");
     tvAdmin_NodeClick(root);
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Servers_ListSetup"), call("Servers_ListLoad", {"false"})}));
-    EXPECT_TRUE(madeCurrent.isEmpty());
+    EXPECT_EQ(currentView, QStringLiteral("servers"));
+    EXPECT_EQ(window->lblManage->text(), QStringLiteral("Server List"));
+    EXPECT_EQ(window->lvAdmin->rowCount(), 2);
+    EXPECT_TRUE(featureCalls().isEmpty());
+    EXPECT_EQ(currentServer, serverA);
+    EXPECT_EQ(window->lbCurrentServer->text(), QStringLiteral("n/a"));
 }
 
 TEST_F(TreeNav, ServerNodeLogsOnAndShowsTheOverview)
@@ -236,11 +241,14 @@ TEST_F(TreeNav, ServerNodeLogsOnAndShowsTheOverview)
     serverB->serverAuthenticated = true;
     serverB->serverAdminAvailable = true;
     setRightsCheck([](int) { return true; });
+    ASSERT_EQ(tree->node(kB)->childCount(), 0);
     tvAdmin_NodeClick(tree->node(kB));
-    EXPECT_EQ(madeCurrent, QStringList{"10.0.0.2"});
-    EXPECT_EQ(logOns, QList<bool>{false});
+    EXPECT_EQ(currentServer, serverB);
+    EXPECT_EQ(window->lbCurrentServer->text(), QStringLiteral("Beta"));
+    EXPECT_TRUE(logOnPrompts.isEmpty());   // logged on already; a reconfirmation would ask
     EXPECT_EQ(currentView, QStringLiteral("manage"));
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Servers_TreeBuildNodes", {"10.0.0.2"})}));
+    EXPECT_GT(tree->node(kB)->childCount(), 0);   // the server's branch was built
+    EXPECT_TRUE(featureCalls().isEmpty());
     // The menus now follow server B: logged on with user administration.
     EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("mnuConnections"))->isEnabled());
     EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("mnuFileChgUserPW"))->isVisible());
@@ -249,11 +257,14 @@ TEST_F(TreeNav, ServerNodeLogsOnAndShowsTheOverview)
 
 TEST_F(TreeNav, FailedLogOnOnAServerNodeFallsBackToTheServerList)
 {
-    logOnAnswer = false;
+    serverB->serverAuthenticated = false;
     currentView = QStringLiteral("hosts");
     tvAdmin_NodeClick(tree->node(kB));
+    EXPECT_EQ(logOnPrompts.size(), 1);
     EXPECT_EQ(currentServer, serverB);
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Servers_ListSetup"), call("Servers_ListLoad", {"false"})}));
+    EXPECT_EQ(currentView, QStringLiteral("servers"));
+    EXPECT_EQ(window->lvAdmin->rowCount(), 2);
+    EXPECT_EQ(tree->node(kB)->childCount(), 0);
 }
 
 TEST_F(TreeNav, ServerAlreadyInItsOverviewOnlyExpands)
@@ -267,14 +278,18 @@ TEST_F(TreeNav, ServerAlreadyInItsOverviewOnlyExpands)
     serverA->serverAutoExpand = true;
     tvAdmin_NodeClick(node);
     EXPECT_TRUE(node->isExpanded());
-    EXPECT_TRUE(logOns.isEmpty());
-    EXPECT_TRUE(madeCurrent.isEmpty());
+    EXPECT_TRUE(logOnPrompts.isEmpty());
+    EXPECT_EQ(window->lbCurrentServer->text(), QStringLiteral("n/a"));   // no switch
+    EXPECT_EQ(currentView, QStringLiteral("manage"));
     EXPECT_TRUE(featureCalls().isEmpty());
 }
 
 TEST_F(TreeNav, UnexpectedFailureShowsTheHandlersErrorBox)
 {
-    setProcedure(QStringLiteral("Connections_DisplayAll"), [](const QStringList&) { throw std::runtime_error("lost"); });
+    setFeatureCallObserver([](const FeatureCall& c) {
+        if (c.name == QLatin1String("Connections_DisplayAll"))
+            throw std::runtime_error("lost");
+    });
     tvAdmin_NodeClick(underCategory(QStringLiteral("all_connections"), kB));
     ASSERT_EQ(prompts().calls.size(), 1);
     EXPECT_EQ(prompts().calls[0].title, QStringLiteral("tvAdmin_NodeClick"));

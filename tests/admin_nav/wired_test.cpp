@@ -1,9 +1,8 @@
-// The navigation as the program wires it: the real current-server switch, server list and server
-// tree of the server link, with only the log-on answered here.
+// The navigation as the program runs it: the real log-on road, current-server switch, server list
+// and server tree of the server link.
 
 #include "fixture.h"
 
-#include "admin/app/navigation.h"
 #include "admin/core/globals.h"
 #include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
@@ -26,12 +25,10 @@ protected:
         NavFixture::SetUp();
         serverA->serverAuthenticated = false;
         serverB->serverAuthenticated = false;
-        installShellNavigation();
-        navHooks().authenticate = [](bool) {
-            currentServer->serverAuthenticated = true;
-            return true;
-        };
         Servers_TreeLoad();
+        // Server B is logged on from here: its log-on passes without a dialog, and its branch is
+        // built by the click rather than by the load.
+        serverB->serverAuthenticated = true;
     }
 };
 
@@ -39,6 +36,7 @@ TEST_F(Wired, ServerNodeThenViewNodeOfTheBuiltBranch)
 {
     ui::TreeView* tree = window->tvAdmin;
     ASSERT_NE(tree->node(QStringLiteral("IP-10.0.0.2")), nullptr);
+    ASSERT_EQ(tree->node(QStringLiteral("IP-10.0.0.2"))->childCount(), 0);
     window->setMenuAccess();
     EXPECT_FALSE(window->findChild<QAction*>(QStringLiteral("mnuConnections"))->isEnabled());
 

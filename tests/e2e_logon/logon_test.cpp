@@ -16,7 +16,9 @@
 #include "admin/serverlink/configfiles.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/ui/serverviews.h"
+#include "admin/shell/ui/treenav.h"
 #include "common/serverversions.h"
+#include "platform/ui/treeview.h"
 
 #include <QDir>
 #include <QFile>
@@ -484,6 +486,35 @@ TEST_F(LogOn, PasswordNodesOfALegacyServerRewriteItsSettingsFile)
     EXPECT_EQ(currentServer->serverConnListPassword, stored);
     EXPECT_TRUE(sim.readFile(QStringLiteral("kvradmin.xml")).contains("dmo_password=\"" + stored.toLatin1() + "\""));
     EXPECT_TRUE(messagesTitled(QStringLiteral("Authentication_SaveSettings")).isEmpty());
+    setPasswordDialog({});
+}
+
+TEST_F(LogOn, EachPasswordNodeOfTheTreeAsksForItsOwnPassword)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    addServer(sim.port(), 0);
+    ScriptedLogOn dialog;
+    dialog.add(QStringLiteral("admin"), QStringLiteral("admin"));
+    dialog.install();
+    QStringList captions;
+    setPasswordDialog([&](const PasswordDialogPrompt& p) -> std::optional<QString> {
+        captions << p.caption;
+        return std::nullopt;
+    });
+    qv::ui::TreeView tree;
+    const QString server = QStringLiteral("IP-127.0.0.1");
+    tree.addRoot(QStringLiteral("root"), QStringLiteral("Server List"));
+    tree.addChild(QStringLiteral("root"), server, QStringLiteral("Sim"));
+    for (const char* name : {"change_user_password", "change_admin_password", "change_connlist_password",
+                             "change_subnetlist_password"})
+        tvAdmin_NodeClick(tree.addChild(server, QString::fromLatin1(name) + QLatin1Char(':') + server,
+                                        QString::fromLatin1(name)));
+    EXPECT_EQ(dialog.shown.size(), 1);   // one log-on serves the four
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Change Password for admin on Sim"),
+                                     QStringLiteral("Change Full Admin Password for Sim"),
+                                     QStringLiteral("Change Connection List Password for Sim"),
+                                     QStringLiteral("Change Subnet Connection List Password for Sim")}));
     setPasswordDialog({});
 }
 

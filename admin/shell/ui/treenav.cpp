@@ -4,6 +4,10 @@
 #include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
+#include "admin/logon/authenticate.h"
+#include "admin/logon/serverpasswords.h"
+#include "admin/serverlink/linkstate.h"
+#include "admin/serverlink/ui/serverviews.h"
 #include "admin/shell/features.h"
 #include "admin/shell/ui/adminviews.h"
 #include "admin/shell/ui/frmadmin.h"
@@ -17,9 +21,6 @@
 
 namespace qv::admin {
 
-// A request or transfer runs (the server link's flag; its header clashes with startup.h here).
-extern bool commsBusy;
-
 namespace {
 
 enum class Through { Parent, Grandparent };
@@ -30,34 +31,16 @@ struct NodeRule {
     void (*open)(const QString& key);
 };
 
-bool authenticate(bool reconfirm)
-{
-    return navHooks().authenticate && navHooks().authenticate(reconfirm);
-}
-
-void makeCurrent(const std::shared_ptr<clsServer>& server)
-{
-    if (navHooks().setCurrentServer)
-        navHooks().setCurrentServer(server);
-    else
-        currentServer = server;
-}
-
 void showServerList()
 {
-    callProcedure(QStringLiteral("Servers_ListSetup"));
-    callProcedure(QStringLiteral("Servers_ListLoad"), {QStringLiteral("false")});
+    Servers_ListSetup();
+    Servers_ListLoad(false);
 }
 
 void setMenuAccess()
 {
     if (FrmAdmin* w = frmAdmin())
         w->setMenuAccess();
-}
-
-void call(const char* name, const QStringList& args = {})
-{
-    callProcedure(QString::fromLatin1(name), args);
 }
 
 // In the order names are tested; the first whose text begins the key wins.
@@ -67,16 +50,16 @@ const QList<NodeRule>& nodeRules()
         {"connections", Through::Parent,
          [](const QString&) {
              if (currentServer && currentServer->serverBuild < 129) {
-                 call("Connections_DisplayAll");
+                 Connections_DisplayAll();
              } else {
-                 call("Connections_Group_ListSetup");
-                 call("Connections_Group_ListLoad", {QStringLiteral("lvAdmin")});
+                 Connections_Group_ListSetup();
+                 Connections_Group_ListLoad(frmAdmin() ? frmAdmin()->lvAdmin : nullptr);
              }
          }},
-        {"all_connections", Through::Grandparent, [](const QString&) { call("Connections_DisplayAll"); }},
-        {"by_subnet", Through::Grandparent, [](const QString&) { call("Connections_ByGroup", {QStringLiteral("S")}); }},
-        {"by_devicetype", Through::Grandparent, [](const QString&) { call("Connections_ByGroup", {QStringLiteral("T")}); }},
-        {"by_devicegroup", Through::Grandparent, [](const QString&) { call("Connections_ByGroup", {QStringLiteral("G")}); }},
+        {"all_connections", Through::Grandparent, [](const QString&) { Connections_DisplayAll(); }},
+        {"by_subnet", Through::Grandparent, [](const QString&) { Connections_ByGroup(QStringLiteral("S")); }},
+        {"by_devicetype", Through::Grandparent, [](const QString&) { Connections_ByGroup(QStringLiteral("T")); }},
+        {"by_devicegroup", Through::Grandparent, [](const QString&) { Connections_ByGroup(QStringLiteral("G")); }},
         {"alerts", Through::Grandparent, [](const QString&) { Alerts_Display(); }},
         {"telnet_hosts", Through::Grandparent, [](const QString&) { HostGroups_Configure(); }},
         {"device_groups", Through::Grandparent, [](const QString&) { Devices_Configure(QString()); }},
@@ -84,14 +67,14 @@ const QList<NodeRule>& nodeRules()
          [](const QString&) { KeyboardList_Configure(QString(), QString(), false); }},
         {"tap_spots", Through::Grandparent,
          [](const QString&) {
-             if (authenticate(false)) {
+             if (Authenticate(false)) {
                  Spots_Collections_ListSetup();
                  Spots_Collections_ListLoad();
              }
          }},
         {"brio_panel", Through::Grandparent,
          [](const QString&) {
-             if (authenticate(false))
+             if (Authenticate(false))
                  BrioPanels_Configure();
          }},
         {"device_settings", Through::Grandparent, [](const QString&) { DeviceSettings_Configure(); }},
@@ -122,27 +105,27 @@ const QList<NodeRule>& nodeRules()
          }},
         {"tamsel_launch", Through::Grandparent, [](const QString&) { TamselServer_Launch(); }},
         {"tamsel_settings", Through::Grandparent, [](const QString&) { TamselServer_Settings_ListLoad(true); }},
-        {"settings_options", Through::Grandparent, [](const QString&) { call("Settings_Configure"); }},
+        {"settings_options", Through::Grandparent, [](const QString&) { Settings_Configure(); }},
         {"tamsel_agent", Through::Grandparent, [](const QString&) { TamselAgent_Configure(); }},
         {"user_administration", Through::Parent,
          [](const QString&) {
-             call("UserAdmin_UserAdmin_ListSetup");
-             call("UserAdmin_UserAdmin_ListLoad");
+             UserAdmin_UserAdmin_ListSetup();
+             UserAdmin_UserAdmin_ListLoad();
          }},
-        {"list_users", Through::Grandparent, [](const QString&) { call("UserAdmin_Users_ListProcess"); }},
+        {"list_users", Through::Grandparent, [](const QString&) { UserAdmin_Users_ListProcess(); }},
         {"list_groups", Through::Grandparent,
-         [](const QString&) { call("UserAdmin_Groups_ListProcess", {QStringLiteral("true")}); }},
+         [](const QString&) { UserAdmin_Groups_ListProcess(true); }},
         {"administration_settings", Through::Grandparent,
-         [](const QString&) { call("UserAdmin_Settings_ListLoad", {QStringLiteral("true")}); }},
+         [](const QString&) { UserAdmin_Settings_ListLoad(true); }},
         {"change_user_password", Through::Parent,
-         [](const QString&) { call("Servers_ChangePassword_Click", {QStringLiteral("0")}); }},
+         [](const QString&) { Servers_ChangePassword_Click(0); }},
         {"change_admin_password", Through::Parent,
-         [](const QString&) { call("Servers_ChangePassword_Click", {QStringLiteral("1")}); }},
+         [](const QString&) { Servers_ChangePassword_Click(1); }},
         {"change_connlist_password", Through::Parent,
-         [](const QString&) { call("Servers_ChangePassword_Click", {QStringLiteral("2")}); }},
+         [](const QString&) { Servers_ChangePassword_Click(2); }},
         {"change_subnetlist_password", Through::Parent,
-         [](const QString&) { call("Servers_ChangePassword_Click", {QStringLiteral("3")}); }},
-        {"terminate", Through::Grandparent, [](const QString&) { call("Connections_TerminateServer"); }},
+         [](const QString&) { Servers_ChangePassword_Click(3); }},
+        {"terminate", Through::Grandparent, [](const QString&) { Connections_TerminateServer(); }},
         {"server_configuration", Through::Parent,
          [](const QString&) {
              Admin_ServerConfiguration_ListSetup();
@@ -177,12 +160,12 @@ void clickServerNode(ui::TreeNode* node)
         return;
     const bool sameServer = currentServer && currentServer->serverIP == server->serverIP;
     if (!sameServer || currentView != QLatin1String("manage")) {
-        makeCurrent(server);
-        if (authenticate(false)) {
+        Servers_SetCurrentServer(server);
+        if (Authenticate(false)) {
             Admin_Manage_ListSetup();
             Admin_Manage_ListLoad();
-            callProcedure(QStringLiteral("Servers_TreeBuildNodes"),
-                          {currentServer ? currentServer->serverIP : QString()});
+            if (serverList && currentServer)
+                Servers_TreeBuildNodes(serverList->Item(currentServer->serverIP));
             setMenuAccess();
         } else {
             showServerList();
@@ -213,18 +196,12 @@ void clickViewNode(ui::TreeNode* node)
     const std::shared_ptr<clsServer> server = serverOfNode(serverNode);
     if (!server)
         return;   // the node does not sit where its name says; nothing to open
-    makeCurrent(server);
+    Servers_SetCurrentServer(server);
     if (match)
         match->open(key);
 }
 
 } // namespace
-
-NavHooks& navHooks()
-{
-    static NavHooks hooks;
-    return hooks;
-}
 
 void tvAdmin_NodeClick(ui::TreeNode* node)
 {

@@ -4,25 +4,11 @@
 // a server (every other node, keyed name + ":" + the server node's key). The server of a view
 // node is its parent or its grandparent, by the node's name.
 
-#include <functional>
-#include <memory>
-
 namespace qv::ui {
 class TreeNode;
 }
 
 namespace qv::admin {
-
-class clsServer;
-
-// The log-on road and the current-server switch live above the shell; whoever wires the main
-// window installs them here. Without them the handler refuses log-ons and only remembers the
-// server as current.
-struct NavHooks {
-    std::function<bool(bool reconfirm)> authenticate;
-    std::function<void(const std::shared_ptr<clsServer>&)> setCurrentServer;
-};
-NavHooks& navHooks();
 
 // The tree's node-click handler.
 void tvAdmin_NodeClick(ui::TreeNode* node);
