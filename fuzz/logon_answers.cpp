@@ -5,10 +5,10 @@
 #include "qtsupport.h"
 
 #include "admin/admins/logon.h"
-#include "admin/admins/rights.h"
 #include "admin/admins/userinfo.h"
 #include "admin/core/fieldscrambler.h"
 #include "admin/core/filters.h"
+#include "admin/core/rights.h"
 #include "admin/core/servers.h"
 #include "platform/text/ansi.h"
 

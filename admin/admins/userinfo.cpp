@@ -1,7 +1,7 @@
 #include "admin/admins/userinfo.h"
 
-#include "admin/admins/rights.h"
 #include "admin/core/fieldscrambler.h"
+#include "admin/core/rights.h"
 #include "admin/core/servers.h"
 #include "admin/core/textroutines.h"
 

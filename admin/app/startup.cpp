@@ -1,9 +1,9 @@
 #include "admin/app/startup.h"
 
-#include "admin/admins/rights.h"
 #include "admin/app/neighbours.h"
 #include "admin/core/addresses.h"
 #include "admin/core/globals.h"
+#include "admin/core/rights.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
 #include "admin/keyboards/mnemonics.h"

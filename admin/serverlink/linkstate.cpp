@@ -1,6 +1,6 @@
 #include "admin/serverlink/linkstate.h"
 
-#include "admin/serverlink/sessionmodel.h"
+#include "admin/core/sessionmodel.h"
 
 #include <QElapsedTimer>
 

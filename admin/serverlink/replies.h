@@ -3,8 +3,8 @@
 // columns counted from 1. Every field of a short reply falls back to its default, so no reply
 // length makes the parse fail.
 
+#include "admin/core/sessionmodel.h"
 #include "admin/serverlink/linkstate.h"
-#include "admin/serverlink/sessionmodel.h"
 
 #include <QByteArray>
 #include <QString>

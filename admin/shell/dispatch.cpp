@@ -1,8 +1,8 @@
 #include "admin/shell/dispatch.h"
 
 #include "admin/core/globals.h"
+#include "admin/core/sessionmodel.h"
 #include "admin/serverlink/request.h"
-#include "admin/serverlink/sessionmodel.h"
 #include "admin/serverlink/ui/serverviews.h"
 #include "admin/shell/features.h"
 

@@ -1,6 +1,6 @@
 #include "admin/shell/mainframe.h"
 
-#include "admin/admins/rights.h"
+#include "admin/core/rights.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
 

@@ -1,6 +1,6 @@
 #include "admin/shell/menuaccess.h"
 
-#include "admin/admins/rights.h"
+#include "admin/core/rights.h"
 #include "admin/core/servers.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
-#include "admin/admins/rights.h"
 #include "admin/admins/userinfo.h"
 #include "admin/core/addresses.h"
 #include "admin/core/fieldscrambler.h"
-#include "admin/serverlink/sessionmodel.h"
+#include "admin/core/rights.h"
+#include "admin/core/sessionmodel.h"
 
 #include "support.h"
 

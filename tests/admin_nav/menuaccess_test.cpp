@@ -3,8 +3,8 @@
 
 #include "fixture.h"
 
-#include "admin/admins/rights.h"
 #include "admin/core/globals.h"
+#include "admin/core/rights.h"
 #include "admin/core/servers.h"
 #include "admin/shell/menuaccess.h"
 #include "admin/shell/ui/adminviews.h"

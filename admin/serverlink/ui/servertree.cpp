@@ -2,9 +2,9 @@
 
 #include "admin/serverlink/ui/serverviews.h"
 
-#include "admin/admins/rights.h"
 #include "admin/core/globals.h"
 #include "admin/core/mainwindow.h"
+#include "admin/core/rights.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
 #include "admin/serverlink/ui/serverrules.h"

@@ -1,4 +1,4 @@
-#include "admin/serverlink/sessionmodel.h"
+#include "admin/core/sessionmodel.h"
 
 namespace qv::admin {
 

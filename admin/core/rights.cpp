@@ -1,9 +1,9 @@
-#include "admin/admins/rights.h"
+#include "admin/core/rights.h"
 
 #include "admin/core/addresses.h"
 #include "admin/core/globals.h"
 #include "admin/core/servers.h"
-#include "admin/serverlink/sessionmodel.h"
+#include "admin/core/sessionmodel.h"
 
 namespace qv::admin {
 
