@@ -1,6 +1,7 @@
-// Headers precompiled once per Qt library or program instead of parsed in every source file.
-// Each group is taken only when the target can see its module, so one header serves all targets.
-// Keep it to headers that many sources use: an unused header here costs every source that loads it.
+// Qt headers parsed once and reused by every Qt library and program instead of parsed in each
+// source file: the Core group for all of them (qv_pch_qt_core), the Widgets group too for those
+// that link Qt Widgets (qv_pch_qt_widgets, which alone sees that module). Keep it to headers that
+// many sources use: every source that reuses this loads all of it.
 #pragma once
 
 #if __has_include(<QString>)

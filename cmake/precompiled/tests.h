@@ -1,5 +1,5 @@
-// Headers precompiled once per test program: GoogleTest, the Qt headers of qt.h, and QTest where
-// the program links Qt Test.
+// Headers parsed once and reused by the test programs: GoogleTest, and for the Qt ones the
+// headers of qt.h with QTest (qv_pch_tests); the console client's program sees GoogleTest only.
 #pragma once
 
 #include <gmock/gmock.h>

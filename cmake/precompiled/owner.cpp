@@ -1,0 +1,1 @@
+// The source of a target that only owns precompiled headers for others to reuse.
