@@ -192,7 +192,7 @@ TEST_F(HostFile, GatesWriteTheGoldenBytesAndReadBackLessWhatTheyDrop)
         for (const auto& h : original)
             hostEntries.Add(*h, Hosts_Key(h->hostname));
         ASSERT_TRUE(HostGroups_SaveGroup(serverLink(), QStringLiteral("Rich"), useName, showQuit));
-        EXPECT_EQ(sim.readFile(kHosts), qv::admin::test::goldenFile(kRich, build));
+        EXPECT_EQ(sim.readStored(kHosts), qv::admin::test::goldenFile(kRich, build));
 
         loadGroup(QStringLiteral("Rich"));
         dropGated(original, build);
@@ -225,7 +225,7 @@ TEST_F(HostFile, UnreadableHostIsReportedAndWrittenBackUnchanged)
 
     hostEntries.Item(2)->hostAddress = QStringLiteral("10.0.0.40");
     ASSERT_TRUE(HostGroups_SaveGroup(serverLink(), QStringLiteral("G"), false, true));
-    const QByteArray stored = sim.readFile(kHosts);
+    const QByteArray stored = sim.readStored(kHosts);
     // Both hosts left out come back byte for byte, each after the host it followed.
     const QByteArray brokenHost = "<group_host address=\"10.0.0.2\" port=\"23\" emulation=\"5250\" size=\"24x80\">Broken"
                                   "<recognition enabled=\"true\"><screen id=\"S\"><reformat device_cols=\"20\">lost page"

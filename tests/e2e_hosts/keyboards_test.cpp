@@ -101,7 +101,7 @@ TEST_F(KeyboardFiles, ImportAsksAndPutsTheMapLastOnTheServer)
     EXPECT_EQ(asked.first().icon, Icon::Question);
     EXPECT_EQ(asked.first().text, QStringLiteral("You have selected to import this keyboard map:\r\n\r\nDOCK7 (VT100) "
                                                  "Dock Keypad\r\n\r\nDo you wish to proceed?"));
-    const QByteArray stored = sim.readFile(kKeyboards);
+    const QByteArray stored = sim.readStored(kKeyboards);
     EXPECT_EQ(lastMapOf(stored), QStringLiteral("DOCK7"));
     // "VT100" selects no mnemonic table: every mapped key is still stored.
     EXPECT_EQ(storedKeys(stored, QStringLiteral("DOCK7"), QStringLiteral("VT100")),

@@ -484,7 +484,7 @@ TEST_F(LogOn, PasswordNodesOfALegacyServerRewriteItsSettingsFile)
     const int digit = Legacy_KeyDigit(serverStatsReply.upSeconds);
     const QString stored = QString::number(digit) + Legacy_ScramblePassword(QStringLiteral("DOCK7"), digit);
     EXPECT_EQ(currentServer->serverConnListPassword, stored);
-    EXPECT_TRUE(sim.readFile(QStringLiteral("kvradmin.xml")).contains("dmo_password=\"" + stored.toLatin1() + "\""));
+    EXPECT_TRUE(sim.readStored(QStringLiteral("kvradmin.xml")).contains("dmo_password=\"" + stored.toLatin1() + "\""));
     EXPECT_TRUE(messagesTitled(QStringLiteral("Authentication_SaveSettings")).isEmpty());
     setPasswordDialog({});
 }

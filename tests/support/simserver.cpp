@@ -72,6 +72,19 @@ QByteArray SimServer::readFile(const QString& name) const
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QByteArray SimServer::readStored(const QString& name, int stores, int timeoutMs) const
+{
+    waitUntil(
+        [&] {
+            int n = 0;
+            for (const QStringList& line : journal(QStringLiteral("TCP")))
+                n += line.value(2) == QLatin1String("stored");
+            return n >= stores;
+        },
+        timeoutMs);
+    return readFile(name);
+}
+
 QByteArray SimServer::journalBytes() const
 {
     QFile f(dir_.filePath(QStringLiteral("journal.txt")));

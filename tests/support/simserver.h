@@ -33,6 +33,9 @@ public:
     void writeFile(const QString& name, const QByteArray& content) const;
     // The file's bytes, empty when it cannot be read.
     QByteArray readFile(const QString& name) const;
+    // The file once the journal tells that the server has stored `stores` uploads: the sender
+    // is done when its last chunk is confirmed, the server commits the file when it hangs up.
+    QByteArray readStored(const QString& name, int stores = 1, int timeoutMs = 3000) const;
 
     QByteArray journalBytes() const;
     // Journal lines of one kind ("UDP", "TCP", "LOGON", ...), split at tabs, time stamp dropped
