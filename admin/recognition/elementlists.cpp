@@ -6,16 +6,6 @@ namespace qv::admin {
 
 namespace {
 
-template <typename Collection>
-qint16 nextKey(const Collection& items)
-{
-    for (int n = 1; n <= 999; ++n) {
-        if (!items.Exists(QStringLiteral("KEY") + QString::number(n)))
-            return qint16(n);
-    }
-    return 0;
-}
-
 bool shared(const QString& id)
 {
     return id.endsWith(QLatin1Char('$'));
@@ -23,16 +13,16 @@ bool shared(const QString& id)
 
 } // namespace
 
-qint16 ScreenRecoMaint_GetNextElementIndex(const QString& listMode, const clsRecoScreen& screen)
+int ScreenRecoMaint_GetNextElementIndex(const QString& listMode, const clsRecoScreen& screen)
 {
     if (listMode == QLatin1String("Strings"))
-        return nextKey(screen.strings);
+        return RecoElement_NextIndex(screen.strings);
     if (listMode == QLatin1String("HostAPIs"))
-        return nextKey(screen.hostAPIs);
+        return RecoElement_NextIndex(screen.hostAPIs);
     if (listMode == QLatin1String("Responses"))
-        return nextKey(screen.autoresponses);
+        return RecoElement_NextIndex(screen.autoresponses);
     if (listMode == QLatin1String("Modifiers"))
-        return nextKey(screen.inputModifiers);
+        return RecoElement_NextIndex(screen.inputModifiers);
     return 0;
 }
 

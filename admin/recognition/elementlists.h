@@ -13,10 +13,27 @@
 
 namespace qv::admin {
 
-// The smallest n from 1 to 999 such that the working collection of listMode ("Strings",
-// "HostAPIs", "Responses", "Modifiers") of screen has no element keyed "KEY" + n; 0 when every
-// key is in use and in the other modes.
-qint16 ScreenRecoMaint_GetNextElementIndex(const QString& listMode, const clsRecoScreen& screen);
+// The number of the next element key of a collection keyed "KEY" + n: the smallest free n from 1
+// to 999, and once those are all taken the smallest free n above 999 (element keys are never
+// written to hosts.xml, so any free number serves and a new element never meets a taken key).
+// Every adder of strings, host APIs, auto-responses and input modifiers takes its key here.
+template <typename T>
+int RecoElement_NextIndex(const KeyedCollection<T>& items)
+{
+    for (int n = 1;; ++n) {
+        if (!items.Exists(QStringLiteral("KEY") + QString::number(n)))
+            return n;
+    }
+}
+template <typename T>
+QString RecoElement_NextKey(const KeyedCollection<T>& items)
+{
+    return QStringLiteral("KEY") + QString::number(RecoElement_NextIndex(items));
+}
+
+// RecoElement_NextIndex of the working collection of listMode ("Strings", "HostAPIs",
+// "Responses", "Modifiers") of screen; 0 in the other modes.
+int ScreenRecoMaint_GetNextElementIndex(const QString& listMode, const clsRecoScreen& screen);
 
 // "Send Message", "Scanner Control", ... or "Host API #" + number.
 QString ScreenRecoMaint_GetHostAPIDescription(qint16 number);

@@ -41,7 +41,10 @@ TEST(ElementLists, NextKeyIsTheSmallestFreeNumber)
     EXPECT_EQ(ScreenRecoMaint_GetNextElementIndex(QStringLiteral("Variables"), s), 0);
     for (int n = 1; n <= 999; ++n)
         s.inputModifiers.Add(clsRecoInpMod{}, QStringLiteral("KEY") + QString::number(n));
-    EXPECT_EQ(ScreenRecoMaint_GetNextElementIndex(QStringLiteral("Modifiers"), s), 0);
+    // Past 999 the numbers go on: a full screen never hands out a key that is taken.
+    EXPECT_EQ(ScreenRecoMaint_GetNextElementIndex(QStringLiteral("Modifiers"), s), 1000);
+    s.inputModifiers.Remove(QStringLiteral("KEY500"));
+    EXPECT_EQ(RecoElement_NextKey(s.inputModifiers), QStringLiteral("KEY500"));
 }
 
 TEST(ElementLists, HostApiNumbersHaveTheirNames)

@@ -1,0 +1,7 @@
+#include "admin/recognition/editstate.h"
+
+namespace qv::admin {
+
+std::shared_ptr<clsRecoHostAPI> copiedHostAPI;
+
+} // namespace qv::admin
