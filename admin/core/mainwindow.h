@@ -49,6 +49,10 @@ public:
     // Parent of a feature's dialogs, and owner of what lives as long as the window.
     virtual QWidget* dialogParent() = 0;
 
+    // True while Ctrl alone is held in the main list; the session commands with a Ctrl variant
+    // read it and clear it.
+    bool ctlDown = false;
+
 protected:
     MainWindow() = default;
     MainWindow(const MainWindow&) = delete;

@@ -1,8 +1,11 @@
 #include "admin/shell/features.h"
 
 #include "admin/core/servers.h"
+#include "admin/core/sessionmodel.h"
 #include "platform/ui/listview.h"
 
+#include <QHash>
+#include <QMenu>
 #include <QWidget>
 
 namespace qv::admin {
@@ -20,7 +23,28 @@ QString flag(bool on)
     return on ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+QHash<QString, bool>& answers()
+{
+    static QHash<QString, bool> a;
+    return a;
+}
+
+bool answer(const char* name, bool fallback)
+{
+    return answers().value(QString::fromLatin1(name), fallback);
+}
+
 } // namespace
+
+void setFeatureAnswer(const QString& name, bool value)
+{
+    answers().insert(name, value);
+}
+
+void clearFeatureAnswers()
+{
+    answers().clear();
+}
 
 std::shared_ptr<clsTileCollection> copiedTileCol;
 
@@ -91,6 +115,34 @@ bool Connections_TerminateServer()
     return false;
 }
 
+bool Connections_ByGroupSubnetSessions(const QString& kind, const QString& name, const QString& address)
+{
+    noteFeatureCall(QStringLiteral("Connections_ByGroupSubnetSessions"), {kind, name, address});
+    return answer("Connections_ByGroupSubnetSessions", false);
+}
+bool Connections_ByGroupSubnets(const QString& kind, const QString& name)
+{
+    noteFeatureCall(QStringLiteral("Connections_ByGroupSubnets"), {kind, name});
+    return answer("Connections_ByGroupSubnets", false);
+}
+bool Connections_Collect_Reliable()
+{
+    noteFeatureCall(QStringLiteral("Connections_Collect_Reliable"));
+    return answer("Connections_Collect_Reliable", false);
+}
+void Connections_ListLoad() { noteFeatureCall(QStringLiteral("Connections_ListLoad")); }
+void Connections_ListPrint() { noteFeatureCall(QStringLiteral("Connections_ListPrint")); }
+void Connections_ListExport() { noteFeatureCall(QStringLiteral("Connections_ListExport")); }
+void Connections_ProcessMenu(QMenu* sessionMenu)
+{
+    noteFeatureCall(QStringLiteral("Connections_ProcessMenu"), {sessionMenu ? sessionMenu->objectName() : QString()});
+}
+bool Connection_IsAwake(const std::shared_ptr<clsServer>& server, const clsConnection& session)
+{
+    noteFeatureCall(QStringLiteral("Connection_IsAwake"), {server ? server->serverIP : QString(), session.sessionID});
+    return answer("Connection_IsAwake", true);
+}
+
 // --- server configuration ---------------------------------------------------------------------
 void Settings_Configure() { noteFeatureCall(QStringLiteral("Settings_Configure")); }
 void Server_ConfigImportSelect() { noteFeatureCall(QStringLiteral("Server_ConfigImportSelect")); }
@@ -114,6 +166,16 @@ void UserAdmin_User_Delete() { noteFeatureCall(QStringLiteral("UserAdmin_User_De
 void UserAdmin_Group_Create() { noteFeatureCall(QStringLiteral("UserAdmin_Group_Create")); }
 void UserAdmin_Group_Edit() { noteFeatureCall(QStringLiteral("UserAdmin_Group_Edit")); }
 void UserAdmin_Group_Delete() { noteFeatureCall(QStringLiteral("UserAdmin_Group_Delete")); }
+void UserAdmin_Setting_Edit() { noteFeatureCall(QStringLiteral("UserAdmin_Setting_Edit")); }
+bool UserAdmin_ChangeUserStatus(const QString& userId, const QString& status)
+{
+    noteFeatureCall(QStringLiteral("UserAdmin_ChangeUserStatus"), {userId, status});
+    return answer("UserAdmin_ChangeUserStatus", false);
+}
+void UserAdmin_ChangeExpiredPassword(const QString& userId)
+{
+    noteFeatureCall(QStringLiteral("UserAdmin_ChangeExpiredPassword"), {userId});
+}
 
 // --- keyboard maps ----------------------------------------------------------------------------
 void KeyboardList_Configure(const QString& deviceType, const QString& emulation, bool addMap)
@@ -139,6 +201,7 @@ void HostGroups_Delete() { noteFeatureCall(QStringLiteral("HostGroups_Delete"));
 
 // --- recognition screens ----------------------------------------------------------------------
 void ScreenReco_ManageScreenReco() { noteFeatureCall(QStringLiteral("ScreenReco_ManageScreenReco")); }
+void ScreenReco_ManageScreenReco_Update() { noteFeatureCall(QStringLiteral("ScreenReco_ManageScreenReco_Update")); }
 
 // --- screen designer and screen maps ----------------------------------------------------------
 bool ScreenReco_ScreenMaps_Load()
@@ -153,6 +216,8 @@ QString ScreenReco_ScreenMaps_Browse(bool manage, const QString& mapName, qint16
 }
 
 // --- tiles and tap spots ----------------------------------------------------------------------
+void Spots_Configure() { noteFeatureCall(QStringLiteral("Spots_Configure")); }
+bool Spots_HasCopy() { return answer("Spots_HasCopy", false); }
 void Spots_Collections_ListSetup() { noteFeatureCall(QStringLiteral("Spots_Collections_ListSetup")); }
 void Spots_Collections_ListLoad() { noteFeatureCall(QStringLiteral("Spots_Collections_ListLoad")); }
 void Spots_Collection_Add() { noteFeatureCall(QStringLiteral("Spots_Collection_Add")); }
@@ -182,6 +247,12 @@ void DeviceSettings_Configure() { noteFeatureCall(QStringLiteral("DeviceSettings
 void DeviceSettings_Add(const QString& mode) { noteFeatureCall(QStringLiteral("DeviceSettings_Add"), {mode}); }
 void DeviceSettings_Edit() { noteFeatureCall(QStringLiteral("DeviceSettings_Edit")); }
 void DeviceSettings_Delete() { noteFeatureCall(QStringLiteral("DeviceSettings_Delete")); }
+void DeviceMaint_Add() { noteFeatureCall(QStringLiteral("DeviceMaint_Add")); }
+void DeviceMaint_Update() { noteFeatureCall(QStringLiteral("DeviceMaint_Update")); }
+void DeviceMaint_Copy() { noteFeatureCall(QStringLiteral("DeviceMaint_Copy")); }
+void DeviceMaint_Paste() { noteFeatureCall(QStringLiteral("DeviceMaint_Paste")); }
+void DeviceMaint_Delete() { noteFeatureCall(QStringLiteral("DeviceMaint_Delete")); }
+bool DeviceMaint_HasCopy() { return answer("DeviceMaint_HasCopy", false); }
 
 // --- client provisioning ----------------------------------------------------------------------
 void Deployment_Configure() { noteFeatureCall(QStringLiteral("Deployment_Configure")); }
@@ -199,6 +270,20 @@ void Marrowset_Profile_Edit() { noteFeatureCall(QStringLiteral("Marrowset_Profil
 void Marrowset_Profile_Delete() { noteFeatureCall(QStringLiteral("Marrowset_Profile_Delete")); }
 void Reliable_SendFile() { noteFeatureCall(QStringLiteral("Reliable_SendFile")); }
 void Reliable_ReceiveFile() { noteFeatureCall(QStringLiteral("Reliable_ReceiveFile")); }
+void Deployment_Import() { noteFeatureCall(QStringLiteral("Deployment_Import")); }
+void Deployment_Remove() { noteFeatureCall(QStringLiteral("Deployment_Remove")); }
+void Deployment_Save()
+{
+    noteFeatureCall(QStringLiteral("Deployment_Save"), {QString::number(deploymentMaxTransfers)});
+}
+int deploymentMaxTransfers = 0;
+void Reliable_SendDialog(const std::shared_ptr<clsServer>& server, const QString& sessionId,
+                         const QString& deviceType, const QString& ipAddress, const QString& macAddress,
+                         const QString& filePath)
+{
+    noteFeatureCall(QStringLiteral("Reliable_SendDialog"),
+                    {server ? server->serverIP : QString(), sessionId, deviceType, ipAddress, macAddress, filePath});
+}
 
 // --- logs, usage tracking and analytics -------------------------------------------------------
 void UsageTracking_ListProcess(const QString& listKind, const QString& firstKey, const QString& secondKey)
@@ -232,6 +317,35 @@ void TamselServer_Recipient_Delete() { noteFeatureCall(QStringLiteral("TamselSer
 void TamselServer_Test_Email() { noteFeatureCall(QStringLiteral("TamselServer_Test_Email")); }
 void TamselAgent_Configure() { noteFeatureCall(QStringLiteral("TamselAgent_Configure")); }
 void Alerts_Display() { noteFeatureCall(QStringLiteral("Alerts_Display")); }
+void Alerts_Description() { noteFeatureCall(QStringLiteral("Alerts_Description")); }
+void UsageTracking_Delete() { noteFeatureCall(QStringLiteral("UsageTracking_Delete")); }
+void UsageTracking_Setting_Edit() { noteFeatureCall(QStringLiteral("UsageTracking_Setting_Edit")); }
+bool UsageTracking_EditProperties()
+{
+    noteFeatureCall(QStringLiteral("UsageTracking_EditProperties"));
+    return answer("UsageTracking_EditProperties", false);
+}
+bool LogFileGet(const std::shared_ptr<clsServer>& server, QString& logName, const QString& localPath)
+{
+    noteFeatureCall(QStringLiteral("LogFileGet"), {server ? server->serverIP : QString(), logName, localPath});
+    return answer("LogFileGet", false);
+}
+void Logging_Show(const std::shared_ptr<clsServer>& server, const QString& folder, const QString& fileName,
+                  const QString& title, const QString& sessionId, const QString& extra)
+{
+    noteFeatureCall(QStringLiteral("Logging_Show"),
+                    {server ? server->serverIP : QString(), folder, fileName, title, sessionId, extra});
+}
+bool LogFileDelete(const std::shared_ptr<clsServer>& server, const QString& logName)
+{
+    noteFeatureCall(QStringLiteral("LogFileDelete"), {server ? server->serverIP : QString(), logName});
+    return answer("LogFileDelete", false);
+}
+void Logging_ZIP_Server_Logs(QWidget* owner, const std::shared_ptr<clsServer>& server)
+{
+    noteFeatureCall(QStringLiteral("Logging_ZIP_Server_Logs"),
+                    {owner ? owner->objectName() : QString(), server ? server->serverIP : QString()});
+}
 void Logging_ZIP_Session_Logs(QWidget* owner, const std::shared_ptr<clsServer>& server,
                               const QString& logFileSuffix, const QString& sessionId)
 {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+class QMenu;
 class QWidget;
 
 namespace qv::ui {
@@ -24,6 +25,7 @@ class ListView;
 namespace qv::admin {
 
 class clsServer;
+class clsConnection;
 
 // --- calls noted by the entry points below ----------------------------------------------------
 struct FeatureCall {
@@ -36,6 +38,11 @@ void noteFeatureCall(const QString& name, const QStringList& args = {});
 // Runs after each noted call; a test throws from it to play a feature's unexpected failure.
 // Empty = none.
 void setFeatureCallObserver(std::function<void(const FeatureCall&)> observer);
+// What the entry points below that answer true or false give until their subsystem is built;
+// a test sets an answer to follow the caller's other branch. clearFeatureAnswers restores the
+// defaults.
+void setFeatureAnswer(const QString& name, bool answer);
+void clearFeatureAnswers();
 
 // --- live sessions of the current server --------------------------------------------------------
 void Connections_DisplayAll();
@@ -60,6 +67,20 @@ void Connections_TransferSession();
 void Connections_LaunchMobi();
 // True when the stop request was sent.
 bool Connections_TerminateServer();
+// Sessions of one group, subnet or device (kind "S", "T", "G", "U" or "A" for all); true when
+// the list arrived.
+bool Connections_ByGroupSubnetSessions(const QString& kind, const QString& name, const QString& address);
+// Subnets of one device type ("T") or device group ("G").
+bool Connections_ByGroupSubnets(const QString& kind, const QString& name);
+// The whole session list of a server before build 129, then its display.
+bool Connections_Collect_Reliable();
+void Connections_ListLoad();
+void Connections_ListPrint();
+void Connections_ListExport();
+// Sets which entries of the session menu the selected sessions get and shows it at the pointer.
+void Connections_ProcessMenu(QMenu* sessionMenu);
+// True when a command may go to the session's device (asks when it was last seen asleep).
+bool Connection_IsAwake(const std::shared_ptr<clsServer>& server, const clsConnection& session);
 
 // --- server configuration ---------------------------------------------------------------------
 void Settings_Configure();
@@ -78,6 +99,10 @@ void UserAdmin_User_Delete();
 void UserAdmin_Group_Create();
 void UserAdmin_Group_Edit();
 void UserAdmin_Group_Delete();
+void UserAdmin_Setting_Edit();
+// status "enable", "disable" or "expire"; true when the server took it.
+bool UserAdmin_ChangeUserStatus(const QString& userId, const QString& status);
+void UserAdmin_ChangeExpiredPassword(const QString& userId);
 
 // --- keyboard maps ----------------------------------------------------------------------------
 void KeyboardList_Configure(const QString& deviceType, const QString& emulation, bool addMap);
@@ -97,6 +122,7 @@ void HostGroups_Delete();
 
 // --- recognition screens ----------------------------------------------------------------------
 void ScreenReco_ManageScreenReco();
+void ScreenReco_ManageScreenReco_Update();
 
 // --- screen designer and screen maps ----------------------------------------------------------
 bool ScreenReco_ScreenMaps_Load();
@@ -111,6 +137,9 @@ public:
 // The tile paste buffer: the collection last copied, none until one is.
 extern std::shared_ptr<clsTileCollection> copiedTileCol;
 
+void Spots_Configure();
+// The tap-spot paste buffer holds a collection.
+bool Spots_HasCopy();
 void Spots_Collections_ListSetup();
 void Spots_Collections_ListLoad();
 void Spots_Collection_Add();
@@ -133,6 +162,13 @@ void DeviceSettings_Configure();
 void DeviceSettings_Add(const QString& mode);
 void DeviceSettings_Edit();
 void DeviceSettings_Delete();
+void DeviceMaint_Add();
+void DeviceMaint_Update();
+void DeviceMaint_Copy();
+void DeviceMaint_Paste();
+void DeviceMaint_Delete();
+// The device-group paste buffer holds a group.
+bool DeviceMaint_HasCopy();
 
 // --- client provisioning ----------------------------------------------------------------------
 void Deployment_Configure();
@@ -147,6 +183,16 @@ void Marrowset_Profile_Edit();
 void Marrowset_Profile_Delete();
 void Reliable_SendFile();
 void Reliable_ReceiveFile();
+void Deployment_Import();
+void Deployment_Remove();
+// Writes deploy.xml with deploymentMaxTransfers and uploads it.
+void Deployment_Save();
+// The deployment's maximum of concurrent transfers, as deploy.xml holds it.
+extern int deploymentMaxTransfers;
+// The Transfer File to Device dialog for one session with the file filled in.
+void Reliable_SendDialog(const std::shared_ptr<clsServer>& server, const QString& sessionId,
+                         const QString& deviceType, const QString& ipAddress, const QString& macAddress,
+                         const QString& filePath);
 
 // --- logs, usage tracking and analytics -------------------------------------------------------
 void UsageTracking_ListProcess(const QString& listKind, const QString& firstKey, const QString& secondKey);
@@ -165,6 +211,20 @@ void TamselServer_Recipient_Delete();
 void TamselServer_Test_Email();
 void TamselAgent_Configure();
 void Alerts_Display();
+void Alerts_Description();
+void UsageTracking_Delete();
+void UsageTracking_Setting_Edit();
+// True when the device's tracked properties were changed.
+bool UsageTracking_EditProperties();
+// Fetches a server log into localPath (a folder, or a file for screen maps); true on success. A
+// screen-dump name gets ".txt" appended, in logName too.
+bool LogFileGet(const std::shared_ptr<clsServer>& server, QString& logName, const QString& localPath);
+// Shows a fetched log in the log viewer.
+void Logging_Show(const std::shared_ptr<clsServer>& server, const QString& folder, const QString& fileName,
+                  const QString& title, const QString& sessionId, const QString& extra);
+// Asks the server to delete one of its logs; true when it did.
+bool LogFileDelete(const std::shared_ptr<clsServer>& server, const QString& logName);
+void Logging_ZIP_Server_Logs(QWidget* owner, const std::shared_ptr<clsServer>& server);
 void Logging_ZIP_Session_Logs(QWidget* owner, const std::shared_ptr<clsServer>& server,
                               const QString& logFileSuffix, const QString& sessionId);
 

@@ -93,6 +93,12 @@ void applyMenuAccess(QObject* root, const QList<MenuItemAccess>& items)
             action->setVisible(*item.visible);
         if (item.enabled)
             action->setEnabled(*item.enabled);
+        if (item.caption)
+            action->setText(*item.caption);
+        if (item.checked) {
+            action->setCheckable(true);
+            action->setChecked(*item.checked);
+        }
     }
 }
 

@@ -28,13 +28,16 @@ struct MenuItemAccess {
     QString name;
     std::optional<bool> visible;
     std::optional<bool> enabled;
+    std::optional<QString> caption;
+    std::optional<bool> checked;
 };
 
 // The entries in the order they are set.
 QList<MenuItemAccess> menuAccess(const MenuAccessInput& input);
 
 // Sets the states on the actions below root whose object names are the entries' names (a menu's
-// own action carries the menu's name). Entries without an action are passed over.
+// own action carries the menu's name). Entries without an action are passed over. A checked
+// state makes the entry checkable.
 void applyMenuAccess(QObject* root, const QList<MenuItemAccess>& items);
 
 } // namespace qv::admin

@@ -17,7 +17,25 @@ bool startDetached(const QString& program, const QStringList& arguments, const Q
     return process.startDetached();
 }
 
+std::function<bool(const QString&, const QStringList&)>& starter()
+{
+    static std::function<bool(const QString&, const QStringList&)> s;
+    return s;
+}
+
 } // namespace
+
+bool startProgram(const QString& program, const QStringList& arguments)
+{
+    if (starter())
+        return starter()(program, arguments);
+    return startDetached(program, arguments, {});
+}
+
+void setProgramStarter(std::function<bool(const QString&, const QStringList&)> s)
+{
+    starter() = std::move(s);
+}
 
 bool shellOpen(const QString& fileOrUrl)
 {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace qv::os {
 
@@ -18,5 +21,11 @@ bool shellOpen(const QString& fileOrUrl);
 // be started or the verb is not one of these.
 bool shellExecute(const QString& verb, const QString& file, const QString& parameters = {},
                   const QString& workingFolder = {});
+
+// Starts a program with an argument list, never through a shell, and does not wait for it.
+// false when it could not be started.
+bool startProgram(const QString& program, const QStringList& arguments);
+// Tests take the place of the start (and record what would run); unset restores it.
+void setProgramStarter(std::function<bool(const QString& program, const QStringList& arguments)> starter);
 
 }  // namespace qv::os

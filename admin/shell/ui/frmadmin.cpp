@@ -14,6 +14,7 @@
 #include "admin/shell/mainframe.h"
 #include "admin/shell/menuaccess.h"
 #include "admin/shell/ui/adminviews.h"
+#include "admin/shell/ui/listcommands.h"
 #include "admin/shell/ui/logo.h"
 #include "admin/shell/ui/treenav.h"
 #include "common/placement_widget.h"
@@ -32,6 +33,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -266,6 +268,8 @@ FrmAdmin::FrmAdmin(QWidget* parent) : QMainWindow(parent)
     tmrPopup->setSingleShot(true);
     connect(tmrPopup, &QTimer::timeout, this, &FrmAdmin::tmrPopup_Timer);
     createMenus();
+    createPopupMenus(*this);
+    installListEvents(*this);
 
     const QRect design = ui::twipsToPixels({0, 0, double(kDesignWidth), double(kDesignHeight)}, this);
     resize(design.size());
@@ -481,13 +485,37 @@ void FrmAdmin::createMenus()
     item(servers, "mnuServerEdit", QStringLiteral("&Edit"));
     item(servers, "mnuServerDelete", QStringLiteral("&Delete"));
     item(servers, "mnuServerQuickAdd", QStringLiteral("&Quick Connect"));
+    servers->addSeparator()->setObjectName(QStringLiteral("mnuServerSep"));
     QMenu* files = menu(servers, "mnuServerFiles", QStringLiteral("&Configuration"));
     verb(item(files, "mnuServerExport", QStringLiteral("&Export")), "Config_Export");
     verb(item(files, "mnuServerImport", QStringLiteral("&Import")), "Config_Import");
+    servers->addSeparator()->setObjectName(QStringLiteral("mnuServerSep1"));
     item(servers, "mnuServerPrintList", QStringLiteral("&Print List"));
     item(servers, "mnuServerExportList", QStringLiteral("&Export List"));
     item(servers, "mnuServerLogOff", QStringLiteral("&Log Off"));
-    item(servers, "mnuServerPopRefresh", QStringLiteral("&Refresh List"))->setVisible(false);
+    QAction* sepRefresh = servers->addSeparator();
+    sepRefresh->setObjectName(QStringLiteral("mnuServerSepRefresh"));
+    sepRefresh->setVisible(false);
+    QAction* popRefresh = item(servers, "mnuServerPopRefresh", QStringLiteral("&Refresh List"));
+    popRefresh->setVisible(false);
+    connect(popRefresh, &QAction::triggered, this, [] { Servers_QueryAll(); });
+
+    QMenu* viewMenu = menu(bar, "mnuView", QStringLiteral("&View"));
+    QAction* refresh = item(viewMenu, "mnuServerRefresh", QStringLiteral("&Refresh List"));
+    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    refresh->setShortcutContext(Qt::WindowShortcut);
+    connect(refresh, &QAction::triggered, this, [this] { Admin_RefreshList(*this); });
+    QAction* displayList = item(viewMenu, "mnuServerDisplayList", QStringLiteral("Display Server &List"));
+    connect(displayList, &QAction::triggered, this, [] {
+        try {
+            if (currentView != QLatin1String("servers")) {
+                Servers_ListSetup();
+                Servers_ListLoad(false);
+            }
+        } catch (...) {
+        }
+    });
+    viewMenu->addAction(mnuServerShowTree);
 
     QMenu* manage = menu(bar, "mnuManage", QStringLiteral("&Manage"));
     QMenu* connections = menu(manage, "mnuConnections", QStringLiteral("&Connections"));

@@ -1,0 +1,406 @@
+// The main window's list and tree on the mouse and the keyboard: refresh by view, Enter and
+// double-click, Ctrl flag and Ctrl+Alt+U, context menus opened through the pop-up seam, header
+// clicks kept in the INI file, dropped files and the pop-up entries with their own dialogs.
+
+#include "fixture.h"
+
+#include "admin/core/globals.h"
+#include "admin/core/rights.h"
+#include "admin/core/servers.h"
+#include "admin/core/sessionmodel.h"
+#include "admin/core/startup.h"
+#include "admin/core/ui/popupmenu.h"
+#include "admin/serverlink/linkstate.h"
+#include "admin/serverlink/replies.h"
+#include "admin/serverlink/request.h"
+#include "admin/serverlink/ui/serverviews.h"
+#include "admin/shell/ui/adminviews.h"
+#include "admin/shell/ui/frmadmin.h"
+#include "admin/shell/ui/listcommands.h"
+#include "platform/ini/profile.h"
+#include "platform/os/shell.h"
+#include "platform/ui/listview.h"
+#include "platform/ui/treeview.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QSet>
+#include <QTest>
+
+namespace qv::admin::test {
+namespace {
+
+class ListCommands : public NavFixture {
+protected:
+    void SetUp() override
+    {
+        NavFixture::SetUp();
+        setPopupMenuShower([this](QMenu* menu, const QPoint&) {
+            Q_EMIT menu->aboutToShow();
+            shown.append(menu->objectName());
+        });
+        setRightsCheck([this](int r) { return granted.contains(r); });
+    }
+    void TearDown() override
+    {
+        setPopupMenuShower({});
+        os::setProgramStarter({});
+        clearFeatureAnswers();
+        serverLink().currentConnections.Clear();
+        NavFixture::TearDown();
+    }
+
+    // Fills the main list with rows keyed and labelled as given and shows view.
+    void showRows(const char* view, const QList<QPair<QString, QStringList>>& rows)
+    {
+        currentView = QString::fromLatin1(view);
+        ui::ListView* list = window->lvAdmin;
+        list->clearRows();
+        list->clearColumns();
+        for (int i = 0; i < 6; ++i)
+            list->addColumn(QStringLiteral("C%1").arg(i + 1));
+        for (const auto& r : rows)
+            list->addRow(r.first, r.second.value(0), r.second.mid(1));
+    }
+    void select(const QString& key) { window->lvAdmin->setCurrentRow(window->lvAdmin->row(key)); }
+    QAction* action(const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
+    void rightClickRow(const QString& key)
+    {
+        ui::ListView* list = window->lvAdmin;
+        const QRect r = list->visualItemRect(list->row(key));
+        lvAdmin_MouseDown(*window, Qt::RightButton, r.center());
+    }
+
+    // Keys reach a shown window through its focus widget: the list.
+    void activate()
+    {
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        window->lvAdmin->setFocus();
+    }
+
+    QStringList shown;
+    QSet<int> granted;
+};
+
+TEST_F(ListCommands, RefreshByView)
+{
+    struct Case {
+        const char* view;
+        QList<FeatureCall> calls;
+    };
+    const QList<Case> cases = {
+        {"alerts", {call("Alerts_Display")}},
+        {"groups_devicetype", {call("Connections_ByGroup", {"T"})}},
+        {"connections", {call("Connections_ByGroupSubnetSessions", {"A", "", ""})}},
+        {"statistics", {call("UsageTracking_ListProcess", {"", "", ""})}},
+        {"marrowcall", {call("Marrowset_Configure", {"marrowcall"})}},
+        {"administrator_groups", {call("UserAdmin_Groups_ListProcess", {"true"})}},
+        {"tapspots", {}},
+        {"usage_settings", {}},
+    };
+    activate();
+    for (const Case& c : cases) {
+        featureCalls().clear();
+        currentView = QString::fromLatin1(c.view);
+        QTest::keyClick(window, Qt::Key_F5);
+        EXPECT_EQ(featureCalls(), c.calls) << c.view;
+    }
+}
+
+TEST_F(ListCommands, SessionRefreshRepeatsTheTagOfSixtySixCharacters)
+{
+    currentView = QStringLiteral("connections");
+    const QString tag = QStringLiteral("G") + QStringLiteral("Dock doors").leftJustified(50) + QStringLiteral("10.1.2").leftJustified(15);
+    ASSERT_EQ(tag.size(), 66);
+    for (const QString& t : {tag, tag + QStringLiteral("x"), tag.left(65), QStringLiteral("T")}) {
+        featureCalls().clear();
+        window->lvAdmin->setTag(t);
+        popConnectionsRefresh_Click(*window);
+        if (t.size() == 66)
+            EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Connections_ByGroupSubnetSessions", {"G", "Dock doors", "10.1.2"})}));
+        else if (t == QLatin1String("T"))
+            EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Connections_ByGroup", {"T"})}));
+        else
+            EXPECT_TRUE(featureCalls().isEmpty()) << t.size();
+    }
+}
+
+TEST_F(ListCommands, DoubleClickAndEnterByView)
+{
+    struct Case {
+        const char* view;
+        const char* key;
+        QStringList row;
+        QSet<int> rights;
+        QList<FeatureCall> calls;
+    };
+    const QList<Case> cases = {
+        {"manage", "connections", {"Connections"}, {}, {call("Connections_Group_ListSetup"), call("Connections_Group_ListLoad", {"lvAdmin"})}},
+        {"groups", "by_devicetype1", {"Device Types"}, {}, {call("Connections_ByGroup", {"T"})}},
+        {"groups_subnet", "s", {"10.0.0"}, {}, {call("Connections_ByGroupSubnetSessions", {"S", "", "10.0.0"})}},
+        {"emulation_settings", "tap_spots", {"Tap Spots"}, {}, {call("Spots_Configure")}},
+        {"hosts", "h", {"Main"}, {}, {}},
+        {"hosts", "h", {"Main"}, {RIGHT_HOSTS_VIEW}, {call("HostGroups_Edit")}},
+        {"administrator_users", "u", {"admin", "Administrator"}, {}, {}},
+        {"administrator_users", "u", {"jdoe", "User"}, {}, {call("UserAdmin_User_Edit")}},
+        {"tracked_groupings", "tracked_division7", {"Division"}, {}, {call("UsageTracking_ListProcess", {"tracked_division", "", ""})}},
+        {"tracked_location", "l", {"Berlin"}, {}, {call("UsageTracking_ListProcess", {"tracked_location_by", "", ""})}},
+        {"alerts", "a", {"Alert"}, {}, {call("Alerts_Description")}},
+    };
+    for (const Case& c : cases) {
+        granted = c.rights;
+        showRows(c.view, {{QString::fromLatin1(c.key), c.row}});
+        featureCalls().clear();
+        QTest::keyClick(window->lvAdmin, Qt::Key_Return);
+        EXPECT_TRUE(featureCalls().isEmpty()) << c.view << ": Enter without a selection";
+        select(QString::fromLatin1(c.key));
+        QTest::keyClick(window->lvAdmin, Qt::Key_Return);
+        EXPECT_EQ(featureCalls(), c.calls) << c.view << " Enter";
+        featureCalls().clear();
+        lvAdmin_DblClick(*window);
+        EXPECT_EQ(featureCalls(), c.calls) << c.view << " double-click";
+    }
+}
+
+TEST_F(ListCommands, CtrlFlagAndTheBusyEscape)
+{
+    activate();
+    QTest::keyPress(window->lvAdmin, Qt::Key_Control, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->ctlDown);
+    QTest::keyRelease(window->lvAdmin, Qt::Key_Control);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->ctlDown);
+    QTest::keyPress(window->lvAdmin, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->ctlDown);
+
+    SetCommsBusy(true);
+    ASSERT_TRUE(commsBusy);
+    QTest::keyClick(window, Qt::Key_U, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(commsBusy);
+    EXPECT_TRUE(featureCalls().isEmpty());
+}
+
+TEST_F(ListCommands, RightClicksOpenTheMenuOfTheView)
+{
+    granted = {RIGHT_KEYMAPS_ADD, RIGHT_KEYMAPS_EDIT};
+    showRows("keyboards", {{"k1", {"Map 1"}}, {"k2", {"Map 2"}}, {"k3", {"Map 3"}}});
+    window->lvAdmin->setMultiSelect(true);
+    select(QStringLiteral("k1"));
+    window->lvAdmin->setRowSelected(window->lvAdmin->row(QStringLiteral("k2")), true);
+    rightClickRow(QStringLiteral("k2"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("popKeyboards")});
+    EXPECT_EQ(action("popKeyboardCopy")->text(), QStringLiteral("&Compare"));
+    EXPECT_TRUE(action("popKeyboardCopy")->isEnabled());
+    action("popKeyboardCopy")->trigger();
+    EXPECT_EQ(window->popMode, QStringLiteral("Compare"));
+
+    // A right-click on an unselected row selects it alone.
+    rightClickRow(QStringLiteral("k3"));
+    EXPECT_EQ(window->lvAdmin->selectedCount(), 1);
+    EXPECT_EQ(action("popKeyboardCopy")->text(), QStringLiteral("&Copy"));
+
+    // The session list with a row hands its menu to the live-sessions feature.
+    shown.clear();
+    showRows("connections", {{"00042", {"00042"}}});
+    featureCalls().clear();
+    rightClickRow(QStringLiteral("00042"));
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Connections_ProcessMenu", {"popConnection"})}));
+    EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(ListCommands, ServerListClickMakesTheServerCurrentAndTheServersMenuSetsConfiguration)
+{
+    Servers_TreeLoad();
+    Servers_ListSetup();
+    Servers_ListLoad(false);
+    ui::ListView* list = window->lvAdmin;
+    ui::ListRow* beta = nullptr;
+    for (ui::ListRow* r : list->rows())
+        if (r->subItems().value(0) == QLatin1String("10.0.0.2"))
+            beta = r;
+    ASSERT_NE(beta, nullptr);
+    lvAdmin_MouseDown(*window, Qt::LeftButton, list->visualItemRect(beta).center());
+    EXPECT_EQ(currentServer, serverB);
+    EXPECT_EQ(window->tvAdmin->selectedNode()->key(), QStringLiteral("IP-10.0.0.2"));
+    EXPECT_TRUE(shown.isEmpty());
+
+    // Empty space: the Servers menu, whose opening rule wants both rights for Configuration.
+    granted = {RIGHT_SERVER_SETTINGS_EDIT};
+    lvAdmin_MouseDown(*window, Qt::RightButton, QPoint(5, list->viewport()->height() - 2));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("mnuServers")});
+    EXPECT_FALSE(action("mnuServerFiles")->isEnabled());
+    EXPECT_EQ(action("mnuServerLogOff")->text(), QStringLiteral("&Log Off"));
+    granted = {RIGHT_SERVER_SETTINGS_EDIT, RIGHT_SERVER_IMPORT_EXPORT};
+    lvAdmin_MouseDown(*window, Qt::RightButton, QPoint(5, list->viewport()->height() - 2));
+    EXPECT_TRUE(action("mnuServerFiles")->isEnabled());
+}
+
+TEST_F(ListCommands, TreeRightClickOnAnotherServerMakesItCurrentFirst)
+{
+    Servers_TreeLoad();
+    ui::TreeView* tree = window->tvAdmin;
+    ui::TreeNode* beta = tree->node(QStringLiteral("IP-10.0.0.2"));
+    ASSERT_NE(beta, nullptr);
+    tree->expandAll();
+    const QPoint at = tree->visualItemRect(beta).center();
+    tvAdmin_MouseDown(*window, Qt::RightButton, Qt::ControlModifier, at);
+    EXPECT_EQ(currentServer, serverA);
+    EXPECT_TRUE(shown.isEmpty());
+    commsBusy = true;
+    tvAdmin_MouseDown(*window, Qt::RightButton, Qt::NoModifier, at);
+    commsBusy = false;
+    EXPECT_TRUE(shown.isEmpty());
+    tvAdmin_MouseDown(*window, Qt::RightButton, Qt::NoModifier, at);
+    EXPECT_EQ(currentServer, serverB);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("mnuServers")});
+    EXPECT_TRUE(action("mnuServerFiles")->isVisible());
+
+    // The root stays expanded.
+    ui::TreeNode* root = tree->node(QStringLiteral("root"));
+    root->setExpanded(false);
+    EXPECT_TRUE(root->isExpanded());
+}
+
+TEST_F(ListCommands, HeaderClicksKeepTheirSortPair)
+{
+    showRows("statistics", {{"a", {"x", "2"}}, {"b", {"y", "10"}}});
+    window->lvAdmin->setSortKey(0);
+    window->lvAdmin->setSortOrder(Qt::AscendingOrder);
+    lvAdmin_ColumnClick(*window, 1);
+    EXPECT_EQ(ini::getString(iniPath(), QStringLiteral("View_UsageStats"), QStringLiteral("sort_column"), {}),
+              QStringLiteral("2~0"));
+    EXPECT_EQ(window->lvAdmin->sortOrder(), Qt::DescendingOrder);
+
+    showRows("servers", {{"a", {"Alpha", "10.0.0.1"}}, {"b", {"Beta", "10.0.0.2"}}});
+    window->lvAdmin->sortBy(0, Qt::AscendingOrder);
+    lvAdmin_ColumnClick(*window, 1);
+    lvAdmin_ColumnClick(*window, 1);
+    EXPECT_EQ(ini::getString(iniPath(), QStringLiteral("SERVERS"), QStringLiteral("sort_column"), {}),
+              QStringLiteral("1~1"));
+    EXPECT_EQ(serverSortColumn, 1);
+    EXPECT_EQ(serverSortOrder, 1);
+    EXPECT_EQ(window->lvAdmin->rowAt(0)->key(), QStringLiteral("b"));
+}
+
+TEST_F(ListCommands, DroppedFilesGoToTheSessionsSendDialog)
+{
+    granted = {RIGHT_CONN_FILE_TRANSFER};
+    const QString none;
+    ASSERT_TRUE(serverLink().currentConnections.Add(
+        none, QStringLiteral("10.0.0.77"), none, none, QStringLiteral("CK65"), QStringLiteral("00042"), none, none,
+        QStringLiteral("00A0F8123456"), none, none, none, none, none, none, none, none, none, none, none, none, none,
+        none, none, none, QStringLiteral("00042")));
+    showRows("connections", {{"00042", {"00042"}}});
+    const QPoint at = window->lvAdmin->visualItemRect(window->lvAdmin->row(QStringLiteral("00042"))).center();
+
+    lvAdmin_OLEDragDrop(*window, {QStringLiteral("/tmp/a"), QStringLiteral("/tmp/b")}, at);
+    ASSERT_EQ(prompts().calls.size(), 1);
+    EXPECT_EQ(prompts().calls[0].title, QStringLiteral("Drag and Drop File Transfer"));
+    EXPECT_TRUE(window->lvAdmin->row(QStringLiteral("00042"))->isSelected());
+    EXPECT_TRUE(featureCalls().isEmpty());
+
+    lvAdmin_OLEDragDrop(*window, {QStringLiteral("/tmp/a")}, QPoint(5, window->lvAdmin->viewport()->height() - 2));
+    EXPECT_TRUE(featureCalls().isEmpty());
+
+    lvAdmin_OLEDragDrop(*window, {QStringLiteral("/tmp/a")}, at);
+    EXPECT_EQ(featureCalls().last(),
+              call("Reliable_SendDialog", {"10.0.0.1", "00042", "CK65", "10.0.0.77", "00A0F8123456", "/tmp/a"}));
+}
+
+TEST_F(ListCommands, StartConsoleSessionWritesTheClientIniAndStartsTheMonitor)
+{
+    serverA->serverIP = QStringLiteral("127.0.0.1");
+    serverA->serverPort = QStringLiteral("3999");
+    const QString clientIni = programFolder() + QStringLiteral("/quorvant.ini");
+    const bool hadIni = QFile::exists(clientIni);
+    QByteArray before;
+    if (hadIni) {
+        QFile f(clientIni);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        before = f.readAll();
+    }
+    QString program;
+    QStringList args;
+    os::setProgramStarter([&](const QString& p, const QStringList& a) {
+        program = p;
+        args = a;
+        return true;
+    });
+    action("popConnectionsConsoleSession")->trigger();
+    EXPECT_TRUE(program.endsWith(QStringLiteral("/monitor")));
+    EXPECT_EQ(args, (QStringList{QStringLiteral("/ha:127.0.0.1"), QStringLiteral("/hp:3999")}));
+    EXPECT_EQ(ini::getString(clientIni, QStringLiteral("defaults"), QStringLiteral("always_connect"), {}),
+              QStringLiteral("1"));
+    if (hadIni) {
+        QFile f(clientIni);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    } else {
+        QFile::remove(clientIni);
+    }
+}
+
+TEST_F(ListCommands, SetMaxTransfersAsksUntilTheNumberIsInRange)
+{
+    struct Case {
+        QList<std::optional<QString>> answers;
+        int warnings;
+        QList<FeatureCall> calls;
+        int kept;
+    };
+    const QList<Case> cases = {
+        {{QStringLiteral("0"), QStringLiteral("1")}, 1, {call("Deployment_Save", {"1"})}, 1},
+        {{QStringLiteral("1000")}, 0, {call("Deployment_Save", {"1000"})}, 1000},
+        {{QStringLiteral("1001"), std::nullopt}, 1, {}, 5},
+        {{QStringLiteral("12ab")}, 0, {call("Deployment_Save", {"12"})}, 12},
+        {{QString()}, 0, {}, 5},
+    };
+    for (const Case& c : cases) {
+        deploymentMaxTransfers = 5;
+        featureCalls().clear();
+        prompts().calls.clear();
+        prompts().inputs = c.answers;
+        action("popDeploySetMaxTransfers")->trigger();
+        EXPECT_EQ(prompts().callsOf(QStringLiteral("message")).size(), c.warnings);
+        EXPECT_EQ(featureCalls(), c.calls);
+        EXPECT_EQ(deploymentMaxTransfers, c.kept);
+    }
+    // The rejected answer is offered again.
+    deploymentMaxTransfers = 5;
+    prompts().calls.clear();
+    prompts().inputs = {QStringLiteral("1001"), std::nullopt};
+    action("popDeploySetMaxTransfers")->trigger();
+    ASSERT_EQ(prompts().callsOf(QStringLiteral("input")).size(), 2);
+    EXPECT_EQ(prompts().callsOf(QStringLiteral("input"))[1].extra, QStringLiteral("1001"));
+}
+
+TEST_F(ListCommands, SubnetDescriptionIsStoredTrimmed)
+{
+    showRows("groups_subnet", {{"s", {"10.1.2", "old"}}});
+    select(QStringLiteral("s"));
+    prompts().inputs = {QStringLiteral("  Dock doors  ")};
+    action("popSubnetEdit")->trigger();
+    EXPECT_EQ(ini::getString(iniPath(), QStringLiteral("SUBNETS"), QStringLiteral("10.1.2"), {}), QStringLiteral("Dock doors"));
+    EXPECT_EQ(window->lvAdmin->row(QStringLiteral("s"))->subItems().value(0), QStringLiteral("Dock doors"));
+}
+
+TEST_F(ListCommands, ClearAlertsEmptiesTheListOnlyWhenTheServerDeleted)
+{
+    showRows("alerts", {{"a", {"Alert"}}});
+    action("popAlertsClear")->trigger();
+    EXPECT_EQ(window->lvAdmin->rowCount(), 1);
+    EXPECT_EQ(prompts().calls.last().text, QStringLiteral("Server Alerts could not be cleared"));
+    setFeatureAnswer(QStringLiteral("LogFileDelete"), true);
+    action("popAlertsClear")->trigger();
+    EXPECT_EQ(window->lvAdmin->rowCount(), 0);
+    EXPECT_EQ(prompts().calls.last().text, QStringLiteral("Server Alerts Cleared"));
+    EXPECT_EQ(featureCalls().last(), call("LogFileDelete", {"10.0.0.1", "QuorvantisAlerts.log"}));
+}
+
+} // namespace
+} // namespace qv::admin::test
