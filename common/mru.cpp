@@ -35,7 +35,14 @@ void mruAdd(const QString& iniPath, QStringList& list, const QString& server)
     }
     list.prepend(server);
 
-    bool ok = qv::ini::deleteSection(iniPath, kSection);
+    // Only the mru keys go: the section also keeps other settings (sort_column).
+    bool ok = true;
+    for (const QString& key : qv::ini::keys(iniPath, kSection)) {
+        const QString k = key.toLower();
+        bool number = false;
+        if (k.startsWith(QLatin1String("mru")) && (k.mid(3).toInt(&number), number))
+            ok = ok && qv::ini::deleteKey(iniPath, kSection, key);
+    }
     for (int n = 1; ok && n <= kMruMax && n <= list.size(); ++n)
         ok = qv::ini::writeString(iniPath, kSection, mruKey(n), list.at(n - 1));
     if (!ok) {

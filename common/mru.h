@@ -15,7 +15,8 @@ inline constexpr int kMruMax = 100;
 QStringList mruLoad(const QString& iniPath);
 
 // Removes every entry equal to server (blanks trimmed, case ignored), puts server as given at the
-// front, empties [SERVERS] and writes the list in order, at most 100 keys. A failed write shows
+// front, removes every mru key of [SERVERS] (other keys stay) and writes the list in order, at
+// most 100 keys. A failed write shows
 // the error box titled " mruAdd " and keeps the list in memory.
 void mruAdd(const QString& iniPath, QStringList& list, const QString& server);
 

@@ -2,12 +2,10 @@
 
 #include "admin/core/globals.h"
 #include "admin/core/startup.h"
-#include "common/mru.h"
 #include "platform/ini/profile.h"
 
 namespace qv::admin {
 
-QStringList mruServers;
 QStringList halcyraCompanies;
 QStringList halcyraSystems;
 QStringList halcyraEvents;
@@ -29,11 +27,6 @@ QStringList readNumberedKeys(const QString& section, const QString& prefix, int 
 }
 
 } // namespace
-
-void mruLoad()
-{
-    mruServers = common::mruLoad(iniPath());
-}
 
 void mHalcyraApi_mruLoad()
 {

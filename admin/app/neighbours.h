@@ -6,6 +6,7 @@
 
 #include "admin/serverlink/ui/frmserverip.h"
 #include "admin/serverlink/ui/serverviews.h"
+#include "admin/core/ui/recentservers.h"
 
 #include <QList>
 #include <QStringList>
@@ -13,10 +14,6 @@
 #include <memory>
 
 namespace qv::admin {
-
-// Recently used server addresses, most recent first ([SERVERS] mru1..mru100).
-extern QStringList mruServers;
-void mruLoad();
 
 // Recently used host-API companies, systems and events ([HALCYRA_COMPANIES] companies1..100,
 // [HALCYRA_SYSTEMS] systems1..100, [HALCYRA_EVENTS] events1 onward).

@@ -9,8 +9,8 @@ namespace qv::admin {
 
 namespace {
 
-// "*.*" would miss names without a dot here, so all files are "*".
-const QString kAllFiles = QStringLiteral("All Files (*)");
+// The dialog itself lets "*.*" match names without a dot too.
+const QString kAllFiles = QStringLiteral("All Files (*.*)");
 
 } // namespace
 

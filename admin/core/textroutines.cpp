@@ -241,4 +241,20 @@ QString Caption_AddRgbTag3(const QString& background, const QString& captionColo
                       caption);
 }
 
+double Val(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype end = 0;
+    if (end < t.size() && (t.at(end) == QLatin1Char('-') || t.at(end) == QLatin1Char('+')))
+        ++end;
+    bool point = false;
+    while (end < t.size() && (t.at(end).isDigit() || (t.at(end) == QLatin1Char('.') && !point))) {
+        point = point || t.at(end) == QLatin1Char('.');
+        ++end;
+    }
+    bool ok = false;
+    const double v = t.left(end).toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
 } // namespace qv::admin

@@ -14,6 +14,10 @@ namespace qv::admin {
 inline constexpr int kStrBuilderStep = 1024;
 
 // Used length 0, capacity 1024.
+// The number a text begins with, after leading blanks: an optional sign, digits and one decimal
+// point ("10s" is 10, "6.02.1" is 6.02); 0 when it begins with none.
+double Val(const QString& text);
+
 void StrBuilder_Reset();
 // Appends the first length bytes of the text's Windows-1252 form (length below 1: all of it),
 // growing the capacity in steps of 1024 bytes.

@@ -1,6 +1,7 @@
 #include "admin/shell/popups.h"
 
 #include "admin/core/rights.h"
+#include "admin/core/textroutines.h"
 
 #include <QStringList>
 
@@ -510,23 +511,7 @@ QList<EntryState> logsMenuOpening(int build, bool loggedOn)
 
 double clientVersionNumber(const QString& clientVersion)
 {
-    const QString head = clientVersion.left(5).trimmed();
-    int end = 0;
-    bool point = false;
-    while (end < head.size()) {
-        const QChar ch = head.at(end);
-        if (ch.isDigit()) {
-            ++end;
-        } else if (ch == QLatin1Char('.') && !point) {
-            point = true;
-            ++end;
-        } else {
-            break;
-        }
-    }
-    bool ok = false;
-    const double v = head.left(end).toDouble(&ok);
-    return ok ? v : 0.0;
+    return Val(clientVersion.left(5));
 }
 
 QList<EntryState> sessionMenuOpening(const SessionFacts& f)

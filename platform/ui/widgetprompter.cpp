@@ -83,14 +83,31 @@ std::optional<QString> WidgetPrompter::input(const QString& prompt, const QStrin
     return text;
 }
 
+namespace {
+
+// "*.*" would miss names without a dot here: such a filter keeps its text and matches "*".
+QString dialogFilter(const QString& filter, QFileDialog::Options& options)
+{
+    if (!filter.endsWith(QLatin1String("(*.*)")))
+        return filter;
+    options |= QFileDialog::HideNameFilterDetails;
+    return filter + QStringLiteral(" (*)");
+}
+
+} // namespace
+
 QString WidgetPrompter::openFile(const QString& title, const QString& filter, const QString& startDir)
 {
-    return QFileDialog::getOpenFileName(dialogParent(), title, startDir, filter);
+    QFileDialog::Options options;
+    const QString f = dialogFilter(filter, options);
+    return QFileDialog::getOpenFileName(dialogParent(), title, startDir, f, nullptr, options);
 }
 
 QString WidgetPrompter::saveFile(const QString& title, const QString& filter, const QString& startPath)
 {
-    return QFileDialog::getSaveFileName(dialogParent(), title, startPath, filter);
+    QFileDialog::Options options;
+    const QString f = dialogFilter(filter, options);
+    return QFileDialog::getSaveFileName(dialogParent(), title, startPath, f, nullptr, options);
 }
 
 QString WidgetPrompter::folder(const QString& title, const QString& startDir)

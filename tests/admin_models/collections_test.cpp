@@ -62,7 +62,7 @@ TEST_F(FileDialogs, FilterFollowsThePatternAndTheChosenNameComesBack)
 {
     struct Case { const char* pattern; bool package; const char* filter; };
     for (const Case& c : {Case{"*.xml", false, "XML Files (*.xml)"}, Case{"*.rgx", false, "RegEx Files (*.rgx)"},
-                          Case{"*.txt", false, "All Files (*)"}, Case{"*.xml", true, "Deployment Package (*.sdp)"}})
+                          Case{"*.txt", false, "All Files (*.*)"}, Case{"*.xml", true, "Deployment Package (*.sdp)"}})
         EXPECT_EQ(BrowseFilter(QString::fromLatin1(c.pattern), c.package), QString::fromLatin1(c.filter)) << c.pattern;
 
     QString pattern = QStringLiteral("*.xml");

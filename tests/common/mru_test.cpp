@@ -43,12 +43,13 @@ TEST_F(Mru, LoadStopsAtTheFirstGapAndSkipsRepeats)
 
 TEST_F(Mru, AddMovesTheServerToTheFrontAndRewritesWithoutGaps)
 {
-    write("[SERVERS]\nmru1=one\nmru2=two\nmru3=Srv-Three\nmru4=four\n[SYSTEM]\nLastServer=x\n");
+    write("[SERVERS]\nmru1=one\nmru2=two\nsort_column=2~1\nmru3=Srv-Three\nmru4=four\nmru7=stale\n[SYSTEM]\nLastServer=x\n");
     QStringList list = mruLoad(ini);
     mruAdd(ini, list, QStringLiteral(" srv-three"));
     const QStringList expected{" srv-three", "one", "two", "four"};
     EXPECT_EQ(list, expected);
-    EXPECT_EQ(keys(), (QStringList{"mru1", "mru2", "mru3", "mru4"}));
+    EXPECT_EQ(keys(), (QStringList{"sort_column", "mru1", "mru2", "mru3", "mru4"}));
+    EXPECT_EQ(qv::ini::getString(ini, "SERVERS", "sort_column"), QStringLiteral("2~1"));
     // Blanks around a value do not survive the INI file.
     EXPECT_EQ(mruLoad(ini), (QStringList{"srv-three", "one", "two", "four"}));
     EXPECT_EQ(qv::ini::getString(ini, "SYSTEM", "LastServer"), QStringLiteral("x"));

@@ -3,6 +3,7 @@
 #include "admin/core/globals.h"
 #include "admin/core/startup.h"
 #include "admin/core/ui/listhelpers.h"
+#include "admin/core/ui/modal.h"
 #include "admin/core/ui/popupmenu.h"
 #include "common/placement_widget.h"
 #include "platform/ui/hourglass.h"
@@ -23,12 +24,6 @@
 namespace qv::admin {
 
 namespace {
-
-ListEditorDriver& driver()
-{
-    static ListEditorDriver d;
-    return d;
-}
 
 const QColor kRed(255, 0, 0);
 
@@ -69,7 +64,11 @@ void setRowRed(ui::ListRow* row, bool red)
 
 void setListEditorDriver(ListEditorDriver d)
 {
-    driver() = std::move(d);
+    if (!d) {
+        setModalDriver(QStringLiteral("frmNAT"), {});
+        return;
+    }
+    setModalDriver(QStringLiteral("frmNAT"), [d](QDialog& w) { d(static_cast<FrmNAT&>(w)); });
 }
 
 FrmNAT::FrmNAT(ListEditorMode mode, QWidget* parent)
@@ -218,12 +217,7 @@ void FrmNAT::showMenu(QMenu* menu, bool shown)
 
 void FrmNAT::showModal()
 {
-    if (driver()) {
-        driver()(*this);
-        hide();
-        return;
-    }
-    exec();
+    admin::showModal(*this);
 }
 
 void FrmNAT::prepareEditor()

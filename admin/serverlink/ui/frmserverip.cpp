@@ -7,7 +7,7 @@
 #include "admin/serverlink/ui/serverrules.h"
 #include "admin/serverlink/ui/serverviews.h"
 #include "admin/serverlink/ui/uierrors.h"
-#include "common/mru.h"
+#include "admin/core/ui/recentservers.h"
 #include "common/placement_widget.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/prompt.h"
@@ -66,7 +66,7 @@ FrmServerIP::FrmServerIP(QWidget* parent) : QDialog(parent)
     tServerIP->setEditable(true);
     tServerIP->setInsertPolicy(QComboBox::NoInsert);
     tServerIP->setToolTip(QStringLiteral("Enter the Host Name or IP Address of the Quorvantis Server."));
-    tServerIP->addItems(common::mruLoad(iniPath()));
+    tServerIP->addItems(mruServers);
     tServerIP->setCurrentIndex(-1);
     tServerIP->setEditText(QString());
     tServerPort = new QLineEdit(frServer);
@@ -238,6 +238,26 @@ bool Servers_Validate(FrmServerIP& d)
     }
 }
 
+namespace {
+
+// A new entry of the server list from the dialog's fields; nullptr when the address is listed.
+std::shared_ptr<clsServer> addFromDialog(const FrmServerIP& d)
+{
+    if (!serverList)
+        serverList = std::make_unique<colServers>();
+    const QString address = d.tServerIP->currentText().trimmed();
+    auto entry = serverList->Add(d.tServerName->text().trimmed(), address, d.tServerPort->text().trimmed(), 0,
+                                 QString(), QString(), QString(), QString(), QString(), 0, false, QString(), QString(),
+                                 QString(), -1, d.ckQuery->isChecked(), d.ckExpand->isChecked(), address);
+    if (entry) {
+        entry->mobiServer = d.tMobiServer->text().trimmed();
+        entry->mobiAlwaysAvailable = d.ckMobiAlwaysAvailable->isChecked();
+    }
+    return entry;
+}
+
+} // namespace
+
 void Servers_Add()
 {
     auto dialog = std::make_unique<FrmServerIP>(mainWindow() ? mainWindow()->dialogParent() : nullptr);
@@ -255,17 +275,7 @@ void Servers_Add()
         d.showModal();
         if (!d.Cancel) {
             ui::setHourglass(true);
-            if (!serverList)
-                serverList = std::make_unique<colServers>();
-            const QString address = d.tServerIP->currentText().trimmed();
-            auto entry = serverList->Add(d.tServerName->text().trimmed(), address, d.tServerPort->text().trimmed(), 0,
-                                         QString(), QString(), QString(), QString(), QString(), 0, false, QString(),
-                                         QString(), QString(), -1, d.ckQuery->isChecked(), d.ckExpand->isChecked(),
-                                         address);
-            if (entry) {
-                entry->mobiServer = d.tMobiServer->text().trimmed();
-                entry->mobiAlwaysAvailable = d.ckMobiAlwaysAvailable->isChecked();
-            }
+            addFromDialog(d);
             Servers_Save();
             Servers_ListSetup();
             Servers_ListLoad(true);
@@ -274,6 +284,47 @@ void Servers_Add()
         }
     } catch (const std::exception& e) {
         reportUnexpected("Servers_Add", e);
+    }
+    dialog->unload();
+    ui::setHourglass(false);
+}
+
+void Servers_QuickConnect()
+{
+    auto dialog = std::make_unique<FrmServerIP>(mainWindow() ? mainWindow()->dialogParent() : nullptr);
+    try {
+        FrmServerIP& d = *dialog;
+        d.setWindowTitle(QStringLiteral("Quick Connect to Quorvantis Server"));
+        d.tServerName->clear();
+        d.tServerIP->setEditText(QString());
+        d.tServerPort->setText(QStringLiteral("3006"));
+        d.tMobiServer->clear();
+        d.ckQuery->setChecked(true);
+        d.ckQuery->setEnabled(false);
+        d.ckExpand->setChecked(true);
+        d.ckExpand->setEnabled(true);
+        d.ckMobiAlwaysAvailable->setChecked(false);
+        d.ChangesMade = false;
+        d.showModal();
+        if (!d.Cancel) {
+            ui::setHourglass(true);
+            // Reached for this run only: never written to servers.xml.
+            const std::shared_ptr<clsServer> entry = addFromDialog(d);
+            if (entry)
+                entry->serverQuickConnect = true;
+            mruAdd(d.tServerIP->currentText());
+            Servers_ListSetup();
+            Servers_ListLoad(true);
+            Servers_QueryAll();
+            Servers_TreeLoad();
+            if (entry) {
+                Servers_SetCurrentServer(entry);
+                if (MainWindow* w = mainWindow())
+                    w->serverTree()->selectNode(serverNodeKey(entry->serverIP));
+            }
+        }
+    } catch (const std::exception& e) {
+        reportUnexpected("Servers_QuickConnect", e);
     }
     dialog->unload();
     ui::setHourglass(false);

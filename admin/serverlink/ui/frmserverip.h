@@ -68,6 +68,9 @@ using ServerDialogDriver = std::function<void(FrmServerIP&)>;
 void setServerDialogDriver(ServerDialogDriver driver);
 
 void Servers_Add();
+// Adds a server for this run only (not saved) and makes it current; its address goes to the
+// front of the recently used list.
+void Servers_QuickConnect();
 // Edits currentServer: address and port stay as they are.
 void Servers_Edit();
 void Servers_Delete(const std::shared_ptr<clsServer>& server);

@@ -15,6 +15,7 @@
 #include "admin/shell/menuaccess.h"
 #include "admin/shell/ui/adminviews.h"
 #include "admin/shell/ui/listcommands.h"
+#include "admin/shell/ui/menubar.h"
 #include "admin/shell/ui/logo.h"
 #include "admin/shell/ui/treenav.h"
 #include "common/placement_widget.h"
@@ -480,6 +481,10 @@ void FrmAdmin::createMenus()
         connect(a, &QAction::triggered, this, [this, v] { popupCommand(v); });
     };
 
+    QMenu* file = menu(bar, "mnuFile", QStringLiteral("&File"));
+    item(file, "mnuFileOptions", QStringLiteral("&Options"));
+    item(file, "mnuFileExit", QStringLiteral("E&xit"));
+
     QMenu* servers = menu(bar, "mnuServers", QStringLiteral("&Servers"));
     item(servers, "mnuServerAdd", QStringLiteral("&Add"));
     item(servers, "mnuServerEdit", QStringLiteral("&Edit"));
@@ -572,6 +577,10 @@ void FrmAdmin::createMenus()
     item(logs, "mnuLogsViewStdOut", QStringLiteral("Standard &Out"));
     item(logs, "mnuLogsViewStdErr", QStringLiteral("Standard &Err"));
     item(logs, "mnuLogsZipAllLogs", QStringLiteral("&Zip All Server Logs"));
+
+    QMenu* help = menu(bar, "mHelp", QStringLiteral("&Help"));
+    item(help, "mnuHelp", QStringLiteral("&About Administrator..."));
+    wireMenuBar(*this);
 }
 
 void FrmAdmin::popupCommand(const QString& verb)

@@ -5,6 +5,7 @@
 #include "admin/core/servers.h"
 #include "admin/core/sessionmodel.h"
 #include "admin/core/startup.h"
+#include "admin/core/textroutines.h"
 #include "admin/core/ui/listhelpers.h"
 #include "admin/core/ui/popupmenu.h"
 #include "admin/logon/authenticate.h"
@@ -185,23 +186,6 @@ void startConsoleSession()
                    QStringLiteral("Start Console Session"));
 }
 
-// The leading numeric part of an answer; nullopt when it has none.
-std::optional<double> leadingNumber(const QString& text)
-{
-    const QString t = text.trimmed();
-    int end = 0;
-    bool point = false;
-    if (end < t.size() && (t.at(0) == QLatin1Char('-') || t.at(0) == QLatin1Char('+')))
-        ++end;
-    while (end < t.size() && (t.at(end).isDigit() || (t.at(end) == QLatin1Char('.') && !point))) {
-        point = point || t.at(end) == QLatin1Char('.');
-        ++end;
-    }
-    bool ok = false;
-    const double v = t.left(end).toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
-}
-
 void setMaxTransfers()
 {
     const int previous = deploymentMaxTransfers;
@@ -213,7 +197,7 @@ void setMaxTransfers()
             deploymentMaxTransfers = previous;
             return;
         }
-        const double value = std::round(leadingNumber(*answer).value_or(0));
+        const double value = std::round(Val(*answer));
         if (value < -32768 || value > 32767)
             throw std::overflow_error("Overflow");
         if (value < 1 || value > 1000) {
