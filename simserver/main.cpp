@@ -52,6 +52,11 @@ int main(int argc, char** argv)
     const QCommandLineOption reorder({QStringLiteral("reorder")}, QStringLiteral("Hold back P percent of the session data datagrams behind the next one, both ways"), QStringLiteral("P"), QStringLiteral("0"));
     const QCommandLineOption seed({QStringLiteral("seed")}, QStringLiteral("Seed of the fault generator"), QStringLiteral("S"), QStringLiteral("1"));
     const QCommandLineOption script({QStringLiteral("session-script")}, QStringLiteral("Requests each session gets after its sign-on screen"), QStringLiteral("FILE"));
+    const QCommandLineOption xferRate({QStringLiteral("xfer-rate")}, QStringLiteral("Send file data at most B bytes a second"), QStringLiteral("B/S"), QStringLiteral("0"));
+    const QCommandLineOption stallAfter({QStringLiteral("stall-after")}, QStringLiteral("Stop sending file data after N bytes and keep the connection open"), QStringLiteral("N"));
+    const QCommandLineOption badFileCrc({QStringLiteral("bad-file-crc")}, QStringLiteral("Announce a wrong CRC-32 for downloaded files"));
+    const QCommandLineOption rejectCrc({QStringLiteral("reject-crc")}, QStringLiteral("Refuse the CRC-32 of every client software upload"));
+    p.addOptions({xferRate, stallAfter, badFileCrc, rejectCrc});
     p.addOptions({port, data, bind, build, serial, drop, silent, delay, journal, badSig, noA9, keyTable, alphabet,
                   heapScript, heapLength, heapDrop, heapStray, refusePut,
                   handler, replyFrom, noRegister, sessionGone, syncMs, firstSq, loss, dup, reorder, seed, script});
@@ -107,6 +112,11 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    o.xferRate = p.value(xferRate).toLongLong();
+    if (p.isSet(stallAfter))
+        o.stallAfter = p.value(stallAfter).toLongLong();
+    o.badFileCrc = p.isSet(badFileCrc);
+    o.rejectCrc = p.isSet(rejectCrc);
     for (const QString& value : p.values(refusePut)) {
         if (!simserver::addRefusePut(o, value)) {
             std::fprintf(stderr, "simserver: bad --refuse-put %s\n", qPrintable(value));

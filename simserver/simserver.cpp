@@ -223,6 +223,8 @@ QByteArray SimServer::handle(const QByteArray& text, const QHostAddress& from, c
         return startFileGet(QString::fromLatin1(f.at(3)).trimmed(), QString::fromLatin1(text));
     if (code == "0B" && f.size() >= 6 && f.at(2) == "P")
         return startFilePut(QString::fromLatin1(f.at(3)).trimmed(), QString::fromLatin1(text));
+    if (code == "11" && f.size() >= 9 && f.at(2) == "00000" && (f.at(3) == "MG" || f.at(3) == "MP"))
+        return startProductTransfer(f, QString::fromLatin1(text));
     if (code == "0E")
         return legacyLogOn(f, host, source);
     if (code == "18" && m_opt.build >= kUserAdminBuild) {
@@ -253,9 +255,39 @@ bool SimServer::isServedFile(const QString& name) const
     return QFileInfo(m_data.filePath(name)).absoluteFilePath() != QFileInfo(m_opt.journalPath).absoluteFilePath();
 }
 
+QByteArray SimServer::startProductTransfer(const QList<QByteArray>& f, const QString& request)
+{
+    // Only a plain name in deploy\files: kept in DIR/deploy/files.
+    const QString prefix = QStringLiteral("deploy\\files\\");
+    const QString name = QString::fromLatin1(f.at(8));
+    const QString plain = name.startsWith(prefix) ? name.mid(prefix.size()) : QString();
+    const int announced = f.at(7).toInt();
+    if (plain.isEmpty() || !isSafeFileName(plain) || announced != name.size()) {
+        m_journal.transfer(QStringLiteral("-"), QStringLiteral("refused-name"), request, 0, 0);
+        return "A9~0B~00000~";
+    }
+    const QString path = m_data.filePath(QStringLiteral("deploy/files/") + plain);
+    if (f.at(3) == "MG") {
+        auto* t = new GetTransfer(*this, path, true, request);
+        if (!t->listen()) {
+            delete t;
+            return "A9~0B~00000~";
+        }
+        return "A9~0B~" + qv::wire::port5(t->port()).toLatin1() + '~';
+    }
+    bool ok = false;
+    const quint32 crc = f.at(6).toUInt(&ok, 16);
+    auto* t = new ManifestPutTransfer(*this, path, ok ? crc : 0, request);
+    if (!t->listen()) {
+        delete t;
+        return "A9~0B~00000~";
+    }
+    return "A9~0B~" + qv::wire::port5(t->port()).toLatin1() + '~';
+}
+
 QByteArray SimServer::startFileGet(const QString& name, const QString& request)
 {
-    auto* t = new GetTransfer(*this, name, request);
+    auto* t = new GetTransfer(*this, m_data.filePath(name), isServedFile(name), request);
     if (!t->listen()) {
         delete t;
         return "A9~0B~00000~";

@@ -50,6 +50,14 @@ struct Options {
     // -1 for every put.
     QHash<QString, int> refusePuts;
     SessionOptions session;    // the console client's sessions
+    // File downloads: at most this many bytes a second (0: as fast as acknowledged); stop
+    // sending after this many bytes and keep the connection open (-1: never); announce a CRC-32
+    // that does not match the data.
+    qint64 xferRate = 0;
+    qint64 stallAfter = -1;
+    bool badFileCrc = false;
+    // Uploads of client software: the CRC verification always refuses.
+    bool rejectCrc = false;
 };
 
 // "NAME" (every put refused) or "NAME:K" (the first K puts refused) into options; false for a
@@ -85,6 +93,8 @@ private:
     void sendDatagram(const QHostAddress& to, quint16 port, const QByteArray& datagram);
     // A safe name that is not one of the server's own files (its user store, its journal).
     bool isServedFile(const QString& name) const;
+    // A8~11~00000~MG/MP~: the transfer of a file in deploy\files, or port 00000.
+    QByteArray startProductTransfer(const QList<QByteArray>& fields, const QString& request);
 
     QByteArray logOn(const QList<QByteArray>& f, const QString& host, const QString& source);
     QByteArray userAdmin(const QList<QByteArray>& f, const QString& host, const QString& source);
@@ -122,6 +132,7 @@ private:
     friend class GetTransfer;
     friend class PutTransfer;
     friend class AnswerTransfer;
+    friend class ManifestPutTransfer;
 };
 
 } // namespace simserver

@@ -1,8 +1,10 @@
 #include "simserver/transfers.h"
 
 #include "common/wire/crc32.h"
+#include "common/wire/requests.h"
 #include "simserver/simserver.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -57,8 +59,8 @@ void TransferBase::end(const QString& result, qint64 bytes, const QString& extra
 
 // --- file to the administrator ----------------------------------------------------------------
 
-GetTransfer::GetTransfer(SimServer& server, const QString& name, const QString& request)
-    : TransferBase(server, request), m_name(name)
+GetTransfer::GetTransfer(SimServer& server, const QString& path, bool served, const QString& request)
+    : TransferBase(server, request), m_path(path), m_served(served)
 {
     m_window = server.m_opt.build < 136 ? 450 : 1024;
     m_ackTimer.setSingleShot(true);
@@ -67,8 +69,8 @@ GetTransfer::GetTransfer(SimServer& server, const QString& name, const QString& 
 
 void GetTransfer::started()
 {
-    QFile f(m_server.m_data.filePath(m_name));
-    const bool safe = m_server.isServedFile(m_name);
+    QFile f(m_path);
+    const bool safe = m_served;
     if (!safe || !QFileInfo(f.fileName()).isFile() || !f.open(QIODevice::ReadOnly)) {
         m_result = safe ? QStringLiteral("open-error") : QStringLiteral("refused-name");
         m_socket->write("A9~0B~OPEN ERROR: File does not exist.~");
@@ -86,11 +88,25 @@ void GetTransfer::sendWindow()
         finish();
         return;
     }
-    const qint64 n = qMin<qint64>(m_window, m_data.size() - m_pos);
-    m_socket->write(m_data.constData() + m_pos, n);
-    m_pos += n;
-    m_waiting = true;
-    m_ackTimer.start(m_server.m_opt.ackTimeoutMs);
+    const Options& o = m_server.m_opt;
+    // A stalled server keeps the connection open and sends nothing more.
+    if (o.stallAfter >= 0 && m_pos >= o.stallAfter)
+        return;
+    qint64 n = qMin<qint64>(m_window, m_data.size() - m_pos);
+    if (o.stallAfter >= 0)
+        n = qMin<qint64>(n, o.stallAfter - m_pos);
+    const auto send = [this, n] {
+        if (!m_socket)
+            return;
+        m_socket->write(m_data.constData() + m_pos, n);
+        m_pos += n;
+        m_waiting = true;
+        m_ackTimer.start(m_server.m_opt.ackTimeoutMs);
+    };
+    if (o.xferRate > 0)
+        QTimer::singleShot(int(n * 1000 / o.xferRate), this, send);
+    else
+        send();
 }
 
 void GetTransfer::readyRead()
@@ -115,7 +131,9 @@ void GetTransfer::disconnected()
 void GetTransfer::finish()
 {
     m_finished = true;
-    const quint32 crc = qv::wire::clsCRC32::compute(m_data);
+    quint32 crc = qv::wire::clsCRC32::compute(m_data);
+    if (m_server.m_opt.badFileCrc)
+        crc ^= 0x00010001u;
     m_socket->write("A9~0B~FILE CRC:" + qv::wire::crcToSignedDecimal(crc).toLatin1() + '~');
     m_socket->write("A9~0B~XFER COMPLETE: 0~");
     // The administrator closes on "XFER COMPLETE:"; close from here too when it does not.
@@ -205,6 +223,94 @@ void PutTransfer::disconnected()
         extra = reader.hasError() ? QStringLiteral("xml=parse-error") : QStringLiteral("xml=ok");
     }
     end(QStringLiteral("stored"), m_data.size(), extra);
+}
+
+// --- client software from the administrator ------------------------------------------------------
+
+ManifestPutTransfer::ManifestPutTransfer(SimServer& server, const QString& path, quint32 crc, const QString& request)
+    : QObject(&server), m_server(server), m_path(path), m_crc(crc), m_request(request)
+{
+    connect(&m_listener, &QTcpServer::newConnection, this, &ManifestPutTransfer::onConnection);
+    QTimer::singleShot(server.m_opt.connectTimeoutMs, this, [this] {
+        if (!m_dataDone)
+            end(QStringLiteral("no-connection"));
+    });
+}
+
+bool ManifestPutTransfer::listen()
+{
+    return m_listener.listen(m_server.m_opt.bindAddress, 0);
+}
+
+void ManifestPutTransfer::onConnection()
+{
+    QTcpSocket* s = m_listener.nextPendingConnection();
+    if (m_ended || m_verifier) {
+        delete s;
+        return;
+    }
+    if (m_socket) {
+        // The verification may come before the end of the data connection is seen here.
+        m_verifier = s;
+        return;
+    }
+    m_socket = s;
+    m_peer = s->peerAddress().toString() + QLatin1Char(':') + QString::number(s->peerPort());
+    if (m_dataDone) {
+        // The second connection asks for the verification.
+        m_listener.close();
+        verify();
+        return;
+    }
+    connect(s, &QTcpSocket::readyRead, this, [this] {
+        const QByteArray bytes = m_socket->readAll();
+        if (bytes.isEmpty())
+            return;
+        m_data += bytes;
+        m_socket->write("A9~0B~DATA SENT: " + QByteArray::number(m_data.size()) + '~');
+    });
+    // Data until the sender closes.
+    connect(s, &QTcpSocket::disconnected, this, [this] {
+        m_data += m_socket->readAll();
+        m_socket->deleteLater();
+        m_socket = nullptr;
+        m_dataDone = true;
+        if (m_verifier) {
+            m_socket = m_verifier;
+            m_listener.close();
+            verify();
+        }
+    });
+}
+
+void ManifestPutTransfer::verify()
+{
+    const quint32 actual = qv::wire::clsCRC32::compute(m_data);
+    if (m_server.m_opt.rejectCrc || (m_crc != 0 && m_crc != actual)) {
+        m_socket->write("A9~0B~CRC ERROR: CRC32 mismatch~");
+        m_socket->flush();
+        end(QStringLiteral("crc-error"), QStringLiteral("crc=") + qv::wire::hex8(actual));
+        return;
+    }
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile out(m_path);
+    const bool stored = out.open(QIODevice::WriteOnly) && out.write(m_data) == m_data.size() && out.commit();
+    end(stored ? QStringLiteral("stored") : QStringLiteral("write-error"), QStringLiteral("crc=") + qv::wire::hex8(actual));
+}
+
+void ManifestPutTransfer::end(const QString& result, const QString& extra)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_server.m_journal.transfer(m_peer.isEmpty() ? QStringLiteral("-") : m_peer, result, m_request, m_data.size(), 0,
+                                extra);
+    m_listener.close();
+    if (m_socket) {
+        m_socket->flush();
+        m_socket->disconnectFromHost();
+    }
+    deleteLater();
 }
 
 // --- one tagged response ----------------------------------------------------------------------

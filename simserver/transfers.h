@@ -5,6 +5,8 @@
 //   PutTransfer     a file from the administrator into the data folder: every read is confirmed
 //                   with "DATA SENT: <bytes so far>~", the file is stored when the sender closes
 //                   the connection; a file that cannot be written gets "WRITE ERROR:"
+//   ManifestPutTransfer  client software from the administrator: the data on a first connection,
+//                   the CRC-32 verification on a second; stored only when the CRC matches
 //   AnswerTransfer  one tagged response text ("A9~18~...", "A9~19~...") for the log-on and
 //                   user-administration requests
 
@@ -50,7 +52,8 @@ private:
 
 class GetTransfer : public TransferBase {
 public:
-    GetTransfer(SimServer& server, const QString& name, const QString& request);
+    // path: the file sent; served false: the name was refused ("OPEN ERROR").
+    GetTransfer(SimServer& server, const QString& path, bool served, const QString& request);
 
 private:
     void started() override;
@@ -59,7 +62,8 @@ private:
     void sendWindow();
     void finish();
 
-    QString m_name;
+    QString m_path;
+    bool m_served = true;
     QString m_result;
     QTimer m_ackTimer;
     QByteArray m_data;
@@ -86,6 +90,31 @@ private:
     QTimer m_idle;
     bool m_failed = false;
     std::unique_ptr<QSaveFile> m_file;
+};
+
+class ManifestPutTransfer : public QObject {
+public:
+    // crc: the request's CRC field (0: not checked); path: where the file is stored.
+    ManifestPutTransfer(SimServer& server, const QString& path, quint32 crc, const QString& request);
+    bool listen();
+    quint16 port() const { return m_listener.serverPort(); }
+
+private:
+    void onConnection();
+    void verify();
+    void end(const QString& result, const QString& extra = {});
+
+    SimServer& m_server;
+    QString m_path;
+    quint32 m_crc = 0;
+    QString m_request;
+    QString m_peer;
+    QTcpServer m_listener;
+    QPointer<QTcpSocket> m_socket;
+    QPointer<QTcpSocket> m_verifier;
+    QByteArray m_data;
+    bool m_dataDone = false;
+    bool m_ended = false;
 };
 
 class AnswerTransfer : public TransferBase {

@@ -11,6 +11,7 @@ bool replyArrived = false;
 bool requestFailed = false;
 bool sendComplete = false;
 bool transferComplete = false;
+bool packageCrcError = false;
 bool transferFailed = false;
 QString transferFailReason;
 qint64 lastPacketTime = 0;
@@ -63,6 +64,7 @@ void resetLinkState()
     transferFileCrc = 0;
     endOfSessionList = false;
     logZipRunning = false;
+    packageCrcError = false;
     queriedSession.reset();
     serverStatsReply = {};
     accessModeReply = 0;

@@ -30,6 +30,8 @@ extern quint32 transferFileCrc; // from the last "FILE CRC:" status of a transfe
 extern bool endOfSessionList;   // the last reply to command 08 carried no session
 // Set by the deferred dispatch while it zips a session's logs (keeps the transfer window's label).
 extern bool logZipRunning;
+// The server rejected the CRC-32 of an uploaded package or file.
+extern bool packageCrcError;
 
 // --- reply stores -------------------------------------------------------------------------------
 struct ServerStatsReply {

@@ -117,6 +117,13 @@ public:
     // closes unconfirmed is a failed upload.
     bool WaitUploadConfirmed(qint64 length);
 
+    // After ConnectTransfer of a verification: waits until the server closes the channel, the
+    // transfer fails, the transfer window's Cancel is pressed, or nothing arrives for the
+    // transfer time-out (then false).
+    bool WaitTransferEnd();
+    // The transfer progress (the open transfer window's bar and transferProgress).
+    void setProgress(qint64 value, qint64 maximum);
+
     // The transfer window: opened through the opener the program installs, registered while open.
     void setTransferWindowOpener(TransferWindowOpener opener) { m_windowOpener = std::move(opener); }
     std::unique_ptr<TransferWindow> openTransferWindow(const QString& caption);
@@ -172,7 +179,6 @@ private:
     void writeFileData(const QByteArray& data);
     void sendAck();
     void tmrAck_Timer();
-    void setProgress(qint64 value, qint64 maximum);
     void beginTransferConnection(const clsServer& server);
     void resetTransferReceiver(const clsServer& server);
     bool waitTransferEnd(qint64 timeoutMs);

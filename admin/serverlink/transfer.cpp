@@ -295,6 +295,14 @@ bool ServerLink::ConnectTransfer(const clsServer& server)
     return sockConfigFile->state() == QAbstractSocket::ConnectedState;
 }
 
+bool ServerLink::WaitTransferEnd()
+{
+    lastPacketTime = linkClockMs();
+    const bool inTime = waitTransferEnd(transTimeoutMs());
+    m_pumpTimer->stop();
+    return inTime;
+}
+
 bool ServerLink::SendChunk(const QByteArray& chunk)
 {
     sendComplete = false;

@@ -111,6 +111,14 @@ QString Req_FileTransfer(QChar op, const QString& name, int serverBuild, const Q
     return request(QStringLiteral("0B"), fields);
 }
 
+QString Req_ProductManifest(const QString& sub, const QString& localIp, quint16 localPort, quint32 crc,
+                            const QString& name)
+{
+    const QString n = name.trimmed();
+    return request(QStringLiteral("11"), {QStringLiteral("00000"), sub, ip15(localIp), port5(localPort), hex8(crc),
+                                          QStringLiteral("%1").arg(n.size(), 3, 10, QLatin1Char('0')), n});
+}
+
 QString Req_DeviceFileFetch(const QString& sessionId, const QString& name8, const QString& ext3,
                             const QString& localIp, quint16 localPort)
 {

@@ -44,6 +44,10 @@ QString Req_SessionRecord(const QString& sessionId);                            
 // 0B: op is G, P, D, S, R or Z; the CRC field is sent only for Z.
 QString Req_FileTransfer(QChar op, const QString& name, int serverBuild,
                          const QString& localIp, quint16 localPort, quint32 packageCrc = 0);
+// 11 (product manifest) for the server itself: sub is "MG" (download) or "MP" (upload); the CRC
+// field is hex8 (zeros for a download); the name follows its 3-digit length.
+QString Req_ProductManifest(const QString& sub, const QString& localIp, quint16 localPort, quint32 crc,
+                            const QString& name);
 QString Req_DeviceFileFetch(const QString& sessionId, const QString& name8, const QString& ext3,
                             const QString& localIp, quint16 localPort);          // 0C
 QString Req_TakeControl(const QString& sessionId, const QString& mac);           // 0D

@@ -1,0 +1,222 @@
+#include "admin/serverlink/software.h"
+
+#include "admin/core/auditlog.h"
+#include "admin/core/servers.h"
+#include "admin/core/startup.h"
+#include "admin/serverlink/linkstate.h"
+#include "admin/serverlink/request.h"
+#include "admin/serverlink/transfer.h"
+#include "common/wire/binaryfile.h"
+#include "common/wire/crc32.h"
+#include "common/wire/requests.h"
+#include "platform/ui/prompt.h"
+
+#include <QFile>
+
+#include <exception>
+#include <memory>
+
+namespace qv::admin {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+void warn(const QString& text, const char* title)
+{
+    ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Exclamation, QString::fromLatin1(title));
+}
+
+// Clears the busy state and the pointer on every way out.
+class BusyScope {
+public:
+    BusyScope() { SetCommsBusy(true); }
+    ~BusyScope() { SetCommsBusy(false); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+};
+
+bool fileCrc(const QString& path, quint32& crc)
+{
+    wire::clsBinaryFile file;
+    if (!file.setFile(path))
+        return false;
+    crc = wire::clsCRC32().GetFileCrc32(file);
+    file.Dispose();
+    return true;
+}
+
+// Sends the manifest request and waits for the transfer port; false (reported) without one.
+bool requestPort(ServerLink& link, clsServer& server, const QString& sub, quint32 crc, const QString& serverName,
+                 const char* title)
+{
+    transferPort = 0;
+    if (!link.udp_Bind(server)) {
+        Servers_NotResponding(server);
+        return false;
+    }
+    const quint16 localPort = link.tcp_GetPort();
+    const QString text = wire::Req_ProductManifest(sub, link.transferLocalIp(), localPort, crc, serverName);
+    if (!link.sendAndWait(text, 4, link.timings.ordinaryWaitMs)) {
+        Servers_NotResponding(server);
+        return false;
+    }
+    if (transferPort < 1) {
+        warn(QStringLiteral("Transfer Port is not available"), title);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString ProductFile_NameProblem(const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("the name is empty");
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("'.' and '..' name no file");
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return QStringLiteral("a name may not hold '/' or '\\'");
+    if (QString::fromLatin1(kDeployFilesFolder).size() + name.size() > kProductNameMax)
+        return QStringLiteral("the name is longer than %1 characters").arg(kProductNameMax - 13);
+    return QString();
+}
+
+bool Software_Product_Download(ServerLink& link, clsServer& server, const QString& localPath, const QString& serverName)
+{
+    const char* title = "Export Manifest";
+    try {
+        BusyScope busy;
+        transferFileCrc = 0;
+        if (!requestPort(link, server, QStringLiteral("MG"), 0, serverName, title))
+            return false;
+        QFile out(localPath);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            warn(QStringLiteral("Transfer ended with error: ") + kCrLf + kCrLf + out.errorString(), title);
+            return false;
+        }
+        // Waits as every download does: until the server closes or says it is complete, a
+        // failure, Cancel, or no data for the transfer time-out.
+        const DownloadResult result = link.ReceiveFile(server, out);
+        out.close();
+        bool ok = result == DownloadResult::Done;
+        if (result == DownloadResult::Cancelled) {
+            warn(QStringLiteral("Transfer cancelled"), title);
+        } else if (!ok) {
+            const QString reason = result == DownloadResult::TimedOut
+                                       ? QStringLiteral("No data arrived for %1 seconds.").arg(transTimeout)
+                                       : transferFailReason;
+            warn(QStringLiteral("Transfer ended with error: ") + kCrLf + kCrLf + reason, title);
+        } else if (transferFileCrc != 0) {
+            quint32 crc = 0;
+            if (!fileCrc(localPath, crc) || crc != transferFileCrc) {
+                warn(QStringLiteral("Export file CRC mismatch. Export file is not valid."), title);
+                ok = false;
+            }
+        }
+        if (!ok)
+            QFile::remove(localPath);   // a cut or corrupt copy is worse than none
+        return ok;
+    } catch (const std::exception& e) {
+        SetCommsBusy(false);
+        ui::MsgBox(errorText(5, QString::fromLocal8Bit(e.what())), ui::Buttons::OK, ui::Icon::Critical,
+                   QStringLiteral("Software_Product_Download"));
+        return false;
+    }
+}
+
+bool Software_Product_Upload(ServerLink& link, clsServer& server, const QString& localPath, const QString& serverName,
+                             const QString& caption)
+{
+    const char* title = "Upload Manifest Product";
+    try {
+        BusyScope busy;
+        quint32 crc = 0;
+        if (server.serverBuild > 132 && !fileCrc(localPath, crc)) {
+            warn(QStringLiteral("Transfer ended with error: ") + kCrLf + kCrLf
+                     + QStringLiteral("The file '%1' cannot be read.").arg(localPath),
+                 title);
+            return false;
+        }
+        if (!requestPort(link, server, QStringLiteral("MP"), crc, serverName, title))
+            return false;
+        if (!link.ConnectTransfer(server)) {
+            Servers_NotResponding(server);
+            return false;
+        }
+        QFile in(localPath);
+        if (!in.open(QIODevice::ReadOnly)) {
+            link.closeTransferSocket();
+            warn(QStringLiteral("Transfer ended with error: ") + kCrLf + kCrLf + in.errorString(), title);
+            return false;
+        }
+        std::unique_ptr<TransferWindow> window = link.openTransferWindow(caption);
+        if (window) {
+            window->setLabel(caption == QLatin1String("Import Configuration") ? QStringLiteral("Uploading Configuration File...")
+                                                                              : QStringLiteral("Sending file to server..."));
+            window->clearCancelTransfer();
+        }
+        const qint64 length = in.size();
+        link.setProgress(0, length > 0 ? length : 1000);
+        bool failed = false;
+        while (in.pos() < length) {
+            const QByteArray chunk = in.read(2048);
+            transferFailed = false;
+            transferFailReason.clear();
+            if (window && window->cancelTransfer()) {
+                failed = true;
+                break;
+            }
+            if (!link.SendChunk(chunk)) {
+                Servers_NotResponding(server);
+                failed = true;
+                break;
+            }
+            link.setProgress(in.pos(), length);
+            if (window && window->cancelTransfer()) {
+                failed = true;
+                break;
+            }
+        }
+        in.close();
+        if (!failed && length > 0 && !link.WaitUploadConfirmed(length)) {
+            Servers_NotResponding(server);
+            failed = true;
+        }
+        link.closeTransferSocket();
+        if (failed)
+            return false;
+
+        if (window)
+            window->setLabel(QStringLiteral("Verifying file CRC..."));
+        if (!link.ConnectTransfer(server)) {
+            Servers_NotResponding(server);
+            return false;
+        }
+        transferFailed = false;
+        transferFailReason.clear();
+        packageCrcError = false;
+        const bool inTime = link.WaitTransferEnd();
+        link.closeTransferSocket();
+        if (transferFailed && transferFailReason.startsWith(QLatin1String("CRC"))) {
+            packageCrcError = true;
+            warn(QStringLiteral("Transfer ended with a CRC32 Error.") + kCrLf + kCrLf
+                     + QStringLiteral("Probable corruption of package during transfer to server."),
+                 title);
+            return false;
+        }
+        if (transferFailed || !inTime) {
+            Servers_NotResponding(server);
+            return false;
+        }
+        return true;
+    } catch (const std::exception& e) {
+        SetCommsBusy(false);
+        ui::MsgBox(errorText(5, QString::fromLocal8Bit(e.what())), ui::Buttons::OK, ui::Icon::Critical,
+                   QStringLiteral("Software_Product_Upload"));
+        return false;
+    }
+}
+
+} // namespace qv::admin
