@@ -73,6 +73,8 @@ struct LinkHooks {
     std::function<void(clsServer&)> serverStatusUpdated;
     // Hourglass pointer on/off (requesters restore the normal pointer on every way out).
     std::function<void(bool)> hourglass;
+    // The main list shows the current server's manage view (after a configuration import).
+    std::function<void()> showManageView;
 };
 extern LinkHooks linkHooks;
 

@@ -3,6 +3,7 @@
 #include "admin/core/globals.h"
 #include "admin/core/sessionmodel.h"
 #include "admin/serverlink/request.h"
+#include "admin/serverlink/ui/configexchange.h"
 #include "admin/serverlink/ui/serverviews.h"
 #include "admin/shell/features.h"
 

@@ -145,8 +145,6 @@ bool Connection_IsAwake(const std::shared_ptr<clsServer>& server, const clsConne
 
 // --- server configuration ---------------------------------------------------------------------
 void Settings_Configure() { noteFeatureCall(QStringLiteral("Settings_Configure")); }
-void Server_ConfigImportSelect() { noteFeatureCall(QStringLiteral("Server_ConfigImportSelect")); }
-void Server_ConfigExport() { noteFeatureCall(QStringLiteral("Server_ConfigExport")); }
 
 // --- administrator management -----------------------------------------------------------------
 void UserAdmin_UserAdmin_ListSetup() { noteFeatureCall(QStringLiteral("UserAdmin_UserAdmin_ListSetup")); }

@@ -84,8 +84,6 @@ bool Connection_IsAwake(const std::shared_ptr<clsServer>& server, const clsConne
 
 // --- server configuration ---------------------------------------------------------------------
 void Settings_Configure();
-void Server_ConfigImportSelect();
-void Server_ConfigExport();
 
 // --- administrator management -----------------------------------------------------------------
 void UserAdmin_UserAdmin_ListSetup();

@@ -3,6 +3,8 @@
 
 #include "fixture.h"
 
+#include "admin/core/rights.h"
+
 #include "admin/core/globals.h"
 #include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
@@ -124,9 +126,7 @@ const QList<Case>& cases()
         {"connections", "ExecuteRemoteProgram", {call("Connections_ExecuteRemoteProgram")}},
         {"connections", "Transfer", {call("Connections_TransferSession")}},
         {"connections", "LaunchMobi", {call("Connections_LaunchMobi")}},
-        // Verbs of no view.
-        {"alerts", "Config_Import", {call("Server_ConfigImportSelect")}},
-        {"servers", "Config_Export", {call("Server_ConfigExport")}},
+        // Verbs of no view (Config_Export, Config_Import) open their file dialogs: below.
         // Pairs the tables do not hold, and verbs in another case.
         {"alerts", "Add", {}},
         {"devices", "Edit", {}},
@@ -281,23 +281,36 @@ TEST_F(Dispatch, FailureOfACommandShowsTheTimersErrorBox)
 
 TEST_F(Dispatch, ConfigurationMenuEntriesStoreTheirVerbs)
 {
-    currentView = QStringLiteral("manage");
+    // In any view; the exchange needs both rights, which legacy access mode 1 (full
+    // administration) holds.
+    currentView = QStringLiteral("alerts");
+    ASSERT_EQ(serverA->serverAccessMode, 1);
     const struct {
         const char* action;
         const char* verb;
-        const char* procedure;
-    } entries[] = {{"mnuServerExport", "Config_Export", "Server_ConfigExport"},
-                   {"mnuServerImport", "Config_Import", "Server_ConfigImportSelect"}};
+        const char* dialog;
+    } entries[] = {{"mnuServerExport", "Config_Export", "saveFile"}, {"mnuServerImport", "Config_Import", "openFile"}};
     for (const auto& e : entries) {
-        featureCalls().clear();
+        prompts().calls.clear();
         auto* action = window->findChild<QAction*>(QString::fromLatin1(e.action));
         ASSERT_NE(action, nullptr) << e.action;
         action->trigger();
         EXPECT_EQ(window->popMode, QString::fromLatin1(e.verb));
-        EXPECT_TRUE(featureCalls().isEmpty());
+        EXPECT_TRUE(prompts().calls.isEmpty()) << "nothing inside the click";
         ASSERT_TRUE(waitForTimer(window));
-        EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call(e.procedure)}));
+        ASSERT_EQ(prompts().calls.size(), 1) << e.action;
+        EXPECT_EQ(prompts().calls[0].kind, QString::fromLatin1(e.dialog));
+        EXPECT_EQ(prompts().calls[0].text, QStringLiteral("Server Configuration Files (*.qvc)"));
     }
+    // A user of a server with user administration but without the import/export right: nothing.
+    serverA->serverAdminAvailable = true;
+    serverA->serverUserAdminType = QStringLiteral("U");
+    serverA->serverUserFlags = QString(200, QLatin1Char('Y'));
+    serverA->serverUserFlags[RIGHT_SERVER_IMPORT_EXPORT] = QLatin1Char('N');   // right n at 1-based n + 1
+    prompts().calls.clear();
+    window->findChild<QAction*>(QStringLiteral("mnuServerExport"))->trigger();
+    ASSERT_TRUE(waitForTimer(window));
+    EXPECT_TRUE(prompts().calls.isEmpty());
 }
 
 } // namespace

@@ -32,6 +32,10 @@ Sim::Sim(const QStringList& extraArgs, const QList<std::pair<QString, QByteArray
     const QDir sample(QStringLiteral(QV_SOURCE_DIR "/simserver/sample"));
     for (const QString& name : sample.entryList(QDir::Files))
         QFile::copy(sample.filePath(name), dataPath(name));
+    QDir().mkpath(dataPath(QStringLiteral("deploy/files")));
+    const QDir deploy(sample.filePath(QStringLiteral("deploy/files")));
+    for (const QString& name : deploy.entryList(QDir::Files))
+        QFile::copy(deploy.filePath(name), dataPath(QStringLiteral("deploy/files/") + name));
     for (const auto& [name, content] : files)
         writeFile(name, content);
     start(QStringList{QStringLiteral("--bind"), address} << extraArgs);

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,7 @@ void SimServer::stop()
 void SimServer::writeFile(const QString& name, const QByteArray& content) const
 {
     QFile f(dataPath(name));
+    QDir().mkpath(QFileInfo(f.fileName()).path());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << f.fileName().toStdString();
     f.write(content);
 }
