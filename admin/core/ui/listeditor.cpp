@@ -9,6 +9,7 @@
 #include "platform/ui/hourglass.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/prompt.h"
+#include "platform/ui/twips.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -184,6 +185,8 @@ FrmNAT::FrmNAT(ListEditorMode mode, QWidget* parent)
         guarded("lvNAT_ItemCheck", [this, row, on] { checkRow(row, on); });
     });
 
+    // Design size; a stored placement replaces it.
+    resize(ui::twipsToPixelsX(6300, this), ui::twipsToPixelsY(4500, this));
     common::Form_Setup(this, iniPath(), centerAllPanels, screenWidthTwips, screenHeightTwips);
 }
 

@@ -84,6 +84,8 @@ FrmAboutBox::FrmAboutBox(QWidget* parent) : QDialog(parent)
     lblVersion = new QLabel(this);
     lblVersion->setObjectName(QStringLiteral("lblVersion"));
     lblVersion->setWordWrap(true);
+    lblVersion->setMinimumWidth(320);
+    lblVersion->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* notice = new QLabel(QStringLiteral("This program is part of the Quorvantis tool set.\n"
                                              "Keep the definition files of its folder up to date."),
                               this);
@@ -113,6 +115,8 @@ FrmAboutBox::FrmAboutBox(QWidget* parent) : QDialog(parent)
     layout->addWidget(line(this));
     layout->addLayout(middle);
     layout->addWidget(notice);
+    // Word-wrapped labels ask for too little height: the box takes the size its texts need.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(cOK, &QPushButton::clicked, this, [this] { hide(); });
     connect(cmdSysInfo, &QPushButton::clicked, this, [] {
