@@ -2,6 +2,8 @@
 //   CRC-32 of a 256 MiB file (and of a 64 MiB buffer, also through the table path alone) ours
 //   vs zlib's crc32;
 //   download of a 64 MiB file from the stand-in server over loopback, ack timer on and off;
+//   the same file as client software (product manifest MG) and its upload with the CRC check
+//   (MP), next to the configuration-file download above;
 //   parsing 100,000 session records into the session list.
 
 #include "admin/core/globals.h"
@@ -9,6 +11,7 @@
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/replies.h"
 #include "admin/serverlink/request.h"
+#include "admin/serverlink/software.h"
 #include "common/wire/binaryfile.h"
 #include "common/wire/crc32.h"
 
@@ -16,6 +19,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -173,6 +177,63 @@ void BM_Download64MiB(benchmark::State& state)
     sim.waitForFinished(3000);
 }
 
+// A stand-in server on a free loopback port over dataDir; 0 when it did not start.
+quint16 startSim(QProcess& sim, const QString& dataDir)
+{
+    sim.start(QStringLiteral(QV_BIN_DIR "/simserver"),
+              {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir,
+               QStringLiteral("--build"), QStringLiteral("210")});
+    QByteArray out;
+    QDeadlineTimer deadline(5000);
+    while (!out.contains('\n') && !deadline.hasExpired() && sim.waitForReadyRead(100))
+        out += sim.readAllStandardOutput();
+    return quint16(out.mid(out.lastIndexOf(':') + 1).trimmed().toUInt());
+}
+
+// 64 MiB of client software to and from deploy\files, as the configuration export and import
+// move them.
+void BM_ProductTransfer64MiB(benchmark::State& state)
+{
+    app();
+    using namespace qv::admin;
+    const bool upload = state.range(0) != 0;
+    QTemporaryDir dir;
+    const qint64 size = qint64(64) << 20;
+    QDir(dir.path()).mkpath(QStringLiteral("deploy/files"));
+    const QString local = dir.filePath(QStringLiteral("local.bin"));
+    {
+        QFile f(upload ? local : dir.filePath(QStringLiteral("deploy/files/big.bin")));
+        f.open(QIODevice::WriteOnly);
+        f.write(randomBytes(size));
+    }
+    QProcess sim;
+    const quint16 port = startSim(sim, dir.path());
+    if (port == 0) {
+        state.SkipWithError("simserver did not start");
+        return;
+    }
+    resetGlobals();
+    resetLinkState();
+    transTimeout = QStringLiteral("10");
+    clsServer server;
+    server.serverIP = QStringLiteral("127.0.0.1");
+    server.serverPort = QString::number(port);
+    server.serverBuild = 210;
+    ServerLink link;
+    const QString name = QStringLiteral("deploy\\files\\big.bin");
+    for (auto _ : state) {
+        const bool ok = upload ? Software_Product_Upload(link, server, local, name, QStringLiteral("Import Configuration"))
+                               : Software_Product_Download(link, server, local, name);
+        if (!ok || QFileInfo(upload ? dir.filePath(QStringLiteral("deploy/files/big.bin")) : local).size() != size) {
+            state.SkipWithError("transfer failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+    sim.terminate();
+    sim.waitForFinished(3000);
+}
+
 void BM_ParseSessionRecords(benchmark::State& state)
 {
     using namespace qv::admin;
@@ -232,6 +293,7 @@ BENCHMARK(BM_Crc32Memory_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Crc32Memory_Portable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Crc32Memory_Zlib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Download64MiB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ProductTransfer64MiB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ParseSessionRecords)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SessionRecordsAllocationFloor)->Arg(100000)->Unit(benchmark::kMillisecond);
 
