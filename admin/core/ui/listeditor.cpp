@@ -2,6 +2,7 @@
 
 #include "admin/core/globals.h"
 #include "admin/core/startup.h"
+#include "admin/core/ui/errorbox.h"
 #include "admin/core/ui/listhelpers.h"
 #include "admin/core/ui/modal.h"
 #include "admin/core/ui/popupmenu.h"
@@ -203,13 +204,7 @@ FrmNAT::~FrmNAT()
 
 void FrmNAT::guarded(const char* procedure, const std::function<void()>& body)
 {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        ui::setHourglass(false);
-        ui::MsgBox(errorText(5, QString::fromLocal8Bit(e.what())), ui::Buttons::OK, ui::Icon::Critical,
-                   QString::fromLatin1(procedure));
-    }
+    RunGuarded(procedure, body);
 }
 
 void FrmNAT::showMenu(QMenu* menu, bool shown)

@@ -1,3 +1,4 @@
+#include "admin/core/ui/errorbox.h"
 #include "admin/serverlink/ui/configexchange.h"
 
 #include "admin/core/auditlog.h"
@@ -37,12 +38,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-void reportError(const char* title, const std::exception& e)
-{
-    ui::setHourglass(false);
-    ui::MsgBox(errorText(5, QString::fromLocal8Bit(e.what())), ui::Buttons::OK, ui::Icon::Critical,
-               QString::fromLatin1(title));
-}
 
 void audit(const QString& text)
 {
@@ -121,7 +116,7 @@ int Server_ConfigExportFiles(int count)
             }
         }
     } catch (const std::exception& e) {
-        reportError("Server_ConfigExportFiles", e);
+        ShowUnexpectedError("Server_ConfigExportFiles", e);
     }
     return count;
 }
@@ -212,7 +207,7 @@ void Server_ConfigExport()
         stop();
     } catch (const std::exception& e) {
         exportWindow().reset();
-        reportError("Server_ConfigExport", e);
+        ShowUnexpectedError("Server_ConfigExport", e);
     }
 }
 
@@ -243,7 +238,7 @@ bool Server_ConfigImportUnzip(const QString& archive, bool listOnly)
                    ui::Icon::Critical, QStringLiteral("Invalid Server Configuration File"));
         return false;
     } catch (const std::exception& e) {
-        reportError("Server_ConfigImportUnzip", e);
+        ShowUnexpectedError("Server_ConfigImportUnzip", e);
         return false;
     }
 }
@@ -315,7 +310,7 @@ void Server_ConfigImportSelect()
             }
         }
     } catch (const std::exception& e) {
-        reportError("Server_ConfigImportSelect", e);
+        ShowUnexpectedError("Server_ConfigImportSelect", e);
     }
     ui::setHourglass(false);
 }
@@ -332,7 +327,7 @@ void Server_ConfigImportFiles()
                                     QStringLiteral("Import Configuration"));
         }
     } catch (const std::exception& e) {
-        reportError("Server_ConfigImportFiles", e);
+        ShowUnexpectedError("Server_ConfigImportFiles", e);
     }
 }
 
@@ -391,7 +386,7 @@ void Server_ConfigImport(const QString& choices)
                        + QStringLiteral("New sessions started on this server will use the new configuration."),
                    ui::Buttons::OK, ui::Icon::Information, QStringLiteral("Import Configuration"));
     } catch (const std::exception& e) {
-        reportError("Server_ConfigImport", e);
+        ShowUnexpectedError("Server_ConfigImport", e);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "admin/core/ui/errorbox.h"
 #include "admin/shell/ui/frmaboutbox.h"
 
 #include "admin/core/globals.h"
@@ -29,12 +30,6 @@ namespace qv::admin {
 
 namespace {
 
-void reportError(const char* title, const std::exception& e)
-{
-    ui::setHourglass(false);
-    ui::MsgBox(errorText(5, QString::fromLocal8Bit(e.what())), ui::Buttons::OK, ui::Icon::Critical,
-               QString::fromLatin1(title));
-}
 
 // The day this program was built, as yyyymmdd.
 QString buildDate()
@@ -123,7 +118,7 @@ FrmAboutBox::FrmAboutBox(QWidget* parent) : QDialog(parent)
         try {
             StartSysInfo();
         } catch (const std::exception& e) {
-            reportError("cmdSysInfo_Click", e);
+            ShowUnexpectedError("cmdSysInfo_Click", e);
         }
     });
     connect(cmdOpenFolder, &QPushButton::clicked, this, [this] { cmdOpenFolder_Click(); });
@@ -133,7 +128,7 @@ FrmAboutBox::FrmAboutBox(QWidget* parent) : QDialog(parent)
         common::Form_Setup(this, iniPath(), centerAllPanels, screenWidthTwips, screenHeightTwips);
         lblVersion->setText(Admin_AboutText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     } catch (const std::exception& e) {
-        reportError(" Form_Load ", e);
+        ShowUnexpectedError(" Form_Load ", e);
     }
 }
 
@@ -174,7 +169,7 @@ void Admin_ShowAbout()
         FrmAboutBox box(mainWindow() ? mainWindow()->dialogParent() : nullptr);
         showModal(box);
     } catch (const std::exception& e) {
-        reportError(" mnuHelp_Click ", e);
+        ShowUnexpectedError(" mnuHelp_Click ", e);
     }
 }
 

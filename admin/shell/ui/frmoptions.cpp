@@ -1,3 +1,4 @@
+#include "admin/core/ui/errorbox.h"
 #include "admin/shell/ui/frmoptions.h"
 
 #include "admin/core/globals.h"
@@ -27,12 +28,6 @@ namespace qv::admin {
 
 namespace {
 
-void reportError(const char* title, const std::exception& e)
-{
-    ui::setHourglass(false);
-    ui::MsgBox(errorText(5, QString::fromLocal8Bit(e.what())), ui::Buttons::OK, ui::Icon::Critical,
-               QString::fromLatin1(title));
-}
 
 OptionsFields fieldsOf(const FrmOptions& d)
 {
@@ -105,7 +100,7 @@ FrmOptions::FrmOptions(QWidget* parent) : QDialog(parent)
     try {
         common::Form_Setup(this, iniPath(), centerAllPanels, screenWidthTwips, screenHeightTwips);
     } catch (const std::exception& e) {
-        reportError(" Form_Load ", e);
+        ShowUnexpectedError(" Form_Load ", e);
     }
 }
 
@@ -125,7 +120,7 @@ void FrmOptions::OKButton_Click()
             hide();
         }
     } catch (const std::exception& e) {
-        reportError("OKButton_Click", e);
+        ShowUnexpectedError("OKButton_Click", e);
     }
 }
 
@@ -145,7 +140,7 @@ void FrmOptions::CancelButton_Click()
         Cancel = true;
         hide();
     } catch (const std::exception& e) {
-        reportError("CancelButton_Click", e);
+        ShowUnexpectedError("CancelButton_Click", e);
     }
 }
 
@@ -188,7 +183,7 @@ bool Options_Validate(FrmOptions& d)
         focus->setFocus();
         return false;
     } catch (const std::exception& e) {
-        reportError("Options_Validate", e);
+        ShowUnexpectedError("Options_Validate", e);
         return false;
     }
 }
@@ -198,7 +193,7 @@ void Options_Save(FrmOptions& d)
     try {
         Options_Store(fieldsOf(d), d.ckUseJavaConsole->isChecked());
     } catch (const std::exception& e) {
-        reportError("Options_Save", e);
+        ShowUnexpectedError("Options_Save", e);
     }
 }
 
@@ -215,7 +210,7 @@ void Options_Configure()
             Options_Save(d);
         }
     } catch (const std::exception& e) {
-        reportError("Options_Configure", e);
+        ShowUnexpectedError("Options_Configure", e);
     }
     ui::setHourglass(false);
 }

@@ -1,3 +1,4 @@
+#include "admin/core/ui/errorbox.h"
 #include "admin/shell/ui/listcommands.h"
 
 #include "admin/core/globals.h"
@@ -44,23 +45,7 @@ namespace qv::admin {
 
 namespace {
 
-void reportError(const char* title, const std::exception& e)
-{
-    ui::setHourglass(false);
-    ui::MsgBox(errorText(5, QString::fromLocal8Bit(e.what())), ui::Buttons::OK, ui::Icon::Critical,
-               QString::fromLatin1(title));
-}
 
-// Runs a handler; an unexpected error shows the common error box titled with its name.
-template <typename F>
-void guarded(const char* title, F&& body)
-{
-    try {
-        body();
-    } catch (const std::exception& e) {
-        reportError(title, e);
-    }
-}
 
 bool may(int right)
 {
@@ -162,7 +147,7 @@ void startConsoleSession()
 {
     QString host;
     QString port;
-    guarded("popConnectionsConsoleSession_Click", [&] {
+    RunGuarded("popConnectionsConsoleSession_Click", [&] {
         host = currentServer->serverIP;
         port = currentServer->serverPort;
         if (Winsock_Startup()) {
@@ -301,17 +286,17 @@ void wireOpeningRules(FrmAdmin& w)
     FrmAdmin* win = &w;
     if (QMenu* m = findMenu(w, QStringLiteral("mnuServers")))
         QObject::connect(m, &QMenu::aboutToShow, win, [win] {
-            guarded("mnuServers_Click", [win] {
+            RunGuarded("mnuServers_Click", [win] {
                 applyMenuAccess(win, serversMenuOpening(currentBuild(), loggedOn(), rightAllowed));
             });
         });
     if (QMenu* m = findMenu(w, QStringLiteral("mnuLogs")))
         QObject::connect(m, &QMenu::aboutToShow, win, [win] {
-            guarded("mnuLogs_Click", [win] { applyMenuAccess(win, logsMenuOpening(currentBuild(), loggedOn())); });
+            RunGuarded("mnuLogs_Click", [win] { applyMenuAccess(win, logsMenuOpening(currentBuild(), loggedOn())); });
         });
     if (QMenu* m = findMenu(w, QStringLiteral("popConnection")))
         QObject::connect(m, &QMenu::aboutToShow, win, [win] {
-            guarded("popConnection_Click", [win] {
+            RunGuarded("popConnection_Click", [win] {
                 SessionFacts f;
                 f.build = currentBuild();
                 f.selectedCount = mListview_CountSelections(win->lvAdmin);
@@ -326,7 +311,7 @@ void wireOpeningRules(FrmAdmin& w)
         });
     if (QMenu* m = findMenu(w, QStringLiteral("popConnectionCommand")))
         QObject::connect(m, &QMenu::aboutToShow, win, [win] {
-            guarded("popConnectionCommand_Click", [win] {
+            RunGuarded("popConnectionCommand_Click", [win] {
                 applyMenuAccess(win, commandsMenuOpening(currentBuild(), mListview_CountSelections(win->lvAdmin)));
             });
         });
@@ -470,7 +455,7 @@ void createPopupMenus(FrmAdmin& w)
     b.on(b.item(alerts, "popAlertsDisplay", QStringLiteral("&Details")), [] { Alerts_Description(); });
     b.sep(alerts, "popAlertsSep1");
     b.on(b.item(alerts, "popAlertsClear", QStringLiteral("&Clear Alerts")),
-         [win] { guarded("popAlertsClear_Click", [win] { clearAlerts(*win); }); });
+         [win] { RunGuarded("popAlertsClear_Click", [win] { clearAlerts(*win); }); });
     b.sep(alerts, "popAlertsSep2");
     b.on(b.item(alerts, "popAlertsRefresh", QStringLiteral("&Refresh")), [] { Alerts_Display(); });
 
@@ -542,11 +527,11 @@ void createPopupMenus(FrmAdmin& w)
     b.on(b.item(deploy, "popDeployDelete", QStringLiteral("&Remove")), [] { Deployment_Remove(); });
     b.sep(deploy, "popDeploySep1");
     b.on(b.item(deploy, "popDeploySetMaxTransfers", QStringLiteral("&Set Max Transfers")),
-         [] { guarded("popSetMaxTransfers_Click", [] { setMaxTransfers(); }); });
+         [] { RunGuarded("popSetMaxTransfers_Click", [] { setMaxTransfers(); }); });
 
     QMenu* managed = b.menu(&w, "popManaged", QStringLiteral("&Managed"));
     b.on(b.item(managed, "popManagedProperties", QStringLiteral("&Edit Properties")),
-         [] { guarded("popManagedProperties_Click", [] { editProperties(); }); });
+         [] { RunGuarded("popManagedProperties_Click", [] { editProperties(); }); });
     b.sep(managed, "popManagedSep2");
     QMenu* view = b.menu(managed, "popManagedView", QStringLiteral("&View"));
     b.on(b.item(view, "popManagedViewLiveSessions", QStringLiteral("&Live Connections")),
@@ -585,11 +570,11 @@ void createPopupMenus(FrmAdmin& w)
     b.verb(b.item(admin, "popAdminEdit", QStringLiteral("&Edit")), "Edit");
     b.verb(b.item(admin, "popAdminDelete", QStringLiteral("&Delete")), "Delete");
     b.on(b.item(admin, "popAdminActivate", QStringLiteral("Enab&le")),
-         [win] { guarded("popAdminActivate_Click", [win] { userStatus(*win, false); }); });
+         [win] { RunGuarded("popAdminActivate_Click", [win] { userStatus(*win, false); }); });
     b.on(b.item(admin, "popAdminExpire", QStringLiteral("Set to E&xpired")),
-         [win] { guarded("popAdminExpire_Click", [win] { userStatus(*win, true); }); });
+         [win] { RunGuarded("popAdminExpire_Click", [win] { userStatus(*win, true); }); });
     b.on(b.item(admin, "popAdminChangePassword", QStringLiteral("Change &Password")), [win] {
-        guarded("popAdminChangePassword_Click", [win] {
+        RunGuarded("popAdminChangePassword_Click", [win] {
             if (ui::ListRow* row = selectedRow(*win))
                 UserAdmin_ChangeExpiredPassword(row->text(0));
         });
@@ -654,7 +639,7 @@ void createPopupMenus(FrmAdmin& w)
 
     QMenu* subnet = b.menu(&w, "popSubnet", QStringLiteral("Subnet"));
     b.on(b.item(subnet, "popSubnetEdit", QStringLiteral("&Edit Description")),
-         [win] { guarded("popSubnetEdit_Click", [win] { subnetDescription(*win); }); });
+         [win] { RunGuarded("popSubnetEdit_Click", [win] { subnetDescription(*win); }); });
 
     wireOpeningRules(w);
 }
@@ -685,7 +670,7 @@ ListFacts currentListFacts(FrmAdmin& w)
 
 void lvAdmin_MouseDown(FrmAdmin& w, Qt::MouseButtons buttons, const QPoint& pos)
 {
-    guarded("lvAdmin_MouseDown", [&] {
+    RunGuarded("lvAdmin_MouseDown", [&] {
         ui::ListView* list = w.lvAdmin;
         const auto pick = [list, pos] {
             ListView_ProcessRightClick(list, pos);
@@ -724,7 +709,7 @@ void lvAdmin_MouseDown(FrmAdmin& w, Qt::MouseButtons buttons, const QPoint& pos)
 
 void tvAdmin_MouseDown(FrmAdmin& w, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& pos)
 {
-    guarded("tvAdmin_MouseDown", [&] {
+    RunGuarded("tvAdmin_MouseDown", [&] {
         if (commsBusy || button != Qt::RightButton
             || (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)))
             return;
@@ -752,7 +737,7 @@ void tvAdmin_MouseDown(FrmAdmin& w, Qt::MouseButton button, Qt::KeyboardModifier
 
 void tvAdmin_DblClick(FrmAdmin& w)
 {
-    guarded("tvAdmin_DblClick", [&] {
+    RunGuarded("tvAdmin_DblClick", [&] {
         ui::TreeNode* node = w.tvAdmin->selectedNode();
         if (node && node->key().startsWith(QLatin1String("IP-")))
             node->setExpanded(true);
@@ -761,7 +746,7 @@ void tvAdmin_DblClick(FrmAdmin& w)
 
 void lvAdmin_DblClick(FrmAdmin& w)
 {
-    guarded("lvAdmin_DblClick", [&] {
+    RunGuarded("lvAdmin_DblClick", [&] {
         ui::ListRow* row = selectedRow(w);
         if (!row)
             return;
@@ -949,7 +934,7 @@ void lvAdmin_DblClick(FrmAdmin& w)
 
 void lvAdmin_ColumnClick(FrmAdmin& w, int column)
 {
-    guarded("lvAdmin_ColumnClick", [&] {
+    RunGuarded("lvAdmin_ColumnClick", [&] {
         using How = ColumnClickPlan::How;
         ui::ListView* list = w.lvAdmin;
         const SortState cur{list->sortKey(), list->sortOrder() == Qt::DescendingOrder ? 1 : 0};
@@ -998,7 +983,7 @@ void lvAdmin_OLEDragDrop(FrmAdmin& w, const QStringList& files, const QPoint& po
     std::shared_ptr<clsConnection> session;
     QString sessionId;
     bool go = false;
-    guarded("lvAdmin_OLEDragDrop", [&] {
+    RunGuarded("lvAdmin_OLEDragDrop", [&] {
         if (currentView != QLatin1String("connections"))
             return;
         auto* row = static_cast<ui::ListRow*>(w.lvAdmin->itemAt(pos));
@@ -1033,7 +1018,7 @@ void lvAdmin_OLEDragDrop(FrmAdmin& w, const QStringList& files, const QPoint& po
 
 void popConnectionsRefresh_Click(FrmAdmin& w)
 {
-    guarded("popConnectionsRefresh_Click", [&] {
+    RunGuarded("popConnectionsRefresh_Click", [&] {
         if (currentBuild() >= 129) {
             const QString tag = w.lvAdmin->tag();
             if (tag.size() == 66)

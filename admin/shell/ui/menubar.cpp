@@ -1,3 +1,4 @@
+#include "admin/core/ui/errorbox.h"
 #include "admin/shell/ui/menubar.h"
 
 #include "admin/core/globals.h"
@@ -28,12 +29,6 @@ namespace qv::admin {
 
 namespace {
 
-void reportError(const char* title, const std::exception& e)
-{
-    ui::setHourglass(false);
-    ui::MsgBox(errorText(5, QString::fromLocal8Bit(e.what())), ui::Buttons::OK, ui::Icon::Critical,
-               QString::fromLatin1(title));
-}
 
 // Runs a command; title empty: errors are ignored, else shown in the common error box.
 template <typename F>
@@ -43,7 +38,7 @@ void run(const char* title, F&& body)
         body();
     } catch (const std::exception& e) {
         if (title)
-            reportError(title, e);
+            ShowUnexpectedError(title, e);
     }
 }
 
