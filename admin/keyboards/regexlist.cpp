@@ -8,6 +8,7 @@
 #include "platform/text/ansi.h"
 #include "platform/ui/prompt.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -21,6 +22,10 @@ namespace {
 const QString kArrow = QStringLiteral("=>");
 // The number the device client's scripting engine gives a malformed expression.
 constexpr int kRegExSyntaxError = 5017;
+// An expression that runs away (the same number: the device gives up on it alike).
+constexpr int kRegExLimitError = 5017;
+constexpr int kRegExMatchLimit = 1000000;
+constexpr qint64 kRegExDeadlineMs = 500;
 
 bool hasSeparator(const QString& part)
 {
@@ -210,25 +215,43 @@ bool BarcodeRegEx_Import(QList<RegExPair>& imported)
 
 QString BarcodeRegEx_Apply(const QString& expression, const QString& replacement, const QString& data, bool* ok)
 {
-    const QRegularExpression re(expression, QRegularExpression::CaseInsensitiveOption);
-    if (!re.isValid()) {
+    // Evaluated on every keystroke on the window's thread: a pattern that backtracks without end
+    // must end as an error, not freeze the window or quietly stop replacing.
+    const QRegularExpression re(QStringLiteral("(*LIMIT_MATCH=%1)").arg(kRegExMatchLimit) + expression,
+                                QRegularExpression::CaseInsensitiveOption);
+    const auto fail = [ok](const QString& text) {
         if (ok)
             *ok = false;
-        return errorText(kRegExSyntaxError, re.errorString());
-    }
-    if (ok)
-        *ok = true;
+        return text;
+    };
+    if (!re.isValid())
+        return fail(errorText(kRegExSyntaxError, re.errorString()));
+    const QString limitText = errorText(kRegExLimitError,
+                                        QStringLiteral("The expression needs more than %1 matching steps or %2 ms.")
+                                            .arg(kRegExMatchLimit)
+                                            .arg(kRegExDeadlineMs));
     const QString with = replacement == QLatin1String("[null]") ? QString() : replacement;
+    QElapsedTimer clock;
+    clock.start();
     QString out;
     qsizetype last = 0;
     auto it = re.globalMatch(data);
+    if (!it.isValid())
+        return fail(limitText);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
+        if (!m.isValid() || clock.elapsed() > kRegExDeadlineMs)
+            return fail(limitText);
         out += data.mid(last, m.capturedStart() - last);
         out += expand(with, m);
         last = m.capturedEnd();
     }
+    // The attempt after the last match can hit the limit too: the iterator then ends early.
+    if (!it.isValid())
+        return fail(limitText);
     out += data.mid(last);
+    if (ok)
+        *ok = true;
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include "admin/keyboards/regexlist.h"
 #include "common/serverversions.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 using namespace qv::admin;
@@ -94,6 +95,32 @@ TEST_F(RegExLists, ChainStartsAgainFromTheLastGoodValueAfterAFailure)
     EXPECT_TRUE(rows[1].result.startsWith(QStringLiteral("Error No. ")));
     EXPECT_EQ(rows[2].data, QStringLiteral("12-x"));
     EXPECT_EQ(rows[2].result, QStringLiteral("12"));
+}
+
+TEST_F(RegExLists, RunawayExpressionsEndAsErrorsQuickly)
+{
+    QString blocks;
+    for (int i = 0; i < 200; ++i)
+        blocks += QString(20, QLatin1Char('a')) + QLatin1Char('!');
+    // The second would otherwise stop replacing at the runaway attempt and keep the last "c".
+    const QString tail = QStringLiteral("c") + QString(30, QLatin1Char('a')) + QStringLiteral("!c");
+    struct Case { QString expression; QString data; };
+    const Case cases[] = {{QStringLiteral("(a|a)*[bc]"), blocks}, {QStringLiteral("c|(a|a)*[bc]"), tail}};
+    for (const Case& c : cases) {
+        QElapsedTimer clock;
+        clock.start();
+        bool ok = true;
+        const QString result = BarcodeRegEx_Apply(c.expression, QStringLiteral("-"), c.data, &ok);
+        EXPECT_LT(clock.elapsed(), 1000) << c.expression.toStdString();
+        EXPECT_FALSE(ok) << c.expression.toStdString();
+        EXPECT_TRUE(result.startsWith(QLatin1String("Error No. "))) << result.left(80).toStdString();
+        EXPECT_TRUE(result.contains(QLatin1String("1000000"))) << result.toStdString();
+    }
+    // An ordinary expression is untouched by the limit.
+    bool ok = false;
+    EXPECT_EQ(BarcodeRegEx_Apply(QStringLiteral("c|(a|a)*[bc]"), QStringLiteral("-"), QStringLiteral("c aab!c"), &ok),
+              QStringLiteral("- -!-"));
+    EXPECT_TRUE(ok);
 }
 
 TEST_F(RegExLists, RgxFilesAreAnsiLinesAndImportSkipsWhatCannotBeAPair)
