@@ -10,6 +10,8 @@
 #include "platform/ui/hourglass.h"
 #include "platform/ui/prompt.h"
 
+#include <QFile>
+#include <QSaveFile>
 #include <QSet>
 
 namespace qv::admin {
@@ -112,12 +114,16 @@ KeyboardListRow rowOf(const xml::Element& map)
     return row;
 }
 
-void showUploadFailure(const QString& title)
+} // namespace
+
+void Keyboard_ShowUploadFailure(const QString& title)
 {
     qv::ui::MsgBox(QStringLiteral("Unable to save settings to server.\r\nMake sure the server is running and that a "
                                   "valid IP route exists."),
                    qv::ui::Buttons::OK, qv::ui::Icon::Critical, title);
 }
+
+namespace {
 
 QString describe(const KeyboardListRow& row)
 {
@@ -135,6 +141,27 @@ std::shared_ptr<clsKeymap> colKeymaps::Add(const QString& modifier, const QStrin
     k->code = code;
     k->mnemonic = mnemonic;
     return addItem(std::move(k), key);
+}
+
+KeyboardFileSnapshot::KeyboardFileSnapshot() : path_(Keyboard_LocalPath())
+{
+    QFile f(path_);
+    existed_ = !path_.isEmpty() && f.exists();
+    if (existed_ && f.open(QIODevice::ReadOnly))
+        bytes_ = f.readAll();
+}
+
+bool KeyboardFileSnapshot::restore() const
+{
+    if (path_.isEmpty())
+        return false;
+    if (!existed_)
+        return !QFile::exists(path_) || QFile::remove(path_);
+    QSaveFile f(path_);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(bytes_);
+    return f.commit();
 }
 
 void Keyboard_SplitKeyText(const QString& text, QString& modifier, QString& Char)
@@ -340,10 +367,12 @@ void Keyboard_Import(ServerLink& link)
             return;
         qv::ui::setHourglass(true);
         Keyboard_SelectMnemonicTable(row.host);
+        const KeyboardFileSnapshot before;
         if (!Keyboard_SaveMap(row.name, row.rawDevice, row.host, row.basedOn, keys)
             || !ConfigFilePut(link, QString::fromLatin1(kKeyboardsFile))) {
+            before.restore();
             qv::ui::setHourglass(false);
-            showUploadFailure(kImportTitle);
+            Keyboard_ShowUploadFailure(kImportTitle);
             return;
         }
         keyboardList.rows.append(row);

@@ -10,6 +10,7 @@
 #include "admin/core/keyedcollection.h"
 #include "platform/xml/dom.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -52,6 +53,23 @@ extern QString lastKeyCode;        // code of the key last edited or cleared
 extern QString selectedKeyboard;   // lower-case rawDevice + host of the row to select
 
 inline constexpr const char* kKeyboardsFile = "keyboards.xml";
+
+// The local keyboards.xml as it was before a write: an upload that fails puts it back, so that the
+// next save of any map does not carry an edit the user discarded or a delete reported as failed.
+class KeyboardFileSnapshot {
+public:
+    KeyboardFileSnapshot();   // reads the file now
+    // Writes the kept bytes back (removes a file that did not exist); false when that failed.
+    bool restore() const;
+
+private:
+    QString path_;
+    QByteArray bytes_;
+    bool existed_ = false;
+};
+
+// "Unable to save settings to server." and the route advice on two lines, critical, titled title.
+void Keyboard_ShowUploadFailure(const QString& title);
 
 // "modifier-char" split at its first hyphen; without one: modifier "None", the whole text as name.
 void Keyboard_SplitKeyText(const QString& text, QString& modifier, QString& Char);

@@ -87,7 +87,7 @@ TEST_F(KeyboardFiles, ImportAsksAndPutsTheMapLastOnTheServer)
     ASSERT_TRUE(sim.ok());
     addServer(sim.port(), 210);
     ASSERT_TRUE(KeyboardList_Load(serverLink(), true));
-    ASSERT_EQ(keyboardList.rows.size(), 3);
+    ASSERT_EQ(keyboardList.rows.size(), 4);
 
     prompts().paths << writeMapFile("<keyboard name=\"Dock Keypad\" rawdevice=\"DOCK7\" host=\"VT100\">"
                                     "<key device=\"00000D\" host=\"[enter]\" text=\"None-Enter\"/>"
@@ -106,8 +106,8 @@ TEST_F(KeyboardFiles, ImportAsksAndPutsTheMapLastOnTheServer)
     // "VT100" selects no mnemonic table: every mapped key is still stored.
     EXPECT_EQ(storedKeys(stored, QStringLiteral("DOCK7"), QStringLiteral("VT100")),
               (QStringList{QStringLiteral("00000D|[enter]|None-Enter"), QStringLiteral("0000F5|[hex 1B]OP|None-F5")}));
-    ASSERT_EQ(keyboardList.rows.size(), 4);
-    EXPECT_EQ(keyboardList.selected, 3);
+    ASSERT_EQ(keyboardList.rows.size(), 5);
+    EXPECT_EQ(keyboardList.selected, 4);
     EXPECT_TRUE(keyboardList.ensureVisible);
     const auto tcp = sim.waitJournal(QStringLiteral("TCP"), 2);
     ASSERT_FALSE(tcp.isEmpty());
@@ -134,7 +134,7 @@ TEST_F(KeyboardFiles, ImportOfAListedDeviceTypeAndEmulationIsRefused)
                                                  "(5250) Renamed\r\n\r\nYou must delete the existing map before "
                                                  "importing this map."));
     EXPECT_EQ(sim.readFile(kKeyboards), before);
-    EXPECT_EQ(keyboardList.rows.size(), 3);
+    EXPECT_EQ(keyboardList.rows.size(), 4);
 }
 
 TEST_F(KeyboardFiles, ExportedMapImportsIntoAnotherServerWithItsKeys)
