@@ -175,22 +175,6 @@ void UserAdmin_ChangeExpiredPassword(const QString& userId)
     noteFeatureCall(QStringLiteral("UserAdmin_ChangeExpiredPassword"), {userId});
 }
 
-// --- keyboard maps ----------------------------------------------------------------------------
-void KeyboardList_Configure(const QString& deviceType, const QString& emulation, bool addMap)
-{
-    noteFeatureCall(QStringLiteral("KeyboardList_Configure"), {deviceType, emulation, flag(addMap)});
-}
-void Keyboard_Add(const QString& deviceType, const QString& emulation)
-{
-    noteFeatureCall(QStringLiteral("Keyboard_Add"), {deviceType, emulation});
-}
-void Keyboard_Copy() { noteFeatureCall(QStringLiteral("Keyboard_Copy")); }
-void Keyboard_Compare() { noteFeatureCall(QStringLiteral("Keyboard_Compare")); }
-void Keyboard_Create() { noteFeatureCall(QStringLiteral("Keyboard_Create")); }
-void Keyboard_Delete() { noteFeatureCall(QStringLiteral("Keyboard_Delete")); }
-void Keyboard_Update() { noteFeatureCall(QStringLiteral("Keyboard_Update")); }
-void Keyboard_Import() { noteFeatureCall(QStringLiteral("Keyboard_Import")); }
-
 // --- telnet hosts -----------------------------------------------------------------------------
 void HostGroups_Configure() { noteFeatureCall(QStringLiteral("HostGroups_Configure")); }
 void HostGroups_Add() { noteFeatureCall(QStringLiteral("HostGroups_Add")); }

@@ -1,12 +1,14 @@
 #pragma once
 // Entry points of the subsystems not built yet (live sessions, server configuration, administrator
-// management, keyboard maps, telnet hosts, recognition screens, the screen designer, tiles and
+// management, telnet hosts, recognition screens, the screen designer, tiles and
 // tap spots, device groups and client settings, client provisioning, logs, usage tracking and
 // analytics) that the main window's tree and deferred commands open.
 //
 // Each subsystem replaces its entry points here with the real ones, same name and signature,
 // when it is built; until then an entry point only notes that it was called (name and arguments)
 // in featureCalls(), so that the shell's navigation can be followed without the features.
+
+#include "admin/keyboards/ui/keyboardcommands.h"
 
 #include <QList>
 #include <QString>
@@ -102,15 +104,7 @@ void UserAdmin_Setting_Edit();
 bool UserAdmin_ChangeUserStatus(const QString& userId, const QString& status);
 void UserAdmin_ChangeExpiredPassword(const QString& userId);
 
-// --- keyboard maps ----------------------------------------------------------------------------
-void KeyboardList_Configure(const QString& deviceType, const QString& emulation, bool addMap);
-void Keyboard_Add(const QString& deviceType, const QString& emulation);
-void Keyboard_Copy();
-void Keyboard_Compare();
-void Keyboard_Create();
-void Keyboard_Delete();
-void Keyboard_Update();
-void Keyboard_Import();
+// --- keyboard maps: built (admin/keyboards/ui/keyboardcommands.h) -------------------------------
 
 // --- telnet hosts -----------------------------------------------------------------------------
 void HostGroups_Configure();

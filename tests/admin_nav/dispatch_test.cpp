@@ -11,6 +11,7 @@
 #include "admin/core/sessionmodel.h"
 #include "admin/serverlink/request.h"
 #include "admin/serverlink/ui/serverviews.h"
+#include "admin/keyboards/keymaps.h"
 #include "admin/shell/dispatch.h"
 #include "admin/shell/ui/frmadmin.h"
 #include "platform/ui/listview.h"
@@ -33,13 +34,6 @@ struct Case {
 const QList<Case>& cases()
 {
     static const QList<Case> t = {
-        {"keyboards", "Add", {call("Keyboard_Add", {"", ""})}},
-        {"keyboards", "Copy", {call("Keyboard_Copy")}},
-        {"keyboards", "Compare", {call("Keyboard_Compare")}},
-        {"keyboards", "Create", {call("Keyboard_Create")}},
-        {"keyboards", "Delete", {call("Keyboard_Delete")}},
-        {"keyboards", "Edit", {call("Keyboard_Update")}},
-        {"keyboards", "Import", {call("Keyboard_Import")}},
         {"hosts", "Add", {call("HostGroups_Add")}},
         {"hosts", "Edit", {call("HostGroups_Edit")}},
         {"hosts", "Delete", {call("HostGroups_Delete")}},
@@ -157,6 +151,29 @@ TEST_F(Dispatch, EveryPairRunsItsCommandAndNothingElse)
     }
 }
 
+// The keyboard-map view's verbs run the built commands: the windows they open, the mode they
+// set, the file they ask for; with nothing selected the others stop at once.
+TEST_F(Dispatch, KeyboardVerbsRunTheMapCommands)
+{
+    shortLinkWaits();
+    struct Verb { const char* verb; const char* window; const char* mode; };
+    const Verb verbs[] = {{"Add", "Select a Keyboard", "Add"}, {"Create", "Create a Keyboard", "Create"},
+                          {"Edit", nullptr, "Edit"},         {"Compare", nullptr, "Compare"},
+                          {"Copy", nullptr, ""},              {"Delete", nullptr, ""},
+                          {"Import", nullptr, ""}};
+    DispatchContext context;
+    for (const Verb& v : verbs) {
+        keyboardWindows.clear();
+        keyboardMode.clear();
+        featureCalls().clear();
+        EXPECT_TRUE(Popup_Dispatch(QStringLiteral("keyboards"), QString::fromLatin1(v.verb), context)) << v.verb;
+        EXPECT_EQ(keyboardWindows, v.window ? QStringList{QString::fromLatin1(v.window)} : QStringList()) << v.verb;
+        EXPECT_EQ(keyboardMode, QString::fromLatin1(v.mode)) << v.verb;
+        EXPECT_TRUE(featureCalls().isEmpty()) << v.verb;
+    }
+    EXPECT_EQ(prompts().callsOf(QStringLiteral("openFile")).size(), 1);   // Import asked for its file
+}
+
 TEST_F(Dispatch, TilePasteHandsOnTheCopiedCollectionOrOpensANewOne)
 {
     Popup_Dispatch(QStringLiteral("briopanels"), QStringLiteral("Paste"), {});
@@ -229,9 +246,9 @@ TEST_F(Dispatch, StoredVerbRunsOnceAfterTheClickForTheViewShownThen)
     EXPECT_EQ(window->popMode, QStringLiteral("Add"));
     EXPECT_TRUE(window->tmrPopup->isActive());
     EXPECT_TRUE(featureCalls().isEmpty());   // nothing runs inside the click
-    currentView = QStringLiteral("keyboards");   // the view changed before the timer fired
+    currentView = QStringLiteral("tapspots");   // the view changed before the timer fired
     ASSERT_TRUE(waitForTimer(window));
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Keyboard_Add", {"", ""})}));
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Spots_Collection_Add")}));
     EXPECT_EQ(window->popMode, QStringLiteral("Add"));   // kept until the next entry
     QTest::qWait(30);
     EXPECT_EQ(featureCalls().size(), 1);   // one shot

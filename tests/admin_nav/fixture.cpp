@@ -3,7 +3,11 @@
 #include "admin/core/globals.h"
 #include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
+#include "admin/keyboards/ui/frmkeyboardcreate.h"
+#include "admin/keyboards/ui/frmkeyboardselect.h"
 #include "admin/logon/authenticate.h"
+#include "admin/serverlink/request.h"
+#include "admin/serverlink/ui/serverviews.h"
 #include "admin/shell/ui/adminviews.h"
 #include "admin/shell/ui/frmadmin.h"
 #include "admin/shell/ui/treenav.h"
@@ -56,6 +60,16 @@ void NavFixture::SetUp()
         return cancel;
     });
 
+    keyboardWindows.clear();
+    setKeyboardSelectDriver([this](FrmKeyboardSelect& w) {
+        keyboardWindows << w.windowTitle();
+        w.cmdCancel_Click();
+    });
+    setKeyboardCreateDriver([this](FrmKeyboardCreate& w) {
+        keyboardWindows << w.windowTitle();
+        w.cmdCancel_Click();
+    });
+
     serverList = std::make_unique<colServers>();
     serverA = serverList->Add(QStringLiteral("Alpha"), QStringLiteral("10.0.0.1"), QStringLiteral("3006"), 150, {}, {}, {},
                               {}, {}, 0, true, {}, {}, {}, 1, false, false, QStringLiteral("10.0.0.1"));
@@ -66,8 +80,20 @@ void NavFixture::SetUp()
     window = new FrmAdmin();
 }
 
+void NavFixture::shortLinkWaits()
+{
+    LinkTimings t;
+    t.ordinaryWaitMs = 30;
+    t.crcWaitMs = 30;
+    t.queryWaitMs = 30;
+    t.connectWaitMs = 30;
+    serverLink().timings = t;
+}
+
 void NavFixture::TearDown()
 {
+    setKeyboardSelectDriver({});
+    setKeyboardCreateDriver({});
     delete window;
     window = nullptr;
     setLogOnDialog({});

@@ -42,6 +42,10 @@ protected:
     std::shared_ptr<clsServer> serverB;   // 10.0.0.2, build 150, logged on
     // The log-on dialogs shown; each was cancelled, so only a server already logged on opens.
     QList<LogOnPrompt> logOnPrompts;
+    // The keyboard windows the commands opened (each cancelled at once), by caption.
+    QStringList keyboardWindows;
+    // Requests to a server that is not there give up at once.
+    void shortLinkWaits();
 };
 
 } // namespace qv::admin::test

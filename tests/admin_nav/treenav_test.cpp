@@ -71,7 +71,6 @@ TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
         {"alerts", true, {call("Alerts_Display")}},
         {"telnet_hosts", true, {call("HostGroups_Configure")}},
         {"device_groups", true, {call("Devices_Configure", {""})}},
-        {"keyboard_maps", true, {call("KeyboardList_Configure", {"", "", "false"})}},
         {"tap_spots", true, {call("Spots_Collections_ListSetup"), call("Spots_Collections_ListLoad")}},
         {"brio_panel", true, {call("BrioPanels_Configure")}},
         {"device_settings", true, {call("DeviceSettings_Configure")}},
@@ -110,6 +109,23 @@ TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
         EXPECT_EQ(window->lbCurrentServer->text(), QStringLiteral("Beta")) << r.name;   // the real switch ran
         EXPECT_EQ(featureCalls(), r.calls) << r.name;
     }
+    EXPECT_TRUE(logOnPrompts.isEmpty());
+}
+
+TEST_F(TreeNav, KeyboardMapsNodeOpensTheKeyboardMapView)
+{
+    // No definitions in this program folder and no server behind the address: the view reads the
+    // definition index, then fetches keyboards.xml, and says so.
+    shortLinkWaits();
+    ui::TreeNode* node = underCategory(QStringLiteral("keyboard_maps"), kB);
+    ASSERT_NE(node, nullptr);
+    tvAdmin_NodeClick(node);
+    EXPECT_EQ(currentServer, serverB);
+    QStringList titles;
+    for (const auto& c : prompts().calls)
+        titles << (c.text.startsWith(QLatin1String("Keyboard Types Load Error:")) ? QStringLiteral("definitions")
+                                                                                  : c.title);
+    EXPECT_EQ(titles, (QStringList{"definitions", "Failure to communicate with Server"}));
     EXPECT_TRUE(logOnPrompts.isEmpty());
 }
 
