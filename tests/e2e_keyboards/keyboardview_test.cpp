@@ -375,3 +375,115 @@ TEST_F(KeyboardView, CopyEditClearAndDeleteOfTwo)
     EXPECT_FALSE(left.contains(QStringLiteral("PJ200/VT")));
     EXPECT_FALSE(list()->row(QStringLiteral("PJ200VT")));
 }
+
+TEST_F(KeyboardView, CreatedMapSavesOnRetryAndSurvivesExportDeleteImport)
+{
+    Sim sim({QStringLiteral("--refuse-put"), QStringLiteral("keyboards.xml:1")}, {});
+    open(sim);
+    // Create: a custom device type, one key added by hand; the first put is refused, the retry
+    // from the same editor goes through.
+    setKeyboardCreateDriver([](FrmKeyboardCreate& w) {
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Create a Keyboard"));
+        w.txtKeyboardName->setText(QStringLiteral("Dock"));
+        w.txtDeviceType->setText(QStringLiteral("DOCK7"));
+        w.lbEmulation->setCurrentIndex(w.lbEmulation->findText(QStringLiteral("VT")));
+        w.cmdOK_Click();
+    });
+    setKeyMaintDriver([](const KeyMaintSetup&) {
+        KeyMaintResult r;
+        r.cancel = false;
+        r.fields.tapText = QStringLiteral("00001B");
+        r.fields.modifier = QStringLiteral("None");
+        r.fields.keyName = QStringLiteral("Esc");
+        r.fields.mappingText = QStringLiteral("[hex 1B]");
+        return r;
+    });
+    const QByteArray original = local();
+    QList<bool> saved;
+    setKeyboardMaintDriver([&](FrmKeyboardMaint& e) {
+        EXPECT_EQ(e.windowTitle(), QStringLiteral("Create New Keyboard Map"));
+        EXPECT_FALSE(e.ChangesMade);
+        e.KeyMaint_Add();
+        e.popSave_Click();
+        saved << !e.ChangesMade;
+        EXPECT_EQ(local(), original);
+        e.popSave_Click();
+        saved << !e.ChangesMade;
+    });
+    Keyboard_Create();
+    setKeyMaintDriver({});
+    EXPECT_EQ(saved, (QList<bool>{false, true}));
+    EXPECT_EQ(keysOf(sim.readStored(kKeyboards), QStringLiteral("DOCK7"), QStringLiteral("VT")),
+              QStringList{QStringLiteral("00001B=[hex 1B]")});
+    ASSERT_TRUE(list()->row(QStringLiteral("DOCK7VT")));
+
+    // Export it, delete it, import it again: the same keys come back.
+    const QString exported = QDir(tmp_.path()).filePath(QStringLiteral("dock.xml"));
+    select({QStringLiteral("DOCK7VT")});
+    setKeyboardMaintDriver([&exported, this](FrmKeyboardMaint& e) {
+        prompts().paths << exported;
+        e.popExport_Click();
+        e.popExit_Click();
+    });
+    Keyboard_Update();
+    ASSERT_TRUE(QFile::exists(exported));
+    select({QStringLiteral("DOCK7VT")});
+    prompts().answers << Answer::Yes;
+    Keyboard_Delete();
+    EXPECT_FALSE(maps(sim.readStored(kKeyboards, 2)).contains(QStringLiteral("DOCK7/VT")));
+    prompts().paths << exported;
+    prompts().answers << Answer::Yes;
+    Keyboard_Import();
+    EXPECT_EQ(keysOf(sim.readStored(kKeyboards, 3), QStringLiteral("DOCK7"), QStringLiteral("VT")),
+              QStringList{QStringLiteral("00001B=[hex 1B]")});
+}
+
+TEST_F(KeyboardView, RefusedImportAndComparisonSaveKeepTheLocalFile)
+{
+    Sim sim({QStringLiteral("--refuse-put"), QStringLiteral("keyboards.xml")});
+    open(sim);
+    const QByteArray original = local();
+    const QString path = QDir(tmp_.path()).filePath(QStringLiteral("map.xml"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<keyboard name=\"Dock\" rawdevice=\"DOCK7\" host=\"VT\"><key device=\"00000D\" host=\"[enter]\" "
+            "text=\"None-Enter\"/></keyboard>");
+    f.close();
+    prompts().paths << path;
+    prompts().answers << Answer::Yes;
+    Keyboard_Import();
+    ASSERT_EQ(messagesTitled(QStringLiteral("Import Keyboard Map")).size(), 2);
+    EXPECT_EQ(messagesTitled(QStringLiteral("Import Keyboard Map")).last().icon, Icon::Critical);
+    EXPECT_EQ(local(), original);
+    EXPECT_FALSE(list()->row(QStringLiteral("DOCK7VT")));
+
+    // Two VT maps compared, the right one changed: only it is named, and the refused put leaves
+    // the local file as it was.
+    Sim vt({QStringLiteral("--refuse-put"), QStringLiteral("keyboards.xml")},
+           {{kKeyboards, "<keyboards><keyboard name=\"A\" rawdevice=\"CUST1\" host=\"VT\">"
+                         "<key device=\"00000D\" host=\"[enter]\" text=\"None-Enter\"/></keyboard>"
+                         "<keyboard name=\"B\" rawdevice=\"CUST2\" host=\"VT\">"
+                         "<key device=\"00000D\" host=\"[tab]\" text=\"None-Enter\"/></keyboard></keyboards>"}});
+    open(vt);
+    const QByteArray before = local();
+    select({QStringLiteral("CUST1VT"), QStringLiteral("CUST2VT")});
+    prompts().calls.clear();
+    prompts().answers << Answer::Yes;
+    bool open = false;
+    setKeyboardMaintDriver([&open](FrmKeyboardMaint& e) {
+        ASSERT_TRUE(e.prepareComparePopup(0, e.lvKeys[0]->row(QStringLiteral("CODE-00000D"))));
+        e.popCopyRight->trigger();
+        EXPECT_TRUE(e.ChangesMadeRight);
+        EXPECT_FALSE(e.ChangesMade);
+        e.popSave_Click();
+        open = e.ChangesMadeRight;
+    });
+    Keyboard_Compare();
+    EXPECT_TRUE(open);
+    const auto shown = messagesTitled(QStringLiteral("Compare Keyboard Maps"));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.first().text, QStringLiteral("Changes have been made to the right keyboard map:\r\n\r\nCUST2 (VT) "
+                                                 "B\r\n\r\nDo you wish to save these changes?"));
+    EXPECT_EQ(shown.last().icon, Icon::Critical);
+    EXPECT_EQ(local(), before);
+}
