@@ -10,6 +10,7 @@
 #include "admin/keyboards/ui/frmkeyboardcreate.h"
 #include "admin/keyboards/ui/frmkeyboardselect.h"
 #include "admin/keyboards/ui/frmkeymaint.h"
+#include "admin/widgets/frmcolorpicker.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -148,4 +149,36 @@ TEST_F(KeyDialogs, CreateWindowTypesUpperCase)
     window.show();
     QTest::keyClicks(window.txtDeviceType, QStringLiteral("dock7a"));
     EXPECT_EQ(window.txtDeviceType->text(), QStringLiteral("DOCK7A"));
+}
+
+TEST_F(KeyDialogs, SampleButtonTakesPickedColoursAndAlignment)
+{
+    KeyMaintSetup s;
+    s.mode = KeyMaintMode::SpotUpdate;
+    s.showSample = true;
+    s.showCaption = true;
+    FrmKeyMaint dialog(s);
+    QStringList captions;
+    setColorPickerDriver([&captions](frmColorPicker& p) {
+        captions << p.windowTitle();
+        if (captions.size() == 1) {
+            p.setRGBValue(QStringLiteral("112233"));
+            p.cmdOK_Click();
+        } else {
+            p.cmdCancel_Click();
+        }
+    });
+    dialog.pickColour(0);
+    dialog.pickColour(2);   // cancelled: the border keeps its colour
+    setColorPickerDriver({});
+    dialog.setAlignment(QStringLiteral("R"));
+    const KeyMaintResult r = dialog.result();
+    EXPECT_EQ(captions, (QStringList{"Background Color Picker", "Border Color Picker"}));
+    EXPECT_EQ(r.buttonBackgroundColor, QStringLiteral("112233"));
+    EXPECT_EQ(r.buttonBorderColor, QStringLiteral("FFFFFF"));
+    EXPECT_EQ(r.buttonCaptionAlignment, QStringLiteral("R"));
+    EXPECT_TRUE(r.changesMade);
+    dialog.restoreDefaults();
+    EXPECT_EQ(dialog.result().buttonBackgroundColor, QStringLiteral("888888"));
+    EXPECT_EQ(dialog.result().buttonCaptionAlignment, QStringLiteral("C"));
 }

@@ -5,6 +5,7 @@
 #include "admin/core/startup.h"
 #include "common/placement_widget.h"
 
+#include <QCloseEvent>
 #include <QWidget>
 
 namespace qv::admin {
@@ -46,6 +47,33 @@ QColor rgbColour(const QString& rrggbb)
     if (!ok || rrggbb.size() != 6)
         return Qt::black;
     return QColor(int((value >> 16) & 0xFF), int((value >> 8) & 0xFF), int(value & 0xFF));
+}
+
+void CommandDialog::closeByCode(bool accepted)
+{
+    closingByCode_ = true;
+    if (isVisible())
+        done(accepted ? QDialog::Accepted : QDialog::Rejected);
+    closingByCode_ = false;
+}
+
+void CommandDialog::closeEvent(QCloseEvent* e)
+{
+    if (closingByCode_) {
+        QDialog::closeEvent(e);
+        return;
+    }
+    e->ignore();
+    closeRequested();
+}
+
+void CommandDialog::reject()
+{
+    if (closingByCode_) {
+        QDialog::reject();
+        return;
+    }
+    closeRequested();
 }
 
 } // namespace qv::admin

@@ -5,6 +5,7 @@
 #include "platform/ui/prompt.h"
 
 #include <QColor>
+#include <QDialog>
 #include <QString>
 
 #include <exception>
@@ -23,5 +24,23 @@ void handlerFailed(const char* handler, const std::exception& e);
 qv::ui::Answer askSaveChanges();
 // "RRGGBB" (red first) as a colour; black for a text that is not one.
 QColor rgbColour(const QString& rrggbb);
+
+// A modal window whose close box and Escape run its own Cancel or Exit command instead of closing,
+// and which closes only from code once that command decided.
+class CommandDialog : public QDialog {
+public:
+    explicit CommandDialog(QWidget* parent = nullptr) : QDialog(parent) {}
+
+protected:
+    // The command the close box and Escape run.
+    virtual void closeRequested() = 0;
+    // Ends the window (and its modal loop) from code.
+    void closeByCode(bool accepted);
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+
+private:
+    bool closingByCode_ = false;
+};
 
 } // namespace qv::admin

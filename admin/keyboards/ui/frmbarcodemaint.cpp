@@ -64,7 +64,7 @@ void setBarcodeMaintDriver(std::function<void(FrmBarcodeMaint&)> driver)
 }
 
 FrmBarcodeMaint::FrmBarcodeMaint(const colBarcodes& rules, int serverBuild, QWidget* parent)
-    : QDialog(parent), rules_(rules), build_(serverBuild)
+    : CommandDialog(parent), rules_(rules), build_(serverBuild)
 {
     setObjectName(QStringLiteral("frmBarcodeMaint"));
     setWindowTitle(QStringLiteral("Barcode Maintenance"));
@@ -367,10 +367,7 @@ void FrmBarcodeMaint::CancelButton_Click()
 void FrmBarcodeMaint::finish(bool cancelled)
 {
     Cancel = cancelled;
-    closingByCode_ = true;
-    if (isVisible())
-        done(cancelled ? QDialog::Rejected : QDialog::Accepted);
-    closingByCode_ = false;
+    closeByCode(!cancelled);
 }
 
 void FrmBarcodeMaint::showModal()
@@ -386,25 +383,6 @@ void FrmBarcodeMaint::showModal()
 void FrmBarcodeMaint::unload()
 {
     saveWindow(this);
-}
-
-void FrmBarcodeMaint::closeEvent(QCloseEvent* e)
-{
-    if (closingByCode_) {
-        QDialog::closeEvent(e);
-        return;
-    }
-    e->ignore();
-    CancelButton_Click();
-}
-
-void FrmBarcodeMaint::reject()
-{
-    if (closingByCode_) {
-        QDialog::reject();
-        return;
-    }
-    CancelButton_Click();
 }
 
 } // namespace qv::admin

@@ -3,6 +3,8 @@
 
 #include "admin/keyboards/barcodemaint.h"
 
+#include "admin/keyboards/ui/dialogsupport.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -18,7 +20,7 @@ namespace qv::admin {
 
 class RegExListEditor;
 
-class FrmBarcodeMaint : public QDialog {
+class FrmBarcodeMaint : public CommandDialog {
     Q_OBJECT
 public:
     // rules: the working collection a new rule must not duplicate.
@@ -62,8 +64,7 @@ public:
     void unload();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
+    void closeRequested() override { CancelButton_Click(); }
 
 private:
     void finish(bool cancelled);
@@ -73,7 +74,6 @@ private:
     const colBarcodes& rules_;
     int build_;
     bool loading_ = false;
-    bool closingByCode_ = false;
 };
 
 void setBarcodeMaintDriver(std::function<void(FrmBarcodeMaint&)> driver);

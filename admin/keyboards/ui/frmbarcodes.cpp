@@ -52,7 +52,7 @@ void setBarcodesDriver(std::function<void(FrmBarcodes&)> driver)
 }
 
 FrmBarcodes::FrmBarcodes(BarcodeOwner& owner, bool editable, QWidget* parent)
-    : QDialog(parent), barcodeForm(owner), theseBarcodes(owner.barCodes.Clone())
+    : CommandDialog(parent), barcodeForm(owner), theseBarcodes(owner.barCodes.Clone())
 {
     setObjectName(QStringLiteral("frmBarcodes"));
     setWindowTitle(Barcodes_Caption(owner));
@@ -223,25 +223,30 @@ std::shared_ptr<clsBarcode> selectedRule(ui::ListView* list, const colBarcodes& 
 
 } // namespace
 
+void FrmBarcodes::addThroughEditor(const QString& caption, const BarcodeMaintFields& fields)
+{
+    FrmBarcodeMaint editor(theseBarcodes, serverBuild(), this);
+    editor.setWindowTitle(caption);
+    editor.load(BarcodeMaintMode::Add, fields, true, true, true);
+    editor.showModal();
+    if (!editor.Cancel) {
+        const BarcodeMaintFields f = editor.fields();
+        clsBarcode rule;
+        rule.barType = BarcodeMaint_NewKey(f, serverBuild());
+        BarcodeMaint_Read(f, false, serverBuild(), rule);
+        if (theseBarcodes.Add(rule, Barcodes_CollectionKey(rule.barType))) {
+            ChangesMade = true;
+            Barcodes_ListLoad();
+            lvBarcodes->setCurrentRow(lvBarcodes->row(Barcodes_CollectionKey(rule.barType)));
+        }
+    }
+    editor.unload();
+}
+
 void FrmBarcodes::BarcodeMaint_Add()
 {
     try {
-        FrmBarcodeMaint editor(theseBarcodes, serverBuild(), this);
-        editor.setWindowTitle(QStringLiteral("Add New Barcode"));
-        editor.load(BarcodeMaintMode::Add, BarcodeMaint_NewFields(serverBuild()), true, true, true);
-        editor.showModal();
-        if (!editor.Cancel) {
-            const BarcodeMaintFields f = editor.fields();
-            clsBarcode rule;
-            rule.barType = BarcodeMaint_NewKey(f, serverBuild());
-            BarcodeMaint_Read(f, false, serverBuild(), rule);
-            if (theseBarcodes.Add(rule, Barcodes_CollectionKey(rule.barType))) {
-                ChangesMade = true;
-                Barcodes_ListLoad();
-                lvBarcodes->setCurrentRow(lvBarcodes->row(Barcodes_CollectionKey(rule.barType)));
-            }
-        }
-        editor.unload();
+        addThroughEditor(QStringLiteral("Add New Barcode"), BarcodeMaint_NewFields(serverBuild()));
     } catch (const RunError& e) {
         ShowRunError(e, QStringLiteral("BarcodeMaint_Add"));
     }
@@ -251,24 +256,9 @@ void FrmBarcodes::BarcodeMaint_Copy()
 {
     try {
         const auto source = selectedRule(lvBarcodes, theseBarcodes, "Could not access source Barcode group.");
-        if (!source)
-            return;
-        FrmBarcodeMaint editor(theseBarcodes, serverBuild(), this);
-        editor.setWindowTitle(QStringLiteral("Copy Barcode"));
-        editor.load(BarcodeMaintMode::Add, BarcodeMaint_FieldsOf(*source, BarcodeMaintMode::Update, true, serverBuild()),
-                    true, true, true);
-        editor.showModal();
-        if (!editor.Cancel) {
-            const BarcodeMaintFields f = editor.fields();
-            clsBarcode rule;
-            rule.barType = BarcodeMaint_NewKey(f, serverBuild());
-            BarcodeMaint_Read(f, false, serverBuild(), rule);
-            if (theseBarcodes.Add(rule, Barcodes_CollectionKey(rule.barType))) {
-                ChangesMade = true;
-                Barcodes_ListLoad();
-            }
-        }
-        editor.unload();
+        if (source)
+            addThroughEditor(QStringLiteral("Copy Barcode"),
+                             BarcodeMaint_FieldsOf(*source, BarcodeMaintMode::Update, true, serverBuild()));
     } catch (const RunError& e) {
         ShowRunError(e, QStringLiteral("BarcodeMaint_Copy"));
     }
@@ -351,10 +341,7 @@ void FrmBarcodes::popExit_Click()
 
 void FrmBarcodes::finish()
 {
-    closingByCode_ = true;
-    if (isVisible())
-        done(QDialog::Accepted);
-    closingByCode_ = false;
+    closeByCode(true);
 }
 
 void FrmBarcodes::showModal()
@@ -371,25 +358,6 @@ void FrmBarcodes::unload()
     QString name = QStringLiteral("lvBarcodes");
     Listview_SaveColumnWidths(lvBarcodes, name);
     saveWindow(this);
-}
-
-void FrmBarcodes::closeEvent(QCloseEvent* e)
-{
-    if (closingByCode_) {
-        QDialog::closeEvent(e);
-        return;
-    }
-    e->ignore();
-    popExit_Click();
-}
-
-void FrmBarcodes::reject()
-{
-    if (closingByCode_) {
-        QDialog::reject();
-        return;
-    }
-    popExit_Click();
 }
 
 void Barcodes_Configure(BarcodeOwner& owner, QWidget* parent)

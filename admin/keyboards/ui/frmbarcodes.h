@@ -4,6 +4,8 @@
 
 #include "admin/keyboards/barcodemaint.h"
 
+#include "admin/keyboards/ui/dialogsupport.h"
+
 #include <QDialog>
 
 class QAction;
@@ -18,7 +20,7 @@ class ListView;
 
 namespace qv::admin {
 
-class FrmBarcodes : public QDialog {
+class FrmBarcodes : public CommandDialog {
     Q_OBJECT
 public:
     FrmBarcodes(BarcodeOwner& owner, bool editable, QWidget* parent = nullptr);
@@ -61,14 +63,14 @@ public:
     void unload();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
+    void closeRequested() override { popExit_Click(); }
 
 private:
     void finish();
     int serverBuild() const;
+    // Add and Copy: the editor in mode "Add" on fields; a new rule joins under its key.
+    void addThroughEditor(const QString& caption, const BarcodeMaintFields& fields);
     QString pendingVerb_;
-    bool closingByCode_ = false;
 };
 
 void setBarcodesDriver(std::function<void(FrmBarcodes&)> driver);

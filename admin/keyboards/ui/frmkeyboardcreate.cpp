@@ -23,7 +23,7 @@ void setKeyboardCreateDriver(KeyboardCreateDriver driver)
     g_driver = std::move(driver);
 }
 
-FrmKeyboardCreate::FrmKeyboardCreate(QWidget* parent) : QDialog(parent)
+FrmKeyboardCreate::FrmKeyboardCreate(QWidget* parent) : CommandDialog(parent)
 {
     setObjectName(QStringLiteral("frmKeyboardCreate"));
     setWindowTitle(QStringLiteral("Create a Keyboard"));
@@ -99,10 +99,7 @@ void FrmKeyboardCreate::cmdCancel_Click()
 void FrmKeyboardCreate::finish(bool cancelled)
 {
     Cancel = cancelled;
-    closingByCode_ = true;
-    if (isVisible())
-        done(cancelled ? QDialog::Rejected : QDialog::Accepted);
-    closingByCode_ = false;
+    closeByCode(!cancelled);
 }
 
 void FrmKeyboardCreate::showModal()
@@ -118,24 +115,6 @@ void FrmKeyboardCreate::showModal()
 void FrmKeyboardCreate::unload()
 {
     saveWindow(this);
-}
-
-void FrmKeyboardCreate::closeEvent(QCloseEvent* e)
-{
-    if (closingByCode_) {
-        QDialog::closeEvent(e);
-        return;
-    }
-    e->ignore();
-}
-
-void FrmKeyboardCreate::reject()
-{
-    if (closingByCode_) {
-        QDialog::reject();
-        return;
-    }
-    cmdCancel_Click();
 }
 
 } // namespace qv::admin

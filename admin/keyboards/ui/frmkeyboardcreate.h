@@ -1,6 +1,8 @@
 #pragma once
 // The create and copy window: description, device type (typed in upper case) and emulation.
 
+#include "admin/keyboards/ui/dialogsupport.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -11,7 +13,7 @@ class QPushButton;
 
 namespace qv::admin {
 
-class FrmKeyboardCreate : public QDialog {
+class FrmKeyboardCreate : public CommandDialog {
     Q_OBJECT
 public:
     explicit FrmKeyboardCreate(QWidget* parent = nullptr);
@@ -32,12 +34,10 @@ public:
     void unload();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
+    void closeRequested() override { cmdCancel_Click(); }
 
 private:
     void finish(bool cancelled);
-    bool closingByCode_ = false;
 };
 
 using KeyboardCreateDriver = std::function<void(FrmKeyboardCreate&)>;

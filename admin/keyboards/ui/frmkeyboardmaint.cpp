@@ -73,7 +73,7 @@ void setKeyboardMaintDriver(std::function<void(FrmKeyboardMaint&)> driver)
     g_driver = std::move(driver);
 }
 
-FrmKeyboardMaint::FrmKeyboardMaint(QWidget* parent) : QDialog(parent)
+FrmKeyboardMaint::FrmKeyboardMaint(QWidget* parent) : CommandDialog(parent)
 {
     setObjectName(QStringLiteral("frmKeyboardMaint"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
@@ -669,12 +669,8 @@ void FrmKeyboardMaint::popExit_Click()
 
 void FrmKeyboardMaint::finish()
 {
-    closingByCode_ = true;
-    if (isVisible())
-        done(QDialog::Accepted);
-    else
-        hide();
-    closingByCode_ = false;
+    closeByCode(true);
+    hide();
 }
 
 void FrmKeyboardMaint::showModal()
@@ -699,25 +695,6 @@ void FrmKeyboardMaint::unload()
 void FrmKeyboardMaint::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
-}
-
-void FrmKeyboardMaint::closeEvent(QCloseEvent* e)
-{
-    if (closingByCode_) {
-        QDialog::closeEvent(e);
-        return;
-    }
-    e->ignore();
-    popExit_Click();
-}
-
-void FrmKeyboardMaint::reject()
-{
-    if (closingByCode_) {
-        QDialog::reject();
-        return;
-    }
-    popExit_Click();
 }
 
 } // namespace qv::admin

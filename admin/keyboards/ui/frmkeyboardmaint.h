@@ -4,6 +4,8 @@
 
 #include "admin/core/scripttext.h"
 
+#include "admin/keyboards/ui/dialogsupport.h"
+
 #include <QDialog>
 #include <QSet>
 #include <QString>
@@ -25,7 +27,7 @@ namespace qv::admin {
 
 class colKeymaps;
 
-class FrmKeyboardMaint : public QDialog {
+class FrmKeyboardMaint : public CommandDialog {
     Q_OBJECT
 public:
     explicit FrmKeyboardMaint(QWidget* parent = nullptr);
@@ -90,8 +92,7 @@ public:
     void unload();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
+    void closeRequested() override { popExit_Click(); }
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -103,7 +104,6 @@ private:
     QSet<QString> leftCodes() const;
     QString pendingVerb_;
     bool saving_ = false;
-    bool closingByCode_ = false;
     ScriptSecrets secrets_;
 };
 

@@ -30,7 +30,7 @@ void setKeyboardSelectDriver(KeyboardSelectDriver driver)
     g_driver = std::move(driver);
 }
 
-FrmKeyboardSelect::FrmKeyboardSelect(QWidget* parent) : QDialog(parent)
+FrmKeyboardSelect::FrmKeyboardSelect(QWidget* parent) : CommandDialog(parent)
 {
     setObjectName(QStringLiteral("frmKeyboardSelect"));
     setWindowTitle(QStringLiteral("Select a Keyboard"));
@@ -234,10 +234,7 @@ void FrmKeyboardSelect::cmdCancel_Click()
 void FrmKeyboardSelect::finish(bool cancelled)
 {
     Cancel = cancelled;
-    closingByCode_ = true;
-    if (isVisible())
-        done(cancelled ? QDialog::Rejected : QDialog::Accepted);
-    closingByCode_ = false;
+    closeByCode(!cancelled);
 }
 
 void FrmKeyboardSelect::showModal()
@@ -254,24 +251,6 @@ void FrmKeyboardSelect::unload()
 {
     const QString extra = cmbManufacturer->currentText().trimmed() + QLatin1Char('|') + cmbKeyboard->currentText().trimmed();
     saveWindow(this, &extra);
-}
-
-void FrmKeyboardSelect::closeEvent(QCloseEvent* e)
-{
-    if (closingByCode_) {
-        QDialog::closeEvent(e);
-        return;
-    }
-    e->ignore();
-}
-
-void FrmKeyboardSelect::reject()
-{
-    if (closingByCode_) {
-        QDialog::reject();
-        return;
-    }
-    cmdCancel_Click();
 }
 
 AlternateKeyboardResult KeyboardSelect_ShowAlternate(const AlternateKeyboardSetup& setup, QWidget* parent)

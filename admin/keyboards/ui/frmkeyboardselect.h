@@ -2,6 +2,8 @@
 // The keyboard selection window: a manufacturer and one of its device-emulation entries, with
 // completion while typing; in the alternate-keyboard mode the caller fills and checks both lists.
 
+#include "admin/keyboards/ui/dialogsupport.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -13,7 +15,7 @@ class QPushButton;
 
 namespace qv::admin {
 
-class FrmKeyboardSelect : public QDialog {
+class FrmKeyboardSelect : public CommandDialog {
     Q_OBJECT
 public:
     explicit FrmKeyboardSelect(QWidget* parent = nullptr);
@@ -56,14 +58,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
+    void closeRequested() override { cmdCancel_Click(); }
 
 private:
     void finish(bool cancelled);
     std::function<bool(FrmKeyboardSelect&)> alternateCheck_;
     int rememberedIndex_ = -1;
-    bool closingByCode_ = false;
 };
 
 using KeyboardSelectDriver = std::function<void(FrmKeyboardSelect&)>;

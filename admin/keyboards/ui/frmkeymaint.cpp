@@ -2,10 +2,10 @@
 
 #include "admin/keyboards/ui/dialogsupport.h"
 #include "admin/keyboards/ui/keyboarddialogs.h"
+#include "admin/widgets/frmcolorpicker.h"
 #include "platform/ui/twips.h"
 
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -25,30 +25,12 @@ namespace qv::admin {
 namespace {
 
 KeyMaintDriver g_driver;
-KeyMaintColourPicker g_picker;
-
-std::optional<QString> pickWithWindow(const QString& caption, const QString& rgb)
-{
-    const QColor chosen = QColorDialog::getColor(rgbColour(rgb), nullptr, caption);
-    if (!chosen.isValid())
-        return std::nullopt;
-    return QStringLiteral("%1%2%3")
-        .arg(chosen.red(), 2, 16, QLatin1Char('0'))
-        .arg(chosen.green(), 2, 16, QLatin1Char('0'))
-        .arg(chosen.blue(), 2, 16, QLatin1Char('0'))
-        .toUpper();
-}
 
 } // namespace
 
 void setKeyMaintDriver(KeyMaintDriver driver)
 {
     g_driver = std::move(driver);
-}
-
-void setKeyMaintColourPicker(KeyMaintColourPicker picker)
-{
-    g_picker = std::move(picker);
 }
 
 SpotSample::SpotSample(QWidget* parent) : QWidget(parent)
@@ -80,7 +62,7 @@ void SpotSample::mousePressEvent(QMouseEvent*)
         pressed();
 }
 
-FrmKeyMaint::FrmKeyMaint(const KeyMaintSetup& setup, QWidget* parent) : QDialog(parent), setup_(setup)
+FrmKeyMaint::FrmKeyMaint(const KeyMaintSetup& setup, QWidget* parent) : CommandDialog(parent), setup_(setup)
 {
     setObjectName(QStringLiteral("frmKeyMaint"));
     Mode = setup.mode;
@@ -386,29 +368,7 @@ void FrmKeyMaint::cmdCancel_Click()
 void FrmKeyMaint::finish(bool cancelled)
 {
     Cancel = cancelled;
-    closingByCode_ = true;
-    if (isVisible())
-        done(cancelled ? QDialog::Rejected : QDialog::Accepted);
-    closingByCode_ = false;
-}
-
-void FrmKeyMaint::closeEvent(QCloseEvent* e)
-{
-    if (closingByCode_) {
-        QDialog::closeEvent(e);
-        return;
-    }
-    e->ignore();
-    cmdCancel_Click();
-}
-
-void FrmKeyMaint::reject()
-{
-    if (closingByCode_) {
-        QDialog::reject();
-        return;
-    }
-    cmdCancel_Click();
+    closeByCode(!cancelled);
 }
 
 void FrmKeyMaint::samplePressed()
@@ -430,8 +390,7 @@ void FrmKeyMaint::pickColour(int which)
 {
     const char* captions[] = {"Background Color Picker", "Caption Color Picker", "Border Color Picker"};
     QString* field[] = {&picButtonSample->background, &picButtonSample->caption, &picButtonSample->border};
-    const auto picked = g_picker ? g_picker(QString::fromLatin1(captions[which]), *field[which])
-                                 : pickWithWindow(QString::fromLatin1(captions[which]), *field[which]);
+    const auto picked = ColorPicker_Pick(QString::fromLatin1(captions[which]), *field[which], this);
     if (!picked)
         return;
     *field[which] = *picked;

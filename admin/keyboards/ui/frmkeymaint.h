@@ -3,6 +3,8 @@
 
 #include "admin/keyboards/keymaint.h"
 
+#include "admin/keyboards/ui/dialogsupport.h"
+
 #include <QDialog>
 #include <QWidget>
 
@@ -35,7 +37,7 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
 };
 
-class FrmKeyMaint : public QDialog {
+class FrmKeyMaint : public CommandDialog {
     Q_OBJECT
 public:
     explicit FrmKeyMaint(const KeyMaintSetup& setup, QWidget* parent = nullptr);
@@ -77,8 +79,7 @@ public:
     void restoreDefaults();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
+    void closeRequested() override { cmdCancel_Click(); }
 
 private:
     void finish(bool cancelled);
@@ -87,12 +88,6 @@ private:
     void focusOn(KeyMaintFocus focus);
 
     KeyMaintSetup setup_;
-    bool closingByCode_ = false;
 };
-
-// The colour picker the sample's menu opens: caption and current colour in, the chosen colour
-// out (nothing when cancelled). Tests replace it; empty = the picker window.
-using KeyMaintColourPicker = std::function<std::optional<QString>(const QString& caption, const QString& rgb)>;
-void setKeyMaintColourPicker(KeyMaintColourPicker picker);
 
 } // namespace qv::admin

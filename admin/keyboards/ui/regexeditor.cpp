@@ -48,7 +48,7 @@ void setRegExTestDriver(std::function<void(FrmRegExTest&)> driver)
 
 // --- the pair editor ------------------------------------------------------------------------------
 
-FrmRegExMaint::FrmRegExMaint(QWidget* parent) : QDialog(parent)
+FrmRegExMaint::FrmRegExMaint(QWidget* parent) : CommandDialog(parent)
 {
     setObjectName(QStringLiteral("frmRegExMaint"));
     setWindowTitle(QStringLiteral("Regular Expression Maintenance"));
@@ -133,10 +133,7 @@ void FrmRegExMaint::cmdCancel_Click()
 void FrmRegExMaint::finish(bool cancelled)
 {
     Cancel = cancelled;
-    closingByCode_ = true;
-    if (isVisible())
-        done(cancelled ? QDialog::Rejected : QDialog::Accepted);
-    closingByCode_ = false;
+    closeByCode(!cancelled);
 }
 
 void FrmRegExMaint::showModal()
@@ -147,25 +144,6 @@ void FrmRegExMaint::showModal()
         return;
     }
     exec();
-}
-
-void FrmRegExMaint::closeEvent(QCloseEvent* e)
-{
-    if (closingByCode_) {
-        QDialog::closeEvent(e);
-        return;
-    }
-    e->ignore();
-    cmdCancel_Click();
-}
-
-void FrmRegExMaint::reject()
-{
-    if (closingByCode_) {
-        QDialog::reject();
-        return;
-    }
-    cmdCancel_Click();
 }
 
 // --- the test window ------------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 
 #include "admin/keyboards/regexlist.h"
 
+#include "admin/keyboards/ui/dialogsupport.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -18,7 +20,7 @@ class ListView;
 
 namespace qv::admin {
 
-class FrmRegExMaint : public QDialog {
+class FrmRegExMaint : public CommandDialog {
     Q_OBJECT
 public:
     explicit FrmRegExMaint(QWidget* parent = nullptr);
@@ -40,12 +42,10 @@ public:
     void showModal();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
+    void closeRequested() override { cmdCancel_Click(); }
 
 private:
     void finish(bool cancelled);
-    bool closingByCode_ = false;
 };
 
 class FrmRegExTest : public QDialog {
