@@ -279,8 +279,8 @@ TEST_F(KeyboardView, ComparisonCopiesTheStoredProtectedValue)
                             "<key device=\"0800F2\" host=\"[pf2]\" text=\"Func-F2\"/></keyboard>"
                             "<keyboard name=\"Right\" rawdevice=\"CUST2\" host=\"VT\">"
                             "<key device=\"00000D\" host=\"[enter]\" text=\"None-Enter\"/>"
-                            "<key device=\"0800F2\" host=\"[encrypt 7,Q3ZX9K]\" text=\"Func-F2\"/>"
-                            "<key device=\"0800F3\" host=\"[encrypt 8,AB12]\" text=\"Func-F3\"/></keyboard>"
+                            "<key device=\"0800F2\" host=\"[encrypt 7,0B5C7D21]\" text=\"Func-F2\"/>"
+                            "<key device=\"0800F3\" host=\"[encrypt 8,5E2A]\" text=\"Func-F3\"/></keyboard>"
                             "</keyboards>";
     Sim sim({}, {{kKeyboards, file}});
     open(sim);
@@ -305,8 +305,8 @@ TEST_F(KeyboardView, ComparisonCopiesTheStoredProtectedValue)
     EXPECT_EQ(asked.first().text, QStringLiteral("Changes have been made to the left keyboard map:\r\n\r\nCUST1 (VT) "
                                                  "Left\r\n\r\nDo you wish to save these changes?"));
     const QStringList keys = keysOf(sim.readStored(kKeyboards), QStringLiteral("CUST1"), QStringLiteral("VT"));
-    EXPECT_TRUE(keys.contains(QStringLiteral("0800F2=[encrypt 7,Q3ZX9K]"))) << keys.join(' ').toStdString();
-    EXPECT_TRUE(keys.contains(QStringLiteral("0800F3=[encrypt 8,AB12]"))) << keys.join(' ').toStdString();
+    EXPECT_TRUE(keys.contains(QStringLiteral("0800F2=[encrypt 7,0B5C7D21]"))) << keys.join(' ').toStdString();
+    EXPECT_TRUE(keys.contains(QStringLiteral("0800F3=[encrypt 8,5E2A]"))) << keys.join(' ').toStdString();
 }
 
 TEST_F(KeyboardView, CopyEditClearAndDeleteOfTwo)
