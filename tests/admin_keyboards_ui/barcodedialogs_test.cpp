@@ -259,3 +259,39 @@ TEST_F(BarcodeDialogs, ExpressionListMenuEnabling)
     EXPECT_FALSE(enabled("&Move Down"));
     EXPECT_EQ(editor.text(), QStringLiteral("^0=>x;a=>[null]"));
 }
+
+TEST_F(BarcodeDialogs, ExpandFollowsTheFirstTypeAndAReadOnlyUpdateChangesNothing)
+{
+    currentServer->serverBuild = 145;
+    for (const int symbology : {48, 40}) {   // "All Code 2 of 5" is the sorted list's first entry
+        setBarcodeMaintDriver([symbology](FrmBarcodeMaint& e) {
+            chooseType(e, symbology);
+            e.OKButton_Click();
+        });
+        run([](FrmBarcodes& d) {
+            d.BarcodeMaint_Add();
+            d.popSave_Click();
+        });
+        const auto rule = owner.barCodes.Item(Barcodes_CollectionKey(symbology * 1000));
+        ASSERT_TRUE(rule) << symbology;
+        EXPECT_EQ(rule->expand, symbology == 48) << symbology;
+    }
+
+    currentServer->serverAuthenticated = false;   // no right: the rule opens read-only
+    bool allLocked = false;
+    setBarcodeMaintDriver([&allLocked](FrmBarcodeMaint& e) {
+        allLocked = !e.cbTypes->isEnabled() && !e.ckDecode->isEnabled() && !e.tCtlTo->isEnabled()
+                    && !e.cmbPrefix->isEnabled() && !e.mnuRegEx->menuAction()->isEnabled();
+        e.cmbPrefix->setEditText(QStringLiteral("[pf9]"));
+        e.OKButton_Click();
+        EXPECT_TRUE(e.Cancel);
+    });
+    run([](FrmBarcodes& d) {
+        d.lvBarcodes->setCurrentRow(d.lvBarcodes->row(QStringLiteral("CODE-64012")));
+        d.lvBarcodes->rowDoubleClicked(d.lvBarcodes->row(QStringLiteral("CODE-64012")));
+        EXPECT_FALSE(d.ChangesMade);
+        d.popExit_Click();
+    });
+    EXPECT_TRUE(allLocked);
+    EXPECT_EQ(owner.barCodes.Item(QStringLiteral("CODE-64012"))->prefix, QStringLiteral("[pf1]"));
+}
