@@ -15,7 +15,7 @@ QString placeWindow(QWidget* window)
     try {
         return common::Form_Setup(window, iniPath(), centerAllPanels, screenWidthTwips, screenHeightTwips);
     } catch (const std::exception& e) {
-        handlerFailed(" Form_Load ", e);
+        ShowUnexpectedError(" Form_Load ", e);
         return {};
     }
 }
@@ -25,13 +25,8 @@ void saveWindow(QWidget* window, const QString* extra)
     try {
         common::Form_SaveWindow(window, iniPath(), centerAllPanels, extra);
     } catch (const std::exception& e) {
-        handlerFailed(" Form_Unload ", e);
+        ShowUnexpectedError(" Form_Unload ", e);
     }
-}
-
-void handlerFailed(const char* handler, const std::exception& e)
-{
-    ShowRunError({0, QString::fromLocal8Bit(e.what())}, QString::fromLatin1(handler));
 }
 
 qv::ui::Answer askSaveChanges()

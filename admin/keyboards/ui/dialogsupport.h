@@ -1,14 +1,14 @@
 #pragma once
-// What the windows of this folder share: their stored placement, the handler error box, the
+// What the windows of this folder share: their stored placement, the
 // "Changes Pending" question and the colour text of six hexadecimal digits.
 
+#include "admin/core/ui/errorbox.h"
 #include "platform/ui/prompt.h"
 
 #include <QColor>
 #include <QDialog>
 #include <QString>
 
-#include <exception>
 
 class QWidget;
 
@@ -18,8 +18,6 @@ namespace qv::admin {
 QString placeWindow(QWidget* window);
 // Saves it, with a new extra text when given.
 void saveWindow(QWidget* window, const QString* extra = nullptr);
-// "Error No. 0 Occurred - ..." titled with the handler.
-void handlerFailed(const char* handler, const std::exception& e);
 // "Do you want to save your changes?" titled "Changes Pending", Yes/No/Cancel, no icon.
 qv::ui::Answer askSaveChanges();
 // "RRGGBB" (red first) as a colour; black for a text that is not one.

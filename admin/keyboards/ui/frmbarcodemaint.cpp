@@ -348,7 +348,7 @@ void FrmBarcodeMaint::OKButton_Click()
     } catch (const RunError& e) {
         ShowRunError(e, QStringLiteral("OKButton_Click"));
     } catch (const std::exception& e) {
-        handlerFailed("OKButton_Click", e);
+        ShowUnexpectedError("OKButton_Click", e);
     }
 }
 

@@ -87,7 +87,7 @@ void FrmKeyboardCreate::cmdOK_Click()
         }
         finish(false);
     } catch (const std::exception& e) {
-        handlerFailed("cmdOK_Click", e);
+        ShowUnexpectedError("cmdOK_Click", e);
     }
 }
 

@@ -207,7 +207,7 @@ void FrmKeyboardMaint::Keyboard_ListSetup(bool compare)
         if (compare)
             resize(std::max(width(), ui::twipsToPixelsX(9000, this)), height());
     } catch (const std::exception& e) {
-        handlerFailed("Keyboard_ListSetup", e);
+        ShowUnexpectedError("Keyboard_ListSetup", e);
     }
 }
 
@@ -244,7 +244,7 @@ void FrmKeyboardMaint::Keyboard_ListLoad(bool compare)
             list->setUpdatesEnabled(true);
         }
     } catch (const std::exception& e) {
-        handlerFailed("Keyboard_ListLoad", e);
+        ShowUnexpectedError("Keyboard_ListLoad", e);
     }
 }
 
@@ -554,7 +554,7 @@ void FrmKeyboardMaint::popSave_Click()
         else
             saveOne();
     } catch (const std::exception& e) {
-        handlerFailed("popSave_Click", e);
+        ShowUnexpectedError("popSave_Click", e);
     }
     setEnabled(true);
     qv::ui::setHourglass(false);

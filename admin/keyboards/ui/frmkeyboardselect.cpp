@@ -132,7 +132,7 @@ void FrmKeyboardSelect::cmbManufacturer_Click()
             cmbKeyboard->addItem(keyboardTypes.at(position - 1).text(), position);
         cmbKeyboard->setCurrentIndex(-1);
     } catch (const std::exception& e) {
-        handlerFailed("cmbManufacturer_Click", e);
+        ShowUnexpectedError("cmbManufacturer_Click", e);
     }
 }
 
@@ -222,7 +222,7 @@ void FrmKeyboardSelect::cmdOK_Click()
         }
         finish(false);
     } catch (const std::exception& e) {
-        handlerFailed("cmdOK_Click", e);
+        ShowUnexpectedError("cmdOK_Click", e);
     }
 }
 

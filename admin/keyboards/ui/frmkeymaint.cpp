@@ -278,7 +278,7 @@ void FrmKeyMaint::cmbProp_Click()
         }
         changed();
     } catch (const std::exception& e) {
-        handlerFailed("cmbProp_Click", e);
+        ShowUnexpectedError("cmbProp_Click", e);
     }
 }
 
@@ -345,7 +345,7 @@ void FrmKeyMaint::cmdOK_Click()
         }
         finish(false);
     } catch (const std::exception& e) {
-        handlerFailed("cmdOK_Click", e);
+        ShowUnexpectedError("cmdOK_Click", e);
     }
 }
 
@@ -361,7 +361,7 @@ void FrmKeyMaint::cmdCancel_Click()
         }
         finish(true);
     } catch (const std::exception& e) {
-        handlerFailed("cmdCancel_Click", e);
+        ShowUnexpectedError("cmdCancel_Click", e);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "admin/core/rights.h"
 #include "admin/core/runerror.h"
 #include "admin/core/startup.h"
+#include "admin/core/ui/errorbox.h"
 #include "admin/core/ui/listhelpers.h"
 #include "admin/keyboards/kbdefs.h"
 #include "admin/keyboards/keymaps.h"
@@ -137,7 +138,7 @@ void KeyboardList_ListSetup()
         list->setMultiSelect(true);
         ListView_IndicateSortColumn(list);
     } catch (const std::exception& e) {
-        ShowRunError({0, QString::fromLocal8Bit(e.what())}, QStringLiteral("KeyboardList_ListSetup"));
+        ShowUnexpectedError("KeyboardList_ListSetup", e);
     }
 }
 
