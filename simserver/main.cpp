@@ -1,7 +1,7 @@
 // simserver --port N --data DIR [--bind ADDRESS] [--build B] [--serial S] [--drop-first K]
 //           [--silent] [--delay-ms D] [--journal FILE] [--bad-signature] [--no-a9]
 //           [--key-table T] [--legacy-alphabet A] [--heap-script FILE] [--heap-length L]
-//           [--heap-drop FROM,COUNT] [--heap-stray N,KIND] [--refuse-put NAME[:K]]...
+//           [--heap-drop FROM,COUNT] [--heap-stray N,KIND] [--refuse-put NAME[:K]]... [--cut-get NAME]...
 //           [--handler ADDRESS] [--reply-from ADDRESS] [--no-register] [--session-gone]
 //           [--sync-ms MS] [--first-sq N] [--loss P] [--dup P] [--reorder P] [--seed S]
 //           [--session-script FILE]
@@ -41,6 +41,7 @@ int main(int argc, char** argv)
     const QCommandLineOption heapDrop({QStringLiteral("heap-drop")}, QStringLiteral("Leave heap datagrams FROM..FROM+COUNT-1 unanswered"), QStringLiteral("FROM,COUNT"));
     const QCommandLineOption heapStray({QStringLiteral("heap-stray")}, QStringLiteral("Before the reply to the N-th heap datagram send a bad one: sig, a9 or short"), QStringLiteral("N,KIND"));
     const QCommandLineOption refusePut({QStringLiteral("refuse-put")}, QStringLiteral("Refuse every put of NAME, or only the first K (repeatable)"), QStringLiteral("NAME[:K]"));
+    const QCommandLineOption cutGet({QStringLiteral("cut-get")}, QStringLiteral("Close every get of NAME after half its data (repeatable)"), QStringLiteral("NAME"));
     const QCommandLineOption handler({QStringLiteral("handler")}, QStringLiteral("Session handler address named in the connect reply"), QStringLiteral("ADDRESS"));
     const QCommandLineOption replyFrom({QStringLiteral("reply-from")}, QStringLiteral("Send the connect reply from this address (session handlers listen there)"), QStringLiteral("ADDRESS"));
     const QCommandLineOption noRegister({QStringLiteral("no-register")}, QStringLiteral("Never answer a session's register request"));
@@ -58,7 +59,7 @@ int main(int argc, char** argv)
     const QCommandLineOption rejectCrc({QStringLiteral("reject-crc")}, QStringLiteral("Refuse the CRC-32 of every client software upload"));
     p.addOptions({xferRate, stallAfter, badFileCrc, rejectCrc});
     p.addOptions({port, data, bind, build, serial, drop, silent, delay, journal, badSig, noA9, keyTable, alphabet,
-                  heapScript, heapLength, heapDrop, heapStray, refusePut,
+                  heapScript, heapLength, heapDrop, heapStray, refusePut, cutGet,
                   handler, replyFrom, noRegister, sessionGone, syncMs, firstSq, loss, dup, reorder, seed, script});
     p.process(app);
 
@@ -123,6 +124,8 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    for (const QString& value : p.values(cutGet))
+        o.cutGets.insert(value.toLower());
     if (!simserver::isValidTable(o.keyTable) || !simserver::isValidTable(o.legacyAlphabet)) {
         std::fprintf(stderr, "simserver: --key-table and --legacy-alphabet need 36 distinct capital letters and digits\n");
         return 2;

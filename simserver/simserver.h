@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -49,6 +50,8 @@ struct Options {
     // Puts of these names (case-insensitive) are refused: the count of puts still to refuse, or
     // -1 for every put.
     QHash<QString, int> refusePuts;
+    // Gets of these names (lower case) close after half the file's data.
+    QSet<QString> cutGets;
     SessionOptions session;    // the console client's sessions
     // File downloads: at most this many bytes a second (0: as fast as acknowledged); stop
     // sending after this many bytes and keep the connection open (-1: never); announce a CRC-32

@@ -78,6 +78,7 @@ void GetTransfer::started()
         return;
     }
     m_data = f.readAll();
+    m_cutAt = m_server.m_opt.cutGets.contains(QFileInfo(m_path).fileName().toLower()) ? m_data.size() / 2 : -1;
     m_socket->write("A9~0B~FILE LENGTH: " + QByteArray::number(m_data.size()) + '~');
     sendWindow();
 }
@@ -92,7 +93,8 @@ void GetTransfer::sendWindow()
     // A stalled server keeps the connection open and sends nothing more.
     if (o.stallAfter >= 0 && m_pos >= o.stallAfter)
         return;
-    qint64 n = qMin<qint64>(m_window, m_data.size() - m_pos);
+    const qint64 limit = m_cutAt >= 0 ? m_cutAt : m_data.size();
+    qint64 n = qMin<qint64>(m_window, limit - m_pos);
     if (o.stallAfter >= 0)
         n = qMin<qint64>(n, o.stallAfter - m_pos);
     const auto send = [this, n] {
@@ -100,6 +102,12 @@ void GetTransfer::sendWindow()
             return;
         m_socket->write(m_data.constData() + m_pos, n);
         m_pos += n;
+        if (m_cutAt >= 0 && m_pos >= m_cutAt) {
+            // A connection lost mid-transfer: what was sent arrives, then the close.
+            m_socket->flush();
+            end(QStringLiteral("cut"), m_pos);
+            return;
+        }
         m_waiting = true;
         m_ackTimer.start(m_server.m_opt.ackTimeoutMs);
     };

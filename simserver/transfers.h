@@ -69,6 +69,7 @@ private:
     QByteArray m_data;
     qint64 m_pos = 0;
     qint64 m_window = 1024;
+    qint64 m_cutAt = -1;   // the get closes once this much was sent (-1: never)
     bool m_waiting = false;
     bool m_finished = false;
 };
