@@ -23,7 +23,10 @@ QString flag(bool value)
 
 class Writer {
 public:
-    Writer(Element parent, int build) : m_doc(parent.ownerDocument()), m_build(build) {}
+    Writer(Element parent, int build, RecoFile file = RecoFile::Hosts)
+        : m_doc(parent.ownerDocument()), m_build(build), m_export(file == RecoFile::Export)
+    {
+    }
 
     Element child(Element parent, const char* name)
     {
@@ -45,7 +48,7 @@ public:
             set(e, "cursor_col", col);
         }
     }
-    void screen(Element parent, const clsRecoScreen& s);
+    Element screen(Element parent, const clsRecoScreen& s);
     void page(Element screen, const clsRefScreen& p);
     void element(Element page, const clsRefElement& e);
 
@@ -54,9 +57,10 @@ public:
 private:
     xml::Document m_doc;
     int m_build;
+    bool m_export;
 };
 
-void Writer::screen(Element parent, const clsRecoScreen& s)
+Element Writer::screen(Element parent, const clsRecoScreen& s)
 {
     Element e = child(parent, "screen");
     text(e, s.mapFile);
@@ -65,11 +69,11 @@ void Writer::screen(Element parent, const clsRecoScreen& s)
     set(e, "show", flag(s.screenShow));
     set(e, "show_instance", s.showInstance.trimmed());
     set(e, "allow_dups", flag(s.allowDups));
-    if (s.cursor_row > 0 && s.cursor_col != QLatin1String("0")) {
+    if (m_export || (s.cursor_row > 0 && s.cursor_col != QLatin1String("0"))) {
         set(e, "cursor_row", qint64(s.cursor_row));
         set(e, "cursor_col", s.cursor_col);
     }
-    if (s.event_start_pos > 0)
+    if (m_export || s.event_start_pos > 0)
         set(e, "event_start_pos", qint64(s.event_start_pos));
     if (above(145)) {
         set(e, "upscale_enabled", flag(s.upscaleEnabled));
@@ -118,7 +122,7 @@ void Writer::screen(Element parent, const clsRecoScreen& s)
         cursor(c, r->responseCursorRow, r->responseCursorCol);
         text(c, r->responseScript);
     }
-    if (above(140)) {
+    if (m_export || above(140)) {
         for (const auto& m : s.inputModifiers) {
             Element c = child(e, "input");
             set(c, "type", m->modifierType);
@@ -132,6 +136,7 @@ void Writer::screen(Element parent, const clsRecoScreen& s)
         if (const auto p = s.reformatScreens.Item(key))
             page(e, *p);
     }
+    return e;
 }
 
 void Writer::page(Element screen, const clsRefScreen& p)
@@ -218,7 +223,7 @@ void Writer::element(Element page, const clsRefElement& el)
         set(e, "width", qint64(el.elementWidth));
     if (input ? (above(200) && el.elementIsGUI && el.elementHeight > 1) : el.elementHeight > 0)
         set(e, "height", qint64(el.elementHeight));
-    if (input && above(206) && el.elementIsGUI && !el.elementValue.trimmed().isEmpty())
+    if (input && !m_export && above(206) && el.elementIsGUI && !el.elementValue.trimmed().isEmpty())
         set(e, "ghost_text", el.elementValue.trimmed());
     if (el.elementHostRow > 0)
         set(e, "host_row", qint64(el.elementHostRow));
@@ -281,7 +286,22 @@ QString numberedKey(int n)
 }
 
 // One page element of a known type, or nothing when it does not meet its condition.
-std::optional<clsRefElement> readElement(const Element& e, const QString& type, bool vtHost, bool& cursorTaken)
+// Whether the element has any child node (text or element).
+bool hasContent(const Element& e)
+{
+    return !e.ownText().isEmpty() || !e.firstChildElement().isNull();
+}
+
+void require(const Element& e, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        if (!has(e, name))
+            throw nullUseError();
+    }
+}
+
+std::optional<clsRefElement> readElement(const Element& e, const QString& type, bool vtHost, bool exportFile,
+                                         bool& cursorTaken)
 {
     clsRefElement el;
     el.elementType = type;
@@ -324,6 +344,9 @@ std::optional<clsRefElement> readElement(const Element& e, const QString& type, 
             if (el.elementHeight == 0)
                 el.elementHeight = 1;
             el.elementValue = attr(e, "ghost_text").trimmed();
+            // An export carries the value as the element's text.
+            if (exportFile && el.elementValue.isEmpty())
+                el.elementValue = elementText(e);
         }
         const bool sized = el.elementLength > 0 || !el.elementInputFormat.isEmpty();
         const bool hostPlaced = (el.elementHostRow > 0 && el.elementHostCol > 0) || vtHost;
@@ -410,9 +433,11 @@ bool knownType(const QString& type)
     return false;
 }
 
-void readPage(const Element& e, bool vtHost, colRefScreens& pages)
+void readPage(const Element& e, bool vtHost, bool exportFile, colRefScreens& pages)
 {
     if (!has(e, "device_rows") || !has(e, "device_cols"))
+        throw nullUseError();
+    if (exportFile && !hasContent(e))
         throw nullUseError();
     clsRefScreen p;
     p.screenDeviceRows = int16(e, "device_rows");
@@ -426,7 +451,7 @@ void readPage(const Element& e, bool vtHost, colRefScreens& pages)
         const QString type = attr(child, "type").trimmed();
         if (!knownType(type))
             continue;
-        const std::optional<clsRefElement> el = readElement(child, type, vtHost, cursorTaken);
+        const std::optional<clsRefElement> el = readElement(child, type, vtHost, exportFile, cursorTaken);
         if (!el)
             continue;
         const QString key = type == QLatin1String("guibackgroundimage") ? RefElement_Key(0, 0)
@@ -444,7 +469,7 @@ void readPage(const Element& e, bool vtHost, colRefScreens& pages)
     }
 }
 
-void readScreenChildren(const Element& e, bool vtHost, clsRecoScreen& s)
+void readScreenChildren(const Element& e, bool vtHost, bool exportFile, clsRecoScreen& s)
 {
     int strings = 0, apis = 0, responses = 0, modifiers = 0;
     for (const Element& c : e.childElements()) {
@@ -459,6 +484,8 @@ void readScreenChildren(const Element& e, bool vtHost, clsRecoScreen& s)
             if (str.stringRow > 0 && str.stringCol > 0 && !str.stringValue.isEmpty())
                 s.strings.Add(str, numberedKey(++strings));
         } else if (name == QLatin1String("variable")) {
+            if (exportFile)
+                require(c, {"id", "row", "col", "len"});
             clsRecoVar v;
             v.staticValue = elementText(c);
             v.variableCursorRow = attrOr(c, "cursor_row", QStringLiteral("0")).trimmed();
@@ -469,7 +496,11 @@ void readScreenChildren(const Element& e, bool vtHost, clsRecoScreen& s)
             v.variableLength = int16(c, "len");
             if (!s.variables.Exists(v.variableID))
                 s.variables.Add(v, v.variableID);
+            else if (exportFile)
+                throw duplicateKeyError();
         } else if (name == QLatin1String("hostapi")) {
+            if (exportFile)
+                require(c, {"number", "screen"});
             clsRecoHostAPI api;
             api.apiData = elementText(c);
             api.onlyFullScreen = isTrue(c, "fullscreen");
@@ -482,6 +513,11 @@ void readScreenChildren(const Element& e, bool vtHost, clsRecoScreen& s)
             api.screenIndex = qint16(s.hostAPIs.Count() + 1);
             s.hostAPIs.Add(api, numberedKey(++apis));
         } else if (name == QLatin1String("response")) {
+            if (exportFile) {
+                require(c, {"screen"});
+                if (!hasContent(c))
+                    throw nullUseError();
+            }
             clsRecoAutoRsp r;
             r.responseScript = elementText(c);
             r.onlyFullScreen = isTrue(c, "fullscreen");
@@ -492,7 +528,7 @@ void readScreenChildren(const Element& e, bool vtHost, clsRecoScreen& s)
             r.screenIndex = qint16(s.autoresponses.Count() + 1);
             s.autoresponses.Add(r, numberedKey(++responses));
         } else if (name == QLatin1String("input")) {
-            if (!has(c, "type"))
+            if (!has(c, "type") || (exportFile && !hasContent(c)))
                 throw nullUseError();
             clsRecoInpMod m;
             m.modifierType = attr(c, "type").trimmed();
@@ -501,16 +537,41 @@ void readScreenChildren(const Element& e, bool vtHost, clsRecoScreen& s)
             m.modifierData = elementText(c);
             s.inputModifiers.Add(m, numberedKey(++modifiers));
         } else if (name == QLatin1String("reformat")) {
-            readPage(c, vtHost, s.reformatScreens);
+            readPage(c, vtHost, exportFile, s.reformatScreens);
         }
     }
 }
 
 } // namespace
 
-void Recognition_WriteScreen(Element parent, const clsRecoScreen& screen, int serverBuild)
+Element Recognition_WriteScreen(Element parent, const clsRecoScreen& screen, int serverBuild, RecoFile file)
 {
-    Writer(parent, serverBuild).screen(parent, screen);
+    return Writer(parent, serverBuild, file).screen(parent, screen);
+}
+
+clsRecoScreen Recognition_ReadScreenValues(const Element& e)
+{
+    clsRecoScreen s;
+    s.id = attr(e, "id").trimmed();
+    s.screenEnabled = isTrue(e, "enabled");
+    s.screenShow = attrOr(e, "show", kTrue) == kTrue;
+    s.showInstance = attrOr(e, "show_instance", QStringLiteral("*ALL")).trimmed();
+    s.allowDups = isTrue(e, "allow_dups");
+    s.cursor_row = int16(e, "cursor_row");
+    s.cursor_col = attrOr(e, "cursor_col", QStringLiteral("0")).trimmed();
+    s.event_start_pos = int16(e, "event_start_pos");
+    s.upscaleEnabled = isTrue(e, "upscale_enabled");
+    s.upscaleFullScreen = isTrue(e, "upscale_fullscreen");
+    s.viewportLockedRow = int16(e, "locked_row");
+    s.viewportLockedCol = int16(e, "locked_col");
+    s.inactivityTimeout = readInt32(attr(e, "inactivity_timeout"));
+    s.mapFile = elementText(e);
+    return s;
+}
+
+void Recognition_ReadScreenChildren(const Element& e, const QString& hostEmulation, RecoFile file, clsRecoScreen& screen)
+{
+    readScreenChildren(e, hostEmulation.startsWith(QLatin1String("VT")), file == RecoFile::Export, screen);
 }
 
 void Recognition_Write(Element host, bool enabled, const colRecoScreens& screens, int serverBuild)
@@ -532,26 +593,12 @@ void Recognition_Read(const Element& host, const QString& hostEmulation, bool& e
     enabled = isTrue(recognition, "enabled");
     const bool vtHost = hostEmulation.startsWith(QLatin1String("VT"));
     for (const Element& e : recognition.childElements()) {
-        clsRecoScreen s;
-        s.id = attr(e, "id").trimmed();
-        s.screenEnabled = isTrue(e, "enabled");
-        s.screenShow = attrOr(e, "show", kTrue) == kTrue;
-        s.showInstance = attrOr(e, "show_instance", QStringLiteral("*ALL")).trimmed();
-        s.allowDups = isTrue(e, "allow_dups");
-        s.cursor_row = int16(e, "cursor_row");
-        s.cursor_col = attrOr(e, "cursor_col", QStringLiteral("0")).trimmed();
-        s.event_start_pos = int16(e, "event_start_pos");
-        s.upscaleEnabled = isTrue(e, "upscale_enabled");
-        s.upscaleFullScreen = isTrue(e, "upscale_fullscreen");
-        s.viewportLockedRow = int16(e, "locked_row");
-        s.viewportLockedCol = int16(e, "locked_col");
-        s.inactivityTimeout = readInt32(attr(e, "inactivity_timeout"));
-        s.mapFile = elementText(e);
+        clsRecoScreen s = Recognition_ReadScreenValues(e);
         if (s.id.isEmpty() || screens.Exists(s.id))
             continue;
         s.screenIndex = qint16(screens.Count() + 1);
         const auto added = screens.Add(s, s.id);
-        readScreenChildren(e, vtHost, *added);
+        readScreenChildren(e, vtHost, false, *added);
     }
 }
 

@@ -9,10 +9,24 @@
 
 namespace qv::admin {
 
+// Where a screen is written to or read from: the host file, or a user's export file, which
+// always carries the screen's cursor and event position and the input modifiers, leaves out a
+// graphical input's "ghost_text" (its text holds the value) and requires every attribute an
+// element cannot do without.
+enum class RecoFile { Hosts, Export };
+
 // Appends `recognition` (attribute enabled) with one `screen` per screen in screenIndex order.
 void Recognition_Write(xml::Element host, bool enabled, const colRecoScreens& screens, int serverBuild);
 // One `screen` element appended to parent (the recognition export reuses it).
-void Recognition_WriteScreen(xml::Element parent, const clsRecoScreen& screen, int serverBuild);
+// Answers the element.
+xml::Element Recognition_WriteScreen(xml::Element parent, const clsRecoScreen& screen, int serverBuild,
+                                     RecoFile file = RecoFile::Hosts);
+
+// A `screen` element's own values (attributes and the map name as its text), and its child
+// elements into screen. RunError on a fault; hostEmulation as for Recognition_Read.
+clsRecoScreen Recognition_ReadScreenValues(const xml::Element& e);
+void Recognition_ReadScreenChildren(const xml::Element& e, const QString& hostEmulation, RecoFile file,
+                                    clsRecoScreen& screen);
 
 // Reads the `recognition` child of a host element (none: disabled, no screens). hostEmulation
 // decides whether host-mode input fields need a host position (not for "VT..." hosts). Faults that
