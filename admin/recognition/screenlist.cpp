@@ -139,6 +139,33 @@ std::shared_ptr<clsRecoScreen> ScreenEdit_Store(colRecoScreens& screens, const S
     return screens.Add(s, s.id);
 }
 
+std::function<void(ScreenEditHandOff&)>& screenRecoEditor()
+{
+    static std::function<void(ScreenEditHandOff&)> editor;
+    return editor;
+}
+
+bool ScreenReco_UpdateScreen(colRecoScreens& screens, const QString& id, const QString& hostEmulation, int serverBuild,
+                             bool editable, QString& storedId)
+{
+    const auto screen = screens.Item(id);
+    if (!screen) {
+        exclaim(QStringLiteral("Could not access Screen."), QStringLiteral("Selection Error"));
+        return false;
+    }
+    ScreenEditHandOff edit = ScreenEdit_ForEdit(*screen, serverBuild);
+    edit.hostScreens = &screens;
+    edit.hostEmulation = hostEmulation;
+    edit.editable = editable;
+    edit.saveAllShown = false;
+    if (screenRecoEditor())
+        screenRecoEditor()(edit);
+    if (edit.Cancel || !edit.ChangesMade || !ScreenEdit_Store(screens, edit))
+        return false;
+    storedId = edit.txtScreenID.trimmed();
+    return true;
+}
+
 // --- the list --------------------------------------------------------------------------------
 
 QList<std::shared_ptr<clsRecoScreen>> ScreenRecoList::ordered() const
@@ -203,6 +230,8 @@ void ScreenRecoList::runEdit(ScreenEditHandOff& edit, bool isEdit)
     edit.saveAllShown = true;
     if (runEditor)
         runEditor(edit);
+    else if (screenRecoEditor())
+        screenRecoEditor()(edit);
     if (edit.Cancel || !edit.ChangesMade)
         return;
     ScreenEdit_Store(theseScreens, edit);

@@ -69,6 +69,16 @@ clsRecoScreen ScreenEdit_Build(const ScreenEditHandOff& edit);
 // takes the editor's index (also when the id changed). Answers the stored screen.
 std::shared_ptr<clsRecoScreen> ScreenEdit_Store(colRecoScreens& screens, const ScreenEditHandOff& edit);
 
+// Opens the screen editor modally on a hand-off: the program installs its editor window, a test a
+// fake. While none is installed nothing is edited (the hand-off comes back cancelled).
+std::function<void(ScreenEditHandOff&)>& screenRecoEditor();
+
+// Edits the screen id of screens in the editor with the given right (the quick-access road, whose
+// editor offers no "Save &All"). True when the editor came back saved and the screen was stored;
+// storedId is then its trimmed new id. "Could not access Screen." when screens has no such screen.
+bool ScreenReco_UpdateScreen(colRecoScreens& screens, const QString& id, const QString& hostEmulation,
+                             int serverBuild, bool editable, QString& storedId);
+
 // The paste buffer of one screen, alive until the program ends.
 extern std::shared_ptr<clsRecoScreen> copiedRecoScreen;
 
@@ -98,7 +108,7 @@ public:
     int selected = -1;
     QString caption;
 
-    // Opens the editor modally on the hand-off; set by the window (a fake in tests).
+    // Opens the editor modally on the hand-off; empty: screenRecoEditor().
     std::function<void(ScreenEditHandOff&)> runEditor;
 
     // Rebuilds the rows from theseScreens, keeping the selected key (else the first row); a map

@@ -1,6 +1,9 @@
 #include "admin/shell/dispatch.h"
 
 #include "admin/core/globals.h"
+#include "admin/core/rights.h"
+#include "admin/recognition/screenmaps.h"
+#include "admin/recognition/ui/quickaccess.h"
 #include "admin/core/sessionmodel.h"
 #include "admin/serverlink/request.h"
 #include "admin/serverlink/ui/configexchange.h"
@@ -88,10 +91,11 @@ const QList<Table>& tables()
           {QStringLiteral("Delete"), plain(HostGroups_Delete)},
           {QStringLiteral("ManageMaps"),
            [](const DispatchContext&) {
-               ScreenReco_ScreenMaps_Load();   // the browser shows whatever loaded
-               ScreenReco_ScreenMaps_Browse(true, QString(), 0);
+               ScreenReco_ScreenMaps_Load(serverLink());   // the browser shows whatever loaded
+               ScreenReco_ScreenMaps_Browse(true, QString(), 0, UserAdmin_IsAllowed(RIGHT_HOSTS_EDIT));
            }},
-          {QStringLiteral("ManageScreenReco"), plain(ScreenReco_ManageScreenReco)}}},
+          {QStringLiteral("ManageScreenReco"),
+           [](const DispatchContext&) { ScreenReco_ManageScreenReco(serverLink()); }}}},
         {{QStringLiteral("device_settings")},
          {{QStringLiteral("Add"), [](const DispatchContext&) { DeviceSettings_Add(QString()); }},
           {QStringLiteral("SearchSettings"),

@@ -181,19 +181,11 @@ void HostGroups_Add() { noteFeatureCall(QStringLiteral("HostGroups_Add")); }
 void HostGroups_Edit() { noteFeatureCall(QStringLiteral("HostGroups_Edit")); }
 void HostGroups_Delete() { noteFeatureCall(QStringLiteral("HostGroups_Delete")); }
 
-// --- recognition screens ----------------------------------------------------------------------
-void ScreenReco_ManageScreenReco() { noteFeatureCall(QStringLiteral("ScreenReco_ManageScreenReco")); }
-void ScreenReco_ManageScreenReco_Update() { noteFeatureCall(QStringLiteral("ScreenReco_ManageScreenReco_Update")); }
-
 // --- screen designer and screen maps ----------------------------------------------------------
-bool ScreenReco_ScreenMaps_Load()
+QString ScreenReco_ScreenMaps_Browse(bool manage, const QString& mapName, qint16 check, bool editable)
 {
-    noteFeatureCall(QStringLiteral("ScreenReco_ScreenMaps_Load"));
-    return false;
-}
-QString ScreenReco_ScreenMaps_Browse(bool manage, const QString& mapName, qint16 check)
-{
-    noteFeatureCall(QStringLiteral("ScreenReco_ScreenMaps_Browse"), {flag(manage), mapName, QString::number(check)});
+    noteFeatureCall(QStringLiteral("ScreenReco_ScreenMaps_Browse"),
+                    {flag(manage), mapName, QString::number(check), flag(editable)});
     return QString();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Entry points of the subsystems not built yet (live sessions, server configuration, administrator
-// management, telnet hosts, recognition screens, the screen designer, tiles and
+// management, telnet hosts, the screen designer, tiles and
 // tap spots, device groups and client settings, client provisioning, logs, usage tracking and
 // analytics) that the main window's tree and deferred commands open.
 //
@@ -112,13 +112,9 @@ void HostGroups_Add();
 void HostGroups_Edit();
 void HostGroups_Delete();
 
-// --- recognition screens ----------------------------------------------------------------------
-void ScreenReco_ManageScreenReco();
-void ScreenReco_ManageScreenReco_Update();
-
 // --- screen designer and screen maps ----------------------------------------------------------
-bool ScreenReco_ScreenMaps_Load();
-QString ScreenReco_ScreenMaps_Browse(bool manage, const QString& mapName, qint16 check);
+// editable: the administrator may change maps (RIGHT_HOSTS_EDIT); else the manager only shows them.
+QString ScreenReco_ScreenMaps_Browse(bool manage, const QString& mapName, qint16 check, bool editable);
 
 // --- tiles and tap spots ----------------------------------------------------------------------
 // A tile collection as the shell hands it on; the tiles feature gives it its content.

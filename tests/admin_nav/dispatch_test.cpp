@@ -37,8 +37,8 @@ const QList<Case>& cases()
         {"hosts", "Add", {call("HostGroups_Add")}},
         {"hosts", "Edit", {call("HostGroups_Edit")}},
         {"hosts", "Delete", {call("HostGroups_Delete")}},
-        {"hosts", "ManageMaps", {call("ScreenReco_ScreenMaps_Load"), call("ScreenReco_ScreenMaps_Browse", {"true", "", "0"})}},
-        {"hosts", "ManageScreenReco", {call("ScreenReco_ManageScreenReco")}},
+        // Without a current server nobody may change maps.
+        {"hosts", "ManageMaps", {call("ScreenReco_ScreenMaps_Browse", {"true", "", "0", "false"})}},
         {"device_settings", "Add", {call("DeviceSettings_Add", {""})}},
         {"device_settings", "SearchSettings", {call("DeviceSettings_Add", {"SEARCHSETTINGS"})}},
         {"device_settings", "Edit", {call("DeviceSettings_Edit")}},

@@ -11,6 +11,7 @@
 #include "admin/core/ui/popupmenu.h"
 #include "admin/logon/authenticate.h"
 #include "admin/logon/serverpasswords.h"
+#include "admin/recognition/ui/quickaccess.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/lookup.h"
 #include "admin/serverlink/replies.h"
@@ -871,7 +872,7 @@ void lvAdmin_DblClick(FrmAdmin& w)
                 Partner_Update();
         } else if (is("manage_screenreco")) {
             if (may(RIGHT_HOSTS_VIEW))
-                ScreenReco_ManageScreenReco_Update();
+                ScreenReco_ManageScreenReco_Update(serverLink());
         } else if (is("device_settings")) {
             if (may(RIGHT_CLIENTSETTINGS_EDIT))
                 DeviceSettings_Edit();
