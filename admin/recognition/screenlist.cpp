@@ -145,6 +145,12 @@ std::function<void(ScreenEditHandOff&)>& screenRecoEditor()
     return editor;
 }
 
+std::function<QString(bool, const QString&, qint16, bool)>& screenMapsBrowser()
+{
+    static std::function<QString(bool, const QString&, qint16, bool)> browser;
+    return browser;
+}
+
 bool ScreenReco_UpdateScreen(colRecoScreens& screens, const QString& id, const QString& hostEmulation, int serverBuild,
                              bool editable, QString& storedId)
 {
@@ -405,7 +411,7 @@ void ScreenRecoList::FindNext()
     findFrom(selected + 1);
 }
 
-void ScreenRecoList::RunPopup()
+bool ScreenRecoList::RunPopup()
 {
     const QString verb = popMode;
     popMode.clear();
@@ -418,9 +424,8 @@ void ScreenRecoList::RunPopup()
     else if (verb == QLatin1String("Paste"))
         Paste();
     else
-        return;
-    if (verb != QLatin1String("Copy") && SaveAllChanges)
-        SaveChanges();
+        return false;
+    return verb != QLatin1String("Copy") && SaveAllChanges && SaveChanges();
 }
 
 ScreenRecoList::MenuState ScreenRecoList::menuState() const

@@ -79,6 +79,11 @@ std::function<void(ScreenEditHandOff&)>& screenRecoEditor();
 bool ScreenReco_UpdateScreen(colRecoScreens& screens, const QString& id, const QString& hostEmulation,
                              int serverBuild, bool editable, QString& storedId);
 
+// The screen-map manager of the designer (manage mode, current map, tell that the screen has no
+// map, whether maps may be changed); answers the chosen map. Installed by the designer; while none
+// is, the list's "&Manage Screen Maps" does nothing.
+std::function<QString(bool manage, const QString& mapName, qint16 check, bool editable)>& screenMapsBrowser();
+
 // The paste buffer of one screen, alive until the program ends.
 extern std::shared_ptr<clsRecoScreen> copiedRecoScreen;
 
@@ -133,8 +138,9 @@ public:
     bool Drop(int sourcePosition, int target);
     void Find();
     void FindNext();
-    // Runs the deferred verb of popMode ("Add", "Edit", "Copy", "Paste").
-    void RunPopup();
+    // Runs the deferred verb of popMode ("Add", "Edit", "Copy", "Paste"). True when the editor's
+    // "Save &All" asks the list to save and close too.
+    bool RunPopup();
 
     struct MenuState {
         bool edit, copy, remove, paste, moveUp, moveDown;
