@@ -5,7 +5,7 @@
 #include "admin/core/servers.h"
 #include "admin/recognition/recofile.h"
 #include "admin/recognition/screenlist.h"
-#include "platform/ui/hourglass.h"
+#include "admin/serverlink/linkstate.h"
 #include "platform/ui/prompt.h"
 
 #include <QCoreApplication>
@@ -19,6 +19,22 @@
 namespace qv::admin {
 
 namespace {
+
+// The hourglass pointer through the link's hook (the window installs it; models take no widgets).
+class Hourglass {
+public:
+    Hourglass() { set(true); }
+    ~Hourglass() { set(false); }
+    Hourglass(const Hourglass&) = delete;
+    Hourglass& operator=(const Hourglass&) = delete;
+
+private:
+    static void set(bool on)
+    {
+        if (linkHooks.hourglass)
+            linkHooks.hourglass(on);
+    }
+};
 
 using ui::Answer;
 using ui::Buttons;
@@ -99,7 +115,7 @@ void ScreenReco_Export(const ScreenRecoList& list)
                                                  QStringLiteral("XML Files (*.xml)"), QString());
     if (path.isEmpty())
         return;
-    ui::HourglassGuard hourglass;
+    Hourglass hourglass;
     try {
         const QByteArray bytes = RecoExport_Document(list.theseScreens, screenMaps, currentBuild()).toXml();
         // The old file stays whole until the new one is complete.
@@ -192,7 +208,7 @@ bool ScreenReco_Import(const RecoImportPreview& preview, ScreenRecoList& list, S
     xml::Document doc;
     if (!parse(preview.bytes, preview.path, doc))
         return false;
-    std::optional<ui::HourglassGuard> hourglass(std::in_place);
+    std::optional<Hourglass> hourglass(std::in_place);
     list.enabled = false;
     QCoreApplication::processEvents();
 
