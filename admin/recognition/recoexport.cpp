@@ -305,8 +305,7 @@ bool ScreenReco_Import(const RecoImportPreview& preview, ScreenRecoList& list, S
     return true;
 }
 
-void ScreenReco_ImportPreview(ScreenRecoList& list, ServerLink& link,
-                              const std::function<bool(RecoImportPreview&)>& showPreview)
+void ScreenReco_ImportPreview(ScreenRecoList& list, ServerLink& link, const RecoImportPreviewWindow& showPreview)
 {
     const QString path = ui::prompter().openFile(QStringLiteral("Select Local File"),
                                                  QStringLiteral("XML Files (*.xml)"), QString());
@@ -316,7 +315,7 @@ void ScreenReco_ImportPreview(ScreenRecoList& list, ServerLink& link,
     if (!ScreenReco_ImportPreviewRead(path, list.theseScreens, preview))
         return;
     ui::MsgBox(preview.summary(), Buttons::OK, Icon::Information, QStringLiteral("Import Preview"));
-    if (showPreview && showPreview(preview))
+    if (showPreview && showPreview(preview, list.theseScreens))
         ScreenReco_Import(preview, list, link);
 }
 

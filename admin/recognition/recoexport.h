@@ -71,9 +71,12 @@ struct RecoImportCounts {
 bool ScreenReco_Import(const RecoImportPreview& preview, ScreenRecoList& list, ServerLink& link,
                        RecoImportCounts* counts = nullptr);
 
+// The preview window: shows the rows against the list's screens, takes the user's checks and
+// names back, and answers true for "&Import".
+using RecoImportPreviewWindow = std::function<bool(RecoImportPreview&, const colRecoScreens& theseScreens)>;
+
 // "&Import Screens": asks for the file, reads the preview, shows the summary, lets showPreview
-// (the list-editor window) edit the rows, and imports when it answers true.
-void ScreenReco_ImportPreview(ScreenRecoList& list, ServerLink& link,
-                              const std::function<bool(RecoImportPreview&)>& showPreview);
+// edit the rows, and imports when it answers true.
+void ScreenReco_ImportPreview(ScreenRecoList& list, ServerLink& link, const RecoImportPreviewWindow& showPreview);
 
 } // namespace qv::admin

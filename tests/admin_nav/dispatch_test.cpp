@@ -37,8 +37,8 @@ const QList<Case>& cases()
         {"hosts", "Add", {call("HostGroups_Add")}},
         {"hosts", "Edit", {call("HostGroups_Edit")}},
         {"hosts", "Delete", {call("HostGroups_Delete")}},
-        // Without a current server nobody may change maps.
-        {"hosts", "ManageMaps", {call("ScreenReco_ScreenMaps_Browse", {"true", "", "0", "false"})}},
+        // The fixture's administrator holds every right, so the manager may change maps.
+        {"hosts", "ManageMaps", {call("ScreenReco_ScreenMaps_Browse", {"true", "", "0", "true"})}},
         {"device_settings", "Add", {call("DeviceSettings_Add", {""})}},
         {"device_settings", "SearchSettings", {call("DeviceSettings_Add", {"SEARCHSETTINGS"})}},
         {"device_settings", "Edit", {call("DeviceSettings_Edit")}},
@@ -145,10 +145,14 @@ TEST_F(Dispatch, EveryPairRunsItsCommandAndNothingElse)
     context.selectedColumn4 = QStringLiteral("DEV42");
     for (const Case& c : cases()) {
         featureCalls().clear();
+        // The screen-map fetch before the map manager would wait for the unreachable server; a
+        // busy link skips it at once.
+        commsBusy = QByteArray(c.verb) == "ManageMaps";
         const bool found = Popup_Dispatch(QString::fromLatin1(c.view), QString::fromLatin1(c.verb), context);
         EXPECT_EQ(featureCalls(), c.calls) << c.view << " / " << c.verb;
         EXPECT_EQ(found, !c.calls.isEmpty()) << c.view << " / " << c.verb;
     }
+    commsBusy = false;
 }
 
 // The keyboard-map view's verbs run the built commands: the windows they open, the mode they

@@ -3,7 +3,7 @@
 
 #include "recofixture.h"
 
-#include "admin/recognition/ui/frmimportpreview.h"
+#include "admin/recognition/ui/importpreview.h"
 #include "admin/recognition/ui/frmscreenreco.h"
 #include "admin/serverlink/request.h"
 #include "platform/ui/listview.h"
@@ -164,28 +164,48 @@ TEST_F(ScreenListWindow, WhatGoesBackToTheHostEntry)
     }
 }
 
-TEST_F(ScreenListWindow, PreviewShowsColoursAndTakesRenames)
+TEST_F(ScreenListWindow, PreviewShowsColoursChecksDuplicatesAndTakesRenames)
 {
+    fill({"Dup", "Taken"});
     RecoImportPreview p;
     p.rows = {{QStringLiteral("ID:New"), QStringLiteral("New"), QStringLiteral("fresh_map"), true, false, RecoImportRow::Map::New},
               {QStringLiteral("ID:Dup"), QStringLiteral("Dup"), QStringLiteral("ord_screen"), false, true,
                RecoImportRow::Map::Matching},
               {QStringLiteral("ID:Plain"), QStringLiteral("Plain"), QString(), true, false, RecoImportRow::Map::Plain}};
-    FrmRecoImportPreview w(p);
-    shot(w, "import_preview");
-    auto* list = w.list();
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Select Recognition Screens to Import"));
-    EXPECT_EQ(list->rowAt(1)->cellForeColor(0), QColor(255, 0, 0));
-    EXPECT_EQ(list->rowAt(0)->cellForeColor(1), QColor(0, 255, 50));
-    EXPECT_EQ(list->rowAt(1)->cellForeColor(1), QColor(255, 220, 0));
-    EXPECT_FALSE(list->rowAt(2)->cellForeColor(1).isValid());
-    EXPECT_FALSE(list->rowAt(1)->isChecked());
-    list->rowAt(1)->setChecked(true);
-    list->rowAt(1)->setText(0, QStringLiteral(" Dup2 "));
-    list->rowAt(0)->setText(1, QStringLiteral("renamed_map"));
-    w.importClicked();
-    EXPECT_EQ(w.result(), QDialog::Accepted);
+    QStringList shownTitles;
+    setListEditorDriver([&](FrmNAT& w) {
+        shot(w, "import_preview");
+        w.hide();
+        auto* lv = w.lvNAT;
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Select Recognition Screens to Import"));
+        EXPECT_EQ(lv->rowAt(1)->cellForeColor(0), QColor(255, 0, 0));
+        EXPECT_EQ(lv->rowAt(0)->cellForeColor(1), QColor(0, 255, 50));
+        EXPECT_EQ(lv->rowAt(1)->cellForeColor(1), QColor(255, 220, 0));
+        EXPECT_FALSE(lv->rowAt(2)->cellForeColor(1).isValid());
+        EXPECT_FALSE(lv->rowAt(1)->isChecked());
+        EXPECT_TRUE(lv->selectedRows().isEmpty());
+        // Checking the duplicate warns and keeps it checked.
+        w.checkRow(lv->rowAt(1), true);
+        EXPECT_TRUE(lv->rowAt(1)->isChecked());
+        // Renaming to a taken name is refused; to a free one clears the red.
+        lv->setCurrentRow(lv->rowAt(1));
+        prompts.p.inputs = {QStringLiteral("taken"), QStringLiteral(" Dup2 "), QStringLiteral("ord_screen")};
+        w.mnuEditScreen->trigger();
+        EXPECT_EQ(lv->rowAt(1)->text(0), QStringLiteral("Dup"));
+        w.mnuEditScreen->trigger();
+        EXPECT_EQ(lv->rowAt(1)->text(0), QStringLiteral("Dup2"));
+        EXPECT_NE(lv->rowAt(1)->cellForeColor(0), QColor(255, 0, 0));
+        lv->setCurrentRow(lv->rowAt(0));
+        w.mnuEditMap->trigger();   // a name the server has: its map is used
+        EXPECT_EQ(lv->rowAt(0)->cellForeColor(1), QColor(218, 165, 32));
+        w.import();
+    });
+    EXPECT_TRUE(ScreenReco_ShowImportPreview(p, list.theseScreens));
+    setListEditorDriver({});
+    for (const auto& b : boxes())
+        shownTitles << b.title;
+    EXPECT_EQ(shownTitles, (QStringList{"Duplicate Screen Name", "Duplicate Screen Name", "Existing Screen Map Name"}));
     EXPECT_TRUE(p.rows[1].checked);
     EXPECT_EQ(p.rows[1].id, QStringLiteral("Dup2"));
-    EXPECT_EQ(p.rows[0].mapName, QStringLiteral("renamed_map"));
+    EXPECT_EQ(p.rows[0].mapName, QStringLiteral("ord_screen"));
 }

@@ -59,7 +59,7 @@ protected:
         ScreenRecoList list;
         list.ListLoad();
         prompts().paths << file;
-        ScreenReco_ImportPreview(list, serverLink(), [](RecoImportPreview&) { return true; });
+        ScreenReco_ImportPreview(list, serverLink(), [](RecoImportPreview&, const colRecoScreens&) { return true; });
         return list;
     }
     clsScreenMap sourceMap;

@@ -6,7 +6,7 @@
 #include "admin/core/servers.h"
 #include "admin/core/ui/listhelpers.h"
 #include "admin/recognition/screenmaps.h"
-#include "admin/recognition/ui/frmimportpreview.h"
+#include "admin/recognition/ui/importpreview.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/prompt.h"
@@ -41,9 +41,9 @@ void storePath(colProperties& settings, const QString& key, const QString& path)
 
 } // namespace
 
-std::function<bool(RecoImportPreview&)>& screenRecoImportPreviewWindow()
+RecoImportPreviewWindow& screenRecoImportPreviewWindow()
 {
-    static std::function<bool(RecoImportPreview&)> window = ScreenReco_ShowImportPreview;
+    static RecoImportPreviewWindow window = ScreenReco_ShowImportPreview;
     return window;
 }
 

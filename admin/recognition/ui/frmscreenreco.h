@@ -45,9 +45,8 @@ void ScreenReco_CloseList(const ScreenRecoList& list, ScreenRecoHostEntry& host)
 // Opens the list modally for the host entry and hands the result back after a save.
 void ScreenReco_Configure(ScreenRecoHostEntry& host, ServerLink& link, QWidget* parent = nullptr);
 
-// The preview of an import in the list-editor form: check boxes, renames, colours; true for
-// "&Import". Replaceable for tests.
-std::function<bool(RecoImportPreview&)>& screenRecoImportPreviewWindow();
+// The preview of an import (the list editor in mode "reco_import"); replaceable for tests.
+RecoImportPreviewWindow& screenRecoImportPreviewWindow();
 
 class FrmScreenReco : public QDialog {
 public:
