@@ -6,6 +6,7 @@
 #include "admin/core/servers.h"
 #include "admin/core/ui/listhelpers.h"
 #include "admin/recognition/screenmaps.h"
+#include "admin/recognition/ui/frmscreenrecomaint.h"
 #include "admin/recognition/ui/importpreview.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/listview.h"
@@ -105,6 +106,8 @@ FrmScreenReco::FrmScreenReco(ScreenRecoList& list, ServerLink& link, QWidget* pa
     : QDialog(parent), list_(list), link_(link)
 {
     setObjectName(QStringLiteral("frmScreenReco"));
+    if (!list_.runEditor && !screenRecoEditor())
+        list_.runEditor = [this](ScreenEditHandOff& e) { ScreenReco_RunEditor(e, &list_); };
     build();
     refresh();
     applyRight();

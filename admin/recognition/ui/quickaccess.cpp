@@ -10,6 +10,7 @@
 #include "admin/hosts/hostfile.h"
 #include "admin/recognition/screenlist.h"
 #include "admin/recognition/screenmaps.h"
+#include "admin/recognition/ui/frmscreenrecomaint.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/prompt.h"
@@ -147,6 +148,8 @@ void ScreenReco_ManageScreenReco_Update(ServerLink& link)
         recoHostScreens = recoHost->hostRecoScreens.Clone();
     }
     QString storedId;
+    if (!screenRecoEditor())
+        screenRecoEditor() = [](ScreenEditHandOff& e) { ScreenReco_RunEditor(e, nullptr); };
     stored = ScreenReco_UpdateScreen(recoHostScreens, screenId, recoHost->hostEmulation,
                                      currentServer ? currentServer->serverBuild : 0,
                                      UserAdmin_IsAllowed(RIGHT_HOSTS_EDIT), storedId);

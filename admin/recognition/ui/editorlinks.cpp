@@ -1,0 +1,33 @@
+#include "admin/recognition/ui/editorlinks.h"
+
+namespace qv::admin {
+
+namespace {
+
+void note(const char* name, const ScreenEditState& state)
+{
+    editorLinkCalls() << QString::fromLatin1(name) + QLatin1Char(' ') + state.listMode;
+}
+
+} // namespace
+
+QStringList& editorLinkCalls()
+{
+    static QStringList calls;
+    return calls;
+}
+
+void mHalcyraApi_Add(ScreenEditState& state) { note("mHalcyraApi_Add", state); }
+void mHalcyraApi_Update(ScreenEditState& state) { note("mHalcyraApi_Update", state); }
+void mHalcyraApi_Paste(ScreenEditState& state) { note("mHalcyraApi_Paste", state); }
+void mTamselMessage_Add(ScreenEditState& state) { note("mTamselMessage_Add", state); }
+void mTamselMessage_Update(ScreenEditState& state) { note("mTamselMessage_Update", state); }
+void mTamselMessage_Paste(ScreenEditState& state) { note("mTamselMessage_Paste", state); }
+
+bool ScreenReco_Design(ScreenEditState& state, QString&, bool)
+{
+    note("ScreenReco_Design", state);
+    return false;
+}
+
+} // namespace qv::admin

@@ -1,0 +1,24 @@
+#pragma once
+// What the screen editor reaches of features not built yet: the web-service host API dialog, the
+// analytics message dialog and the screen designer. Each entry point only notes its call (name
+// and list mode) until its feature replaces it with the same name and arguments.
+
+#include "admin/recognition/editstate.h"
+
+#include <QStringList>
+
+namespace qv::admin {
+
+void mHalcyraApi_Add(ScreenEditState& state);
+void mHalcyraApi_Update(ScreenEditState& state);
+void mHalcyraApi_Paste(ScreenEditState& state);
+void mTamselMessage_Add(ScreenEditState& state);
+void mTamselMessage_Update(ScreenEditState& state);
+void mTamselMessage_Paste(ScreenEditState& state);
+// The designer over the editor's strings, variables or selected page; mapFile as the editor
+// holds it. True when the designer's Save All asks the editor to save everything.
+bool ScreenReco_Design(ScreenEditState& state, QString& mapFile, bool pageJustAdded);
+
+QStringList& editorLinkCalls();
+
+} // namespace qv::admin
