@@ -172,12 +172,7 @@ ScreenEditorView ScreenRecoMaint_TabChange(ScreenEditHandOff& e, int tab, Screen
         && ScreenRecoMaint_Validate(e, build)) {
         // The list keeps its own copy: what the editor changes afterwards and then cancels stays out.
         ScreenEditHandOff applied = e;
-        applied.theseStrings = e.theseStrings.Clone();
-        applied.theseVariables = e.theseVariables.Clone();
-        applied.theseHostAPIs = e.theseHostAPIs.Clone();
-        applied.theseResponses = e.theseResponses.Clone();
-        applied.theseInputMods = e.theseInputMods.Clone();
-        applied.theseReformatScreens = e.theseReformatScreens.Clone();
+        ScreenEdit_CloneCollections(applied);
         applied.cmbShowScreenInstance = e.cmbShowScreenInstance.trimmed();
         const bool added = e.originalID.trimmed().isEmpty();
         if (ScreenEdit_Store(list->theseScreens, applied) && added)

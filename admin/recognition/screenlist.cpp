@@ -21,12 +21,13 @@ QString flagText(bool value)
 
 void fillCollections(ScreenEditHandOff& e, const clsRecoScreen& s)
 {
-    e.theseStrings = s.strings.Clone();
-    e.theseVariables = s.variables.Clone();
-    e.theseHostAPIs = s.hostAPIs.Clone();
-    e.theseResponses = s.autoresponses.Clone();
-    e.theseInputMods = s.inputModifiers.Clone();
-    e.theseReformatScreens = s.reformatScreens.Clone();
+    e.theseStrings = s.strings;
+    e.theseVariables = s.variables;
+    e.theseHostAPIs = s.hostAPIs;
+    e.theseResponses = s.autoresponses;
+    e.theseInputMods = s.inputModifiers;
+    e.theseReformatScreens = s.reformatScreens;
+    ScreenEdit_CloneCollections(e);
 }
 
 // The controls Edit and Paste fill alike from a screen.
@@ -63,6 +64,16 @@ void exclaim(const QString& text, const QString& title)
 }
 
 } // namespace
+
+void ScreenEdit_CloneCollections(ScreenEditHandOff& e)
+{
+    e.theseStrings = e.theseStrings.Clone();
+    e.theseVariables = e.theseVariables.Clone();
+    e.theseHostAPIs = e.theseHostAPIs.Clone();
+    e.theseResponses = e.theseResponses.Clone();
+    e.theseInputMods = e.theseInputMods.Clone();
+    e.theseReformatScreens = e.theseReformatScreens.Clone();
+}
 
 ScreenEditHandOff ScreenEdit_ForAdd(int rowCount, int serverBuild)
 {

@@ -63,6 +63,8 @@ struct ScreenEditHandOff {
 ScreenEditHandOff ScreenEdit_ForAdd(int rowCount, int serverBuild);
 ScreenEditHandOff ScreenEdit_ForEdit(const clsRecoScreen& screen, int serverBuild);
 ScreenEditHandOff ScreenEdit_ForPaste(const clsRecoScreen& copied, int rowCount, int serverBuild);
+// Replaces each of the editor's six collections by a deep copy of itself.
+void ScreenEdit_CloneCollections(ScreenEditHandOff& edit);
 // The screen the editor's fields describe (screenIndex left to the caller).
 clsRecoScreen ScreenEdit_Build(const ScreenEditHandOff& edit);
 // After the editor came back saved: the screen stored under originalID goes and the built one

@@ -103,7 +103,7 @@ void ScreenReco_Configure(ScreenRecoHostEntry& host, ServerLink& link, QWidget* 
 }
 
 FrmScreenReco::FrmScreenReco(ScreenRecoList& list, ServerLink& link, QWidget* parent)
-    : QDialog(parent), list_(list), link_(link)
+    : ExitOnCloseDialog(parent), list_(list), link_(link)
 {
     setObjectName(QStringLiteral("frmScreenReco"));
     if (!list_.runEditor && !screenRecoEditor())
@@ -316,30 +316,8 @@ void FrmScreenReco::exitClicked()
 
 void FrmScreenReco::finishWith(bool close)
 {
-    if (!close)
-        return;
-    closing_ = true;
-    QDialog::done(list_.Cancel ? QDialog::Rejected : QDialog::Accepted);
-}
-
-void FrmScreenReco::closeEvent(QCloseEvent* e)
-{
-    if (closing_) {
-        e->accept();
-        return;
-    }
-    // Closing from outside runs E&xit instead.
-    e->ignore();
-    exitClicked();
-}
-
-void FrmScreenReco::reject()
-{
-    if (closing_) {
-        QDialog::reject();
-        return;
-    }
-    exitClicked();
+    if (close)
+        closeWith(list_.Cancel);
 }
 
 void FrmScreenReco::dropRow(int sourcePosition, const QPoint& pos)
@@ -352,7 +330,7 @@ void FrmScreenReco::dropRow(int sourcePosition, const QPoint& pos)
 bool FrmScreenReco::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched != lvScreens_->viewport() || !list_.editable)
-        return QDialog::eventFilter(watched, e);
+        return ExitOnCloseDialog::eventFilter(watched, e);
     static QPoint pressAt;
     switch (e->type()) {
     case QEvent::MouseButtonPress:
@@ -398,7 +376,7 @@ bool FrmScreenReco::eventFilter(QObject* watched, QEvent* e)
     default:
         break;
     }
-    return QDialog::eventFilter(watched, e);
+    return ExitOnCloseDialog::eventFilter(watched, e);
 }
 
 } // namespace qv::admin

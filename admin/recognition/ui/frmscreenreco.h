@@ -7,7 +7,7 @@
 #include "admin/recognition/recoexport.h"
 #include "admin/recognition/screenlist.h"
 
-#include <QDialog>
+#include "admin/recognition/ui/exitdialog.h"
 #include <QString>
 
 #include <functional>
@@ -48,7 +48,7 @@ void ScreenReco_Configure(ScreenRecoHostEntry& host, ServerLink& link, QWidget* 
 // The preview of an import (the list editor in mode "reco_import"); replaceable for tests.
 RecoImportPreviewWindow& screenRecoImportPreviewWindow();
 
-class FrmScreenReco : public QDialog {
+class FrmScreenReco : public ExitOnCloseDialog {
 public:
     FrmScreenReco(ScreenRecoList& list, ServerLink& link, QWidget* parent = nullptr);
 
@@ -61,16 +61,14 @@ public:
     void dropRow(int sourcePosition, const QPoint& pos);
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void exitClicked() override;
 
 private:
     void build();
     void applyRight();
     void deferred(const QString& verb);
     void updateScreensMenu();
-    void exitClicked();
     void finishWith(bool close);
 
     ScreenRecoList& list_;
@@ -79,7 +77,6 @@ private:
     QMenu* mnuFile_ = nullptr;
     QMenu* mnuScreens_ = nullptr;
     QTimer* tmrPopup_ = nullptr;
-    bool closing_ = false;
 };
 
 // The drag data of a row moved inside the list: its 1-based position.

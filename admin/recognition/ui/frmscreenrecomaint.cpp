@@ -45,7 +45,7 @@ void ScreenReco_RunEditor(ScreenEditHandOff& edit, ScreenRecoList* list)
 }
 
 FrmScreenRecoMaint::FrmScreenRecoMaint(ScreenEditHandOff& edit, ScreenRecoList* list, QWidget* parent)
-    : QDialog(parent), edit_(edit), list_(list)
+    : ExitOnCloseDialog(parent), edit_(edit), list_(list)
 {
     setObjectName(QStringLiteral("frmScreenRecoMaint"));
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
@@ -557,27 +557,7 @@ void FrmScreenRecoMaint::exitClicked()
 void FrmScreenRecoMaint::finish()
 {
     syncToHandOff();
-    closing_ = true;
-    QDialog::done(edit_.Cancel ? QDialog::Rejected : QDialog::Accepted);
-}
-
-void FrmScreenRecoMaint::closeEvent(QCloseEvent* e)
-{
-    if (closing_) {
-        e->accept();
-        return;
-    }
-    e->ignore();
-    exitClicked();
-}
-
-void FrmScreenRecoMaint::reject()
-{
-    if (closing_) {
-        QDialog::reject();
-        return;
-    }
-    exitClicked();
+    closeWith(edit_.Cancel);
 }
 
 } // namespace qv::admin

@@ -8,7 +8,7 @@
 #include "admin/recognition/editstate.h"
 #include "admin/recognition/screenlist.h"
 
-#include <QDialog>
+#include "admin/recognition/ui/exitdialog.h"
 
 class QAction;
 class QCheckBox;
@@ -30,7 +30,7 @@ namespace qv::admin {
 // quick-access view.
 void ScreenReco_RunEditor(ScreenEditHandOff& edit, ScreenRecoList* list);
 
-class FrmScreenRecoMaint : public QDialog {
+class FrmScreenRecoMaint : public ExitOnCloseDialog {
 public:
     FrmScreenRecoMaint(ScreenEditHandOff& edit, ScreenRecoList* list, QWidget* parent = nullptr);
     ~FrmScreenRecoMaint() override;
@@ -49,8 +49,7 @@ public:
     void ListLoad();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
+    void exitClicked() override;
 
 private:
     void build();
@@ -62,7 +61,6 @@ private:
     void runDeferred();
     void editRow();
     bool save(bool all);
-    void exitClicked();
     void finish();
     void syncToHandOff();
 
@@ -71,7 +69,6 @@ private:
     QString mapFile_;
     QString verb_;
     bool loading_ = true;
-    bool closing_ = false;
     int currentTab_ = 0;
     QLineEdit* txtScreenID_ = nullptr;
     QCheckBox* ckEnabled_ = nullptr;
