@@ -114,3 +114,39 @@ TEST_F(ExportImport, RefusedMapUploadSaysSaveScreenMaps)
     EXPECT_FALSE(QFile::exists(target.dataPath(kMaps)));
     EXPECT_EQ(list.rows.size(), 3);   // the screens wait in the list all the same
 }
+
+TEST_F(ExportImport, MapNamesSurviveWhenTheMapsCouldNotBeRead)
+{
+    struct Case {
+        const char* name;
+        QStringList args;
+        QList<std::pair<QString, QByteArray>> files;
+        QString orderListMap;   // after the list opened and was saved
+    } cases[] = {
+        {"transfer cut", {QStringLiteral("--cut-get"), kMaps}, {}, QStringLiteral("gone_map")},
+        {"malformed", {}, {{kMaps, "<screen_maps><screen_map"}}, QStringLiteral("gone_map")},
+        {"read", {}, {}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sim sim(c.args, c.files);
+        ASSERT_TRUE(sim.ok());
+        addServer(sim.port(), 210);
+        QFile::remove(localCopy(kMaps));
+        ConfigFileLastCRCClear();
+        bool useName = false, showQuit = true;
+        HostGroups_LoadHosts(serverLink(), QStringLiteral("Screens"), useName, showQuit);
+        ScreenReco_ScreenMaps_Load(serverLink());
+        const auto host = hostEntries.Item(Hosts_Key(QStringLiteral("Order Entry")));
+        ASSERT_TRUE(host);
+        ScreenRecoHostEntry entry;
+        entry.txtHostName = host->hostname;
+        entry.recoScreens = host->hostRecoScreens;
+        ScreenRecoList list;
+        ScreenReco_OpenList(entry, list);
+        list.ChangesMade = true;
+        ScreenReco_CloseList(list, entry);
+        EXPECT_EQ(entry.recoScreens.Item(QStringLiteral("OrderList"))->mapFile, c.orderListMap);
+        EXPECT_EQ(entry.recoScreens.Item(QStringLiteral("OrderEntry"))->mapFile, QStringLiteral("ord_screen"));
+    }
+}
