@@ -1,5 +1,7 @@
 #include "admin/shell/features.h"
 
+#include "admin/recognition/screenlist.h"
+
 #include "admin/core/servers.h"
 #include "admin/core/sessionmodel.h"
 #include "platform/ui/listview.h"
@@ -182,6 +184,16 @@ void HostGroups_Edit() { noteFeatureCall(QStringLiteral("HostGroups_Edit")); }
 void HostGroups_Delete() { noteFeatureCall(QStringLiteral("HostGroups_Delete")); }
 
 // --- screen designer and screen maps ----------------------------------------------------------
+// The recognition windows open the map manager through their hook; until the designer installs
+// its own, it is this entry point.
+namespace {
+const bool kMapManagerHooked = [] {
+    if (!screenMapsBrowser())
+        screenMapsBrowser() = ScreenReco_ScreenMaps_Browse;
+    return true;
+}();
+} // namespace
+
 QString ScreenReco_ScreenMaps_Browse(bool manage, const QString& mapName, qint16 check, bool editable)
 {
     noteFeatureCall(QStringLiteral("ScreenReco_ScreenMaps_Browse"),

@@ -62,6 +62,16 @@ TEST_F(ScreenListWindow, WithoutTheRightOnlyLookingRemains)
             EXPECT_EQ(w.action(QString::fromLatin1(name))->isVisible(), editable) << name;
         EXPECT_EQ(w.action(QStringLiteral("popRecoEnabled"))->isEnabled(), editable);
         EXPECT_TRUE(w.action(QStringLiteral("popManageMaps"))->isVisible());
+        // The manager may change maps only with the right to edit.
+        QList<bool> managed;
+        screenMapsBrowser() = [&managed](bool manage, const QString&, qint16, bool mayChange) {
+            EXPECT_TRUE(manage);
+            managed << mayChange;
+            return QString();
+        };
+        w.action(QStringLiteral("popManageMaps"))->trigger();
+        screenMapsBrowser() = {};
+        EXPECT_EQ(managed, QList<bool>{editable});
         // Closing with changes asks only when they could be saved.
         list.ChangesMade = true;
         prompts.p.calls.clear();

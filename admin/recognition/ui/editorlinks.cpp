@@ -24,6 +24,11 @@ void mTamselMessage_Add(ScreenEditState& state) { note("mTamselMessage_Add", sta
 void mTamselMessage_Update(ScreenEditState& state) { note("mTamselMessage_Update", state); }
 void mTamselMessage_Paste(ScreenEditState& state) { note("mTamselMessage_Paste", state); }
 
+void Spots_Load(const QString& collection)
+{
+    editorLinkCalls() << QStringLiteral("Spots_Load ") + collection;
+}
+
 bool ScreenReco_Design(ScreenEditState& state, QString&, bool)
 {
     note("ScreenReco_Design", state);

@@ -1,6 +1,6 @@
 #pragma once
 // What the screen editor reaches of features not built yet: the web-service host API dialog, the
-// analytics message dialog and the screen designer. Each entry point only notes its call (name
+// analytics message dialog, the screen designer and the tap spots. Each entry point only notes its call (name
 // and list mode) until its feature replaces it with the same name and arguments.
 
 #include "admin/recognition/editstate.h"
@@ -18,6 +18,8 @@ void mTamselMessage_Paste(ScreenEditState& state);
 // The designer over the editor's strings, variables or selected page; mapFile as the editor
 // holds it. True when the designer's Save All asks the editor to save everything.
 bool ScreenReco_Design(ScreenEditState& state, QString& mapFile, bool pageJustAdded);
+// Loads the tap spots of a graphical tap-spot collection for the designer.
+void Spots_Load(const QString& collection);
 
 QStringList& editorLinkCalls();
 

@@ -6,6 +6,7 @@
 #include "admin/core/servers.h"
 #include "admin/core/ui/listhelpers.h"
 #include "admin/recognition/screenmaps.h"
+#include "admin/recognition/ui/editorlinks.h"
 #include "admin/recognition/ui/frmscreenrecomaint.h"
 #include "admin/recognition/ui/importpreview.h"
 #include "platform/ui/hourglass.h"
@@ -93,6 +94,8 @@ void ScreenReco_Configure(ScreenRecoHostEntry& host, ServerLink& link, QWidget* 
     {
         ui::HourglassGuard hourglass;
         ScreenReco_ScreenMaps_Load(link);
+        if (host.tapSpotsGraphical && !host.tapSpotsEntry.isEmpty())
+            Spots_Load(host.tapSpotsEntry.chopped(qMin<qsizetype>(10, host.tapSpotsEntry.size())));
         TamselServer_GetSettings();
         ScreenReco_OpenList(host, list);
     }
@@ -112,6 +115,14 @@ FrmScreenReco::FrmScreenReco(ScreenRecoList& list, ServerLink& link, QWidget* pa
     refresh();
     applyRight();
     resize(760, 420);
+    restorePlacement();
+}
+
+FrmScreenReco::~FrmScreenReco()
+{
+    Listview_SaveColumnWidths(lvScreens_, QStringLiteral("lvScreens"));
+    savePlacement();
+    lvScreens_->disconnect(this);
 }
 
 QAction* FrmScreenReco::action(const QString& objectName) const

@@ -28,6 +28,10 @@ class ServerLink;
 struct ScreenRecoHostEntry {
     QString txtHostName;
     QString hostEmulation;
+    // The entry's tap-spot collection as its box shows it, and whether it is a graphical one
+    // (listed as the name followed by " (Velmora)").
+    QString tapSpotsEntry;
+    bool tapSpotsGraphical = false;
     colRecoScreens recoScreens;
     bool recoEnabled = false;
     colProperties guiSettings;
@@ -51,6 +55,7 @@ RecoImportPreviewWindow& screenRecoImportPreviewWindow();
 class FrmScreenReco : public ExitOnCloseDialog {
 public:
     FrmScreenReco(ScreenRecoList& list, ServerLink& link, QWidget* parent = nullptr);
+    ~FrmScreenReco() override;
 
     ui::ListView* lvScreens() const { return lvScreens_; }
     QMenu* screensMenu() const { return mnuScreens_; }

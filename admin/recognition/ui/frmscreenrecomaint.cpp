@@ -70,11 +70,13 @@ FrmScreenRecoMaint::FrmScreenRecoMaint(ScreenEditHandOff& edit, ScreenRecoList* 
     edit_.SaveAllChanges = false;
     loading_ = false;
     resize(820, 560);
+    restorePlacement();
 }
 
 FrmScreenRecoMaint::~FrmScreenRecoMaint()
 {
     Listview_SaveColumnWidths(lvElements_, ScreenRecoMaint_ListName(state.listMode));
+    savePlacement();
     // The list goes with the window's base, after this window's state: it must not call back.
     lvElements_->disconnect(this);
 }

@@ -10,6 +10,7 @@
 #include "admin/hosts/hostfile.h"
 #include "admin/recognition/screenlist.h"
 #include "admin/recognition/screenmaps.h"
+#include "admin/recognition/ui/editorlinks.h"
 #include "admin/recognition/ui/frmscreenrecomaint.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/listview.h"
@@ -146,6 +147,7 @@ void ScreenReco_ManageScreenReco_Update(ServerLink& link)
     {
         ui::HourglassGuard hourglass;
         recoHostScreens = recoHost->hostRecoScreens.Clone();
+        Spots_Load(recoHost->tapSpotCollection);
     }
     QString storedId;
     if (!screenRecoEditor())
