@@ -106,6 +106,11 @@ TEST_F(QuickAccess, RowsOfTheGroupAndARenameSavedWithOneUpload)
                                    "HOST-Shipping~Carton|Shipping|VT220_8|Carton",
                                    "HOST-Scale~[no screens]|Scale|ZARN|[no screens]"}));
     EXPECT_EQ(window->list->currentRow(), window->list->rowAt(0));
+    // A picture of the view when QV_SHOT_DIR names a folder (for looking at it).
+    if (const QString dir = qEnvironmentVariable("QV_SHOT_DIR"); !dir.isEmpty()) {
+        window->list->show();
+        window->list->grab().save(dir + QStringLiteral("/quickaccess.png"));
+    }
 
     select(QStringLiteral("HOST-Order Entry~OrderList"));
     editorRenames(QStringLiteral("Orders"));

@@ -104,8 +104,10 @@ void FrmScreenRecoMaint::build()
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         e->setMaxLength(maxLength);
-        if (maxLength < 10)
-            e->setMaximumWidth(80);   // numbers: a short box
+        if (maxLength < 10) {
+            e->setMaximumWidth(80);   // numbers: a short box, its whole text selected on entry
+            e->installEventFilter(this);
+        }
         connect(e, &QLineEdit::textChanged, this, [this] { changed(); });
         return e;
     };
@@ -338,6 +340,15 @@ void FrmScreenRecoMaint::applyLayout()
         tabs_->removeTab(tabs_->count() - 1);
     if (copyPageToRows > 0 && copyPageToCols > 0)
         action(QStringLiteral("popCopyPageTo"))->setVisible(true);
+}
+
+bool FrmScreenRecoMaint::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::FocusIn) {
+        if (auto* box = qobject_cast<QLineEdit*>(watched))
+            QTimer::singleShot(0, box, &QLineEdit::selectAll);
+    }
+    return ExitOnCloseDialog::eventFilter(watched, e);
 }
 
 void FrmScreenRecoMaint::changed()

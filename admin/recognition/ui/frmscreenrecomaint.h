@@ -50,6 +50,7 @@ public:
 
 protected:
     void exitClicked() override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void build();
