@@ -7,6 +7,7 @@
 #include "admin/recognition/recomodel.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -20,6 +21,9 @@ struct ScreenEditState {
     // The key of the list's selected row, empty when none: "KEY" + n for strings, host APIs,
     // auto-responses and input modifiers, the variable id for variables, the page key for pages.
     QString selectedKey;
+    // The selected row's cells as the list shows them, its text first (the delete questions quote
+    // them); empty when no row is selected.
+    QStringList selectedRow;
 
     // The screen's cursor row and column boxes exactly as typed (the column may be a range
     // "10-20"); the element check compares element cursors against them.

@@ -1,15 +1,30 @@
 #pragma once
-// The element operations of the screen editor (add, edit, delete, paste a host API). Until the
-// element dialog and its operations are built, these entry points only note their calls, with
-// the same names and arguments, so the editor's commands can be followed.
+// Adding, editing, pasting and deleting the elements of the screen the recognition screen editor
+// holds (its ScreenEditState): each operation sets up the element dialog's form for the editor's
+// list mode, shows the dialog once, and after OK with changes builds or updates the element in
+// the working collections; it sets ChangesMade and asks the editor to reload its list.
 
 #include "admin/recognition/editstate.h"
+#include "admin/recognition/elementform.h"
 
-#include <QStringList>
-
+#include <functional>
 #include <memory>
 
 namespace qv::admin {
+
+// Shows the element dialog on form, modally; the user's edits, Cancel and ChangesMade are left in
+// form. The dialog's library installs the real one; tests install their own. Without one the
+// dialog counts as cancelled.
+using ElementDialogRunner = std::function<void(ElementForm& form, const ScreenEditState& state)>;
+void setElementDialogRunner(ElementDialogRunner runner);
+void runElementDialog(ElementForm& form, const ScreenEditState& state);
+
+// The scan-key mnemonics offered as scan prefixes and suffixes (description, mnemonic).
+MnemonicTable& elementScanKeys();
+
+// Makes the key-mnemonic table of an emulation current: "VT..." counts as "VT", "ZARN" as "Zarn";
+// any other emulation leaves the current table.
+void ScreenRecoMaint_SelectKeyTable(const QString& emulation);
 
 // row, col, text: the designer's selection (0, 0, "" from the editor).
 void ScreenRecoMaint_Add(ScreenEditState& state, qint16 row, qint16 col, const QString& text);
@@ -21,7 +36,8 @@ void ScreenRecoMaint_Remove(ScreenEditState& state, const std::shared_ptr<clsRec
 // In "HostAPIs": a new host API from copiedHostAPI, through the dialog.
 void ScreenRecoMaint_PasteHostAPI(ScreenEditState& state);
 
-// The calls noted so far ("ScreenRecoMaint_Add Strings", ...), for tests.
-QStringList& ScreenRecoMaint_NotedCalls();
+// Removes the page keyed pageKey and moves every later page of its device size down by one
+// (number and key), so the pages of a size stay without gaps.
+void ScreenRecoMaint_RemovePage(colRefScreens& pages, const QString& pageKey);
 
 } // namespace qv::admin

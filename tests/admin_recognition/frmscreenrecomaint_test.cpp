@@ -25,8 +25,18 @@ protected:
     {
         qv::test::application<QApplication>("admin");
         RecoListTest::SetUp();
-        ScreenRecoMaint_NotedCalls().clear();
+        // Every element operation that reaches the element dialog is counted here.
+        setElementDialogRunner([this](ElementForm& f, const ScreenEditState&) {
+            ++dialogsShown;
+            f.Cancel = true;
+        });
     }
+    void TearDown() override
+    {
+        setElementDialogRunner({});
+        RecoListTest::TearDown();
+    }
+    int dialogsShown = 0;
     static void shot(QWidget& w, const QString& name)
     {
         const QString dir = qEnvironmentVariable("QV_SHOT_DIR");
@@ -113,7 +123,7 @@ TEST_F(EditorWindow, ReadOnlyEditorLocksEverything)
         EXPECT_FALSE(w.action(QString::fromLatin1(name))->isVisible()) << name;
     w.lvElements()->setCurrentRow(w.lvElements()->rowAt(0));
     emit w.lvElements()->rowDoubleClicked(w.lvElements()->rowAt(0));
-    EXPECT_TRUE(ScreenRecoMaint_NotedCalls().isEmpty());   // no element editing
+    EXPECT_EQ(dialogsShown, 0);   // no element editing
 }
 
 TEST_F(EditorWindow, RefusedSaveStaysOpenWithTheFocus)

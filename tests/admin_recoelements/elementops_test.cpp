@@ -1,0 +1,383 @@
+// Adding, editing, pasting and deleting screen elements through the element dialog's form, with
+// the dialog played by a scripted runner.
+
+#include "support.h"
+
+#include "admin/core/scripttext.h"
+#include "admin/recognition/elementlists.h"
+#include "admin/recognition/elementops.h"
+
+#include <functional>
+
+namespace qv::admin::test {
+namespace {
+
+// Every element of the state in one text, so a test sees any change anywhere.
+QString dump(const ScreenEditState& st)
+{
+    QStringList out;
+    for (const auto& s : st.theseStrings)
+        out << QStringLiteral("S %1 %2 %3 %4").arg(s->stringKey).arg(s->stringRow).arg(s->stringCol).arg(s->stringValue);
+    for (const auto& v : st.theseVariables)
+        out << QStringLiteral("V %1 %2 %3 %4 %5").arg(v->variableID).arg(v->variableRow).arg(v->variableCursorRow,
+                                                                                           v->variableCursorCol, v->staticValue);
+    for (const auto& a : st.theseHostAPIs)
+        out << QStringLiteral("A %1 %2 %3 %4 %5 %6").arg(a->hostAPIKey).arg(a->screenIndex).arg(a->apiNumber).arg(a->apiData,
+                                                                                                    a->screenInstance,
+                                                                                                    a->transitionScreenID);
+    for (const auto& r : st.theseResponses)
+        out << QStringLiteral("R %1 %2 %3 %4 %5").arg(r->responseKey).arg(r->screenIndex).arg(r->responseScript,
+                                                                                         r->responseCursorRow,
+                                                                                         r->responseCursorCol);
+    for (const auto& m : st.theseInputMods)
+        out << QStringLiteral("M %1 %2 %3 %4/%5").arg(m->modifierKey, m->modifierType, m->modifierData,
+                                                       m->modifierCursorRow, m->modifierCursorCol);
+    for (const auto& p : st.theseReformatScreens)
+        out << QStringLiteral("P %1x%2 %3 %4").arg(p->screenDeviceRows).arg(p->screenDeviceCols).arg(p->screenPage).arg(p->screenDescription);
+    out << QStringLiteral("changed %1").arg(st.ChangesMade);
+    return out.join(QLatin1Char('\n'));
+}
+
+class ElementOps : public ElementFixture {
+protected:
+    void SetUp() override
+    {
+        ElementFixture::SetUp();
+        state.reloadList = [this] { ++reloads; };
+    }
+    void TearDown() override
+    {
+        setElementDialogRunner({});
+        ElementFixture::TearDown();
+    }
+    // The dialog: records the form it was given, then acts on it.
+    void dialog(std::function<void(ElementForm&)> act)
+    {
+        setElementDialogRunner([this, act](ElementForm& f, const ScreenEditState&) {
+            shown.append(f);
+            act(f);
+        });
+    }
+    static void ok(ElementForm& f) { f.ChangesMade = true; }
+    std::shared_ptr<clsRecoHostAPI> addApi(int number, const char* data, int index)
+    {
+        clsRecoHostAPI a;
+        a.apiNumber = qint16(number);
+        a.apiData = QString::fromLatin1(data);
+        a.screenIndex = qint16(index);
+        return state.theseHostAPIs.Add(a, RecoElement_NextKey(state.theseHostAPIs));
+    }
+    QList<ElementForm> shown;
+    int reloads = 0;
+};
+
+TEST_F(ElementOps, AddStringFromEditorOrDesigner)
+{
+    dialog([](ElementForm& f) {
+        f.stringRow = QStringLiteral("3");
+        f.stringCol = QStringLiteral("2.5");
+        f.stringData = QStringLiteral("  MAIN MENU ");
+        ok(f);
+    });
+    ScreenRecoMaint_Add(state, 0, 0, QString());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].caption, QStringLiteral("Add Recognition String"));
+    EXPECT_FALSE(shown[0].ChangesMade);
+    // From the designer over five blank cells: OK without edits stores blank(5).
+    dialog([](ElementForm&) {});
+    ScreenRecoMaint_Add(state, 4, 7, QStringLiteral("     "));
+    EXPECT_TRUE(shown[1].ChangesMade);
+    EXPECT_EQ(shown[1].stringData, QStringLiteral("blank(5)"));
+    EXPECT_EQ(dump(state), QStringLiteral("S KEY1 3 2 MAIN MENU\nS KEY2 4 7 blank(5)\nchanged 1"));
+    EXPECT_EQ(reloads, 2);
+}
+
+TEST_F(ElementOps, NewHostApisAndResponsesGoLastWithCursorsByBuild)
+{
+    addApi(4, "hello", 2);
+    addApi(5, "", 1);
+    state.listMode = QStringLiteral("HostAPIs");
+    dialog([](ElementForm& f) {
+        f.apiNumber = 24;
+        f.apiData = QStringLiteral(" pick ");
+        f.activity = 2;
+        f.hostCursorRow = QStringLiteral(" 5 ");
+        f.hostCursorCol = QStringLiteral("7");
+        f.responseScript = QStringLiteral("[enter]");
+        ok(f);
+    });
+    ScreenRecoMaint_Add(state, 0, 0, QString());
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].activityNames.value(0), QStringLiteral("(none)"));
+    EXPECT_EQ(shown[0].transition, QStringLiteral("*ANY"));
+    const auto added = state.theseHostAPIs.Item(QStringLiteral("KEY3"));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->screenIndex, 3);
+    EXPECT_EQ(added->apiData, QStringLiteral("[tamselactivity2]pick"));
+    EXPECT_EQ(added->apiCursorRow, QStringLiteral("5"));
+
+    build(145);
+    state.listMode = QStringLiteral("Responses");
+    ScreenRecoMaint_Add(state, 0, 0, QString());
+    EXPECT_EQ(shown[1].hostCursorRow, QStringLiteral("n/a"));
+    EXPECT_FALSE(shown[1].cursorEnabled);
+    EXPECT_TRUE(shown[1].activityNames.isEmpty());
+    const auto response = state.theseResponses.Item(QStringLiteral("KEY1"));
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->responseCursorRow, QStringLiteral("0"));
+    EXPECT_EQ(response->responseCursorCol, QStringLiteral("0"));
+    EXPECT_EQ(response->screenIndex, 1);
+}
+
+TEST_F(ElementOps, RefusalsLeaveEverythingAsItWas)
+{
+    addApi(13, "2", 1);
+    const QString before = dump(state);
+    struct Case { const char* mode; int build; const char* key; const char* text; const char* title; };
+    const Case cases[] = {
+        {"Modifiers", 140, "", "The Input Modifiers feature is only available on Build 141 or later servers.",
+         "Feature Not Available"},
+        {"HostAPIs", 149, "KEY9", "Could not access Host API.", "Selection Error"},
+        {"Strings", 149, "KEY9", "Could not access Recognition String.", "Selection Error"},
+        {"Variables", 149, "GONE", "Could not access Screen Variable.", "Selection Error"},
+        {"Responses", 149, "KEY1", "Could not access Auto-Response.", "Selection Error"},
+        {"Modifiers", 149, "KEY1", "Could not access Input Modifier.", "Selection Error"},
+    };
+    dialog(ok);
+    for (const Case& c : cases) {
+        build(c.build);
+        state.listMode = QString::fromLatin1(c.mode);
+        state.selectedKey = QString::fromLatin1(c.key);
+        prompts.p.calls.clear();
+        if (state.selectedKey.isEmpty())
+            ScreenRecoMaint_Add(state, 0, 0, QString());
+        else
+            ScreenRecoMaint_Update(state);
+        ASSERT_EQ(prompts.p.calls.size(), 1) << c.mode;
+        EXPECT_EQ(prompts.p.calls[0].text, QString::fromLatin1(c.text));
+        EXPECT_EQ(prompts.p.calls[0].title, QString::fromLatin1(c.title));
+    }
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(dump(state), before);
+}
+
+TEST_F(ElementOps, OneShotScanOnOldServersIsRewrittenInTheDialogOnly)
+{
+    build(144);
+    const auto api = addApi(13, "2", 1);
+    clsRecoHostAPI buffer = *api;
+    copiedHostAPI = std::make_shared<clsRecoHostAPI>(buffer);
+    state.listMode = QStringLiteral("HostAPIs");
+    state.selectedKey = QStringLiteral("KEY1");
+    const QString before = dump(state);
+    // Cancel answered No: element and buffer stay as they were.
+    dialog([](ElementForm& f) { f.Cancel = true; });
+    ScreenRecoMaint_Update(state);
+    ScreenRecoMaint_PasteHostAPI(state);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].apiData, QStringLiteral("1"));
+    EXPECT_TRUE(shown[0].ChangesMade);
+    EXPECT_EQ(shown[0].originalSetting, QStringLiteral("1"));
+    EXPECT_EQ(dump(state), before);
+    EXPECT_EQ(copiedHostAPI->apiData, QStringLiteral("2"));
+    // OK stores the one the dialog showed.
+    dialog([](ElementForm&) {});
+    ScreenRecoMaint_Update(state);
+    EXPECT_EQ(api->apiData, QStringLiteral("1"));
+}
+
+TEST_F(ElementOps, ActivityStreamTokenShownApartAndStoredAgain)
+{
+    const auto api = addApi(24, "[tamselactivity2]pick", 1);
+    state.listMode = QStringLiteral("HostAPIs");
+    state.selectedKey = QStringLiteral("KEY1");
+    dialog(ok);
+    ScreenRecoMaint_Update(state);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].apiData, QStringLiteral("pick"));
+    EXPECT_EQ(shown[0].activity, 2);
+    EXPECT_EQ(shown[0].originalIndex, ElementForm_HostAPIs(149).indexOf(NumberedEntry{"Record Usage/Tamsel Activity", 24}));
+    EXPECT_EQ(api->apiData, QStringLiteral("[tamselactivity2]pick"));
+}
+
+TEST_F(ElementOps, PastedCopiesAreIndependent)
+{
+    clsRecoHostAPI buffer;
+    buffer.apiNumber = 4;
+    buffer.apiData = QStringLiteral("hello");
+    buffer.screenInstance = QStringLiteral("*API3");
+    buffer.onlyFullScreen = true;
+    copiedHostAPI = std::make_shared<clsRecoHostAPI>(buffer);
+    state.listMode = QStringLiteral("HostAPIs");
+    dialog([](ElementForm&) {});
+    ScreenRecoMaint_PasteHostAPI(state);
+    ScreenRecoMaint_PasteHostAPI(state);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].caption, QStringLiteral("Paste Velmora Host API"));
+    EXPECT_FALSE(shown[0].fullScreenEnabled);   // "*API" instances wait for no screen event
+    EXPECT_FALSE(shown[0].transitionShown);
+    ASSERT_EQ(state.theseHostAPIs.Count(), 2);
+    state.selectedKey = QStringLiteral("KEY1");
+    dialog([](ElementForm& f) {
+        f.apiData = QStringLiteral("changed");
+        ok(f);
+    });
+    ScreenRecoMaint_Update(state);
+    EXPECT_EQ(state.theseHostAPIs.Item(QStringLiteral("KEY1"))->apiData, QStringLiteral("changed"));
+    EXPECT_EQ(state.theseHostAPIs.Item(QStringLiteral("KEY2"))->apiData, QStringLiteral("hello"));
+    EXPECT_EQ(state.theseHostAPIs.Item(QStringLiteral("KEY2"))->screenIndex, 2);
+    EXPECT_EQ(copiedHostAPI->apiData, QStringLiteral("hello"));
+}
+
+TEST_F(ElementOps, KeyRemappingChoices)
+{
+    state.listMode = QStringLiteral("Modifiers");
+    const int patterns = currentMnemonicTable.count();
+    struct Case { int build; KeyChoice from; KeyChoice to; QString data; };
+    const Case cases[] = {
+        {149, {0, currentMnemonicTable.description(0)}, {1, currentMnemonicTable.description(1)},
+         currentMnemonicTable.mnemonic(0) + QStringLiteral("=>") + currentMnemonicTable.mnemonic(1)},
+        {147, {patterns + 3, QStringLiteral("[*all]")}, {-1, QStringLiteral(" abc ")}, QStringLiteral("[*all]=>abc")},
+        {149, {-1, QStringLiteral(" [pf3] ")}, {-1, QStringLiteral("x")}, QStringLiteral("[pf3]=>x")},
+    };
+    for (const Case& c : cases) {
+        build(c.build);
+        dialog([&](ElementForm& f) {
+            f.from = c.from;
+            f.to = c.to;
+            ok(f);
+        });
+        state.theseInputMods.Clear();
+        ScreenRecoMaint_Add(state, 0, 0, QString());
+        ASSERT_EQ(state.theseInputMods.Count(), 1);
+        EXPECT_EQ(state.theseInputMods.Item(1)->modifierData, c.data) << c.build;
+        EXPECT_EQ(state.theseInputMods.Item(1)->modifierType, QStringLiteral("key_translation"));
+    }
+}
+
+TEST_F(ElementOps, EachKeyBoxKeepsItsOwnSecret)
+{
+    ScriptSecrets fresh;
+    const QString from = Script_Recode(fresh, QStringLiteral("[encrypt 1,abc]"));
+    const QString to = Script_Recode(fresh, QStringLiteral("[encrypt 1,xyz]"));
+    ASSERT_NE(from, to);
+    clsRecoInpMod m;
+    m.modifierType = QStringLiteral("key_translation");
+    m.modifierData = from + QStringLiteral("=>") + to;
+    state.theseInputMods.Add(m, QStringLiteral("KEY1"));
+    state.listMode = QStringLiteral("Modifiers");
+    state.selectedKey = QStringLiteral("KEY1");
+    dialog([](ElementForm& f) {
+        f.hostCursorRow = QStringLiteral("2");   // an edit elsewhere; both keys as shown
+        f.hostCursorCol = QStringLiteral("3");
+        ok(f);
+    });
+    ScreenRecoMaint_Update(state);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_FALSE(shown[0].from.text.contains(QStringLiteral("abc")));   // shown masked
+    EXPECT_EQ(state.theseInputMods.Item(1)->modifierData, from + QStringLiteral("=>") + to);
+}
+
+TEST_F(ElementOps, TapSpotAndModifierTypesStoreTheirData)
+{
+    state.listMode = QStringLiteral("Modifiers");
+    struct Case { int type; const char* from; const char* selection; const char* word; const char* data; };
+    const Case cases[] = {
+        {8, " ab ", "", "tap_spot", "AB=>x"},
+        {5, " 150 ", "", "post_scan_delay", "150"},
+        {1, "", "*UPPER", "case_modifier", "*UPPER"},
+        {7, "", "*NO", "clear_field", "*NO"},
+    };
+    for (const Case& c : cases) {
+        dialog([&](ElementForm& f) {
+            f.modifierType = c.type;
+            f.from = {-1, QString::fromLatin1(c.from)};
+            f.to = {-1, QStringLiteral("x")};
+            f.selection = QString::fromLatin1(c.selection);
+            ok(f);
+        });
+        state.theseInputMods.Clear();
+        ScreenRecoMaint_Add(state, 0, 0, QString());
+        ASSERT_EQ(state.theseInputMods.Count(), 1);
+        EXPECT_EQ(state.theseInputMods.Item(1)->modifierType, QString::fromLatin1(c.word));
+        EXPECT_EQ(state.theseInputMods.Item(1)->modifierData, QString::fromLatin1(c.data));
+    }
+}
+
+TEST_F(ElementOps, RemoveQuestionsAndRenumbering)
+{
+    addApi(4, "a", 1);
+    addApi(5, "", 2);
+    addApi(6, "", 3);
+    state.listMode = QStringLiteral("HostAPIs");
+    ScreenRecoMaint_Remove(state);
+    ASSERT_EQ(prompts.p.calls.size(), 1);
+    EXPECT_EQ(prompts.p.calls[0].text, QStringLiteral("There is nothing to delete."));
+    EXPECT_EQ(prompts.p.calls[0].title, QStringLiteral("Element not selected."));
+
+    state.selectedKey = QStringLiteral("KEY2");
+    state.selectedRow = {QStringLiteral("*ALL"), QStringLiteral("False"), QStringLiteral("Restart Client")};
+    prompts.p.answers = {ui::Answer::No, ui::Answer::Yes};
+    const QString before = dump(state);
+    ScreenRecoMaint_Remove(state);
+    EXPECT_EQ(dump(state), before);
+    EXPECT_EQ(reloads, 1);   // reloaded whatever the answer
+    ScreenRecoMaint_Remove(state);
+    EXPECT_EQ(prompts.p.calls.last().text, QStringLiteral("Are you sure that you want to delete Host API 'Restart Client'?"));
+    EXPECT_EQ(prompts.p.calls.last().title, QStringLiteral("Delete Host API"));
+    EXPECT_EQ(prompts.p.calls.last().buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(dump(state), QStringLiteral("A KEY1 1 4 a *ANY\nA KEY3 2 6  *ANY\nchanged 1").replace(QStringLiteral(" *ANY"), QStringLiteral("  *ANY")));
+
+    clsRecoInpMod m;
+    m.modifierType = QStringLiteral("case_modifier");
+    m.modifierData = QStringLiteral("*UPPER");
+    state.theseInputMods.Add(m, QStringLiteral("KEY1"));
+    state.listMode = QStringLiteral("Modifiers");
+    state.selectedKey = QStringLiteral("KEY1");
+    state.selectedRow = {QStringLiteral("Case Modifier"), QStringLiteral("*UPPER")};
+    ScreenRecoMaint_Remove(state);
+    EXPECT_EQ(prompts.p.calls.last().text,
+              QStringLiteral("Are you sure that you want to delete this input modifier?\r\n\r\nCase Modifier = *UPPER"));
+    EXPECT_EQ(state.theseInputMods.Count(), 0);
+}
+
+TEST_F(ElementOps, DesignerStringIsRestoredBeforeItGoes)
+{
+    clsRecoString s;
+    s.stringRow = 2;
+    s.stringCol = 5;
+    s.stringValue = QStringLiteral("MENU");
+    const auto str = state.theseStrings.Add(s, QStringLiteral("KEY1"));
+    ScreenRecoMaint_Remove(state, str);
+    EXPECT_EQ(prompts.p.calls.last().text, QStringLiteral("Are you sure that you want to delete recognition string 'MENU'?"));
+    EXPECT_EQ(designerCalls(), QStringList{QStringLiteral("ScreenReco_Design_Element_Restore(2,5,4)")});
+    EXPECT_EQ(state.theseStrings.Count(), 0);
+}
+
+TEST_F(ElementOps, DeletingAPageMovesLaterPagesOfItsSizeDown)
+{
+    const auto page = [&](int rows, int cols, int n) {
+        clsRefScreen p;
+        p.screenDeviceRows = qint16(rows);
+        p.screenDeviceCols = qint16(cols);
+        p.screenPage = qint16(n);
+        p.screenDescription = QStringLiteral("d%1").arg(n);
+        clsRefElement e;
+        e.elementValue = QStringLiteral("v%1").arg(n);
+        p.screenElements.Add(e, RefElement_Key(1, n));
+        state.theseReformatScreens.Add(p, RefScreen_Key(cols, rows, n));
+    };
+    page(16, 20, 1);
+    page(8, 40, 2);
+    page(16, 20, 2);
+    page(16, 20, 3);
+    ScreenRecoMaint_RemovePage(state.theseReformatScreens, RefScreen_Key(20, 16, 2));
+    EXPECT_EQ(dump(state), QStringLiteral("P 16x20 1 d1\nP 8x40 2 d2\nP 16x20 2 d3\nchanged 0"));
+    const auto moved = state.theseReformatScreens.Item(RefScreen_Key(20, 16, 2));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->screenElements.Item(1)->elementValue, QStringLiteral("v3"));
+    EXPECT_FALSE(state.theseReformatScreens.Exists(RefScreen_Key(20, 16, 3)));
+}
+
+} // namespace
+} // namespace qv::admin::test
