@@ -1,6 +1,7 @@
 // quorvantisadmin: the administrator of the terminal-emulation servers.
 
 #include "admin/app/startup.h"
+#include "admin/recognition/ui/frmscreenrecoelement.h"
 #include "platform/ui/widgetprompter.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvantis Administrator"));
     qv::ui::installWidgetPrompter();
+    qv::admin::installElementDialog();
     if (qv::admin::Main() == qv::admin::MainOutcome::Ended)
         return 0;
     return QApplication::exec();
