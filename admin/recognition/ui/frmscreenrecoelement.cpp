@@ -322,6 +322,8 @@ void frmScreenRecoElement::build()
         });
     }
 
+    buildGraphicalFrames();
+
     // The host cursor boxes of frames 1, 2, 3 and 8, and the variable list.
     auto* bottom = new QGridLayout();
     lblHostCursorRow = new QLabel(QStringLiteral("Host Cursor Row:"), this);
@@ -384,6 +386,8 @@ void frmScreenRecoElement::loadForm(const ElementForm& form, const ScreenEditSta
     for (QGroupBox* f : frElement)
         f->hide();
     frElement[form.frame]->show();
+    picButtonSample->hide();
+    cmdFonts->hide();
 
     const bool cursor = form.frame == FrameVariable || form.frame == FrameResponse || form.frame == FrameHostAPI
                         || form.frame == FrameModifier;
@@ -926,6 +930,14 @@ void frmScreenRecoElement::reject()
 
 bool frmScreenRecoElement::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == picButtonSample)
+            picButtonSample_Click();
+        else if (watched == pbAlignHorizontal)
+            pbAlign_Click(QStringLiteral("H"));
+        else if (watched == pbAlignVertical)
+            pbAlign_Click(QStringLiteral("V"));
+    }
     if (event->type() == QEvent::FocusIn) {
         if (watched == txtAPIData || watched == txtResponseScript)
             focusTextbox = static_cast<QWidget*>(watched);

@@ -17,6 +17,9 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
+class QMenu;
+class QAction;
 class QTreeWidget;
 
 namespace qv::admin {
@@ -68,6 +71,119 @@ public:
     QComboBox* lbModifierSelection = nullptr;
     QTreeWidget* lvRegEx = nullptr;
     QPushButton* cmdRegEx = nullptr;   // opens the "&Regular Expression" menu
+    // Frames 4-7: reformatting constant, variable, copy block, input field (index = frame - 4).
+    QLineEdit* txtConstantRow = nullptr;
+    QLineEdit* txtConstantCol = nullptr;
+    QLineEdit* txtConstantValue = nullptr;
+    QLineEdit* txtConstantTapScript = nullptr;
+    QLineEdit* txtReformatVariableRow = nullptr;
+    QLineEdit* txtReformatVariableCol = nullptr;
+    QComboBox* lbReformatVariable = nullptr;
+    QLineEdit* txtVariableTapScript = nullptr;
+    QLineEdit* txtCopyRow = nullptr;
+    QLineEdit* txtCopyCol = nullptr;
+    QLineEdit* txtCopyHeight = nullptr;
+    QLineEdit* txtCopyWidth = nullptr;
+    QLineEdit* txtCopyHostRow = nullptr;
+    QLineEdit* txtCopyHostCol = nullptr;
+    QLineEdit* txtCopyTapScript = nullptr;
+    QCheckBox* ckApplyTapSpots = nullptr;
+    QLineEdit* txtInputRow = nullptr;
+    QLineEdit* txtInputCol = nullptr;
+    QLineEdit* txtInputHostRow = nullptr;
+    QLineEdit* txtInputHostCol = nullptr;
+    QLineEdit* txtInputHostLength = nullptr;
+    QComboBox* lbInputAllowed = nullptr;
+    QCheckBox* ckGUIField = nullptr;
+    QLabel* lblFieldHeight = nullptr;
+    QComboBox* lbFieldHeight = nullptr;
+    QCheckBox* ckInputAutoEnter = nullptr;
+    QLabel* lblGhostText = nullptr;
+    QLineEdit* txtGhostText = nullptr;
+    // Colour lists and attribute boxes by index: 0-3 frames 4-7, 4 frame 10.
+    QComboBox* lbForeColor[5] = {};
+    QComboBox* lbBackColor[5] = {};
+    QCheckBox* ckAttHost[4] = {};   // 2 and 3 only
+    QCheckBox* ckAttBold[4] = {};
+    QCheckBox* ckAttUnderline[4] = {};
+    QCheckBox* ckAttBlink[4] = {};
+    QCheckBox* ckAttItalic[4] = {};
+    // Frame 9: background image.
+    QLineEdit* txtGUIBGImageFile = nullptr;
+    QCheckBox* ckGUIBGPersistent = nullptr;
+    QComboBox* lbGUIBGStyle = nullptr;
+    QLineEdit* txtGUIBGImageOpacity = nullptr;
+    // Frame 10: label (and image).
+    QLineEdit* txtGUIRow = nullptr;
+    QLineEdit* txtGUICol = nullptr;
+    QLineEdit* txtGUIHeight = nullptr;
+    QLineEdit* txtGUIWidth = nullptr;
+    QRadioButton* optGUILabelStyle[3] = {};
+    QRadioButton* optGUILabelAlign[5] = {};   // 0, 2, 4
+    QLabel* lblGUILabelCaption = nullptr;
+    QLineEdit* txtGUILabelCaption = nullptr;
+    QLineEdit* txtGUITapScript = nullptr;
+    QLineEdit* txtGUIImageOpacity = nullptr;
+    QLabel* pbAlignHorizontal = nullptr;
+    QLabel* pbAlignVertical = nullptr;
+    // Frame 11: button.
+    QLineEdit* txtButtonRow = nullptr;
+    QLineEdit* txtButtonCol = nullptr;
+    QLineEdit* txtButtonHeight = nullptr;
+    QLineEdit* txtButtonWidth = nullptr;
+    QLineEdit* txtButtonCaption = nullptr;
+    QLineEdit* txtButtonRegex = nullptr;
+    QLineEdit* txtButtonHostRow = nullptr;
+    QLineEdit* txtButtonHostCol = nullptr;
+    QLineEdit* txtButtonScript = nullptr;
+    // Frame 12: tile button.
+    QLineEdit* txtTileButtonRow = nullptr;
+    QLineEdit* txtTileButtonCol = nullptr;
+    QLineEdit* txtTileButtonHeight = nullptr;
+    QLineEdit* txtTileButtonWidth = nullptr;
+    QLineEdit* txtTileButtonCaption = nullptr;
+    QLineEdit* txtTileButtonScript = nullptr;
+    QLineEdit* txtTileButtonTransparency = nullptr;
+    QCheckBox* ckTileButtonKeyboard = nullptr;
+    QCheckBox* ckTileButtonBrioMenu = nullptr;
+    // The colour sample with its pop-up menu, and the font choice.
+    QLabel* picButtonSample = nullptr;
+    QPushButton* cmdFonts = nullptr;
+    QMenu* popColors = nullptr;
+    QAction* popBackColor = nullptr;
+    QAction* popCaptionColor = nullptr;
+    QAction* popBorderColor = nullptr;
+    QMenu* popAlignment = nullptr;
+    QAction* popAlignFill = nullptr;
+    QAction* popAlignCenter = nullptr;
+    QAction* popAlignLeft = nullptr;
+    QAction* popAlignRight = nullptr;
+    QAction* popRestoreDefaults = nullptr;
+
+    // Public fields of the page-element and tile frames (the designers set and read them).
+    bool originalInitialCursorPos = false;
+    QString guiLabelFonts;
+    QString buttonBackgroundColor = QStringLiteral("888888");
+    QString buttonCaptionColor = QStringLiteral("FFFFFF");
+    QString buttonBorderColor = QStringLiteral("FFFFFF");
+    QString buttonCaptionAlignment = QStringLiteral("C");
+    QString imageAlignHorizontal = QStringLiteral("0");
+    QString imageAlignVertical = QStringLiteral("0");
+
+    // Shows one of the page-element or tile frames (4-7, 9-12) for a designer, captioned.
+    void showGraphicalFrame(int frame, const QString& caption, int serverBuild);
+    void lbForeColor_Click(int index);
+    void lbBackColor_Click(int index);
+    void ckAttHost_Click(int index);
+    void ckGUIField_Click();
+    void picButtonSample_Click();
+    void colourCommand(const QString& which);
+    void alignmentCommand(const QString& code);
+    void popRestoreDefaults_Click();
+    void pbAlign_Click(const QString& target);
+    void cmdFonts_Click();
+    int shownFrame() const;
+
     // Outside the frames.
     QLabel* lblHostCursorRow = nullptr;
     QLineEdit* txtHostCursorRow = nullptr;
@@ -113,6 +229,12 @@ private:
     void apiDataChanged();
     void apiArgumentChosen(int index);
     QWidget* control(const QString& name) const;
+    void buildGraphicalFrames();
+    void drawSample();
+    void drawAlignment(QLabel* picture, const QString& value, bool vertical);
+    void applyGhostLimit();
+    QString alignTarget_ = QStringLiteral("H");
+    int graphicalBuild_ = 0;
 
     ElementForm form_;
     const ScreenEditState* state_ = nullptr;
