@@ -310,6 +310,8 @@ void ScreenRecoMaint_Add(ScreenEditState& st, qint16 row, qint16 col, const QStr
             loadCursor(f, QStringLiteral("0"), QStringLiteral("0"));
             loadTransition(f, st, QString());
             loadActivities(f);
+            loadVariables(f, st);
+            f.variablesShown = false;   // shown once a host API with a text argument is chosen
         } else if (mode == QLatin1String("Responses")) {
             f = startForm(FrameResponse, QStringLiteral("Add Auto-Response"), 3025);
             f.instance = QStringLiteral("*ALL");
@@ -421,6 +423,8 @@ void ScreenRecoMaint_Update(ScreenEditState& st, const std::shared_ptr<clsRecoSt
                 return notFound("Host API");
             f = startForm(FrameHostAPI, QStringLiteral("Update Velmora Host API"), 3025);
             loadHostApi(f, st, *api);
+            loadVariables(f, st);
+            f.variablesShown = false;
         } else if (mode == QLatin1String("Responses")) {
             rsp = st.theseResponses.Item(st.selectedKey);
             if (!rsp)
@@ -494,6 +498,8 @@ void ScreenRecoMaint_PasteHostAPI(ScreenEditState& st)
             return;
         ElementForm f = startForm(FrameHostAPI, QStringLiteral("Paste Velmora Host API"), 3025);
         loadHostApi(f, st, *copiedHostAPI);
+        loadVariables(f, st);
+        f.variablesShown = false;
         f.ChangesMade = true;
         runElementDialog(f, st);
         if (!accepted(f))

@@ -135,6 +135,7 @@ frmColorPicker::frmColorPicker(QWidget* parent)
     left->addWidget(Col_Palette[0]);
 
     auto* controls = new QHBoxLayout();
+    controls->setSpacing(2);
     left->addLayout(controls);
     static const char* const kLetters[] = {"R", "G", "B"};
     static const char* const kNames[] = {"Red", "Green", "Blue"};

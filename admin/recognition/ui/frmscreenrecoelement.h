@@ -234,6 +234,9 @@ private:
     void drawAlignment(QLabel* picture, const QString& value, bool vertical);
     void applyGhostLimit();
     QString alignTarget_ = QStringLiteral("H");
+    QLabel* lblForeColor4_ = nullptr;
+    QLabel* lblBackColor4_ = nullptr;
+    QLabel* lblGUIImageOpacity_ = nullptr;
     int graphicalBuild_ = 0;
 
     ElementForm form_;

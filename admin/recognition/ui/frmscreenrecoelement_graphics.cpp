@@ -213,10 +213,12 @@ void frmScreenRecoElement::buildGraphicalFrames()
                                 {QStringLiteral("Black"), QStringLiteral("Blue"), QStringLiteral("Cyan"), QStringLiteral("Gray"),
                                  QStringLiteral("Green"), QStringLiteral("Red"), QStringLiteral("Yellow"),
                                  QStringLiteral("White")});
+        lblForeColor4_ = g.lastLabel;
         lbBackColor[4] = g.list("Backcolor:", "lbBackColor4",
                                 {QStringLiteral("Transparent"), QStringLiteral("Black"), QStringLiteral("Blue"),
                                  QStringLiteral("Cyan"), QStringLiteral("Gray"), QStringLiteral("Green"), QStringLiteral("Red"),
                                  QStringLiteral("Yellow"), QStringLiteral("White")});
+        lblBackColor4_ = g.lastLabel;
         connect(lbForeColor[4], &QComboBox::activated, this, [this] { lbForeColor_Click(4); });
         connect(lbBackColor[4], &QComboBox::activated, this, flag);
         g.newRow();
@@ -243,12 +245,13 @@ void frmScreenRecoElement::buildGraphicalFrames()
         lblGUILabelCaption = g.lastLabel;
         txtGUITapScript = g.edit("Tap Script:", "txtGUITapScript", 32767, 2);
         txtGUIImageOpacity = g.edit("Opacity%:", "txtGUIImageOpacity", 3);
+        lblGUIImageOpacity_ = g.lastLabel;
         pbAlignHorizontal = new QLabel(frElement[10]);
         pbAlignVertical = new QLabel(frElement[10]);
         pbAlignHorizontal->setObjectName(QStringLiteral("pbAlignHorizontal"));
         pbAlignVertical->setObjectName(QStringLiteral("pbAlignVertical"));
         for (QLabel* p : {pbAlignHorizontal, pbAlignVertical}) {
-            p->setFixedSize(ui::twipsToPixelsX(1200, this), ui::twipsToPixelsY(600, this));
+            p->setFixedSize(ui::twipsToPixelsX(1800, this), ui::twipsToPixelsY(600, this));
             p->setCursor(Qt::PointingHandCursor);
             p->installEventFilter(this);
         }
@@ -366,7 +369,16 @@ void frmScreenRecoElement::showGraphicalFrame(int frame, const QString& caption,
                                 optGUILabelAlign[2], optGUILabelAlign[4]})
             r->setVisible(!image);
         txtGUIImageOpacity->setVisible(!image);
+        lblGUIImageOpacity_->setVisible(!image);
         lbForeColor[4]->setVisible(!image);
+        lblForeColor4_->setVisible(!image);
+        // An image has a border colour where a label has its background.
+        lblBackColor4_->setText(image ? QStringLiteral("Border Color:") : QStringLiteral("Backcolor:"));
+        lbBackColor[4]->setItemText(0, image ? QStringLiteral("None") : QStringLiteral("Transparent"));
+        lbBackColor[4]->setToolTip(image ? QStringLiteral("Select the border color for the Graphical Image") : QString());
+        txtGUILabelCaption->setToolTip(image ? QStringLiteral("Enter the URL or Path of the Grapical Image File") : QString());
+        txtGUITapScript->setToolTip(image ? QStringLiteral("Enter the script to process when the Graphical Image is tapped")
+                                          : QString());
         drawAlignment(pbAlignHorizontal, imageAlignHorizontal, false);
         drawAlignment(pbAlignVertical, imageAlignVertical, true);
     }
