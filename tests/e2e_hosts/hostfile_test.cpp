@@ -163,11 +163,11 @@ TEST_F(HostFile, GroupSaveSendsOnePutAndMovesOnlyThatGroupLast)
     EXPECT_EQ(stored.last().value(6), QStringLiteral("xml=ok"));
 
     QStringList expected = rootChildren(before);
-    ASSERT_EQ(expected.size(), 5);
+    ASSERT_EQ(expected.size(), 6);
     const QString warehouse = expected.takeAt(2);
     const QStringList after = rootChildren(sim.readFile(kHosts));
-    ASSERT_EQ(after.size(), 5);
-    EXPECT_EQ(after.mid(0, 4), expected);   // the others unchanged and in their order
+    ASSERT_EQ(after.size(), 6);
+    EXPECT_EQ(after.mid(0, 5), expected);   // the others unchanged and in their order
     EXPECT_TRUE(after.last().startsWith(QStringLiteral("<x><group name=\"Warehouse\" use_name=\"true\" show_quit=\"false\">")));
     EXPECT_EQ(after.last(), warehouse);      // nothing of the group was lost on the way
 }
