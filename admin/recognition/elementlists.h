@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace qv::admin {
 
@@ -20,10 +21,21 @@ namespace qv::admin {
 template <typename T>
 int RecoElement_NextIndex(const KeyedCollection<T>& items)
 {
-    for (int n = 1;; ++n) {
-        if (!items.Exists(QStringLiteral("KEY") + QString::number(n)))
-            return n;
+    // One pass over the keys marks the numbers in use (keys compare without case).
+    std::vector<bool> used(size_t(items.Count()) + 2, false);
+    for (int i = 1; i <= items.Count(); ++i) {
+        const QString key = items.keyAt(i);
+        if (key.size() < 4 || key.left(3).compare(QLatin1String("KEY"), Qt::CaseInsensitive) != 0)
+            continue;
+        bool ok = false;
+        const int n = QStringView(key).mid(3).toInt(&ok);
+        if (ok && n >= 1 && size_t(n) < used.size() && QString::number(n) == QStringView(key).mid(3))
+            used[size_t(n)] = true;
     }
+    int n = 1;
+    while (used[size_t(n)])
+        ++n;
+    return n;
 }
 template <typename T>
 QString RecoElement_NextKey(const KeyedCollection<T>& items)

@@ -355,3 +355,54 @@ TEST_F(ElementOps, DeletingAPageMovesLaterPagesOfItsSizeDown)
 
 } // namespace
 } // namespace qv::admin::test
+
+namespace qv::admin::test {
+namespace {
+
+TEST(ElementFormLists, ChoicesByServerBuild)
+{
+    const auto apiNames = [](int build) {
+        QStringList names;
+        for (const NumberedEntry& e : ElementForm_HostAPIs(build))
+            names << e.text;
+        return names;
+    };
+    struct Case {
+        int build;
+        bool sip, clearUser, brioMenu;
+        const char* lastInstance;
+        bool exitInstance;
+        const char* lastType;
+        int oneShot;   // entries of Scanner Control
+        const char* sipOne;
+    };
+    const Case cases[] = {
+        {142, false, false, false, ">8", false, "Post Scan Delay", 2, "Show SIP"},
+        {145, false, false, false, ">8", false, "Regular Expressions", 3, "Show SIP"},
+        {146, true, true, false, "*API10", false, "Tap Spot", 3, "Show SIP"},
+        {147, true, true, false, "*API10", false, "Tap Spot", 3, "Show SIP"},
+        {150, true, true, false, "*API10", false, "Tap Spot", 3, "Show SIP"},
+        {151, true, true, true, "*API10", false, "Tap Spot", 3, "Show Qwerty SIP"},
+        {207, true, true, true, "*API10", true, "Tap Spot", 3, "Show Qwerty SIP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.build);
+        const QStringList apis = apiNames(c.build);
+        EXPECT_EQ(apis.contains(QStringLiteral("SIP Control")), c.sip);
+        EXPECT_EQ(apis.contains(QStringLiteral("Clear User Name")), c.clearUser);
+        EXPECT_EQ(apis.contains(QStringLiteral("Show BrioMenu")), c.brioMenu);
+        EXPECT_FALSE(apis.contains(QStringLiteral("Send Tamsel Message")));
+        const QStringList instances = ElementForm_Instances(true, c.build);
+        EXPECT_EQ(instances.last(), QString::fromLatin1(c.lastInstance));
+        EXPECT_EQ(instances.contains(QStringLiteral("*EXIT")), c.exitInstance);
+        EXPECT_EQ(ElementForm_Instances(false, c.build).last(), QStringLiteral(">8"));
+        EXPECT_EQ(ElementForm_ModifierTypeLabels(c.build).last(), QString::fromLatin1(c.lastType));
+        EXPECT_EQ(ElementForm_ApiArguments(13, c.build).size(), c.oneShot);
+        EXPECT_EQ(ElementForm_ApiArguments(25, c.build).value(1).text, QString::fromLatin1(c.sipOne));
+    }
+    EXPECT_EQ(ElementForm_KeyPatterns(146), QStringList());
+    EXPECT_EQ(ElementForm_KeyPatterns(147).size(), 4);
+}
+
+} // namespace
+} // namespace qv::admin::test
