@@ -21,16 +21,24 @@ namespace qv::admin {
 template <typename T>
 int RecoElement_NextIndex(const KeyedCollection<T>& items)
 {
-    // One pass over the keys marks the numbers in use (keys compare without case).
+    // One pass over the keys marks the numbers in use (keys compare without case); a number is
+    // read as written, so "KEY07" is no "KEY7".
     std::vector<bool> used(size_t(items.Count()) + 2, false);
     for (int i = 1; i <= items.Count(); ++i) {
         const QString key = items.keyAt(i);
-        if (key.size() < 4 || key.left(3).compare(QLatin1String("KEY"), Qt::CaseInsensitive) != 0)
+        const QStringView digits = QStringView(key).mid(3);
+        if (digits.isEmpty() || digits.front() == u'0' || !key.startsWith(QLatin1String("KEY"), Qt::CaseInsensitive))
             continue;
-        bool ok = false;
-        const int n = QStringView(key).mid(3).toInt(&ok);
-        if (ok && n >= 1 && size_t(n) < used.size() && QString::number(n) == QStringView(key).mid(3))
-            used[size_t(n)] = true;
+        size_t n = 0;
+        for (QChar c : digits) {
+            if (c < u'0' || c > u'9' || n >= used.size()) {
+                n = 0;
+                break;
+            }
+            n = n * 10 + size_t(c.unicode() - u'0');
+        }
+        if (n > 0 && n < used.size())
+            used[n] = true;
     }
     int n = 1;
     while (used[size_t(n)])
