@@ -11,6 +11,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QAction>
+#include <QMenu>
+#include <QTreeWidget>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -248,6 +251,39 @@ TEST_F(ElementDialog, InputModifierFrameByType)
     prompts.p.answers = {ui::Answer::No};
     ScreenRecoMaint_Add(state, 0, 0, QString());
     EXPECT_EQ(state.theseInputMods.Count(), 1);
+}
+
+TEST_F(ElementDialog, ExpressionListCommandsFollowTheSelection)
+{
+    clsRecoInpMod m;
+    m.modifierType = QStringLiteral("regular_expressions");
+    m.modifierData = QStringLiteral("^0+=>[null];(\\d{5})=>ZIP$1");
+    state.theseInputMods.Add(m, QStringLiteral("KEY1"));
+    state.listMode = QStringLiteral("Modifiers");
+    state.selectedKey = QStringLiteral("KEY1");
+    copiedRegEx.clear();
+    drive([&](frmScreenRecoElement& d) {
+        const auto action = [&](const char* name) { return d.popEditor->findChild<QAction*>(QString::fromLatin1(name)); };
+        ASSERT_EQ(d.lvRegEx->topLevelItemCount(), 2);
+        EXPECT_TRUE(d.lvRegEx->isVisible());
+        d.lvRegEx->setCurrentItem(d.lvRegEx->topLevelItem(0));
+        d.popEditor_Opening();
+        EXPECT_FALSE(action("popMoveUp")->isEnabled());
+        EXPECT_TRUE(action("popMoveDown")->isEnabled());
+        EXPECT_FALSE(action("popPaste")->isEnabled());
+        action("popCopy")->trigger();
+        EXPECT_EQ(copiedRegEx, QStringLiteral("^0+=>[null]"));
+        action("popMoveDown")->trigger();
+        EXPECT_EQ(d.lvRegEx->currentItem(), d.lvRegEx->topLevelItem(1));
+        d.popEditor_Opening();
+        EXPECT_FALSE(action("popMoveDown")->isEnabled());
+        EXPECT_TRUE(action("popPaste")->isEnabled());
+        EXPECT_TRUE(d.ChangesMade);
+        d.OKButton->click();
+    });
+    ScreenRecoMaint_Update(state);
+    EXPECT_EQ(state.theseInputMods.Item(1)->modifierData, QStringLiteral("(\\d{5})=>ZIP$1;^0+=>[null]"));
+    copiedRegEx.clear();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -297,28 +298,31 @@ void frmScreenRecoElement::build()
         for (QComboBox* c : {cmbFromModifier, cmbToModifier})
             connect(c, &QComboBox::editTextChanged, this, flag);
         connect(lbModifierSelection, &QComboBox::activated, this, flag);
+        // The "&Regular Expression" commands. Adding, editing and testing pairs need the pair
+        // editor and test windows of the barcode rules, which this dialog does not have yet.
+        popEditor = new QMenu(QStringLiteral("&Regular Expression"), this);
+        popEditor->setObjectName(QStringLiteral("popEditor"));
+        const auto add = [this](const char* text, const char* command) {
+            QAction* a = popEditor->addAction(QString::fromLatin1(text));
+            a->setObjectName(QStringLiteral("pop") + QString::fromLatin1(command));
+            connect(a, &QAction::triggered, this, [this, command] { regExCommand(QString::fromLatin1(command)); });
+        };
+        add("&Copy", "Copy");
+        add("&Paste", "Paste");
+        popEditor->addSeparator();
+        add("&Delete", "Delete");
+        popEditor->addSeparator();
+        add("Move &Up", "MoveUp");
+        add("&Move Down", "MoveDown");
+        popEditor->addSeparator();
+        add("&Import", "Import");
+        add("E&xport", "Export");
         connect(lvRegEx, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-            QTreeWidgetItem* item = lvRegEx->itemAt(pos);
-            lvRegEx->setCurrentItem(item);
-            const int row = item ? lvRegEx->indexOfTopLevelItem(item) : -1;
-            const int rows = lvRegEx->topLevelItemCount();
-            QMenu menu(QStringLiteral("&Regular Expression"), this);
-            const auto add = [&](const char* text, const char* command, bool enabled) {
-                QAction* a = menu.addAction(QString::fromLatin1(text));
-                a->setEnabled(enabled);
-                connect(a, &QAction::triggered, this, [this, command] { regExCommand(QString::fromLatin1(command)); });
-            };
-            add("&Copy", "Copy", row >= 0);
-            add("&Paste", "Paste", !copiedRegEx.trimmed().isEmpty());
-            menu.addSeparator();
-            add("&Delete", "Delete", row >= 0);
-            menu.addSeparator();
-            add("Move &Up", "MoveUp", row > 0);
-            add("&Move Down", "MoveDown", row >= 0 && row < rows - 1);
-            menu.addSeparator();
-            add("&Import", "Import", true);
-            add("E&xport", "Export", rows > 0);
-            menu.exec(lvRegEx->viewport()->mapToGlobal(pos));
+            if (QApplication::keyboardModifiers() != Qt::NoModifier)
+                return;
+            lvRegEx->setCurrentItem(lvRegEx->itemAt(pos));
+            popEditor_Opening();
+            popEditor->popup(lvRegEx->viewport()->mapToGlobal(pos));
         });
     }
 
@@ -823,6 +827,23 @@ void frmScreenRecoElement::lbModifierType_Click()
     }
 }
 
+void frmScreenRecoElement::popEditor_Opening()
+{
+    const int row = lvRegEx->currentItem() ? lvRegEx->indexOfTopLevelItem(lvRegEx->currentItem()) : -1;
+    const int rows = lvRegEx->topLevelItemCount();
+    const auto enable = [this](const char* command, bool on) {
+        if (QAction* a = popEditor->findChild<QAction*>(QStringLiteral("pop") + QString::fromLatin1(command)))
+            a->setEnabled(on);
+    };
+    enable("Copy", row >= 0);
+    enable("Paste", !copiedRegEx.trimmed().isEmpty());
+    enable("Delete", row >= 0);
+    enable("MoveUp", row > 0);
+    enable("MoveDown", row >= 0 && row < rows - 1);
+    enable("Import", true);
+    enable("Export", rows > 0);
+}
+
 void frmScreenRecoElement::fillRegEx(const QList<RegExPair>& rows)
 {
     lvRegEx->clear();
@@ -921,6 +942,15 @@ void frmScreenRecoElement::closeEvent(QCloseEvent* e)
     } catch (const std::exception& ex) {
         reportError("Form_QueryUnload", ex);
     }
+}
+
+void frmScreenRecoElement::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (windowTitle() == QLatin1String("Add Reformatting Constant"))
+        txtConstantValue->setFocus();
+    else if (windowTitle() == QLatin1String("Add Reformatting Variable"))
+        lbReformatVariable->setFocus();
 }
 
 void frmScreenRecoElement::reject()

@@ -70,7 +70,7 @@ public:
     QComboBox* cmbToModifier = nullptr;
     QComboBox* lbModifierSelection = nullptr;
     QTreeWidget* lvRegEx = nullptr;
-    QPushButton* cmdRegEx = nullptr;   // opens the "&Regular Expression" menu
+    QMenu* popEditor = nullptr;        // the "&Regular Expression" commands
     // Frames 4-7: reformatting constant, variable, copy block, input field (index = frame - 4).
     QLineEdit* txtConstantRow = nullptr;
     QLineEdit* txtConstantCol = nullptr;
@@ -209,12 +209,15 @@ public:
     void cmbHostAPIInstance_Click();
     void cmbVariable_Click(int index);
     void lbModifierType_Click();
+    // Enables the list commands for the selected row.
+    void popEditor_Opening();
 
     void showModal();
     void unload();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -294,6 +294,9 @@ void frmScreenRecoElement::buildGraphicalFrames()
         for (QLineEdit* e : frElement[frame]->findChildren<QLineEdit*>()) {
             if (e != txtInputHostLength && e != txtGUIBGImageFile)
                 connect(e, &QLineEdit::textChanged, this, flag);
+            // Position, size, length and transparency boxes select their text on entry.
+            if (e->maxLength() <= 5)
+                e->installEventFilter(this);
         }
     }
 
