@@ -146,7 +146,7 @@ frmColorPicker::frmColorPicker(QWidget* parent)
         value->setObjectName(QStringLiteral("%1_Value").arg(QLatin1String(kLetters[c])));
         value->setToolTip(QStringLiteral("%1 Value").arg(QLatin1String(kNames[c])));
         value->setMaxLength(3);
-        value->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("8888")) + 8);
+        value->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("888")) + 10);
         value->installEventFilter(this);
         auto* adjust = new QSlider(Qt::Vertical, this);
         adjust->setObjectName(QStringLiteral("Adjust_%1").arg(QLatin1String(kLetters[c])));
