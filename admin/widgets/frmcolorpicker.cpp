@@ -1,6 +1,7 @@
 #include "admin/widgets/frmcolorpicker.h"
 
 #include "admin/core/globals.h"
+#include "admin/core/ui/errorbox.h"
 #include "admin/core/startup.h"
 #include "admin/widgets/colorrules.h"
 #include "common/placement_widget.h"
@@ -34,13 +35,6 @@ ColorPickerDriver g_driver;
 
 constexpr int kFullWidthTwips = 5745;
 constexpr int kSimpleWidthTwips = 3465;
-
-void reportError(const char* title, const std::exception& e)
-{
-    ui::MsgBox(errorText(5, QString::fromLocal8Bit(e.what())), ui::Buttons::OK, ui::Icon::Critical,
-               QString::fromLatin1(title));
-    ui::setHourglass(false);
-}
 
 // A wide spectrum: hue across, from white at the top through the full colour to black below.
 QImage spectrumImage()
@@ -245,7 +239,7 @@ frmColorPicker::frmColorPicker(QWidget* parent)
         updateSamples();
         ui::setHourglass(false);
     } catch (const std::exception& e) {
-        reportError(" Form_Load ", e);
+        ShowUnexpectedError(" Form_Load ", e);
     }
 }
 
@@ -406,7 +400,7 @@ void frmColorPicker::unload()
         const QString memory = ColorPicker_MemoryText({Selected_R, Selected_G, Selected_B}, !hexBase());
         common::Form_SaveWindow(this, iniPath(), centerAllPanels, Cancel ? nullptr : &memory);
     } catch (const std::exception& e) {
-        reportError(" Form_Unload ", e);
+        ShowUnexpectedError(" Form_Unload ", e);
     }
     closingByCode_ = true;
     close();
@@ -424,7 +418,7 @@ void frmColorPicker::closeEvent(QCloseEvent* e)
     try {
         cmdCancel_Click();
     } catch (const std::exception& ex) {
-        reportError("Form_QueryUnload", ex);
+        ShowUnexpectedError("Form_QueryUnload", ex);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "admin/core/designerlink.h"
 #include "admin/core/globals.h"
+#include "admin/core/ui/errorbox.h"
 #include "admin/core/mainwindow.h"
 #include "admin/core/startup.h"
 #include "admin/recognition/elementcheck.h"
@@ -41,12 +42,6 @@ const char* const kFrameCaptions[13] = {
     "Reformatting Variable", "Reformatting Copy Block", "Reformatting Input Field", "Input Modifier",
     "Graphical Background Image", "Graphical Label", "Graphical Button", "Tile Button",
 };
-
-void reportError(const char* title, const std::exception& e)
-{
-    ui::MsgBox(errorText(5, QString::fromLocal8Bit(e.what())), ui::Buttons::OK, ui::Icon::Critical,
-               QString::fromLatin1(title));
-}
 
 QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength)
 {
@@ -130,7 +125,7 @@ frmScreenRecoElement::frmScreenRecoElement(QWidget* parent)
     try {
         common::Form_Setup(this, iniPath(), centerAllPanels, screenWidthTwips, screenHeightTwips);
     } catch (const std::exception& e) {
-        reportError(" Form_Load ", e);
+        ShowUnexpectedError(" Form_Load ", e);
     }
 }
 
@@ -590,7 +585,7 @@ void frmScreenRecoElement::OKButton_Click()
         if (isVisible())
             done(QDialog::Accepted);
     } catch (const std::exception& e) {
-        reportError("OKButton_Click", e);
+        ShowUnexpectedError("OKButton_Click", e);
     }
 }
 
@@ -613,7 +608,7 @@ void frmScreenRecoElement::CancelButton_Click()
         if (isVisible())
             done(QDialog::Rejected);
     } catch (const std::exception& e) {
-        reportError("CancelButton_Click", e);
+        ShowUnexpectedError("CancelButton_Click", e);
     }
 }
 
@@ -688,7 +683,7 @@ void frmScreenRecoElement::cmbHostAPI_Click()
         }
         changed();
     } catch (const std::exception& e) {
-        reportError("cmbHostAPI_Click", e);
+        ShowUnexpectedError("cmbHostAPI_Click", e);
     }
 }
 
@@ -700,7 +695,7 @@ void frmScreenRecoElement::apiArgumentChosen(int index)
         txtAPIData->setPlainText(cmbHostAPIArguments->itemData(index).toString());
         changed();
     } catch (const std::exception& e) {
-        reportError("cmbHostAPIArguments_Click", e);
+        ShowUnexpectedError("cmbHostAPIArguments_Click", e);
     }
 }
 
@@ -718,7 +713,7 @@ void frmScreenRecoElement::apiDataChanged()
         }
         changed();
     } catch (const std::exception& e) {
-        reportError("txtAPIData_Change", e);
+        ShowUnexpectedError("txtAPIData_Change", e);
     }
 }
 
@@ -746,7 +741,7 @@ void frmScreenRecoElement::cmbVariable_Click(int index)
         box->insertPlainText(QStringLiteral("%") + cmbVariable->itemText(index).trimmed() + QStringLiteral("%"));
         cmbVariable->setCurrentIndex(-1);
     } catch (const std::exception& e) {
-        reportError("cmbVariable_Click", e);
+        ShowUnexpectedError("cmbVariable_Click", e);
     }
 }
 
@@ -823,7 +818,7 @@ void frmScreenRecoElement::lbModifierType_Click()
             break;
         }
     } catch (const std::exception& e) {
-        reportError("lbModifierType_Click", e);
+        ShowUnexpectedError("lbModifierType_Click", e);
     }
 }
 
@@ -904,7 +899,7 @@ void frmScreenRecoElement::regExCommand(const QString& command)
             lvRegEx->setCurrentItem(lvRegEx->topLevelItem(select));
         ChangesMade = true;
     } catch (const std::exception& e) {
-        reportError(qPrintable(QStringLiteral("pop%1_Click").arg(command)), e);
+        ShowUnexpectedError(qPrintable(QStringLiteral("pop%1_Click").arg(command)), e);
     }
 }
 
@@ -923,7 +918,7 @@ void frmScreenRecoElement::unload()
     try {
         common::Form_SaveWindow(this, iniPath(), centerAllPanels);
     } catch (const std::exception& e) {
-        reportError(" Form_Unload ", e);
+        ShowUnexpectedError(" Form_Unload ", e);
     }
     closingByCode_ = true;
     close();
@@ -940,7 +935,7 @@ void frmScreenRecoElement::closeEvent(QCloseEvent* e)
     try {
         CancelButton_Click();
     } catch (const std::exception& ex) {
-        reportError("Form_QueryUnload", ex);
+        ShowUnexpectedError("Form_QueryUnload", ex);
     }
 }
 
