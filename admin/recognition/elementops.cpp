@@ -2,6 +2,7 @@
 
 #include "admin/admins/serversettings.h"
 #include "admin/core/designerlink.h"
+#include "admin/keyboards/barcodemaint.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
 #include "admin/recognition/elementcheck.h"
@@ -271,6 +272,11 @@ void runElementDialog(ElementForm& form, const ScreenEditState& state)
 MnemonicTable& elementScanKeys()
 {
     static MnemonicTable table;
+    if (table.isEmpty()) {
+        barMnemonics_Load();
+        for (const BarMnemonic& m : barMnemonics)
+            table.rows.append({m.description, m.mnemonic});
+    }
     return table;
 }
 

@@ -19,7 +19,8 @@ using ElementDialogRunner = std::function<void(ElementForm& form, const ScreenEd
 void setElementDialogRunner(ElementDialogRunner runner);
 void runElementDialog(ElementForm& form, const ScreenEditState& state);
 
-// The scan-key mnemonics offered as scan prefixes and suffixes (description, mnemonic).
+// The scan-key mnemonics offered as scan prefixes and suffixes (description, mnemonic), loaded on
+// first use.
 MnemonicTable& elementScanKeys();
 
 // Makes the key-mnemonic table of an emulation current: "VT..." counts as "VT", "ZARN" as "Zarn";

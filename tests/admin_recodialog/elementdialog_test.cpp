@@ -5,6 +5,8 @@
 
 #include "admin/recognition/elementops.h"
 #include "admin/recognition/ui/frmscreenrecoelement.h"
+#include "admin/keyboards/ui/regexeditor.h"
+#include "platform/ui/listview.h"
 #include "tests/support/application.h"
 
 #include <QApplication>
@@ -13,7 +15,8 @@
 #include <QComboBox>
 #include <QAction>
 #include <QMenu>
-#include <QTreeWidget>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -253,37 +256,67 @@ TEST_F(ElementDialog, InputModifierFrameByType)
     EXPECT_EQ(state.theseInputMods.Count(), 1);
 }
 
-TEST_F(ElementDialog, ExpressionListCommandsFollowTheSelection)
+TEST_F(ElementDialog, ExpressionListCommandsAndARunawayExpressionUnderTest)
 {
     clsRecoInpMod m;
     m.modifierType = QStringLiteral("regular_expressions");
-    m.modifierData = QStringLiteral("^0+=>[null];(\\d{5})=>ZIP$1");
+    m.modifierData = QStringLiteral("^0+=>[null];(a+)+$=>x");
     state.theseInputMods.Add(m, QStringLiteral("KEY1"));
     state.listMode = QStringLiteral("Modifiers");
     state.selectedKey = QStringLiteral("KEY1");
-    copiedRegEx.clear();
+    QString result;
+    qint64 elapsed = -1;
+    setRegExTestDriver([&](FrmRegExTest& t) {
+        QElapsedTimer clock;
+        clock.start();
+        t.txtSample->setPlainText(QString(40, QLatin1Char('a')) + QStringLiteral("!"));
+        elapsed = clock.elapsed();
+        result = t.lvRegEx->rowAt(1)->text(3);
+    });
     drive([&](frmScreenRecoElement& d) {
-        const auto action = [&](const char* name) { return d.popEditor->findChild<QAction*>(QString::fromLatin1(name)); };
-        ASSERT_EQ(d.lvRegEx->topLevelItemCount(), 2);
-        EXPECT_TRUE(d.lvRegEx->isVisible());
-        d.lvRegEx->setCurrentItem(d.lvRegEx->topLevelItem(0));
-        d.popEditor_Opening();
-        EXPECT_FALSE(action("popMoveUp")->isEnabled());
-        EXPECT_TRUE(action("popMoveDown")->isEnabled());
-        EXPECT_FALSE(action("popPaste")->isEnabled());
-        action("popCopy")->trigger();
-        EXPECT_EQ(copiedRegEx, QStringLiteral("^0+=>[null]"));
-        action("popMoveDown")->trigger();
-        EXPECT_EQ(d.lvRegEx->currentItem(), d.lvRegEx->topLevelItem(1));
-        d.popEditor_Opening();
-        EXPECT_FALSE(action("popMoveDown")->isEnabled());
-        EXPECT_TRUE(action("popPaste")->isEnabled());
+        const auto action = [&](const char* text) -> QAction* {
+            for (QAction* a : d.popEditor->actions()) {
+                if (a->text() == QLatin1String(text))
+                    return a;
+            }
+            ADD_FAILURE() << text;
+            return nullptr;
+        };
+        auto* list = d.findChild<qv::ui::ListView*>(QStringLiteral("lvRegEx"));
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->rowCount(), 2);
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_FALSE(d.ChangesMade);
+        action("&Test Expressions")->trigger();
+        list->setCurrentRow(list->rowAt(0));
+        d.popEditor->aboutToShow();
+        EXPECT_FALSE(action("Move &Up")->isEnabled());
+        action("&Move Down")->trigger();
         EXPECT_TRUE(d.ChangesMade);
         d.OKButton->click();
     });
     ScreenRecoMaint_Update(state);
-    EXPECT_EQ(state.theseInputMods.Item(1)->modifierData, QStringLiteral("(\\d{5})=>ZIP$1;^0+=>[null]"));
-    copiedRegEx.clear();
+    setRegExTestDriver({});
+    EXPECT_TRUE(result.startsWith(QStringLiteral("Error No. "))) << result.toStdString();
+    EXPECT_LT(elapsed, 1000);
+    EXPECT_EQ(state.theseInputMods.Item(1)->modifierData, QStringLiteral("(a+)+$=>x;^0+=>[null]"));
+}
+
+TEST_F(ElementDialog, ScanPrefixOffersTheScanKeys)
+{
+    state.listMode = QStringLiteral("Modifiers");
+    drive([&](frmScreenRecoElement& d) {
+        d.lbModifierType->setCurrentIndex(3);
+        d.lbModifierType_Click();
+        ASSERT_EQ(d.cmbFromModifier->count(), elementScanKeys().count());
+        EXPECT_EQ(d.cmbFromModifier->count(), 41);
+        d.cmbFromModifier->setCurrentIndex(0);
+        d.OKButton->click();
+    });
+    ScreenRecoMaint_Add(state, 0, 0, QString());
+    ASSERT_EQ(state.theseInputMods.Count(), 1);
+    EXPECT_EQ(state.theseInputMods.Item(1)->modifierType, QStringLiteral("scan_prefix"));
+    EXPECT_EQ(state.theseInputMods.Item(1)->modifierData, elementScanKeys().mnemonic(0));
 }
 
 } // namespace

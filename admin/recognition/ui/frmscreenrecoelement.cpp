@@ -3,6 +3,7 @@
 #include "admin/core/designerlink.h"
 #include "admin/core/globals.h"
 #include "admin/core/ui/errorbox.h"
+#include "admin/keyboards/ui/keyboarddialogs.h"
 #include "admin/core/mainwindow.h"
 #include "admin/core/startup.h"
 #include "admin/recognition/elementcheck.h"
@@ -19,14 +20,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -271,13 +270,10 @@ void frmScreenRecoElement::build()
         cmbToModifier = combo(frElement[8], "cmbToModifier", true);
         cmbToModifier->setToolTip(QStringLiteral("Enter the To Mapping value"));
         lbModifierSelection = combo(frElement[8], "lbModifierSelection", false);
-        lvRegEx = new QTreeWidget(frElement[8]);
-        lvRegEx->setObjectName(QStringLiteral("lvRegEx"));
-        lvRegEx->setToolTip(QStringLiteral("Right-click on row for options"));
-        lvRegEx->setHeaderLabels({QStringLiteral("Expression"), QStringLiteral("Replacement")});
-        lvRegEx->setRootIsDecorated(false);
+        lvRegEx = new RegExListEditor(frElement[8]);
+        lvRegEx->setObjectName(QStringLiteral("lvRegExEditor"));
         lvRegEx->setFixedHeight(ui::twipsToPixelsY(1220, this));
-        lvRegEx->setContextMenuPolicy(Qt::CustomContextMenu);
+        popEditor = lvRegEx->menu();
         g->addWidget(lblModifierTypeCaption, 0, 0);
         g->addWidget(lbModifierType, 0, 1, 1, 3);
         g->addWidget(lblModifierType, 0, 1, 1, 3);
@@ -293,32 +289,8 @@ void frmScreenRecoElement::build()
         for (QComboBox* c : {cmbFromModifier, cmbToModifier})
             connect(c, &QComboBox::editTextChanged, this, flag);
         connect(lbModifierSelection, &QComboBox::activated, this, flag);
-        // The "&Regular Expression" commands. Adding, editing and testing pairs need the pair
-        // editor and test windows of the barcode rules, which this dialog does not have yet.
-        popEditor = new QMenu(QStringLiteral("&Regular Expression"), this);
-        popEditor->setObjectName(QStringLiteral("popEditor"));
-        const auto add = [this](const char* text, const char* command) {
-            QAction* a = popEditor->addAction(QString::fromLatin1(text));
-            a->setObjectName(QStringLiteral("pop") + QString::fromLatin1(command));
-            connect(a, &QAction::triggered, this, [this, command] { regExCommand(QString::fromLatin1(command)); });
-        };
-        add("&Copy", "Copy");
-        add("&Paste", "Paste");
-        popEditor->addSeparator();
-        add("&Delete", "Delete");
-        popEditor->addSeparator();
-        add("Move &Up", "MoveUp");
-        add("&Move Down", "MoveDown");
-        popEditor->addSeparator();
-        add("&Import", "Import");
-        add("E&xport", "Export");
-        connect(lvRegEx, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-            if (QApplication::keyboardModifiers() != Qt::NoModifier)
-                return;
-            lvRegEx->setCurrentItem(lvRegEx->itemAt(pos));
-            popEditor_Opening();
-            popEditor->popup(lvRegEx->viewport()->mapToGlobal(pos));
-        });
+        // Every list command that changes the list marks the dialog changed.
+        connect(lvRegEx, &RegExListEditor::changed, this, flag);
     }
 
     buildGraphicalFrames();
@@ -478,7 +450,7 @@ void frmScreenRecoElement::loadForm(const ElementForm& form, const ScreenEditSta
         setChoice(cmbToModifier, form.to);
         if (!form.selection.isEmpty())
             setComboText(lbModifierSelection, form.selection);
-        fillRegEx(form.regex);
+        lvRegEx->setRows(form.regex);
         break;
     }
     default:
@@ -529,7 +501,7 @@ ElementForm frmScreenRecoElement::readForm() const
         f.from = choiceOf(cmbFromModifier);
         f.to = choiceOf(cmbToModifier);
         f.selection = lbModifierSelection->currentText();
-        f.regex = regExRows();
+        f.regex = lvRegEx->rows();
         break;
     default:
         break;
@@ -804,7 +776,7 @@ void frmScreenRecoElement::lbModifierType_Click()
             setHeightTwips(3330);
             lblFromModifier->hide();
             lblFromModifier->clear();
-            fillRegEx({});
+            lvRegEx->setRows({});
             lvRegEx->show();
             break;
         case 8:
@@ -819,87 +791,6 @@ void frmScreenRecoElement::lbModifierType_Click()
         }
     } catch (const std::exception& e) {
         ShowUnexpectedError("lbModifierType_Click", e);
-    }
-}
-
-void frmScreenRecoElement::popEditor_Opening()
-{
-    const int row = lvRegEx->currentItem() ? lvRegEx->indexOfTopLevelItem(lvRegEx->currentItem()) : -1;
-    const int rows = lvRegEx->topLevelItemCount();
-    const auto enable = [this](const char* command, bool on) {
-        if (QAction* a = popEditor->findChild<QAction*>(QStringLiteral("pop") + QString::fromLatin1(command)))
-            a->setEnabled(on);
-    };
-    enable("Copy", row >= 0);
-    enable("Paste", !copiedRegEx.trimmed().isEmpty());
-    enable("Delete", row >= 0);
-    enable("MoveUp", row > 0);
-    enable("MoveDown", row >= 0 && row < rows - 1);
-    enable("Import", true);
-    enable("Export", rows > 0);
-}
-
-void frmScreenRecoElement::fillRegEx(const QList<RegExPair>& rows)
-{
-    lvRegEx->clear();
-    for (const RegExPair& p : rows)
-        lvRegEx->addTopLevelItem(new QTreeWidgetItem({p.expression, p.replacement}));
-}
-
-QList<RegExPair> frmScreenRecoElement::regExRows() const
-{
-    QList<RegExPair> rows;
-    for (int i = 0; i < lvRegEx->topLevelItemCount(); ++i)
-        rows.append({lvRegEx->topLevelItem(i)->text(0), lvRegEx->topLevelItem(i)->text(1)});
-    return rows;
-}
-
-void frmScreenRecoElement::regExCommand(const QString& command)
-{
-    try {
-        QList<RegExPair> rows = regExRows();
-        const int row = lvRegEx->currentItem() ? lvRegEx->indexOfTopLevelItem(lvRegEx->currentItem()) : -1;
-        int select = row;
-        if (command == QLatin1String("Copy") && row >= 0) {
-            copiedRegEx = BarcodeRegEx_PairText(rows.at(row));
-            return;
-        }
-        if (command == QLatin1String("Paste")) {
-            const QList<RegExPair> pasted = BarcodeRegEx_Split(copiedRegEx.trimmed());
-            if (pasted.isEmpty() || !BarcodeRegEx_CheckServer())
-                return;
-            rows.append({pasted.first().expression.trimmed(), pasted.first().replacement.trimmed()});
-            select = int(rows.size() - 1);
-        } else if (command == QLatin1String("Delete") && row >= 0) {
-            if (ui::MsgBox(QStringLiteral("Are you sure that you want to delete the selected expression?"),
-                           ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Delete Expression"))
-                != ui::Answer::Yes)
-                return;
-            rows.removeAt(row);
-            select = -1;
-        } else if (command == QLatin1String("MoveUp") && row > 0) {
-            rows.swapItemsAt(row, row - 1);
-            select = row - 1;
-        } else if (command == QLatin1String("MoveDown") && row >= 0 && row < rows.size() - 1) {
-            rows.swapItemsAt(row, row + 1);
-            select = row + 1;
-        } else if (command == QLatin1String("Import")) {
-            QList<RegExPair> imported;
-            if (!BarcodeRegEx_Import(imported))
-                return;
-            rows.append(imported);
-        } else if (command == QLatin1String("Export")) {
-            BarcodeRegEx_Export(rows);
-            return;
-        } else {
-            return;
-        }
-        fillRegEx(rows);
-        if (select >= 0)
-            lvRegEx->setCurrentItem(lvRegEx->topLevelItem(select));
-        ChangesMade = true;
-    } catch (const std::exception& e) {
-        ShowUnexpectedError(qPrintable(QStringLiteral("pop%1_Click").arg(command)), e);
     }
 }
 

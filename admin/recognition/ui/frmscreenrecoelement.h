@@ -20,9 +20,10 @@ class QPushButton;
 class QRadioButton;
 class QMenu;
 class QAction;
-class QTreeWidget;
 
 namespace qv::admin {
+
+class RegExListEditor;
 
 class frmScreenRecoElement : public QDialog {
     Q_OBJECT
@@ -69,8 +70,8 @@ public:
     QLabel* lblToModifier = nullptr;
     QComboBox* cmbToModifier = nullptr;
     QComboBox* lbModifierSelection = nullptr;
-    QTreeWidget* lvRegEx = nullptr;
-    QMenu* popEditor = nullptr;        // the "&Regular Expression" commands
+    RegExListEditor* lvRegEx = nullptr;  // the expression pairs with their commands
+    QMenu* popEditor = nullptr;        // the "&Regular Expression" commands of lvRegEx
     // Frames 4-7: reformatting constant, variable, copy block, input field (index = frame - 4).
     QLineEdit* txtConstantRow = nullptr;
     QLineEdit* txtConstantCol = nullptr;
@@ -209,8 +210,6 @@ public:
     void cmbHostAPIInstance_Click();
     void cmbVariable_Click(int index);
     void lbModifierType_Click();
-    // Enables the list commands for the selected row.
-    void popEditor_Opening();
 
     void showModal();
     void unload();
@@ -226,9 +225,6 @@ private:
     void changed();
     void applyRewrites(const ElementForm& form);
     void setHeightTwips(int twips);
-    void regExCommand(const QString& command);
-    void fillRegEx(const QList<RegExPair>& rows);
-    QList<RegExPair> regExRows() const;
     void apiDataChanged();
     void apiArgumentChosen(int index);
     QWidget* control(const QString& name) const;
