@@ -172,3 +172,23 @@ TEST_F(EditorWindow, AppliedOnATabChangeThenCancelledKeepsTheLaterEditOut)
     EXPECT_TRUE(e.Cancel);
     EXPECT_EQ(list.theseScreens.Item(QStringLiteral("A2"))->strings.Count(), 1);
 }
+
+TEST_F(EditorWindow, ElementOperationsSeeTheSelectedRowAndTheScreensCursor)
+{
+    ScreenEditHandOff e = editOf(orderEntry(), 150);
+    FrmScreenRecoMaint w(e, &list);
+    static_cast<QLineEdit*>(w.control(QStringLiteral("txtCursorCol")))->setText(QStringLiteral("10-20"));
+    EXPECT_EQ(w.state.cursorCol, QStringLiteral("10-20"));
+    w.tabElements()->setCurrentIndex(4);
+    ASSERT_EQ(w.state.listMode, QStringLiteral("Modifiers"));
+    w.lvElements()->setCurrentRow(w.lvElements()->rowAt(0));
+    prompts.p.answers = {Answer::Yes};
+    w.action(QStringLiteral("popDelete"))->trigger();
+    ASSERT_FALSE(prompts.p.calls.isEmpty());
+    EXPECT_EQ(prompts.p.calls.last().text,
+              QStringLiteral("Are you sure that you want to delete this input modifier?\r\n\r\nScan Suffix = [fldext]"));
+    EXPECT_EQ(w.state.theseInputMods.Count(), 0);
+    EXPECT_EQ(w.lvElements()->rowCount(), 0);
+    EXPECT_TRUE(w.state.selectedKey.isEmpty());
+    EXPECT_TRUE(w.state.selectedRow.isEmpty());
+}

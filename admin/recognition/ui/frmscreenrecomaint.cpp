@@ -122,6 +122,9 @@ void FrmScreenRecoMaint::build()
     ckEnabled_ = check("ckEnabled", QStringLiteral("Recognition Enabled"));
     txtCursorRow_ = box("txtCursorRow", 2);
     txtCursorCol_ = box("txtCursorCol", 7);
+    // The element check compares element cursors with the screen's, as typed.
+    connect(txtCursorRow_, &QLineEdit::textChanged, this, [this](const QString& t) { state.cursorRow = t; });
+    connect(txtCursorCol_, &QLineEdit::textChanged, this, [this](const QString& t) { state.cursorCol = t; });
     txtEventStartPos_ = box("txtEventStartPos", 4);
     lblEventStartPos_ = new QLabel(QStringLiteral("Event Pos:"), this);
     ckShow_ = check("ckShow", QStringLiteral("Show this Screen for these instances:"));
@@ -266,22 +269,21 @@ void FrmScreenRecoMaint::build()
             lvElements_->setCurrentRow(row);
         else
             lvElements_->clearSelectedRows();
+        selectRow(row);
         preparePopup();
         popEditor_->popup(lvElements_->viewport()->mapToGlobal(pos));
     });
     connect(lvElements_, &ui::ListView::rowDoubleClicked, this, [this](ui::ListRow* row) {
         if (!row)
             return;
-        state.selectedKey = row->key();
+        selectRow(row);
         if (state.listMode == QLatin1String("Reformatting"))
             deferred(QStringLiteral("Design"));
         else if (edit_.editable)
             editRow();
     });
-    connect(lvElements_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        auto* row = static_cast<ui::ListRow*>(item);
-        state.selectedKey = row ? row->key() : QString();
-    });
+    connect(lvElements_, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* item) { selectRow(static_cast<ui::ListRow*>(item)); });
 
     tmrPopup_ = new QTimer(this);
     tmrPopup_->setObjectName(QStringLiteral("tmrPopup"));
@@ -373,11 +375,19 @@ void FrmScreenRecoMaint::ListLoad()
         lvElements_->addRow(r.key, r.texts.value(0), r.texts.mid(1));
     lvElements_->clearSelectedRows();
     lvElements_->setCurrentItem(nullptr);
-    if (ui::ListRow* row = lvElements_->row(keep))
+    ui::ListRow* row = lvElements_->row(keep);
+    if (row)
         lvElements_->setCurrentRow(row);
-    else
-        state.selectedKey.clear();
+    selectRow(row);
     lvElements_->blockSignals(blocked);
+}
+
+void FrmScreenRecoMaint::selectRow(ui::ListRow* row)
+{
+    state.selectedKey = row ? row->key() : QString();
+    state.selectedRow.clear();
+    for (int i = 0; row && i < lvElements_->columnCount(); ++i)
+        state.selectedRow << row->text(i);
 }
 
 void FrmScreenRecoMaint::preparePopup()

@@ -21,6 +21,7 @@ class QTimer;
 
 namespace qv::ui {
 class ListView;
+class ListRow;
 }
 
 namespace qv::admin {
@@ -53,6 +54,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The state's selected key and cells follow the list's selected row (none: empty).
+    void selectRow(ui::ListRow* row);
     void build();
     void fill();
     void applyLayout();
