@@ -1,6 +1,8 @@
 #include "admin/admins/logon.h"
 
 #include "admin/admins/legacypassword.h"
+#include "admin/admins/useradminops.h"
+#include "admin/admins/useredit.h"
 #include "admin/admins/userinfo.h"
 #include "admin/core/auditlog.h"
 #include "admin/core/auditlog.h"
@@ -200,7 +202,7 @@ QString UserAdmin_Authenticate(ServerLink& link, clsServer& server, const QStrin
     return answer;
 }
 
-bool UserAdmin_GetUserInfo(ServerLink& link, clsServer& server, const QString& userId)
+bool UserAdmin_GetUserInfo(ServerLink& link, clsServer& server, const QString& userId, bool currentUser)
 {
     if (commsBusy)
         return false;
@@ -208,7 +210,7 @@ bool UserAdmin_GetUserInfo(ServerLink& link, clsServer& server, const QString& u
     WriteAuditLog(QStringLiteral("UserAdmin_GetUserInfo: Getting info for '") + userId
                   + QStringLiteral("' against server '") + server.serverName + QStringLiteral("' Build ")
                   + QString::number(server.serverBuild) + QLatin1Char('.'));
-    WriteAuditLog(QStringLiteral("UserAdmin_GetUserInfo: Current User = True"));
+    WriteAuditLog(QStringLiteral("UserAdmin_GetUserInfo: Current User = ") + (currentUser ? QStringLiteral("True") : QStringLiteral("False")));
     SetCommsBusy(true);
     AdminExchangeTexts texts;
     texts.name = QStringLiteral("UserAdmin_GetUserInfo");
@@ -225,8 +227,12 @@ bool UserAdmin_GetUserInfo(ServerLink& link, clsServer& server, const QString& u
         if (answer.isError)
             qv::ui::MsgBox(answer.errorMessage, qv::ui::Buttons::OK, qv::ui::Icon::Exclamation,
                            QStringLiteral("Get User Information"));
-        else
+        else if (currentUser)
             result = UserAdmin_StoreCurrentUserInfo(server, answer);
+        else if (!answer.fields.isEmpty() && !answer.decoded.isEmpty()) {
+            UserAdmin_StoreEditUserInfo(userEdit, userId, answer.fields, server.serverBuild);
+            result = true;
+        }
     }
     SetCommsBusy(false);
     return result;
@@ -255,26 +261,7 @@ void UserAdmin_ParseConnectionFilters(const QString& response, colFilters& filte
 
 bool UserAdmin_Connections_LoadProcess(ServerLink& link, clsServer& server, const QString& userId)
 {
-    adminResponseText.clear();
-    transferPort = 0;
-    WriteAuditLog(kRule);
-    WriteAuditLog(QStringLiteral("UserAdmin_Connections_LoadProcess: Getting Connections Information for '") + userId
-                  + QStringLiteral("'."));
-    server.serverUserConnectionFilters.Clear();
-    AdminExchangeTexts texts;
-    texts.name = QStringLiteral("UserAdmin_Connections_LoadProcess");
-    texts.errorText = QStringLiteral("Load Connection Info request ended with error: ");
-    texts.timeoutText = QStringLiteral("Load Connection Info request has timed out: ");
-    const QString text = wire::Req_UserAdmin(QLatin1Char('I'), {XOR_Encrypt(UserAdmin_EscapeField(userId), 1)});
-    if (!UserAdmin_Exchange(link, server, text, texts))
-        return false;
-    QString error;
-    UserAdmin_ParseConnectionFilters(adminResponseText, server.serverUserConnectionFilters, &error);
-    if (!error.isEmpty()) {
-        qv::ui::MsgBox(error, qv::ui::Buttons::OK, qv::ui::Icon::Exclamation, QStringLiteral("Load Connection Info"));
-        return false;
-    }
-    return true;
+    return UserAdmin_Connections_LoadInto(link, server, userId, server.serverUserConnectionFilters);
 }
 
 bool Connections_QueryStats(ServerLink& link, clsServer& server)

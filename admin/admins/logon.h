@@ -64,8 +64,9 @@ QString LogOn_RefusalText(const QString& answer);
 // The log-on request; the answer text gathered over the transfer socket, or "" when nothing usable
 // came back. Refuses at once with "" while commsBusy is set.
 QString UserAdmin_Authenticate(ServerLink& link, clsServer& server, const QString& userId, const QString& password);
-// The logged-on administrator's own user information ("A8~19~G~"): type and rights into server.
-bool UserAdmin_GetUserInfo(ServerLink& link, clsServer& server, const QString& userId);
+// User information ("A8~19~G~"): for the logged-on administrator its type and rights into server;
+// for another user (currentUser false) the editor's working values (userEdit).
+bool UserAdmin_GetUserInfo(ServerLink& link, clsServer& server, const QString& userId, bool currentUser = true);
 // The logged-on administrator's own connection filters ("A8~19~I~") into
 // server.serverUserConnectionFilters (emptied first).
 bool UserAdmin_Connections_LoadProcess(ServerLink& link, clsServer& server, const QString& userId);
