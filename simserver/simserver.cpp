@@ -31,9 +31,6 @@ namespace {
 constexpr int kRightViewUsers = 73;
 constexpr int kRightChangeUserPassword = 91;
 
-// The marker date of a password set to expire.
-const QDate kExpiredMark(2001, 1, 1);
-
 void place(QByteArray& text, int column, int width, const QString& value)
 {
     const QByteArray v = value.leftJustified(width, QLatin1Char(' '), true).toLatin1();
@@ -53,7 +50,8 @@ QByteArray journalText(const QByteArray& text)
         return text;
     if (f.at(1) == "0E")
         return "A8~0E~";
-    if (f.at(1) == "18" || f.at(1) == "19")
+    // User ids travel scrambled and may be shown; passwords (18, 19 X) may not.
+    if (f.at(1) == "18" || (f.at(1) == "19" && f.size() > 2 && f.at(2).startsWith('X')))
         return "A8~" + f.at(1) + '~' + (f.size() > 2 ? f.at(2).left(1) + '~' : QByteArray());
     return text;
 }
@@ -234,6 +232,10 @@ QByteArray SimServer::handle(const QByteArray& text, const QHostAddress& from, c
         return startAnswer(logOn(f, host, source), QString::fromLatin1(journalText(text)), key);
     }
     if (code == "19" && m_opt.build >= kUserAdminBuild && f.size() >= 3) {
+        if (!f.at(2).isEmpty() && m_opt.muteLetters.contains(QLatin1Char(f.at(2).at(0)))) {
+            m_journal.event(QStringLiteral("ADMIN"), source, {QString::fromLatin1(f.at(2).left(1)), QStringLiteral("muted")});
+            return {};
+        }
         const QString key = host + QLatin1Char('\n') + QString::fromLatin1(text);
         if (TransferBase* waiting = m_answers.value(key); waiting && !waiting->connected())
             return "A9~0B~" + qv::wire::port5(waiting->port()).toLatin1() + '~';
@@ -452,10 +454,8 @@ QByteArray SimServer::userAdmin(const QList<QByteArray>& f, const QString& host,
         answer = connectionFilters(f, host, &result, &id);
     else if (letter == "X")
         answer = changePassword(f, host, &result, &id);
-    else {
-        result = QStringLiteral("unsupported");
-        answer = "~0~ERROR:This request is not supported by this server.~";
-    }
+    else
+        answer = manageUsers(letter.isEmpty() ? '\0' : letter.at(0), f, host, &result, &id);
     m_journal.event(QStringLiteral("ADMIN"), source,
                     {QString::fromLatin1(letter), result, QStringLiteral("user=") + id});
     return "A9~19" + answer;
@@ -635,9 +635,33 @@ void SimServer::reload(const QString& source)
 {
     ++m_reloads;
     QString error;
-    const bool ok = readServerSettings(settingsPath(), m_settings, &error);
+    ServerSettings read = m_settings;
+    const bool ok = readServerSettings(settingsPath(), read, &error);
+    // A policy value outside the administrator's limits is not adopted: the one in force stays
+    // (a value that was already in force when read at start is left as it is).
+    bool policyKept = false;
+    const auto keep = [&](auto& value, auto former, bool inLimits) {
+        if (!inLimits && value != former) {
+            value = former;
+            policyKept = true;
+        }
+    };
+    keep(read.expireDays, m_settings.expireDays, read.expireDays >= 0 && read.expireDays <= 366);
+    keep(read.maxAttempts, m_settings.maxAttempts, read.maxAttempts >= 0 && read.maxAttempts <= 25);
+    keep(read.pwMinLength, m_settings.pwMinLength, read.pwMinLength >= 1 && read.pwMinLength <= 50);
+    keep(read.pwMaxLength, m_settings.pwMaxLength, read.pwMaxLength >= 1 && read.pwMaxLength <= 50);
+    if (read.pwMinLength > read.pwMaxLength) {
+        read.pwMinLength = m_settings.pwMinLength;
+        read.pwMaxLength = m_settings.pwMaxLength;
+        policyKept = true;
+    }
+    keep(read.failAction, m_settings.failAction,
+         read.failAction == QLatin1String("disable") || read.failAction == QLatin1String("none"));
+    if (ok)
+        m_settings = read;
     m_journal.event(QStringLiteral("RELOAD"), source,
-                    {QStringLiteral("count=%1").arg(m_reloads), ok ? QStringLiteral("ok") : QStringLiteral("parse-error")});
+                    {QStringLiteral("count=%1").arg(m_reloads),
+                     !ok ? QStringLiteral("parse-error") : policyKept ? QStringLiteral("policy-kept") : QStringLiteral("ok")});
 }
 
 } // namespace simserver

@@ -10,6 +10,7 @@
 #include "simserver/users.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
@@ -61,7 +62,12 @@ struct Options {
     bool badFileCrc = false;
     // Uploads of client software: the CRC verification always refuses.
     bool rejectCrc = false;
+    QString refuseLetters;     // user-administration letters answered with an error
+    QString muteLetters;       // user-administration letters left without any reply
 };
+
+// The password date of a user set to expire.
+inline const QDate kExpiredMark{2001, 1, 1};
 
 // "NAME" (every put refused) or "NAME:K" (the first K puts refused) into options; false for a
 // malformed value.
@@ -103,6 +109,7 @@ private:
     QByteArray userAdmin(const QList<QByteArray>& f, const QString& host, const QString& source);
     QByteArray userInfo(const QList<QByteArray>& f, const QString& host, QString* result, QString* id);
     QByteArray connectionFilters(const QList<QByteArray>& f, const QString& host, QString* result, QString* id);
+    QByteArray manageUsers(char letter, const QList<QByteArray>& f, const QString& host, QString* result, QString* id);
     QByteArray changePassword(const QList<QByteArray>& f, const QString& host, QString* result, QString* id);
     QByteArray legacyLogOn(const QList<QByteArray>& f, const QString& host, const QString& source);
     void reload(const QString& source);

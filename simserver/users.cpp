@@ -8,6 +8,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
+
 namespace simserver {
 
 namespace {
@@ -127,6 +129,8 @@ bool UserStore::load(const QString& path, QString* error)
             flt.value = a.value(QLatin1String("value")).toString();
             flt.rights = rightsOrNone(a.value(QLatin1String("rights")).toString());
             current->filters << flt;
+        } else if (depth == 3 && current && name == QLatin1String("origin")) {
+            current->origins << a.value(QLatin1String("address")).toString();
         }
     }
     if (x.hasError()) {
@@ -173,6 +177,10 @@ bool UserStore::save(const QString& path, QString* error) const
             x.writeAttribute(QStringLiteral("value"), flt.value);
             x.writeAttribute(QStringLiteral("rights"), flt.rights);
         }
+        for (const QString& origin : u.origins) {
+            x.writeEmptyElement(QStringLiteral("origin"));
+            x.writeAttribute(QStringLiteral("address"), origin);
+        }
         x.writeEndElement();
     }
     x.writeEndElement();
@@ -199,6 +207,26 @@ const AdminGroup* UserStore::group(const QString& name) const
         if (g.name == name)
             return &g;
     return nullptr;
+}
+
+AdminGroup* UserStore::group(const QString& name)
+{
+    for (AdminGroup& g : m_groups)
+        if (g.name == name)
+            return &g;
+    return nullptr;
+}
+
+bool UserStore::userExists(const QString& id) const
+{
+    return std::any_of(m_users.begin(), m_users.end(),
+                       [&](const AdminUser& u) { return u.id.compare(id, Qt::CaseInsensitive) == 0; });
+}
+
+bool UserStore::groupExists(const QString& name) const
+{
+    return std::any_of(m_groups.begin(), m_groups.end(),
+                       [&](const AdminGroup& g) { return g.name.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 bool UserStore::hasRight(const AdminUser& u, int right) const

@@ -6,12 +6,14 @@
 //           failures="0" description="..." rights="200 x Y/N/G"
 //           password="pbkdf2-sha256:<iterations>:<salt hex>:<key hex>">
 //       <filter type="I" value="10.0.0.1-10.0.0.20" rights="200 x Y/N"/>
+//       <origin address="10.0.0.7"/>
 //     </user>
 //   </users>
 // Passwords are kept only as salted PBKDF2 keys.
 
 #include <QDate>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <optional>
@@ -38,6 +40,7 @@ struct AdminUser {
     QString rights = QString(kRightsLength, QLatin1Char('N'));
     QString passwordKey;                  // pbkdf2-sha256:iterations:salt:key
     QList<ConnectionFilter> filters;
+    QStringList origins;                  // addresses the user may log on from
 };
 
 struct AdminGroup {
@@ -57,6 +60,10 @@ public:
 
     AdminUser* user(const QString& id);
     const AdminGroup* group(const QString& name) const;
+    AdminGroup* group(const QString& name);
+    // The user or group whose id or name equals this one in any letter case.
+    bool userExists(const QString& id) const;
+    bool groupExists(const QString& name) const;
     QList<AdminUser>& users() { return m_users; }
     QList<AdminGroup>& groups() { return m_groups; }
 

@@ -129,3 +129,43 @@ QString adminAnswer(const QByteArray& packet)
     // As the transfer socket gathers it: the text from its sixth character on.
     return QString::fromLatin1(packet.mid(5));
 }
+
+const QByteArray kTable(qv::admin::kDefaultScramblerKeyTable);
+
+QStringList fixtureFiles()
+{
+    const QString dir = QStringLiteral(QV_FIXTURES_DIR "/simserver/");
+    return {dir + QStringLiteral("users.xml"), dir + QStringLiteral("kvradmin.xml")};
+}
+
+QString logOn(const Sim& sim, const QString& user, const QString& password)
+{
+    const auto got = sim.exchange(logOnRequest(user, password));
+    return got ? adminAnswer(*got) : QStringLiteral("<no answer>");
+}
+
+QString userAdmin(const Sim& sim, QChar op, const QStringList& fields)
+{
+    const auto got = sim.exchange(qv::wire::Req_UserAdmin(op, fields));
+    return got ? adminAnswer(*got) : QStringLiteral("<no answer>");
+}
+
+QString scrambledId(const QString& id)
+{
+    return qv::admin::XOR_Encrypt(qv::admin::UserAdmin_EscapeField(id), 1, kTable);
+}
+
+QString unscrambledInfo(const QString& answer)
+{
+    if (answer.size() < 5 || !answer.startsWith(QLatin1String("~0~")))
+        return QStringLiteral("<malformed> ") + answer;
+    return qv::admin::XOR_Decrypt(answer.mid(3, answer.size() - 4), 1, kTable);
+}
+
+QString rights(std::initializer_list<int> granted, QChar base)
+{
+    QString r(200, base);
+    for (int n : granted)
+        r[n] = QLatin1Char('Y');
+    return r;
+}

@@ -31,3 +31,18 @@ public:
 // The administrator's log-on request and the answer text as gathered from "A9~18~" packets.
 QString logOnRequest(const QString& user, const QString& password);
 QString adminAnswer(const QByteArray& packet);
+
+// --- user administration as the administrator sends it ----------------------------------------
+extern const QByteArray kTable;   // the default field scrambler table
+// The fixture users.xml and kvradmin.xml.
+QStringList fixtureFiles();
+// The log-on answer, or "<no answer>".
+QString logOn(const Sim& sim, const QString& user, const QString& password);
+// "A8~19~" + op + fields; the gathered answer, or "<no answer>".
+QString userAdmin(const Sim& sim, QChar op, const QStringList& fields);
+// The id escaped and scrambled with field number 1.
+QString scrambledId(const QString& id);
+// "~0~" + scrambled + "~" read back as the administrator does.
+QString unscrambledInfo(const QString& answer);
+// 200 x base with "Y" at the granted rights.
+QString rights(std::initializer_list<int> granted, QChar base = QLatin1Char('N'));

@@ -15,47 +15,6 @@ using qv::admin::XOR_Encrypt;
 
 namespace {
 
-const QByteArray kTable(qv::admin::kDefaultScramblerKeyTable);
-
-QStringList fixtureFiles()
-{
-    const QString dir = QStringLiteral(QV_FIXTURES_DIR "/simserver/");
-    return {dir + QStringLiteral("users.xml"), dir + QStringLiteral("kvradmin.xml")};
-}
-
-QString logOn(const Sim& sim, const QString& user, const QString& password)
-{
-    const auto got = sim.exchange(logOnRequest(user, password));
-    return got ? adminAnswer(*got) : QStringLiteral("<no answer>");
-}
-
-QString userAdmin(const Sim& sim, QChar op, const QStringList& fields)
-{
-    const auto got = sim.exchange(qv::wire::Req_UserAdmin(op, fields));
-    return got ? adminAnswer(*got) : QStringLiteral("<no answer>");
-}
-
-QString scrambledId(const QString& id)
-{
-    return XOR_Encrypt(qv::admin::UserAdmin_EscapeField(id), 1, kTable);
-}
-
-// "~0~" + scrambled + "~" read back as the administrator does.
-QString unscrambledInfo(const QString& answer)
-{
-    if (answer.size() < 5 || !answer.startsWith(QLatin1String("~0~")))
-        return QStringLiteral("<malformed> ") + answer;
-    return XOR_Decrypt(answer.mid(3, answer.size() - 4), 1, kTable);
-}
-
-QString rights(std::initializer_list<int> granted, QChar base = QLatin1Char('N'))
-{
-    QString r(200, base);
-    for (int n : granted)
-        r[n] = QLatin1Char('Y');
-    return r;
-}
-
 TEST(SimLogOn, AnswersByUserAndPassword)
 {
     Sim sim({}, fixtureFiles());
@@ -189,7 +148,7 @@ TEST(SimLogOn, UserInformationAndFilters)
     EXPECT_EQ(unscrambledInfo(userAdmin(sim, QLatin1Char('G'), {scrambledId(QStringLiteral("ghost"))})),
               QStringLiteral("ERROR: User ID not found."));
     // Requests it does not serve get a refusal rather than silence.
-    EXPECT_EQ(userAdmin(sim, QLatin1Char('L'), {}), QStringLiteral("~0~ERROR:This request is not supported by this server.~"));
+    EXPECT_EQ(userAdmin(sim, QLatin1Char('Z'), {}), QStringLiteral("~0~ERROR:This request is not supported by this server.~"));
 
     const auto admin = sim.waitJournal(QStringLiteral("ADMIN"), 9);
     ASSERT_EQ(admin.size(), 9);
