@@ -3,6 +3,7 @@
 //           [--key-table T] [--legacy-alphabet A] [--heap-script FILE] [--heap-length L]
 //           [--heap-drop FROM,COUNT] [--heap-stray N,KIND] [--refuse-put NAME[:K]]... [--cut-get NAME]...
 //           [--refuse LETTERS] [--mute LETTERS]
+//           [--refuse LETTERS[:K]] [--mute LETTERS[:K]]
 //           [--handler ADDRESS] [--reply-from ADDRESS] [--no-register] [--session-gone]
 //           [--sync-ms MS] [--first-sq N] [--loss P] [--dup P] [--reorder P] [--seed S]
 //           [--session-script FILE]
@@ -59,8 +60,8 @@ int main(int argc, char** argv)
     const QCommandLineOption badFileCrc({QStringLiteral("bad-file-crc")}, QStringLiteral("Announce a wrong CRC-32 for downloaded files"));
     const QCommandLineOption rejectCrc({QStringLiteral("reject-crc")}, QStringLiteral("Refuse the CRC-32 of every client software upload"));
     p.addOptions({xferRate, stallAfter, badFileCrc, rejectCrc});
-    const QCommandLineOption refuseLetters({QStringLiteral("refuse")}, QStringLiteral("Answer these user-administration letters with an error"), QStringLiteral("LETTERS"));
-    const QCommandLineOption muteLetters({QStringLiteral("mute")}, QStringLiteral("Leave these user-administration letters without a reply"), QStringLiteral("LETTERS"));
+    const QCommandLineOption refuseLetters({QStringLiteral("refuse")}, QStringLiteral("Answer these user-administration letters with an error (only the first K of each)"), QStringLiteral("LETTERS[:K]"));
+    const QCommandLineOption muteLetters({QStringLiteral("mute")}, QStringLiteral("Leave these user-administration letters without a reply (only the first K of each)"), QStringLiteral("LETTERS[:K]"));
     p.addOptions({refuseLetters, muteLetters});
     p.addOptions({port, data, bind, build, serial, drop, silent, delay, journal, badSig, noA9, keyTable, alphabet,
                   heapScript, heapLength, heapDrop, heapStray, refusePut, cutGet,
@@ -122,8 +123,11 @@ int main(int argc, char** argv)
         o.stallAfter = p.value(stallAfter).toLongLong();
     o.badFileCrc = p.isSet(badFileCrc);
     o.rejectCrc = p.isSet(rejectCrc);
-    o.refuseLetters = p.value(refuseLetters).toUpper();
-    o.muteLetters = p.value(muteLetters).toUpper();
+    if ((p.isSet(refuseLetters) && !simserver::addLetters(o.refuseLetters, p.value(refuseLetters)))
+        || (p.isSet(muteLetters) && !simserver::addLetters(o.muteLetters, p.value(muteLetters)))) {
+        std::fprintf(stderr, "simserver: --refuse and --mute want LETTERS or LETTERS:K\n");
+        return 2;
+    }
     for (const QString& value : p.values(refusePut)) {
         if (!simserver::addRefusePut(o, value)) {
             std::fprintf(stderr, "simserver: bad --refuse-put %s\n", qPrintable(value));

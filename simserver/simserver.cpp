@@ -232,7 +232,7 @@ QByteArray SimServer::handle(const QByteArray& text, const QHostAddress& from, c
         return startAnswer(logOn(f, host, source), QString::fromLatin1(journalText(text)), key);
     }
     if (code == "19" && m_opt.build >= kUserAdminBuild && f.size() >= 3) {
-        if (!f.at(2).isEmpty() && m_opt.muteLetters.contains(QLatin1Char(f.at(2).at(0)))) {
+        if (!f.at(2).isEmpty() && takeLetter(m_opt.muteLetters, QLatin1Char(f.at(2).at(0)))) {
             m_journal.event(QStringLiteral("ADMIN"), source, {QString::fromLatin1(f.at(2).left(1)), QStringLiteral("muted")});
             return {};
         }
@@ -295,6 +295,35 @@ QByteArray SimServer::startFileGet(const QString& name, const QString& request)
         return "A9~0B~00000~";
     }
     return "A9~0B~" + qv::wire::port5(t->port()).toLatin1() + '~';
+}
+
+bool addLetters(QHash<QChar, int>& letters, const QString& value)
+{
+    QString names = value.toUpper();
+    int count = -1;
+    const qsizetype colon = names.indexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        bool ok = false;
+        count = names.mid(colon + 1).toInt(&ok);
+        if (!ok || count < 0)
+            return false;
+        names = names.left(colon);
+    }
+    if (names.isEmpty())
+        return false;
+    for (QChar c : names)
+        letters.insert(c, count);
+    return true;
+}
+
+bool takeLetter(QHash<QChar, int>& letters, QChar letter)
+{
+    const auto it = letters.find(letter);
+    if (it == letters.end() || it.value() == 0)
+        return false;
+    if (it.value() > 0)
+        --it.value();
+    return true;
 }
 
 bool addRefusePut(Options& options, const QString& value)

@@ -62,12 +62,19 @@ struct Options {
     bool badFileCrc = false;
     // Uploads of client software: the CRC verification always refuses.
     bool rejectCrc = false;
-    QString refuseLetters;     // user-administration letters answered with an error
-    QString muteLetters;       // user-administration letters left without any reply
+    // User-administration letters answered with an error / left without any reply: the count
+    // still to treat so, or -1 for all.
+    QHash<QChar, int> refuseLetters;
+    QHash<QChar, int> muteLetters;
 };
 
 // The password date of a user set to expire.
 inline const QDate kExpiredMark{2001, 1, 1};
+
+// "LETTERS" or "LETTERS:K" (only the first K of each) into letters; false for a malformed value.
+bool addLetters(QHash<QChar, int>& letters, const QString& value);
+// Whether letter is to be treated so now (counts one down).
+bool takeLetter(QHash<QChar, int>& letters, QChar letter);
 
 // "NAME" (every put refused) or "NAME:K" (the first K puts refused) into options; false for a
 // malformed value.

@@ -96,7 +96,7 @@ QByteArray SimServer::manageUsers(char letter, const QList<QByteArray>& f, const
         *result = QString::fromLatin1(why);
         return refused(message);
     };
-    if (m_opt.refuseLetters.contains(QLatin1Char(letter)))
+    if (takeLetter(m_opt.refuseLetters, QLatin1Char(letter)))
         return refuse("refused-option", QStringLiteral("The server refused this request."));
     const int count = fieldCount(letter, m_opt.build);
     if (count < 0)

@@ -148,30 +148,7 @@ bool Connection_IsAwake(const std::shared_ptr<clsServer>& server, const clsConne
 // --- server configuration ---------------------------------------------------------------------
 void Settings_Configure() { noteFeatureCall(QStringLiteral("Settings_Configure")); }
 
-// --- administrator management -----------------------------------------------------------------
-void UserAdmin_UserAdmin_ListSetup() { noteFeatureCall(QStringLiteral("UserAdmin_UserAdmin_ListSetup")); }
-void UserAdmin_UserAdmin_ListLoad() { noteFeatureCall(QStringLiteral("UserAdmin_UserAdmin_ListLoad")); }
-void UserAdmin_Users_ListProcess() { noteFeatureCall(QStringLiteral("UserAdmin_Users_ListProcess")); }
-void UserAdmin_Groups_ListProcess(bool showInList)
-{
-    noteFeatureCall(QStringLiteral("UserAdmin_Groups_ListProcess"), {flag(showInList)});
-}
-void UserAdmin_Settings_ListLoad(bool fetchFirst)
-{
-    noteFeatureCall(QStringLiteral("UserAdmin_Settings_ListLoad"), {flag(fetchFirst)});
-}
-void UserAdmin_User_Create() { noteFeatureCall(QStringLiteral("UserAdmin_User_Create")); }
-void UserAdmin_User_Edit() { noteFeatureCall(QStringLiteral("UserAdmin_User_Edit")); }
-void UserAdmin_User_Delete() { noteFeatureCall(QStringLiteral("UserAdmin_User_Delete")); }
-void UserAdmin_Group_Create() { noteFeatureCall(QStringLiteral("UserAdmin_Group_Create")); }
-void UserAdmin_Group_Edit() { noteFeatureCall(QStringLiteral("UserAdmin_Group_Edit")); }
-void UserAdmin_Group_Delete() { noteFeatureCall(QStringLiteral("UserAdmin_Group_Delete")); }
-void UserAdmin_Setting_Edit() { noteFeatureCall(QStringLiteral("UserAdmin_Setting_Edit")); }
-bool UserAdmin_ChangeUserStatus(const QString& userId, const QString& status)
-{
-    noteFeatureCall(QStringLiteral("UserAdmin_ChangeUserStatus"), {userId, status});
-    return answer("UserAdmin_ChangeUserStatus", false);
-}
+// --- administrator management (admin/admins/ui/useradminviews.h) ---------------------------------
 void UserAdmin_ChangeExpiredPassword(const QString& userId)
 {
     noteFeatureCall(QStringLiteral("UserAdmin_ChangeExpiredPassword"), {userId});

@@ -1,6 +1,7 @@
 #pragma once
 // Entry points of the subsystems not built yet (live sessions, server configuration, administrator
 // management, telnet hosts, the screen designer, tiles and
+// Entry points of the subsystems not built yet (live sessions, server configuration, keyboard maps, telnet hosts, recognition screens, the screen designer, tiles and
 // tap spots, device groups and client settings, client provisioning, logs, usage tracking and
 // analytics) that the main window's tree and deferred commands open.
 //
@@ -9,6 +10,7 @@
 // in featureCalls(), so that the shell's navigation can be followed without the features.
 
 #include "admin/keyboards/ui/keyboardcommands.h"
+#include "admin/admins/ui/useradminviews.h"
 
 #include <QList>
 #include <QString>
@@ -87,21 +89,7 @@ bool Connection_IsAwake(const std::shared_ptr<clsServer>& server, const clsConne
 // --- server configuration ---------------------------------------------------------------------
 void Settings_Configure();
 
-// --- administrator management -----------------------------------------------------------------
-void UserAdmin_UserAdmin_ListSetup();
-void UserAdmin_UserAdmin_ListLoad();
-void UserAdmin_Users_ListProcess();
-void UserAdmin_Groups_ListProcess(bool showInList);
-void UserAdmin_Settings_ListLoad(bool fetchFirst);
-void UserAdmin_User_Create();
-void UserAdmin_User_Edit();
-void UserAdmin_User_Delete();
-void UserAdmin_Group_Create();
-void UserAdmin_Group_Edit();
-void UserAdmin_Group_Delete();
-void UserAdmin_Setting_Edit();
-// status "enable", "disable" or "expire"; true when the server took it.
-bool UserAdmin_ChangeUserStatus(const QString& userId, const QString& status);
+// --- administrator management: admin/admins/ui/useradminviews.h, and -----------------------------
 void UserAdmin_ChangeExpiredPassword(const QString& userId);
 
 // --- keyboard maps: built (admin/keyboards/ui/keyboardcommands.h) -------------------------------

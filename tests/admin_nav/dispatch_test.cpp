@@ -64,12 +64,6 @@ const QList<Case>& cases()
         {"marrowcall", "Add", {call("Marrowset_Profile_Add")}},
         {"marrowcall", "Edit", {call("Marrowset_Profile_Edit")}},
         {"marrowcall", "Delete", {call("Marrowset_Profile_Delete")}},
-        {"administrator_users", "Create", {call("UserAdmin_User_Create")}},
-        {"administrator_users", "Edit", {call("UserAdmin_User_Edit")}},
-        {"administrator_users", "Delete", {call("UserAdmin_User_Delete")}},
-        {"administrator_groups", "Create", {call("UserAdmin_Group_Create")}},
-        {"administrator_groups", "Edit", {call("UserAdmin_Group_Edit")}},
-        {"administrator_groups", "Delete", {call("UserAdmin_Group_Delete")}},
         {"tamsel_settings", "Add", {call("TamselServer_Recipient_Add")}},
         {"tamsel_settings", "Edit", {call("TamselServer_Setting_Edit")}},
         {"tamsel_settings", "Delete", {call("TamselServer_Recipient_Delete")}},
@@ -176,6 +170,35 @@ TEST_F(Dispatch, KeyboardVerbsRunTheMapCommands)
         EXPECT_TRUE(featureCalls().isEmpty()) << v.verb;
     }
     EXPECT_EQ(prompts().callsOf(QStringLiteral("openFile")).size(), 1);   // Import asked for its file
+}
+
+// The administrator lists' commands are built: Create asks for the name, Edit and Delete need a
+// selected row (the requests themselves run against the stand-in server in e2e_useradmin).
+TEST_F(Dispatch, AdministratorPairsRunTheUserAdministrationCommands)
+{
+    window->lvAdmin->clearRows();
+    const struct {
+        const char* view;
+        const char* verb;
+        const char* inputTitle;
+    } rows[] = {
+        {"administrator_users", "Create", "Create User ID"}, {"administrator_groups", "Create", "Create Group"},
+        {"administrator_users", "Edit", nullptr},            {"administrator_users", "Delete", nullptr},
+        {"administrator_groups", "Edit", nullptr},           {"administrator_groups", "Delete", nullptr},
+    };
+    for (const auto& r : rows) {
+        prompts().calls.clear();
+        featureCalls().clear();
+        EXPECT_TRUE(Popup_Dispatch(QString::fromLatin1(r.view), QString::fromLatin1(r.verb), {})) << r.view << r.verb;
+        EXPECT_TRUE(featureCalls().isEmpty()) << r.view << r.verb;
+        if (!r.inputTitle) {
+            EXPECT_TRUE(prompts().calls.isEmpty()) << r.view << r.verb;
+            continue;
+        }
+        ASSERT_EQ(prompts().calls.size(), 1) << r.view << r.verb;
+        EXPECT_EQ(prompts().calls[0].kind, QStringLiteral("input"));
+        EXPECT_EQ(prompts().calls[0].title, QLatin1String(r.inputTitle));
+    }
 }
 
 TEST_F(Dispatch, TilePasteHandsOnTheCopiedCollectionOrOpensANewOne)

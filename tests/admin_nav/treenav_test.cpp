@@ -90,10 +90,8 @@ TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
         {"tamsel_settings", true, {call("TamselServer_Settings_ListLoad", {"true"})}},
         {"settings_options", true, {call("Settings_Configure")}},
         {"tamsel_agent", true, {call("TamselAgent_Configure")}},
-        {"user_administration", false, {call("UserAdmin_UserAdmin_ListSetup"), call("UserAdmin_UserAdmin_ListLoad")}},
-        {"list_users", true, {call("UserAdmin_Users_ListProcess")}},
-        {"list_groups", true, {call("UserAdmin_Groups_ListProcess", {"true"})}},
-        {"administration_settings", true, {call("UserAdmin_Settings_ListLoad", {"true"})}},
+        // The administrator nodes open views of their own (the lists are fetched in e2e_useradmin).
+        {"user_administration", false, {}},
         {"terminate", true, {call("Connections_TerminateServer")}},
         {"unknown_view", true, {}},   // no name matches: only the server changes
     };
@@ -108,6 +106,8 @@ TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
         EXPECT_EQ(currentServer, serverB) << r.name;
         EXPECT_EQ(window->lbCurrentServer->text(), QStringLiteral("Beta")) << r.name;   // the real switch ran
         EXPECT_EQ(featureCalls(), r.calls) << r.name;
+        if (name == QLatin1String("user_administration"))
+            EXPECT_EQ(currentView, QStringLiteral("users"));
     }
     EXPECT_TRUE(logOnPrompts.isEmpty());
 }

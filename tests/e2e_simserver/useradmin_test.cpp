@@ -124,7 +124,7 @@ TEST(SimUserAdmin, CreatedUserLogsOnWithItsIdAndMustChangeIt)
 
 TEST(SimUserAdmin, OldBuildsAndFaults)
 {
-    Sim sim({QStringLiteral("--build"), QStringLiteral("139"), QStringLiteral("--refuse"), QStringLiteral("p"),
+    Sim sim({QStringLiteral("--build"), QStringLiteral("139"), QStringLiteral("--refuse"), QStringLiteral("p:1"),
              QStringLiteral("--mute"), QStringLiteral("D")},
             fixtureFiles());
     ASSERT_TRUE(sim.ok());
@@ -136,6 +136,7 @@ TEST(SimUserAdmin, OldBuildsAndFaults)
     const QString users = unscrambledInfo(userAdmin(sim, u'L', {}));
     EXPECT_TRUE(users.startsWith(QStringLiteral("admin|A|*NONE|1|2026-12-01~"))) << users.toStdString();
     EXPECT_EQ(userAdmin(sim, u'P', {id, QString()}), QStringLiteral("~0~ERROR:The server refused this request.~"));
+    EXPECT_EQ(userAdmin(sim, u'P', {id, QString()}), kDone);   // only the first was to be refused
     EXPECT_FALSE(sim.request(qv::wire::Req_UserAdmin(u'D', {id}), 600).has_value());
     EXPECT_TRUE(usersXml(sim).contains(QStringLiteral("id=\"clerk\"")));
 }
