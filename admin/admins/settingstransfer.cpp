@@ -57,10 +57,10 @@ bool Settings_Upload(ServerLink& link, const QString& title)
     return true;
 }
 
-void Settings_SaveAndUpload(ServerLink& link, bool keysChanged)
+bool Settings_SaveAndUpload(ServerLink& link, bool keysChanged)
 {
     Settings_WriteSections(keysChanged);
-    Settings_Upload(link, QStringLiteral("Save Server Settings File"));
+    return Settings_Upload(link, QStringLiteral("Save Server Settings File"));
 }
 
 void Administration_SaveAndUpload(ServerLink& link)

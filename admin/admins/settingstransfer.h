@@ -22,8 +22,9 @@ bool Settings_Upload(ServerLink& link, const QString& title);
 
 // The server settings dialog's save once its values are in serverSettings: rewrites logging,
 // statistics, authenticate, sessions, firewall, devicenat, jre (and encrypt_keys when
-// keysChanged) at the end of the root, then uploads under "Save Server Settings File".
-void Settings_SaveAndUpload(ServerLink& link, bool keysChanged);
+// keysChanged) at the end of the root, then uploads under "Save Server Settings File". True when
+// uploaded.
+bool Settings_SaveAndUpload(ServerLink& link, bool keysChanged);
 
 // The writers that always upload (and the authenticate writer with upload): write the section,
 // then upload under the writer's own name.

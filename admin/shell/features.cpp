@@ -145,9 +145,6 @@ bool Connection_IsAwake(const std::shared_ptr<clsServer>& server, const clsConne
     return answer("Connection_IsAwake", true);
 }
 
-// --- server configuration ---------------------------------------------------------------------
-void Settings_Configure() { noteFeatureCall(QStringLiteral("Settings_Configure")); }
-
 // --- administrator management (admin/admins/ui/useradminviews.h) ---------------------------------
 void UserAdmin_ChangeExpiredPassword(const QString& userId)
 {

@@ -11,6 +11,7 @@
 
 #include "admin/keyboards/ui/keyboardcommands.h"
 #include "admin/admins/ui/useradminviews.h"
+#include "admin/settings/frmsettings.h"
 
 #include <QList>
 #include <QString>
@@ -86,8 +87,7 @@ void Connections_ProcessMenu(QMenu* sessionMenu);
 // True when a command may go to the session's device (asks when it was last seen asleep).
 bool Connection_IsAwake(const std::shared_ptr<clsServer>& server, const clsConnection& session);
 
-// --- server configuration ---------------------------------------------------------------------
-void Settings_Configure();
+// --- server configuration: Settings_Configure in admin/settings/frmsettings.h --------------------
 
 // --- administrator management: admin/admins/ui/useradminviews.h, and -----------------------------
 void UserAdmin_ChangeExpiredPassword(const QString& userId);

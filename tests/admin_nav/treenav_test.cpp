@@ -88,9 +88,9 @@ TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
         {"tamsel_server", false, {call("TamselServer_ListSetup"), call("TamselServer_ListLoad")}},
         {"tamsel_launch", true, {call("TamselServer_Launch")}},
         {"tamsel_settings", true, {call("TamselServer_Settings_ListLoad", {"true"})}},
-        {"settings_options", true, {call("Settings_Configure")}},
         {"tamsel_agent", true, {call("TamselAgent_Configure")}},
-        // The administrator nodes open views of their own (the lists are fetched in e2e_useradmin).
+        // The administrator nodes open views of their own; their lists and the server settings
+        // node are fetched from the stand-in server in e2e_useradmin.
         {"user_administration", false, {}},
         {"terminate", true, {call("Connections_TerminateServer")}},
         {"unknown_view", true, {}},   // no name matches: only the server changes

@@ -367,9 +367,10 @@ void FrmUserAdmin::chooseGroup(int index)
 {
     if (!isVisible() && !g_editorDriver)
         return;
-    if (inGroupChange_)
+    if (inGroupChange_ || index < 0 || index >= cmbUserGroup->count())
         return;
     inGroupChange_ = true;
+    cmbUserGroup->setCurrentIndex(index);   // as the click left it
     UserEditState& s = userEdit;
     const QString chosen = cmbUserGroup->itemText(index);
     if (chosen != s.editUserGroup) {

@@ -380,9 +380,12 @@ void UserAdmin_User_Edit()
             editor.showModal();
             if (editor.Cancel)
                 return;
-            // The editor opens again with its working values until the whole update went through.
+            // The editor opens again with its working values until the whole update went through;
+            // a server that stopped answering was reset (logged off), so there it ends.
             if (UserAdmin_UpdateUserInfo(serverLink(), server(), s))
                 break;
+            if (!server().serverAuthenticated)
+                return;
         }
         UserAdmin_Users_ListProcess();
     });
@@ -411,7 +414,8 @@ void UserAdmin_Group_Edit()
             editor.setupGroup(name, server().serverName);
             ui::setHourglass(false);
             editor.showModal();
-            if (editor.Cancel || UserAdmin_Group_UpdateProcess(serverLink(), server(), name, s.editFlags))
+            if (editor.Cancel || UserAdmin_Group_UpdateProcess(serverLink(), server(), name, s.editFlags)
+                || !server().serverAuthenticated)
                 return;
         }
     });

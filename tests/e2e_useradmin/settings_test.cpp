@@ -1,0 +1,2 @@
+// The server settings dialog against the stand-in server.
+#include "fixture.h"
