@@ -2,6 +2,8 @@
 // Entry points of the subsystems not built yet (live sessions, server configuration, administrator
 // management, telnet hosts, the screen designer, tiles and
 // Entry points of the subsystems not built yet (live sessions, server configuration, keyboard maps, telnet hosts, recognition screens, the screen designer, tiles and
+// Entry points of the subsystems not built yet (live sessions, keyboard maps, telnet hosts,
+// recognition screens, the screen designer, tiles and
 // tap spots, device groups and client settings, client provisioning, logs, usage tracking and
 // analytics) that the main window's tree and deferred commands open.
 //
@@ -89,7 +91,7 @@ bool Connection_IsAwake(const std::shared_ptr<clsServer>& server, const clsConne
 
 // --- server configuration: Settings_Configure in admin/settings/frmsettings.h --------------------
 
-// --- administrator management: admin/admins/ui/useradminviews.h, and -----------------------------
+// --- administrator management (the others: admin/admins/ui/useradminviews.h) ---------------------
 void UserAdmin_ChangeExpiredPassword(const QString& userId);
 
 // --- keyboard maps: built (admin/keyboards/ui/keyboardcommands.h) -------------------------------

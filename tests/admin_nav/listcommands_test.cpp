@@ -97,7 +97,6 @@ TEST_F(ListCommands, RefreshByView)
         {"connections", {call("Connections_ByGroupSubnetSessions", {"A", "", ""})}},
         {"statistics", {call("UsageTracking_ListProcess", {"", "", ""})}},
         {"marrowcall", {call("Marrowset_Configure", {"marrowcall"})}},
-        {"administrator_groups", {call("UserAdmin_Groups_ListProcess", {"true"})}},
         {"tapspots", {}},
         {"usage_settings", {}},
     };
@@ -144,8 +143,6 @@ TEST_F(ListCommands, DoubleClickAndEnterByView)
         {"emulation_settings", "tap_spots", {"Tap Spots"}, {}, {call("Spots_Configure")}},
         {"hosts", "h", {"Main"}, {}, {}},
         {"hosts", "h", {"Main"}, {RIGHT_HOSTS_VIEW}, {call("HostGroups_Edit")}},
-        {"administrator_users", "u", {"admin", "Administrator"}, {}, {}},
-        {"administrator_users", "u", {"jdoe", "User"}, {}, {call("UserAdmin_User_Edit")}},
         {"tracked_groupings", "tracked_division7", {"Division"}, {}, {call("UsageTracking_ListProcess", {"tracked_division", "", ""})}},
         {"tracked_location", "l", {"Berlin"}, {}, {call("UsageTracking_ListProcess", {"tracked_location_by", "", ""})}},
         {"alerts", "a", {"Alert"}, {}, {call("Alerts_Description")}},
@@ -163,6 +160,41 @@ TEST_F(ListCommands, DoubleClickAndEnterByView)
         lvAdmin_DblClick(*window);
         EXPECT_EQ(featureCalls(), c.calls) << c.view << " double-click";
     }
+}
+
+// The administrator views run the user administration itself (here against a server that does
+// not answer; the requests are checked against the stand-in server in e2e_useradmin).
+TEST_F(ListCommands, AdministratorViewsFetchFromTheCurrentServer)
+{
+    LinkTimings quick;
+    quick.ordinaryWaitMs = 20;
+    quick.crcWaitMs = 20;
+    serverLink().timings = quick;
+    serverA->serverIP = QStringLiteral("127.0.0.1");
+    serverA->serverPort = QStringLiteral("9");
+    currentServer = serverA;
+    const QString silent = QStringLiteral("Failure to communicate with Server");
+    const auto silentCount = [&] {
+        int n = 0;
+        for (const auto& c : prompts().calls)
+            n += c.title == silent ? 1 : 0;
+        return n;
+    };
+
+    activate();
+    currentView = QStringLiteral("administrator_groups");
+    QTest::keyClick(window, Qt::Key_F5);
+    EXPECT_EQ(silentCount(), 1);   // the group list was asked for
+
+    // An administrator's row opens no editor; a user's asks for the user first.
+    for (const char* type : {"Administrator", "User"}) {
+        showRows("administrator_users", {{QStringLiteral("u"), {QStringLiteral("jdoe"), QString::fromLatin1(type)}}});
+        select(QStringLiteral("u"));
+        prompts().calls.clear();
+        lvAdmin_DblClick(*window);
+        EXPECT_EQ(silentCount(), QLatin1String(type) == QLatin1String("User") ? 1 : 0) << type;
+    }
+    serverLink().timings = defaultLinkTimings();
 }
 
 TEST_F(ListCommands, CtrlFlagAndTheBusyEscape)

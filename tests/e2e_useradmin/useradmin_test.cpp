@@ -195,6 +195,7 @@ TEST_F(UserAdmin, StatusDeleteAndGroups)
                     {"expire", "Set to Expire", "clerk|User|Connection list of dock 1|Operators|Expired|01-01-2001"}};
     for (const auto& st : statuses) {
         EXPECT_TRUE(UserAdmin_ChangeUserStatus(QStringLiteral("clerk"), QString::fromLatin1(st.word))) << st.word;
+        UserAdmin_Users_ListProcess();
         EXPECT_EQ(shown(QString::fromLatin1(st.title)).size(), 1) << st.word;
         EXPECT_TRUE(rows().contains(QString::fromLatin1(st.row))) << rows().join(u'\n').toStdString();
     }

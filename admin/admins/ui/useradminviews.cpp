@@ -345,10 +345,7 @@ bool UserAdmin_ChangeUserStatus(const QString& userId, const QString& status)
 {
     if (!currentServer)
         return false;
-    const bool changed = UserAdmin_ChangeUserStatus(serverLink(), server(), userId, status);
-    if (changed)
-        UserAdmin_Users_ListProcess();
-    return changed;
+    return UserAdmin_ChangeUserStatus(serverLink(), server(), userId, status);
 }
 
 void UserAdmin_User_Edit()

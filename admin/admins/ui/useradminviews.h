@@ -24,8 +24,8 @@ void UserAdmin_User_Delete();
 void UserAdmin_Group_Create();
 void UserAdmin_Group_Edit();
 void UserAdmin_Group_Delete();
-// status: "enable", "disable" or "expire"; true when the server changed it (the list is then
-// shown again).
+// status: "enable", "disable" or "expire"; true when the server changed it (the caller then lists
+// the users again).
 bool UserAdmin_ChangeUserStatus(const QString& userId, const QString& status);
 
 } // namespace qv::admin
