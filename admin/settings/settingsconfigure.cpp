@@ -5,6 +5,8 @@
 #include "admin/core/mainwindow.h"
 #include "admin/core/rights.h"
 #include "admin/core/servers.h"
+#include "admin/core/startup.h"
+#include "admin/core/ui/listeditor.h"
 #include "admin/core/ui/listhelpers.h"
 #include "admin/logon/authenticate.h"
 #include "admin/serverlink/ui/serverviews.h"
@@ -14,6 +16,8 @@
 #include "platform/ui/prompt.h"
 
 #include <QLineEdit>
+
+#include <exception>
 
 namespace qv::admin {
 
@@ -63,7 +67,42 @@ bool NATMaint_Remove(ui::ListView* list, colNATs& tempNAT)
 
 void FrmSettings::cNAT_Click()
 {
-    // The list editor's "nat" mode opens here once the shared list editor is on main.
+    try {
+        // The editor works on a copy; the settings change only when it closes with changes kept.
+        colNATs tempNAT;
+        for (const auto& n : *natEntries)
+            tempNAT.Add(n->inside, n->outside, QStringLiteral("NAT-") + n->outside);
+        const auto mayEdit = [] { return UserAdmin_IsAllowed(RIGHT_SERVER_SETTINGS_EDIT); };
+        ListEditorMode mode;
+        mode.word = QStringLiteral("nat");
+        mode.rightClick = ListEditorMode::RightClick::Editor;
+        mode.editorAllowed = mayEdit;
+        mode.saveAllowed = mayEdit;
+        mode.columnWidthsName = QStringLiteral("lvNAT");
+        mode.add = [&tempNAT](FrmNAT& w) {
+            if (NATMaint_Add(w.lvNAT, tempNAT, &w))
+                w.ChangesMade = true;
+        };
+        mode.remove = [&tempNAT](FrmNAT& w) {
+            if (NATMaint_Remove(w.lvNAT, tempNAT))
+                w.ChangesMade = true;
+        };
+        FrmNAT editor(mode, this);
+        editor.setWindowTitle(QStringLiteral("Manage Host One-to-One NAT"));
+        NAT_ListSetup(editor.lvNAT);
+        NAT_ListLoad(editor.lvNAT, tempNAT);
+        editor.showMenu(editor.popEditor, mayEdit());
+        editor.showModal();
+        if (!editor.ChangesMade)
+            return;
+        natEntries->Clear();
+        for (const auto& n : tempNAT)
+            natEntries->Add(n->inside, n->outside, QStringLiteral("NAT-") + n->outside);
+        ChangesMade = -1;
+    } catch (const std::exception& e) {
+        ui::MsgBox(errorText(5, QString::fromLocal8Bit(e.what())), ui::Buttons::OK, ui::Icon::Critical,
+                   QStringLiteral("cNAT_Click"));
+    }
 }
 
 void Settings_Configure()
