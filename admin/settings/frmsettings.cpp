@@ -70,7 +70,7 @@ void setNATMaintDriver(std::function<void(FrmNATMaint&)> driver)
     g_natDriver = std::move(driver);
 }
 
-FrmSettings::FrmSettings(int serverBuild, QWidget* parent) : QDialog(parent), build_(serverBuild)
+FrmSettings::FrmSettings(int serverBuild, QWidget* parent) : GuardedDialog(parent), build_(serverBuild)
 {
     setObjectName(QStringLiteral("frmSettings"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -460,13 +460,12 @@ void FrmSettings::OKButton_Click()
 void FrmSettings::CancelButton_Click()
 {
     if (ChangesMade) {
-        const ui::Answer a = ui::MsgBox(QStringLiteral("Do you want to save your changes?"), ui::Buttons::YesNoCancel,
-                                        ui::Icon::None, QStringLiteral("Changes Pending"));
-        if (a == ui::Answer::Yes) {
+        const PendingChoice c = askChangesPending();
+        if (c == PendingChoice::Save) {
             OKButton_Click();
             return;
         }
-        if (a == ui::Answer::Cancel)
+        if (c == PendingChoice::Stay)
             return;
     }
     hideWith(true);
@@ -475,28 +474,7 @@ void FrmSettings::CancelButton_Click()
 void FrmSettings::hideWith(bool cancelled)
 {
     Cancel = cancelled ? -1 : 0;
-    closingByProgram_ = true;
-    if (isVisible())
-        done(cancelled ? QDialog::Rejected : QDialog::Accepted);
-    closingByProgram_ = false;
-}
-
-void FrmSettings::closeEvent(QCloseEvent* e)
-{
-    if (closingByProgram_) {
-        e->accept();
-        return;
-    }
-    e->ignore();
-    CancelButton_Click();
-}
-
-void FrmSettings::reject()
-{
-    if (closingByProgram_)
-        QDialog::reject();
-    else
-        CancelButton_Click();
+    hideWindow(!cancelled);
 }
 
 void FrmSettings::showModal()
@@ -511,7 +489,7 @@ void FrmSettings::showModal()
 
 // --- frmNATMaint ------------------------------------------------------------------------------
 
-FrmNATMaint::FrmNATMaint(const colNATs& entries, QWidget* parent) : QDialog(parent), entries_(entries)
+FrmNATMaint::FrmNATMaint(const colNATs& entries, QWidget* parent) : GuardedDialog(parent), entries_(entries)
 {
     setObjectName(QStringLiteral("frmNATMaint"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -553,47 +531,22 @@ void FrmNATMaint::cmdOK_Click()
     }
     Cancel = false;
     listChanged = true;
-    closingByProgram_ = true;
-    if (isVisible())
-        done(QDialog::Accepted);
-    closingByProgram_ = false;
+    hideWindow(true);
 }
 
 void FrmNATMaint::cmdCancel_Click()
 {
     if (ChangesMade) {
-        const ui::Answer a = ui::MsgBox(QStringLiteral("Do you want to save your changes?"), ui::Buttons::YesNoCancel,
-                                        ui::Icon::None, QStringLiteral("Changes Pending"));
-        if (a == ui::Answer::Yes) {
+        const PendingChoice c = askChangesPending();
+        if (c == PendingChoice::Save) {
             cmdOK_Click();
             return;
         }
-        if (a == ui::Answer::Cancel)
+        if (c == PendingChoice::Stay)
             return;
     }
     Cancel = true;
-    closingByProgram_ = true;
-    if (isVisible())
-        done(QDialog::Rejected);
-    closingByProgram_ = false;
-}
-
-void FrmNATMaint::closeEvent(QCloseEvent* e)
-{
-    if (closingByProgram_) {
-        e->accept();
-        return;
-    }
-    e->ignore();
-    cmdCancel_Click();
-}
-
-void FrmNATMaint::reject()
-{
-    if (closingByProgram_)
-        QDialog::reject();
-    else
-        cmdCancel_Click();
+    hideWindow(false);
 }
 
 void FrmNATMaint::showModal()

@@ -3,6 +3,7 @@
 // and the NAT list procedures the list editor calls in its "nat" mode.
 
 #include "admin/admins/settingsform.h"
+#include "admin/core/ui/guardeddialog.h"
 
 #include <QDialog>
 
@@ -25,7 +26,7 @@ namespace qv::admin {
 
 class colNATs;
 
-class FrmSettings : public QDialog {
+class FrmSettings : public GuardedDialog {
 public:
     static constexpr int kWidthTwips = 6030;
     static constexpr int kHeightTwips = 6435;
@@ -92,8 +93,7 @@ public:
     void showModal();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
+    void cancelCommand() override { CancelButton_Click(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -104,11 +104,10 @@ private:
     int build_ = 0;
     bool editable_ = false;
     bool loading_ = false;
-    bool closingByProgram_ = false;
     std::array<bool, 4> keyStored_ = {};
 };
 
-class FrmNATMaint : public QDialog {
+class FrmNATMaint : public GuardedDialog {
 public:
     explicit FrmNATMaint(const colNATs& entries, QWidget* parent = nullptr);
 
@@ -125,12 +124,10 @@ public:
     void showModal();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
+    void cancelCommand() override { cmdCancel_Click(); }
 
 private:
     const colNATs& entries_;
-    bool closingByProgram_ = false;
 };
 
 // The NAT list of the list editor ("nat" mode): columns, rows, adding through frmNATMaint and

@@ -61,6 +61,7 @@ TEST_F(Settings, SavedSectionsStandInTheirOrderAndNewerServersReload)
         EXPECT_TRUE(stored.contains("maxsize=\"2048\""));
         EXPECT_EQ(sectionOrder(stored).mid(sectionOrder(stored).size() - 7),
                   (QStringList{"logging", "statistics", "authenticate", "sessions", "firewall", "devicenat", "jre"}));
+        qv::test::waitUntil([&] { return build <= 148 || !sim->journal(QStringLiteral("RELOAD")).isEmpty(); }, 2000);
         EXPECT_EQ(sim->requests().contains(QStringLiteral("A8~20~")), build > 148);
         TearDown();
         SetUp();
@@ -190,11 +191,12 @@ TEST_F(Settings, AdministrationSettingEditsUploadAndTheNextChangeFollowsThem)
         EXPECT_EQ(shown(QStringLiteral("Invalid Value")).size(), 2);
         EXPECT_TRUE(rows().contains(QStringLiteral("Minimum Password Length|8")));
         EXPECT_TRUE(sim->readStored(QStringLiteral("kvradmin.xml")).contains("pw_minlength=\"8\""));
-        EXPECT_EQ(sim->requests().contains(QStringLiteral("A8~20~")), build > 148);
-        // The server applies the new policy only once it read the file again.
+        // The server applies the new policy only once it read the file again (the reload request
+        // has no reply: its journal line tells that it arrived).
         qv::test::waitUntil([&] { return build <= 148 || !sim->journal(QStringLiteral("RELOAD")).isEmpty(); }, 2000);
         EXPECT_EQ(UserAdmin_ChangePassword(serverLink(), *currentServer, QStringLiteral("clerk"), QStringLiteral("abc123")),
                   build <= 148);
+        EXPECT_EQ(sim->requests().contains(QStringLiteral("A8~20~")), build > 148);
         TearDown();
         SetUp();
     }

@@ -116,7 +116,7 @@ void setUserFilterDriver(std::function<void(FrmUserFilter&)> driver)
 
 // --- the editor -------------------------------------------------------------------------------
 
-FrmUserAdmin::FrmUserAdmin(QWidget* parent) : QDialog(parent)
+FrmUserAdmin::FrmUserAdmin(QWidget* parent) : GuardedDialog(parent)
 {
     setObjectName(QStringLiteral("frmUserAdmin"));
     setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint);
@@ -453,54 +453,22 @@ void FrmUserAdmin::save()
         userEdit.editUserFlags = UserAdmin_SecFlags_Collect();
     userEdit.editUserDescription = txtUserDescription->text().trimmed();
     Cancel = false;
-    hideWindow();
+    hideWindow(true);
 }
 
 void FrmUserAdmin::exit()
 {
     if (ChangesMade) {
-        const ui::Answer a = ui::MsgBox(QStringLiteral("Do you want to save your changes?"), ui::Buttons::YesNoCancel,
-                                        ui::Icon::None, QStringLiteral("Changes Pending"));
-        if (a == ui::Answer::Yes) {
+        const PendingChoice c = askChangesPending();
+        if (c == PendingChoice::Save) {
             save();
             return;
         }
-        if (a == ui::Answer::Cancel)
+        if (c == PendingChoice::Stay)
             return;
     }
     Cancel = true;
-    hideWindow();
-}
-
-void FrmUserAdmin::hideWindow()
-{
-    closingByProgram_ = true;
-    if (isVisible())
-        done(Cancel ? QDialog::Rejected : QDialog::Accepted);
-    closingByProgram_ = false;
-}
-
-void FrmUserAdmin::closeEvent(QCloseEvent* e)
-{
-    if (closingByProgram_) {
-        e->accept();
-        return;
-    }
-    e->ignore();
-    exit();
-}
-
-void FrmUserAdmin::reject()
-{
-    if (closingByProgram_)
-        QDialog::reject();
-    else
-        exit();
-}
-
-void FrmUserAdmin::resizeEvent(QResizeEvent* e)
-{
-    QDialog::resizeEvent(e);
+    hideWindow(false);
 }
 
 void FrmUserAdmin::popupVerb(const QString& verb)
@@ -651,7 +619,7 @@ void FrmUserAdmin::showModal()
 
 // --- the filter window ------------------------------------------------------------------------
 
-FrmUserFilter::FrmUserFilter(QWidget* parent) : QDialog(parent)
+FrmUserFilter::FrmUserFilter(QWidget* parent) : GuardedDialog(parent)
 {
     setObjectName(QStringLiteral("frmUserFilter"));
     setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint);
@@ -785,29 +753,22 @@ void FrmUserFilter::ok()
         }
         Cancel = false;
     }
-    closingByProgram_ = true;
-    if (isVisible())
-        done(Cancel ? QDialog::Rejected : QDialog::Accepted);
-    closingByProgram_ = false;
+    hideWindow(!Cancel);
 }
 
 void FrmUserFilter::cancel()
 {
     if (ChangesMade) {
-        const ui::Answer a = ui::MsgBox(QStringLiteral("Do you want to save your changes?"), ui::Buttons::YesNoCancel,
-                                        ui::Icon::None, QStringLiteral("Changes Pending"));
-        if (a == ui::Answer::Yes) {
+        const PendingChoice c = askChangesPending();
+        if (c == PendingChoice::Save) {
             ok();
             return;
         }
-        if (a == ui::Answer::Cancel)
+        if (c == PendingChoice::Stay)
             return;
     }
     Cancel = true;
-    closingByProgram_ = true;
-    if (isVisible())
-        done(QDialog::Rejected);
-    closingByProgram_ = false;
+    hideWindow(false);
 }
 
 void FrmUserFilter::rightClick(ui::ListRow* row)
@@ -831,24 +792,6 @@ void FrmUserFilter::doubleClick()
     ui::ListRow* row = lvSecData->currentRow() ? lvSecData->currentRow() : lvSecData->selectedRows().constFirst();
     UserAdmin_SecFlags_SetSelected(UserAdmin_SecFlags_Toggle(GridKind::Filter, row->text(2), true));
     ChangesMade = true;
-}
-
-void FrmUserFilter::closeEvent(QCloseEvent* e)
-{
-    if (closingByProgram_) {
-        e->accept();
-        return;
-    }
-    e->ignore();
-    cancel();
-}
-
-void FrmUserFilter::reject()
-{
-    if (closingByProgram_)
-        QDialog::reject();
-    else
-        cancel();
 }
 
 void FrmUserFilter::showModal()

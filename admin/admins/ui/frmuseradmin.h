@@ -3,6 +3,7 @@
 // work on the editor's working values (userEdit); the rules they apply live in useredit.h.
 
 #include "admin/admins/useredit.h"
+#include "admin/core/ui/guardeddialog.h"
 
 #include <QDialog>
 #include <QString>
@@ -27,7 +28,7 @@ class ListView;
 
 namespace qv::admin {
 
-class FrmUserAdmin : public QDialog {
+class FrmUserAdmin : public GuardedDialog {
 public:
     static constexpr int kWidthTwips = 7665;
     static constexpr int kHeightTwips = 5190;
@@ -100,9 +101,7 @@ public:
     void showModal();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
-    void resizeEvent(QResizeEvent* e) override;
+    void cancelCommand() override { exit(); }
 
 private:
     GridKind gridKind() const;
@@ -110,16 +109,14 @@ private:
     void showLabels(bool labels);
     void listOrigins();
     void listFilters();
-    void hideWindow();
     void popupVerb(const QString& verb);
 
     QString verb_;
     QMenu* lastPopup_ = nullptr;
     bool inGroupChange_ = false;
-    bool closingByProgram_ = false;
 };
 
-class FrmUserFilter : public QDialog {
+class FrmUserFilter : public GuardedDialog {
 public:
     static constexpr int kWidthTwips = 6225;
     static constexpr int kHeightTwips = 4425;
@@ -158,13 +155,11 @@ public:
     void showModal();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
+    void cancelCommand() override { cancel(); }
 
 private:
     bool mayEdit() const;
     QMenu* lastPopup_ = nullptr;
-    bool closingByProgram_ = false;
 };
 
 // Tests and scripted runs act on the windows instead of a modal loop; the driver must leave the

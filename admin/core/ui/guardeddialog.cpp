@@ -1,0 +1,45 @@
+#include "admin/core/ui/guardeddialog.h"
+
+#include "platform/ui/prompt.h"
+
+#include <QCloseEvent>
+
+namespace qv::admin {
+
+void GuardedDialog::hideWindow(bool accepted)
+{
+    closingByProgram_ = true;
+    if (isVisible())
+        done(accepted ? QDialog::Accepted : QDialog::Rejected);
+    closingByProgram_ = false;
+}
+
+void GuardedDialog::closeEvent(QCloseEvent* e)
+{
+    if (closingByProgram_) {
+        e->accept();
+        return;
+    }
+    e->ignore();
+    cancelCommand();
+}
+
+void GuardedDialog::reject()
+{
+    if (closingByProgram_)
+        QDialog::reject();
+    else
+        cancelCommand();
+}
+
+PendingChoice askChangesPending()
+{
+    switch (ui::MsgBox(QStringLiteral("Do you want to save your changes?"), ui::Buttons::YesNoCancel, ui::Icon::None,
+                       QStringLiteral("Changes Pending"))) {
+    case ui::Answer::Yes: return PendingChoice::Save;
+    case ui::Answer::No: return PendingChoice::Discard;
+    default: return PendingChoice::Stay;
+    }
+}
+
+} // namespace qv::admin
