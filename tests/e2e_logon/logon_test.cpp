@@ -199,7 +199,11 @@ TEST_F(LogOn, ExpiredPasswordForcesTheChangeUntilTheServerAcceptsIt)
     EXPECT_EQ(change.at(1).text, QStringLiteral("Your password has been changed."));
     EXPECT_EQ(currentServer->serverAdminPassword, QStringLiteral("N3wPass"));
     EXPECT_TRUE(currentServer->serverAuthenticated);
-    EXPECT_EQ(countOf(sim.requests(), QStringLiteral("A8~19~X~")), 2);
+    // Two changes reached the server (a datagram sent again while its reply was late is one).
+    int changes = 0;
+    for (const QStringList& line : sim.journal(QStringLiteral("ADMIN")))
+        changes += line.value(1) == QLatin1String("X") ? 1 : 0;
+    EXPECT_EQ(changes, 2);
 }
 
 TEST_F(LogOn, DecliningTheExpiredPasswordChangeEndsWithoutLogOn)
