@@ -1,6 +1,7 @@
 // The editor's rules: rights grids, group choice, connection filters and origin addresses.
 
 #include "admin/admins/useredit.h"
+#include "admin/devices/devicegroups.h"
 #include "admin/core/rights.h"
 
 #include "tests/admin_models/support.h"
@@ -236,6 +237,49 @@ TEST_F(Editor, StoresAnotherUsersInformation)
     EXPECT_EQ(s.editUserDescription, QString());
     UserAdmin_StoreEditUserInfo(s, QStringLiteral("bob"), fields, 139);
     EXPECT_EQ(s.editUserDescription, QStringLiteral("n/a"));
+}
+
+} // namespace
+
+namespace {
+
+// The device groups the filter window offers, read from devices.xml.
+TEST_F(Editor, DeviceGroupDescriptionsForFilters)
+{
+    struct Case {
+        const char* what;
+        QByteArray xml;
+        bool read;
+        QStringList descriptions;
+        int boxes;
+    } cases[] = {
+        {"empty root", "<devices/>", true, {"Default Device Group"}, 0},
+        {"groups in order, the default kept where it stands",
+         "<devices><device lowrange=\"10.0.0.1\" highrange=\"10.0.0.9\"><description>Dock Doors</description></device>"
+         "<device lowrange=\"\" highrange=\"\"><description>Default Device Group</description></device>"
+         "<device lowrange=\"10.0.1.1\" highrange=\"10.0.1.9\"><description>Cold Store</description></device></devices>",
+         true, {"Dock Doors", "Default Device Group", "Cold Store"}, 0},
+        {"a repeated description and a default name with a range are skipped",
+         "<devices><device lowrange=\"1.1.1.1\" highrange=\"1.1.1.2\"><description>Dock</description></device>"
+         "<device lowrange=\"1.1.1.3\" highrange=\"1.1.1.4\"><description> DOCK </description></device>"
+         "<device lowrange=\"1.1.1.5\" highrange=\"1.1.1.6\"><description>default device group</description></device></devices>",
+         true, {"Dock", "Default Device Group"}, 0},
+        {"not XML", "<devices><device>", true, {"Default Device Group"}, 1},
+        {"a device without its range ends the reading",
+         "<devices><device lowrange=\"1.1.1.1\" highrange=\"1.1.1.2\"><description>Dock</description></device>"
+         "<device><description>Broken</description></device></devices>",
+         false, {"Dock"}, 1},
+    };
+    for (const Case& c : cases) {
+        prompts->p.calls.clear();
+        colDevices groups;
+        EXPECT_EQ(Devices_Read(writeFile("devices.xml", c.xml), groups), c.read) << c.what;
+        QStringList got;
+        for (const auto& d : groups)
+            got << d->Description;
+        EXPECT_EQ(got, c.descriptions) << c.what;
+        EXPECT_EQ(prompts->p.calls.size(), c.boxes) << c.what;
+    }
 }
 
 } // namespace

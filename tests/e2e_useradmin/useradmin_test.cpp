@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QRadioButton>
 
 using namespace qv::admin;
 using qv::ui::Answer;
@@ -170,6 +171,51 @@ TEST_F(UserAdmin, GroupChoiceSendsGroupRightsAndTheLastAddressGoesAsAnEmptyField
     EXPECT_FALSE(userEntry(usersXml(), QStringLiteral("clerk")).contains(QStringLiteral("<origin")));
 }
 
+TEST_F(UserAdmin, FiltersAddedAndEditedInTheEditorGoInTheirNewOrder)
+{
+    ASSERT_TRUE(start());
+    UserAdmin_Users_ListProcess();
+    ASSERT_TRUE(select(QStringLiteral("clerk")));
+    int filterShows = 0;
+    setUserFilterDriver([&](FrmUserFilter& f) {
+        if (++filterShows == 1) {
+            EXPECT_EQ(f.windowTitle(), QStringLiteral("Add Connection Filter for 'clerk'"));
+            EXPECT_EQ(f.lbDeviceGroup->count(), 3);   // the server's device groups
+            f.chooseType(1);
+            f.tLowRange->setText(QStringLiteral("010.0.0.30"));
+            f.tHighRange->setText(QStringLiteral("10.0.0.40"));
+            f.lvSecData->setCurrentRow(f.lvSecData->row(QStringLiteral("ITEM3")));
+        } else {
+            EXPECT_EQ(f.lbDeviceGroup->currentText(), QStringLiteral("Dock Doors"));
+            EXPECT_FALSE(f.obFilterType[0]->isEnabled());
+            f.lvSecData->setCurrentRow(f.lvSecData->row(QStringLiteral("ITEM4")));
+        }
+        f.UserAdmin_SecFlags_SetSelected(u'Y');
+        f.ChangesMade = true;
+        f.ok();
+    });
+    setUserAdminDriver([&](FrmUserAdmin& w) {
+        w.viewConnectionFilters();
+        w.connectionsNew();
+        w.lvSecData->setCurrentRow(w.lvSecData->row(QStringLiteral("CONNECTION-GDock Doors")));
+        w.connectionsEdit();
+        QStringList shownRows;
+        for (qv::ui::ListRow* r : w.lvSecData->rows())
+            shownRows << r->text(0) + u'|' + r->text(1);
+        EXPECT_EQ(shownRows, (QStringList{QStringLiteral("IP Range|10.0.0.1-10.0.0.20"), QStringLiteral("IP Range|10.0.0.30-10.0.0.40"),
+                                          QStringLiteral("Device Group|Dock Doors")}));
+        w.save();
+    });
+    UserAdmin_User_Edit();
+    EXPECT_EQ(filterShows, 2);
+    const QStringList j = sent(u'J');
+    ASSERT_EQ(j.size(), 3);
+    EXPECT_EQ(fields(j[1]).mid(1, 2), (QStringList{QStringLiteral("I"), QStringLiteral("10.0.0.30-10.0.0.40")}));
+    EXPECT_EQ(fields(j[1]).value(3).at(3), u'Y');
+    EXPECT_EQ(fields(j[2]).value(2), QStringLiteral("Dock Doors"));
+    EXPECT_EQ(fields(j[2]).value(3).mid(3, 2), QStringLiteral("YY"));
+}
+
 TEST_F(UserAdmin, EditingOneselfSaysWhenItTakesEffect)
 {
     ASSERT_TRUE(start());
@@ -224,6 +270,17 @@ TEST_F(UserAdmin, StatusDeleteAndGroups)
     EXPECT_EQ(rights.count(u'Y'), 1);
     EXPECT_EQ(rights.at(73), u'Y');
     EXPECT_EQ(shown(QStringLiteral("Update Group")), QStringList{QStringLiteral("The 'Night' group has been updated.")});
+
+    // A group the server does not list opens no editor.
+    window->mainList()->addRow(QStringLiteral("GROUP-Ghost"), QStringLiteral("Ghost"));
+    ASSERT_TRUE(select(QStringLiteral("Ghost")));
+    bool opened = false;
+    setUserAdminDriver([&](FrmUserAdmin& w) {
+        opened = true;
+        w.exit();
+    });
+    UserAdmin_Group_Edit();
+    EXPECT_FALSE(opened);
 
     ASSERT_TRUE(select(QStringLiteral("Night")));
     prompts().answers = {Answer::Yes};
