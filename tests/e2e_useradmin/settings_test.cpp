@@ -202,4 +202,41 @@ TEST_F(Settings, AdministrationSettingEditsUploadAndTheNextChangeFollowsThem)
     }
 }
 
+TEST_F(Settings, YesNoSettingsUploadEvenUnchangedButNotOnCancel)
+{
+    ASSERT_TRUE(start({}, 149));
+    UserAdmin_Settings_ListLoad(true);
+    const struct {
+        const char* row;
+        Answer answer;
+        int puts;
+        const char* stored;
+    } steps[] = {
+        {"Require Digit in Password", Answer::Cancel, 0, "pw_digits=\"N\""},
+        {"Require Digit in Password", Answer::No, 1, "pw_digits=\"N\""},   // already not required: uploaded still
+        {"Action to take for Failed Log On", Answer::No, 2, "fail_action=\"none\""},
+    };
+    for (const auto& st : steps) {
+        ASSERT_TRUE(select(QString::fromLatin1(st.row))) << st.row;
+        prompts().answers = {st.answer};
+        UserAdmin_Setting_Edit();
+        EXPECT_EQ(puts(), st.puts) << st.row;
+        if (st.puts > 0)
+            EXPECT_TRUE(sim->readStored(QStringLiteral("kvradmin.xml"), st.puts).contains(st.stored)) << st.row;
+    }
+    EXPECT_TRUE(rows().contains(QStringLiteral("Action to take for Failed Log On|Take No Action")));
+}
+
+TEST_F(Settings, WithoutTheEditRightOkSavesNothing)
+{
+    ASSERT_TRUE(start({}, 149, QStringLiteral("clerk"), QStringLiteral("clerk1")));
+    setSettingsDialogDriver([](FrmSettings& d) {
+        EXPECT_FALSE(d.tLogSize->isEnabled());
+        d.OKButton_Click();
+    });
+    Settings_Configure();
+    EXPECT_EQ(shown(QStringLiteral("Not Authorized")), QStringList{QStringLiteral("You are not authorized to save changes.")});
+    EXPECT_EQ(puts(), 0);
+}
+
 } // namespace
