@@ -197,6 +197,9 @@ TEST_F(Settings, AdministrationSettingEditsUploadAndTheNextChangeFollowsThem)
         EXPECT_EQ(UserAdmin_ChangePassword(serverLink(), *currentServer, QStringLiteral("clerk"), QStringLiteral("abc123")),
                   build <= 148);
         EXPECT_EQ(sim->requests().contains(QStringLiteral("A8~20~")), build > 148);
+        // The password went to the server and nowhere else.
+        EXPECT_FALSE(auditLog().contains(QStringLiteral("abc123")));
+        EXPECT_FALSE(sim->journalBytes().contains("abc123"));
         TearDown();
         SetUp();
     }

@@ -407,7 +407,8 @@ void FrmUserAdmin::rightClick(ui::ListRow* row)
         popYes->setVisible(true);
         popNo->setVisible(true);
         if (selected == 1) {
-            const QString setting = lvSecData->selectedRows().constFirst()->text(user ? 2 : 2);
+            // Column 2 holds the choice: "Setting" in the user view, "Value" in the group view.
+            const QString setting = lvSecData->selectedRows().constFirst()->text(2);
             if (user && setting == QLatin1String("*GROUP"))
                 popGroup->setVisible(false);
             else if (setting == QLatin1String("*YES"))

@@ -189,12 +189,11 @@ void UserAdmin_Groups_ListProcess(bool showInList)
         if (showInList)
             UserAdmin_Groups_ListSetup();
         GroupEntries groups;
-        const bool listed = UserAdmin_Groups_Fetch(serverLink(), server(), groups);
+        const bool listed = UserAdmin_Groups_Fetch(serverLink(), server(), groups);   // empty unless listed
         if (!showInList) {
-            if (listed) {
-                userEdit.groupNames = groups.names;
-                userEdit.groupFlagsList = groups.flags;
-            }
+            // Emptied by every fetch, also one that fails.
+            userEdit.groupNames = groups.names;
+            userEdit.groupFlagsList = groups.flags;
             return;
         }
         ui::ListView* list = mainList();
