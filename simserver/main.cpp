@@ -2,7 +2,6 @@
 //           [--silent] [--delay-ms D] [--journal FILE] [--bad-signature] [--no-a9]
 //           [--key-table T] [--legacy-alphabet A] [--heap-script FILE] [--heap-length L]
 //           [--heap-drop FROM,COUNT] [--heap-stray N,KIND] [--refuse-put NAME[:K]]... [--cut-get NAME]...
-//           [--refuse LETTERS] [--mute LETTERS]
 //           [--refuse LETTERS[:K]] [--mute LETTERS[:K]]
 //           [--handler ADDRESS] [--reply-from ADDRESS] [--no-register] [--session-gone]
 //           [--sync-ms MS] [--first-sq N] [--loss P] [--dup P] [--reorder P] [--seed S]

@@ -1,11 +1,7 @@
 #pragma once
-// Entry points of the subsystems not built yet (live sessions, server configuration, administrator
-// management, telnet hosts, the screen designer, tiles and
-// Entry points of the subsystems not built yet (live sessions, server configuration, keyboard maps, telnet hosts, recognition screens, the screen designer, tiles and
-// Entry points of the subsystems not built yet (live sessions, keyboard maps, telnet hosts,
-// recognition screens, the screen designer, tiles and
-// tap spots, device groups and client settings, client provisioning, logs, usage tracking and
-// analytics) that the main window's tree and deferred commands open.
+// Entry points of the subsystems not built yet (live sessions, telnet hosts, the screen designer,
+// tiles and tap spots, device groups and client settings, client provisioning, logs, usage
+// tracking and analytics) that the main window's tree and deferred commands open.
 //
 // Each subsystem replaces its entry points here with the real ones, same name and signature,
 // when it is built; until then an entry point only notes that it was called (name and arguments)
