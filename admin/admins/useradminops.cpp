@@ -23,26 +23,35 @@ struct OpTexts {
     const char* timeoutText;
     const char* title;
     const char* unexpected;   // the critical message of an answer other than "~0~1~"
+    const char* audit = nullptr;     // the audit line, "%1" the id or name as given
+    const char* success = nullptr;   // the information message, "%1" the id or name as given
 };
 
 const OpTexts kCreateUser{"UserAdmin_User_CreateProcess", "Create User Request Ended with an Error: ",
                           "Create User Request has timed out: ", "Create User",
-                          "The Create User request could not be completed due to an unexpected error."};
+                          "The Create User request could not be completed due to an unexpected error.",
+                          "UserAdmin_User_CreateProcess: Creating User ID '%1'.",
+                          "The user '%1' has been created with a temporary password of '%1'.\r\n\r\nThe user "
+                          "currently has no authority. Edit the user to grant authority."};
 const OpTexts kDeleteUser{"UserAdmin_User_DeleteProcess", "Delete User Request Ended with an Error: ",
                           "Delete User Request has timed out: ", "Delete User",
-                          "The Delete User request could not be completed due to an unexpected error."};
+                          "The Delete User request could not be completed due to an unexpected error.",
+                          "UserAdmin_User_DeleteProcess: Deleting User ID '%1'.", "The user '%1' has been deleted."};
 const OpTexts kUpdateUser{"UserAdmin_UpdateUserInfo", "Update User Info Ended with an Error: ",
                           "Update User Info request has timed out: ", "Update User Info",
                           "The User Info could not be updated due to an unexpected error."};
 const OpTexts kDeleteGroup{"UserAdmin_Group_DeleteProcess", "Delete Group Request Ended with an Error: ",
                            "Delete Group Request has timed out: ", "Delete Group",
-                           "The Delete Group request could not be completed due to an unexpected error."};
+                           "The Delete Group request could not be completed due to an unexpected error.",
+                           "UserAdmin_Group_DeleteProcess: Deleting Group ID '%1'.", "The '%1' group has been deleted."};
 const OpTexts kCreateGroup{"UserAdmin_Group_CreateProcess", "Create Group Request Ended with an Error: ",
                            "Create Group Request has timed out: ", "Create Group",
-                           "The Create Group request could not be completed due to an unexpected error."};
+                           "The Create Group request could not be completed due to an unexpected error.",
+                           "UserAdmin_Group_CreateProcess: Creating Group ID '%1'.", "The '%1' group has been created."};
 const OpTexts kUpdateGroup{"UserAdmin_Group_UpdateProcess", "Update Group Ended with an Error: ",
                            "Update Group request has timed out: ", "Update Group",
-                           "The Group could not be updated due to an unexpected error."};
+                           "The Group could not be updated due to an unexpected error.",
+                           "UserAdmin_Group_UpdateProcess: Updating Group ID '%1'.", "The '%1' group has been updated."};
 const OpTexts kStatus{"UserAdmin_ChangeUserStatus", "Change User Status Ended with an Error: ",
                       "Change User Status request has timed out: ", "Change User Status",
                       "The User Status could not be changed due to an unexpected error."};
@@ -145,59 +154,38 @@ void inform(const QString& text, const QString& title)
     ui::MsgBox(text, ui::Buttons::OK, ui::Icon::Information, title);
 }
 
+// C, D, N, H, U: audit line and success message name the id or group as the caller gave it.
+bool namedOperation(ServerLink& link, clsServer& server, const OpTexts& op, const QString& name, const QString& text)
+{
+    return simpleOperation(link, server, op, q(op.audit).arg(name), text,
+                           [&] { inform(q(op.success).arg(name), q(op.title)); });
+}
+
 } // namespace
 
 bool UserAdmin_User_CreateProcess(ServerLink& link, clsServer& server, const QString& userId)
 {
-    return simpleOperation(link, server, kCreateUser,
-                           QStringLiteral("UserAdmin_User_CreateProcess: Creating User ID '") + userId + QStringLiteral("'."),
-                           UserAdmin_IdRequest(QLatin1Char('C'), userId), [&] {
-                               inform(QStringLiteral("The user '") + userId
-                                          + QStringLiteral("' has been created with a temporary password of '") + userId
-                                          + QStringLiteral("'.\r\n\r\nThe user currently has no authority. Edit the user "
-                                                           "to grant authority."),
-                                      q(kCreateUser.title));
-                           });
+    return namedOperation(link, server, kCreateUser, userId, UserAdmin_IdRequest(QLatin1Char('C'), userId));
 }
 
 bool UserAdmin_User_DeleteProcess(ServerLink& link, clsServer& server, const QString& userId)
 {
-    return simpleOperation(link, server, kDeleteUser,
-                           QStringLiteral("UserAdmin_User_DeleteProcess: Deleting User ID '") + userId + QStringLiteral("'."),
-                           UserAdmin_IdRequest(QLatin1Char('D'), userId), [&] {
-                               inform(QStringLiteral("The user '") + userId + QStringLiteral("' has been deleted."),
-                                      q(kDeleteUser.title));
-                           });
+    return namedOperation(link, server, kDeleteUser, userId, UserAdmin_IdRequest(QLatin1Char('D'), userId));
 }
 
 bool UserAdmin_Group_CreateProcess(ServerLink& link, clsServer& server, const QString& name)
 {
-    return simpleOperation(link, server, kCreateGroup,
-                           QStringLiteral("UserAdmin_Group_CreateProcess: Creating Group ID '") + name + QStringLiteral("'."),
-                           UserAdmin_IdRequest(QLatin1Char('N'), name), [&] {
-                               inform(QStringLiteral("The '") + name + QStringLiteral("' group has been created."),
-                                      q(kCreateGroup.title));
-                           });
+    return namedOperation(link, server, kCreateGroup, name, UserAdmin_IdRequest(QLatin1Char('N'), name));
 }
 
 bool UserAdmin_Group_DeleteProcess(ServerLink& link, clsServer& server, const QString& name)
 {
-    return simpleOperation(link, server, kDeleteGroup,
-                           QStringLiteral("UserAdmin_Group_DeleteProcess: Deleting Group ID '") + name + QStringLiteral("'."),
-                           UserAdmin_IdRequest(QLatin1Char('H'), name), [&] {
-                               inform(QStringLiteral("The '") + name + QStringLiteral("' group has been deleted."),
-                                      q(kDeleteGroup.title));
-                           });
+    return namedOperation(link, server, kDeleteGroup, name, UserAdmin_IdRequest(QLatin1Char('H'), name));
 }
 
 bool UserAdmin_Group_UpdateProcess(ServerLink& link, clsServer& server, const QString& name, const QString& flags)
 {
-    return simpleOperation(link, server, kUpdateGroup,
-                           QStringLiteral("UserAdmin_Group_UpdateProcess: Updating Group ID '") + name + QStringLiteral("'."),
-                           UserAdmin_GroupUpdateRequest(name, flags), [&] {
-                               inform(QStringLiteral("The '") + name + QStringLiteral("' group has been updated."),
-                                      q(kUpdateGroup.title));
-                           });
+    return namedOperation(link, server, kUpdateGroup, name, UserAdmin_GroupUpdateRequest(name, flags));
 }
 
 bool UserAdmin_ChangeUserStatus(ServerLink& link, clsServer& server, const QString& userId, const QString& statusWord)

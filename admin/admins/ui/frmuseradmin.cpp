@@ -309,32 +309,30 @@ void FrmUserAdmin::viewUserInformation()
     UserAdmin_SecFlags_ListLoad();
 }
 
-void FrmUserAdmin::viewOriginIPs()
+bool FrmUserAdmin::leaveForListView(const char* mode, const char* title)
 {
-    if (adminMode == QLatin1String("origin_ips"))
-        return;
+    if (adminMode == QLatin1String(mode))
+        return false;
     if (adminMode == QLatin1String("user_information"))
         userEdit.editUserFlags = UserAdmin_SecFlags_Collect();
-    frUserInfo->setTitle(QStringLiteral("Allowed Origin IPs"));
-    adminMode = QStringLiteral("origin_ips");
+    frUserInfo->setTitle(QString::fromLatin1(title));
+    adminMode = QString::fromLatin1(mode);
     lblUserGroup->setText(userEdit.editUserGroup);
     lblUserDescription->setText(txtUserDescription->text());
     showLabels(true);
-    listOrigins();
+    return true;
+}
+
+void FrmUserAdmin::viewOriginIPs()
+{
+    if (leaveForListView("origin_ips", "Allowed Origin IPs"))
+        listOrigins();
 }
 
 void FrmUserAdmin::viewConnectionFilters()
 {
-    if (adminMode == QLatin1String("connection_filters"))
-        return;
-    if (adminMode == QLatin1String("user_information"))
-        userEdit.editUserFlags = UserAdmin_SecFlags_Collect();
-    frUserInfo->setTitle(QStringLiteral("Connection Filters"));
-    adminMode = QStringLiteral("connection_filters");
-    lblUserGroup->setText(userEdit.editUserGroup);
-    lblUserDescription->setText(txtUserDescription->text());
-    showLabels(true);
-    listFilters();
+    if (leaveForListView("connection_filters", "Connection Filters"))
+        listFilters();
 }
 
 void FrmUserAdmin::listOrigins()

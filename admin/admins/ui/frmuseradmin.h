@@ -107,6 +107,9 @@ private:
     GridKind gridKind() const;
     bool mayEdit() const;
     void showLabels(bool labels);
+    // Leaves the current view for the address or filter list (the rights read back first when
+    // leaving the user information); false when that view is shown already.
+    bool leaveForListView(const char* mode, const char* title);
     void listOrigins();
     void listFilters();
     void popupVerb(const QString& verb);
