@@ -459,15 +459,8 @@ void FrmSettings::OKButton_Click()
 
 void FrmSettings::CancelButton_Click()
 {
-    if (ChangesMade) {
-        const PendingChoice c = askChangesPending();
-        if (c == PendingChoice::Save) {
-            OKButton_Click();
-            return;
-        }
-        if (c == PendingChoice::Stay)
-            return;
-    }
+    if (!closeWithoutSaving(ChangesMade != 0, [this] { OKButton_Click(); }))
+        return;
     hideWith(true);
 }
 
@@ -536,15 +529,8 @@ void FrmNATMaint::cmdOK_Click()
 
 void FrmNATMaint::cmdCancel_Click()
 {
-    if (ChangesMade) {
-        const PendingChoice c = askChangesPending();
-        if (c == PendingChoice::Save) {
-            cmdOK_Click();
-            return;
-        }
-        if (c == PendingChoice::Stay)
-            return;
-    }
+    if (!closeWithoutSaving(ChangesMade, [this] { cmdOK_Click(); }))
+        return;
     Cancel = true;
     hideWindow(false);
 }

@@ -457,15 +457,8 @@ void FrmUserAdmin::save()
 
 void FrmUserAdmin::exit()
 {
-    if (ChangesMade) {
-        const PendingChoice c = askChangesPending();
-        if (c == PendingChoice::Save) {
-            save();
-            return;
-        }
-        if (c == PendingChoice::Stay)
-            return;
-    }
+    if (!closeWithoutSaving(ChangesMade, [this] { save(); }))
+        return;
     Cancel = true;
     hideWindow(false);
 }
@@ -757,15 +750,8 @@ void FrmUserFilter::ok()
 
 void FrmUserFilter::cancel()
 {
-    if (ChangesMade) {
-        const PendingChoice c = askChangesPending();
-        if (c == PendingChoice::Save) {
-            ok();
-            return;
-        }
-        if (c == PendingChoice::Stay)
-            return;
-    }
+    if (!closeWithoutSaving(ChangesMade, [this] { ok(); }))
+        return;
     Cancel = true;
     hideWindow(false);
 }

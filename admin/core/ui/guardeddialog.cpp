@@ -42,4 +42,16 @@ PendingChoice askChangesPending()
     }
 }
 
+bool closeWithoutSaving(bool changesPending, const std::function<void()>& save)
+{
+    if (!changesPending)
+        return true;
+    switch (askChangesPending()) {
+    case PendingChoice::Save: save(); return false;
+    case PendingChoice::Stay: return false;
+    case PendingChoice::Discard: return true;
+    }
+    return false;
+}
+
 } // namespace qv::admin

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 namespace qv::admin {
 
 class GuardedDialog : public QDialog {
@@ -26,5 +28,8 @@ private:
 enum class PendingChoice { Save, Discard, Stay };
 // "Do you want to save your changes?" (Yes, No, Cancel; title "Changes Pending").
 PendingChoice askChangesPending();
+// The cancel of a window: with changes pending asks; Yes runs save (which closes or not), Cancel
+// keeps the window. True when the window is to close without saving.
+bool closeWithoutSaving(bool changesPending, const std::function<void()>& save);
 
 } // namespace qv::admin
