@@ -62,6 +62,13 @@ int main(int argc, char** argv)
     const QCommandLineOption refuseLetters({QStringLiteral("refuse")}, QStringLiteral("Answer these user-administration letters with an error (only the first K of each)"), QStringLiteral("LETTERS[:K]"));
     const QCommandLineOption muteLetters({QStringLiteral("mute")}, QStringLiteral("Leave these user-administration letters without a reply (only the first K of each)"), QStringLiteral("LETTERS[:K]"));
     p.addOptions({refuseLetters, muteLetters});
+    const QCommandLineOption generate({QStringLiteral("generate-sessions")}, QStringLiteral("Serve N generated live sessions instead of sessions.xml"), QStringLiteral("N"));
+    const QCommandLineOption recordLength({QStringLiteral("record-length")}, QStringLiteral("Cut session records to 155, 236, 312 or 325 characters"), QStringLiteral("L"), QStringLiteral("325"));
+    const QCommandLineOption listStall({QStringLiteral("list-stall")}, QStringLiteral("Leave a list's socket open and silent after K responses"), QStringLiteral("K"), QStringLiteral("0"));
+    const QCommandLineOption closeEarly({QStringLiteral("close-early")}, QStringLiteral("Close device-file transfers before \"XFER COMPLETE:\""));
+    const QCommandLineOption repeat08({QStringLiteral("repeat-08")}, QStringLiteral("Answer every 08 with the first session record"));
+    const QCommandLineOption upSecondsOpt({QStringLiteral("up-seconds")}, QStringLiteral("Report this fixed up time, in seconds"), QStringLiteral("S"), QStringLiteral("-1"));
+    p.addOptions({generate, recordLength, listStall, closeEarly, repeat08, upSecondsOpt});
     p.addOptions({port, data, bind, build, serial, drop, silent, delay, journal, badSig, noA9, keyTable, alphabet,
                   heapScript, heapLength, heapDrop, heapStray, refusePut, cutGet,
                   handler, replyFrom, noRegister, sessionGone, syncMs, firstSq, loss, dup, reorder, seed, script});
@@ -173,6 +180,21 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "simserver: %s\n", qPrintable(error));
             return 2;
         }
+    }
+
+    {
+        bool okGen = true, okLen = true, okStall = true, okUp = true;
+        o.generateSessions = p.isSet(generate) ? p.value(generate).toInt(&okGen) : -1;
+        o.recordLength = p.value(recordLength).toInt(&okLen);
+        o.listStall = p.value(listStall).toInt(&okStall);
+        o.upSeconds = p.value(upSecondsOpt).toLongLong(&okUp);
+        if (!okGen || !okLen || !okStall || !okUp || !simserver::isRecordLength(o.recordLength) || o.listStall < 0
+            || o.upSeconds < -1 || (p.isSet(generate) && o.generateSessions < 0)) {
+            std::fprintf(stderr, "simserver: bad --generate-sessions, --record-length, --list-stall or --up-seconds\n");
+            return 2;
+        }
+        o.closeEarly = p.isSet(closeEarly);
+        o.repeat08 = p.isSet(repeat08);
     }
 
     simserver::SimServer server(o);

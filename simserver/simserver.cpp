@@ -6,6 +6,7 @@
 #include "simserver/scrambler.h"
 #include "simserver/transfers.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkDatagram>
@@ -104,6 +105,10 @@ bool SimServer::start(QString* error)
         *error = QStringLiteral("kvradmin.xml ") + settingsError;
         return false;
     }
+    if (m_opt.generateSessions >= 0)
+        m_live.generate(m_opt.generateSessions);
+    else if (!m_live.load(m_data.filePath(QStringLiteral("sessions.xml")), error))
+        return false;
     if (!m_udp->bind(m_opt.bindAddress, m_opt.port)) {
         *error = m_udp->errorString();
         return false;
@@ -153,8 +158,14 @@ void SimServer::onDatagram()
             continue;
         }
         const auto* h = reinterpret_cast<const unsigned char*>(bytes.constData());
-        const QString session = m_sessions->handle(text, quint16(h[2] | h[3] << 8), d.senderAddress(),
-                                                   quint16(d.senderPort()));
+        // The status and monitor requests of a listed session are the administrator's; those of
+        // the console clients' own sessions go to the hub.
+        const QList<QByteArray> head = text.split('~');
+        const bool listed = head.size() > 2 && head.at(0) == "A8" && (head.at(1) == "05" || head.at(1) == "09")
+                            && m_live.find(QString::fromLatin1(head.at(2))) != nullptr;
+        const QString session = listed ? QString()
+                                       : m_sessions->handle(text, quint16(h[2] | h[3] << 8), d.senderAddress(),
+                                                            quint16(d.senderPort()));
         if (!session.isEmpty()) {
             m_journal.datagram(source, session, text);
             continue;
@@ -199,9 +210,9 @@ QByteArray SimServer::handle(const QByteArray& text, const QHostAddress& from, c
     const QString host = from.toString();
     const QByteArray code = f.at(1);
     if (code == "06") {
-        const qint64 up = m_up.elapsed() / 1000;
+        const qint64 up = upSeconds();
         m_reportedUp.insert(host, up);
-        return statsReplyText(up, m_opt.build, m_opt.serial, 0, m_opt.build >= kUserAdminBuild);
+        return statsReplyText(up, m_opt.build, m_opt.serial, m_live.count(), m_opt.build >= kUserAdminBuild);
     }
     if (code == "1D") {
         const QByteArray reply = heapReplyText(m_heap.next());
@@ -245,12 +256,16 @@ QByteArray SimServer::handle(const QByteArray& text, const QHostAddress& from, c
         reload(source);
         return {};
     }
-    return {};
+    bool handled = false;
+    const QByteArray answer = liveSessions(code, f, source, &handled);
+    return handled ? answer : QByteArray();
 }
 
 bool SimServer::isServedFile(const QString& name) const
 {
-    if (!isSafeFileName(name) || name.compare(QLatin1String("users.xml"), Qt::CaseInsensitive) == 0)
+    if (!isSafeFileName(name) || name.compare(QLatin1String("users.xml"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("sessions.xml"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("devices"), Qt::CaseInsensitive) == 0)
         return false;
     if (m_opt.journalPath.isEmpty())
         return true;
@@ -379,6 +394,138 @@ QByteArray SimServer::startAnswer(const QByteArray& packet, const QString& reque
         it = it.value().isNull() ? m_answers.erase(it) : std::next(it);
     m_answers.insert(dedupeKey, t);
     return "A9~0B~" + qv::wire::port5(t->port()).toLatin1() + '~';
+}
+
+QByteArray SimServer::startList(const QList<QByteArray>& packets, const QString& request)
+{
+    auto* t = new ListTransfer(*this, packets, request, m_opt.listStall);
+    if (!t->listen()) {
+        delete t;
+        return "A9~0B~00000~";
+    }
+    return "A9~0B~" + qv::wire::port5(t->port()).toLatin1() + '~';
+}
+
+// --- live sessions ----------------------------------------------------------------------------
+
+void SimServer::sessionEvent(const QString& source, const QStringList& fields)
+{
+    m_journal.event(QStringLiteral("LIVE"), source, fields);
+}
+
+QByteArray SimServer::liveSessions(const QByteArray& code, const QList<QByteArray>& f, const QString& source,
+                                   bool* handled)
+{
+    *handled = true;
+    const auto field = [&](int i) { return i < f.size() ? QString::fromLatin1(f.at(i)) : QString(); };
+    const int len = m_opt.recordLength;
+    if (code == "08") {
+        const LiveSession* next = m_opt.repeat08 ? (m_live.count() ? &m_live.all().first() : nullptr)
+                                                 : m_live.after(field(2));
+        return next ? LiveSessions::record("A9~08~", *next, len) : LiveSessions::blankRecord("A9~08~", len);
+    }
+    if (code == "05") {
+        const bool known = m_live.find(field(2)) != nullptr;
+        return "A9~05~" + field(2).leftJustified(5, QLatin1Char(' '), true).toLatin1() + '~' + (known ? "Y" : "N") + '~';
+    }
+    if (code == "0A") {
+        const LiveSession* s = m_live.find(field(2));
+        return s ? LiveSessions::record("A9~0A~", *s, len) : LiveSessions::blankRecord("A9~0A~", len);
+    }
+    if (code == "1A") {
+        const LiveSession* s = m_live.find(field(2));
+        if (!s)
+            return "A9~1A~~";
+        QByteArray t = "A9~1A~";
+        for (const QString& v : s->userVariables)
+            t += v.toLatin1() + '~';
+        return t;
+    }
+    if (code == "15")
+        return "A9~15~" + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+    if (code == "16") {
+        // "A8~16~I~" + target + "~" + source + "~00000~00000~"
+        LiveSession* target = m_live.find(field(3));
+        const LiveSession* from = m_live.find(field(4));
+        QString result = QStringLiteral("N");
+        if (target && from)
+            result = from->transferResult.left(1).leftJustified(1, QLatin1Char(' '));
+        const bool moved = target && from && !QStringLiteral("NSK ").contains(result);
+        if (moved)
+            m_live.remove(field(3));
+        sessionEvent(source, {QStringLiteral("16"), field(4), field(3), QStringLiteral("result=") + result,
+                              moved ? QStringLiteral("removed") : QStringLiteral("kept")});
+        return "A9~16~" + result.toLatin1();
+    }
+    if (code == "02") {
+        const bool removed = m_live.remove(field(2));
+        sessionEvent(source, {QStringLiteral("02"), field(2), removed ? QStringLiteral("removed") : QStringLiteral("unknown")});
+        return {};
+    }
+    if (code == "03" || code == "1B" || code == "04") {
+        // 03: code, id; 04 and 1B: id, text (the text may hold "~").
+        const bool command = code == "03";
+        const QString id = command ? field(3) : field(2);
+        const QString text = command ? field(2) : QString::fromLatin1(f.mid(3).join('~'));
+        sessionEvent(source, {QString::fromLatin1(code), id, text,
+                              m_live.find(id) ? QStringLiteral("known") : QStringLiteral("unknown")});
+        return {};
+    }
+    if (code == "09") {
+        LiveSession* s = m_live.find(field(2));
+        const bool on = field(4).trimmed() != QLatin1String("00000") && !field(4).trimmed().isEmpty();
+        if (s)
+            s->isMonitored = on ? QStringLiteral("Y") : QStringLiteral("N");
+        sessionEvent(source, {QStringLiteral("09"), field(2), on ? QStringLiteral("monitored=Y") : QStringLiteral("monitored=N"),
+                              s ? QStringLiteral("known") : QStringLiteral("unknown")});
+        return {};
+    }
+    if (code == "07") {
+        sessionEvent(source, {QStringLiteral("07"), field(2), QStringLiteral("up=%1").arg(upSeconds() * 1000)});
+        m_opt.silent = true;
+        return {};
+    }
+    if (code == "0C") {
+        // "A8~0C~" + sid + "~DG~" + base (8) + "~" + extension (3) + "~" + address + "~" + port + "~"
+        const LiveSession* s = m_live.find(field(2));
+        const QString name = field(4).trimmed() + QLatin1Char('.') + field(5).trimmed();
+        if (!s || field(3) != QLatin1String("DG") || !isSafeFileName(name) || !isSafeFileName(s->sessionID.trimmed())) {
+            sessionEvent(source, {QStringLiteral("0C"), field(2), name, QStringLiteral("unknown")});
+            return "A9~0B~00000~";
+        }
+        sessionEvent(source, {QStringLiteral("0C"), field(2), name, QStringLiteral("known")});
+        auto* t = GetTransfer::deviceFile(*this, QStringLiteral("devices/") + s->sessionID.trimmed() + QLatin1Char('/') + name,
+                                          QString::fromLatin1(f.join('~')));
+        if (!t->listen()) {
+            delete t;
+            return "A9~0B~00000~";
+        }
+        return "A9~0B~" + qv::wire::port5(t->port()).toLatin1() + '~';
+    }
+    if (code == "0F") {
+        // "A8~0F~" + sid + "~" + press-any-key + "~" + clear + "~" + length + "~" + command + "~"
+        const QString command = QString::fromLatin1(f.mid(6).join('~'));
+        sessionEvent(source, {QStringLiteral("0F"), field(2), field(3), field(4), field(5), command.chopped(command.endsWith(QLatin1Char('~')) ? 1 : 0),
+                              m_live.find(field(2)) ? QStringLiteral("known") : QStringLiteral("unknown")});
+        return {};
+    }
+    if (code == "12" || code == "13" || code == "14") {
+        const QString kind = field(2).left(1);
+        QList<QByteArray> packets;
+        if (code == "12") {
+            for (const QString& n : m_live.groups(kind))
+                packets << "A9~12~" + n.toLatin1() + '~';
+        } else if (code == "13") {
+            for (const QString& n : m_live.subnets(kind, field(3)))
+                packets << "A9~13~" + n.toLatin1() + '~';
+        } else {
+            for (const LiveSession* s : m_live.matching(kind, field(3), field(4)))
+                packets << LiveSessions::record("A9~14~", *s, len);
+        }
+        return startList(packets, QString::fromLatin1(f.join('~')));
+    }
+    *handled = false;
+    return {};
 }
 
 // --- log-on -----------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "simserver/heap.h"
 #include "simserver/journal.h"
+#include "simserver/livesessions.h"
 #include "simserver/sessions.h"
 #include "simserver/settings.h"
 #include "simserver/users.h"
@@ -66,6 +67,13 @@ struct Options {
     // still to treat so, or -1 for all.
     QHash<QChar, int> refuseLetters;
     QHash<QChar, int> muteLetters;
+    // Live sessions the administrator lists: sessions.xml, or this many generated (-1: the file).
+    int generateSessions = -1;
+    int recordLength = kFullRecordLength; // session records cut to 155, 236, 312 or 325
+    int listStall = 0;         // session and group lists stop (socket left open) after K responses
+    bool closeEarly = false;   // device-file transfers close before "XFER COMPLETE:"
+    bool repeat08 = false;     // every 08 gets the first record again
+    qint64 upSeconds = -1;     // a fixed up time in seconds (-1: the time since start)
 };
 
 // The password date of a user set to expire.
@@ -105,6 +113,11 @@ private:
     QByteArray startFileGet(const QString& name, const QString& request);
     QByteArray startFilePut(const QString& name, const QString& request);
     QByteArray startAnswer(const QByteArray& packet, const QString& request, const QString& dedupeKey);
+    QByteArray startList(const QList<QByteArray>& packets, const QString& request);
+    // Requests on the live sessions; an empty text for those without reply.
+    QByteArray liveSessions(const QByteArray& code, const QList<QByteArray>& f, const QString& source, bool* handled);
+    void sessionEvent(const QString& source, const QStringList& fields);
+    qint64 upSeconds() const { return m_opt.upSeconds >= 0 ? m_opt.upSeconds : m_up.elapsed() / 1000; }
     void sendReply(const QHostAddress& to, quint16 port, QByteArray text);
     void sendDatagram(const QHostAddress& to, quint16 port, const QByteArray& datagram);
     // A safe name that is not one of the server's own files (its user store, its journal).
@@ -138,6 +151,7 @@ private:
     int m_reloads = 0;
     int m_heapRequests = 0;
     HeapFigures m_heap;
+    LiveSessions m_live;
     UserStore m_users;
     ServerSettings m_settings;
     QHash<QString, QString> m_loggedOn;      // host address -> user id
@@ -150,6 +164,7 @@ private:
     friend class PutTransfer;
     friend class AnswerTransfer;
     friend class ManifestPutTransfer;
+    friend class ListTransfer;
 };
 
 } // namespace simserver

@@ -67,6 +67,13 @@ GetTransfer::GetTransfer(SimServer& server, const QString& path, bool served, co
     connect(&m_ackTimer, &QTimer::timeout, this, [this] { end(QStringLiteral("ack-timeout"), m_pos); });
 }
 
+GetTransfer* GetTransfer::deviceFile(SimServer& server, const QString& path, const QString& request)
+{
+    auto* t = new GetTransfer(server, server.m_data.filePath(path), true, request);
+    t->m_device = true;
+    return t;
+}
+
 void GetTransfer::started()
 {
     QFile f(m_path);
@@ -143,6 +150,13 @@ void GetTransfer::finish()
     if (m_server.m_opt.badFileCrc)
         crc ^= 0x00010001u;
     m_socket->write("A9~0B~FILE CRC:" + qv::wire::crcToSignedDecimal(crc).toLatin1() + '~');
+    if (m_device && m_server.m_opt.closeEarly) {
+        // The fault: the channel ends before the completion is said.
+        m_result = QStringLiteral("closed-early");
+        m_socket->flush();
+        m_socket->disconnectFromHost();
+        return;
+    }
     m_socket->write("A9~0B~XFER COMPLETE: 0~");
     // The administrator closes on "XFER COMPLETE:"; close from here too when it does not.
     QTimer::singleShot(5000, this, [this] {
@@ -351,6 +365,57 @@ void AnswerTransfer::disconnected()
 {
     m_acks += int(m_socket->readAll().count('\r'));
     end(m_acks > 0 ? QStringLiteral("complete") : QStringLiteral("closed-early"), m_text.size());
+}
+
+// --- a list, one response per acknowledgement --------------------------------------------------
+
+ListTransfer::ListTransfer(SimServer& server, QList<QByteArray> packets, const QString& request, int stallAfter)
+    : TransferBase(server, request), m_packets(std::move(packets)), m_stallAfter(stallAfter)
+{
+    m_ackTimer.setSingleShot(true);
+    connect(&m_ackTimer, &QTimer::timeout, this, [this] { end(QStringLiteral("ack-timeout"), m_bytes); });
+}
+
+void ListTransfer::started()
+{
+    sendNext();
+}
+
+void ListTransfer::sendNext()
+{
+    if (m_stallAfter > 0 && m_next >= m_stallAfter) {
+        // Stalled: the socket stays open and silent until the administrator gives up.
+        m_ackTimer.stop();
+        connect(&m_ackTimer, &QTimer::timeout, this, [this] { end(QStringLiteral("stalled"), m_bytes); });
+        m_ackTimer.start(m_server.m_opt.ackTimeoutMs);
+        return;
+    }
+    if (m_next >= m_packets.size()) {
+        m_ackTimer.stop();
+        m_socket->disconnectFromHost();
+        return;
+    }
+    const QByteArray& p = m_packets.at(m_next++);
+    m_bytes += p.size();
+    m_socket->write(p);
+    m_ackTimer.start(m_server.m_opt.ackTimeoutMs);
+}
+
+void ListTransfer::readyRead()
+{
+    const int crs = int(m_socket->readAll().count('\r'));
+    for (int i = 0; i < crs; ++i) {
+        ++m_acks;
+        sendNext();
+    }
+}
+
+void ListTransfer::disconnected()
+{
+    m_acks += int(m_socket->readAll().count('\r'));
+    const bool all = m_next >= m_packets.size() && m_acks >= m_packets.size();
+    end(all ? QStringLiteral("complete") : QStringLiteral("closed-early"), m_bytes,
+        QStringLiteral("responses=%1").arg(m_next));
 }
 
 } // namespace simserver

@@ -9,8 +9,11 @@
 //                   the CRC-32 verification on a second; stored only when the CRC matches
 //   AnswerTransfer  one tagged response text ("A9~18~...", "A9~19~...") for the log-on and
 //                   user-administration requests
+//   ListTransfer    tagged responses one at a time ("A9~12~", "A9~13~", "A9~14~"), each sent after
+//                   the CR of the one before; closes after the last CR
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QSaveFile>
@@ -54,6 +57,8 @@ class GetTransfer : public TransferBase {
 public:
     // path: the file sent; served false: the name was refused ("OPEN ERROR").
     GetTransfer(SimServer& server, const QString& path, bool served, const QString& request);
+    // A device file of a live session (--close-early applies to it).
+    static GetTransfer* deviceFile(SimServer& server, const QString& path, const QString& request);
 
 private:
     void started() override;
@@ -64,6 +69,7 @@ private:
 
     QString m_path;
     bool m_served = true;
+    bool m_device = false;
     QString m_result;
     QTimer m_ackTimer;
     QByteArray m_data;
@@ -129,6 +135,24 @@ private:
     void disconnected() override;
 
     QByteArray m_text;
+    QTimer m_ackTimer;
+};
+
+class ListTransfer : public TransferBase {
+public:
+    // stallAfter > 0: after that many responses nothing more is sent and the socket stays open.
+    ListTransfer(SimServer& server, QList<QByteArray> packets, const QString& request, int stallAfter);
+
+private:
+    void started() override;
+    void readyRead() override;
+    void disconnected() override;
+    void sendNext();
+
+    QList<QByteArray> m_packets;
+    qsizetype m_next = 0;
+    qint64 m_bytes = 0;
+    int m_stallAfter = 0;
     QTimer m_ackTimer;
 };
 

@@ -264,16 +264,6 @@ bool UserAdmin_Connections_LoadProcess(ServerLink& link, clsServer& server, cons
     return UserAdmin_Connections_LoadInto(link, server, userId, server.serverUserConnectionFilters);
 }
 
-bool Connections_QueryStats(ServerLink& link, clsServer& server)
-{
-    if (commsBusy)
-        return false;
-    hourglass(true);
-    const bool answered = link.Request(server, wire::Req_ServerStats());
-    hourglass(false);
-    return answered;
-}
-
 void LogOn_ApplyStats(clsServer& server)
 {
     const ServerStatsReply& r = serverStatsReply;

@@ -74,8 +74,6 @@ bool UserAdmin_Connections_LoadProcess(ServerLink& link, clsServer& server, cons
 // Gives the server's message of a "~0~ERROR:" response in error.
 class colFilters;
 void UserAdmin_ParseConnectionFilters(const QString& response, colFilters& filters, QString* error = nullptr);
-// The statistics request ("A8~06~") with the up time, build and serial into the reply store.
-bool Connections_QueryStats(ServerLink& link, clsServer& server);
 // Copies the last statistics reply into server as the status query does.
 void LogOn_ApplyStats(clsServer& server);
 // The legacy log-on exchange: true when a reply came (its access mode is then in accessModeReply).

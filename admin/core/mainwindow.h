@@ -34,6 +34,10 @@ public:
     virtual void setManageCaption(const QString& text) = 0;
     // The header panels that fit currentView (Admin_ShowViewHeader).
     virtual void showViewHeader() = 0;
+    // The connections header: the row count label and the caption of what the list shows (a
+    // window without that header ignores them).
+    virtual void setConnectionsCount(const QString& text) { Q_UNUSED(text); }
+    virtual void setConnectionsType(const QString& text) { Q_UNUSED(text); }
 
     // Status bar panels 1..6; repaintStatusBar shows the texts at once, inside a blocking wait.
     virtual void setStatusText(int panel1, const QString& text) = 0;

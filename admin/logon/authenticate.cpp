@@ -12,6 +12,7 @@
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/request.h"
 #include "admin/serverlink/ui/serverviews.h"
+#include "admin/sessions/queries.h"
 #include "common/serverversions.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/prompt.h"

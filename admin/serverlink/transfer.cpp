@@ -263,7 +263,9 @@ DownloadResult ServerLink::receive(const clsServer& server, QIODevice* out)
     setProgress(0, 0);
     beginTransferConnection(server);
     const bool inTime = waitTransferEnd(transTimeoutMs());
-    if (!transferFailed && inTime)
+    // A response that arrived whole before the channel went silent is kept: a list that times out
+    // still shows what came.
+    if (!transferFailed)
         applyPendingResponse();
     closeTransferSocket();
     m_output = nullptr;

@@ -73,77 +73,7 @@ void setFeatureCallObserver(std::function<void(const FeatureCall&)> o)
 }
 
 // --- live sessions of the current server --------------------------------------------------------
-void Connections_DisplayAll() { noteFeatureCall(QStringLiteral("Connections_DisplayAll")); }
-void Connections_Group_ListSetup() { noteFeatureCall(QStringLiteral("Connections_Group_ListSetup")); }
-void Connections_Group_ListLoad(ui::ListView* list)
-{
-    noteFeatureCall(QStringLiteral("Connections_Group_ListLoad"), {list ? list->objectName() : QString()});
-}
-bool Connections_ByGroup(const QString& kind)
-{
-    noteFeatureCall(QStringLiteral("Connections_ByGroup"), {kind});
-    return false;
-}
-void Connections_Details() { noteFeatureCall(QStringLiteral("Connections_Details")); }
-void Connections_Terminate() { noteFeatureCall(QStringLiteral("Connections_Terminate")); }
-void Connections_DeviceFileView(const QString& baseName, const QString& extension, const QString& title)
-{
-    noteFeatureCall(QStringLiteral("Connections_DeviceFileView"), {baseName, extension, title});
-}
-void Connections_DeviceFileEdit(const QString& baseName, const QString& extension, const QString& title)
-{
-    noteFeatureCall(QStringLiteral("Connections_DeviceFileEdit"), {baseName, extension, title});
-}
-void Connections_ViewLog(const QString& logPrefix, const QString& title)
-{
-    noteFeatureCall(QStringLiteral("Connections_ViewLog"), {logPrefix, title});
-}
-void Connections_ExportMap() { noteFeatureCall(QStringLiteral("Connections_ExportMap")); }
-void Connections_SendDeviceCommand(const QString& code, const QString& description)
-{
-    noteFeatureCall(QStringLiteral("Connections_SendDeviceCommand"), {code, description});
-}
-void Connections_SendAdminMsg() { noteFeatureCall(QStringLiteral("Connections_SendAdminMsg")); }
-void Connections_SendMnemonic() { noteFeatureCall(QStringLiteral("Connections_SendMnemonic")); }
-void Connections_MonitorStart() { noteFeatureCall(QStringLiteral("Connections_MonitorStart")); }
-void Connections_ShareSession() { noteFeatureCall(QStringLiteral("Connections_ShareSession")); }
-void Connections_TakeControl() { noteFeatureCall(QStringLiteral("Connections_TakeControl")); }
-void Connections_ExecuteRemoteProgram() { noteFeatureCall(QStringLiteral("Connections_ExecuteRemoteProgram")); }
-void Connections_TransferSession() { noteFeatureCall(QStringLiteral("Connections_TransferSession")); }
-void Connections_LaunchMobi() { noteFeatureCall(QStringLiteral("Connections_LaunchMobi")); }
-bool Connections_TerminateServer()
-{
-    noteFeatureCall(QStringLiteral("Connections_TerminateServer"));
-    return false;
-}
 
-bool Connections_ByGroupSubnetSessions(const QString& kind, const QString& name, const QString& address)
-{
-    noteFeatureCall(QStringLiteral("Connections_ByGroupSubnetSessions"), {kind, name, address});
-    return answer("Connections_ByGroupSubnetSessions", false);
-}
-bool Connections_ByGroupSubnets(const QString& kind, const QString& name)
-{
-    noteFeatureCall(QStringLiteral("Connections_ByGroupSubnets"), {kind, name});
-    return answer("Connections_ByGroupSubnets", false);
-}
-bool Connections_Collect_Reliable()
-{
-    noteFeatureCall(QStringLiteral("Connections_Collect_Reliable"));
-    return answer("Connections_Collect_Reliable", false);
-}
-void Connections_ListLoad() { noteFeatureCall(QStringLiteral("Connections_ListLoad")); }
-void Connections_ListPrint() { noteFeatureCall(QStringLiteral("Connections_ListPrint")); }
-void Connections_ListExport() { noteFeatureCall(QStringLiteral("Connections_ListExport")); }
-void Connections_ProcessMenu(QMenu* sessionMenu)
-{
-    noteFeatureCall(QStringLiteral("Connections_ProcessMenu"), {sessionMenu ? sessionMenu->objectName() : QString()});
-}
-bool Connection_IsAwake(const std::shared_ptr<clsServer>& server, const clsConnection& session)
-{
-    noteFeatureCall(QStringLiteral("Connection_IsAwake"), {server ? server->serverIP : QString(), session.sessionID});
-    return answer("Connection_IsAwake", true);
-}
 
 // --- administrator management (admin/admins/ui/useradminviews.h) ---------------------------------
 void UserAdmin_ChangeExpiredPassword(const QString& userId)
@@ -295,6 +225,26 @@ void Logging_Show(const std::shared_ptr<clsServer>& server, const QString& folde
 {
     noteFeatureCall(QStringLiteral("Logging_Show"),
                     {server ? server->serverIP : QString(), folder, fileName, title, sessionId, extra});
+}
+void Logging_FileEdit(const QString& folder, const QString& fileName, const QString& title, const QString& sessionId)
+{
+    noteFeatureCall(QStringLiteral("Logging_FileEdit"), {folder, fileName, title, sessionId});
+}
+bool Reliable_Receive(const std::shared_ptr<clsServer>& server, const QString& sessionId, const QString& localFile,
+                      const QString& remotePath)
+{
+    noteFeatureCall(QStringLiteral("Reliable_Receive"), {server ? server->serverIP : QString(), sessionId, localFile, remotePath});
+    return answer("Reliable_Receive", false);
+}
+bool ScreenReco_ScreenMap_Add(const QString& name)
+{
+    noteFeatureCall(QStringLiteral("ScreenReco_ScreenMap_Add"), {name});
+    return answer("ScreenReco_ScreenMap_Add", false);
+}
+bool ScreenReco_ScreenMap_Exists(const QString& name)
+{
+    noteFeatureCall(QStringLiteral("ScreenReco_ScreenMap_Exists"), {name});
+    return answer("ScreenReco_ScreenMap_Exists", false);
 }
 bool LogFileDelete(const std::shared_ptr<clsServer>& server, const QString& logName)
 {

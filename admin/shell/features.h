@@ -10,6 +10,9 @@
 #include "admin/keyboards/ui/keyboardcommands.h"
 #include "admin/admins/ui/useradminviews.h"
 #include "admin/settings/frmsettings.h"
+#include "admin/sessions/ui/frmconnectiondetails.h"
+#include "admin/sessions/ui/sessionfiles.h"
+#include "admin/sessions/ui/sessionviews.h"
 
 #include <QList>
 #include <QString>
@@ -48,42 +51,7 @@ void setFeatureAnswer(const QString& name, bool answer);
 void clearFeatureAnswers();
 
 // --- live sessions of the current server --------------------------------------------------------
-void Connections_DisplayAll();
-void Connections_Group_ListSetup();
-void Connections_Group_ListLoad(ui::ListView* list);
-// kind "S" subnets, "T" device types, "G" device groups; true when the list arrived.
-bool Connections_ByGroup(const QString& kind);
-void Connections_Details();
-void Connections_Terminate();
-void Connections_DeviceFileView(const QString& baseName, const QString& extension, const QString& title);
-void Connections_DeviceFileEdit(const QString& baseName, const QString& extension, const QString& title);
-void Connections_ViewLog(const QString& logPrefix, const QString& title);
-void Connections_ExportMap();
-void Connections_SendDeviceCommand(const QString& code, const QString& description);
-void Connections_SendAdminMsg();
-void Connections_SendMnemonic();
-void Connections_MonitorStart();
-void Connections_ShareSession();
-void Connections_TakeControl();
-void Connections_ExecuteRemoteProgram();
-void Connections_TransferSession();
-void Connections_LaunchMobi();
-// True when the stop request was sent.
-bool Connections_TerminateServer();
-// Sessions of one group, subnet or device (kind "S", "T", "G", "U" or "A" for all); true when
-// the list arrived.
-bool Connections_ByGroupSubnetSessions(const QString& kind, const QString& name, const QString& address);
-// Subnets of one device type ("T") or device group ("G").
-bool Connections_ByGroupSubnets(const QString& kind, const QString& name);
-// The whole session list of a server before build 129, then its display.
-bool Connections_Collect_Reliable();
-void Connections_ListLoad();
-void Connections_ListPrint();
-void Connections_ListExport();
-// Sets which entries of the session menu the selected sessions get and shows it at the pointer.
-void Connections_ProcessMenu(QMenu* sessionMenu);
-// True when a command may go to the session's device (asks when it was last seen asleep).
-bool Connection_IsAwake(const std::shared_ptr<clsServer>& server, const clsConnection& session);
+// Lists, refresh, export, terminate and device commands: admin/sessions/ui/sessionviews.h.
 
 // --- server configuration: Settings_Configure in admin/settings/frmsettings.h --------------------
 
@@ -101,6 +69,11 @@ void HostGroups_Delete();
 // --- screen designer and screen maps ----------------------------------------------------------
 // editable: the administrator may change maps (RIGHT_HOSTS_EDIT); else the manager only shows them.
 QString ScreenReco_ScreenMaps_Browse(bool manage, const QString& mapName, qint16 check, bool editable);
+// Adds the captured screen (screenmap.xml of the device-file folder) as a new screen map; true
+// when added.
+bool ScreenReco_ScreenMap_Add(const QString& name);
+// Whether the loaded screen maps hold a map of that name.
+bool ScreenReco_ScreenMap_Exists(const QString& name);
 
 // --- tiles and tap spots ----------------------------------------------------------------------
 // A tile collection as the shell hands it on; the tiles feature gives it its content.
@@ -157,6 +130,10 @@ void Marrowset_Profile_Edit();
 void Marrowset_Profile_Delete();
 void Reliable_SendFile();
 void Reliable_ReceiveFile();
+// Receives a file named by path from a session's device over the reliable channel into localFile;
+// true when it arrived.
+bool Reliable_Receive(const std::shared_ptr<clsServer>& server, const QString& sessionId, const QString& localFile,
+                      const QString& remotePath);
 void Deployment_Import();
 void Deployment_Remove();
 // Writes deploy.xml with deploymentMaxTransfers and uploads it.
@@ -196,6 +173,8 @@ bool LogFileGet(const std::shared_ptr<clsServer>& server, QString& logName, cons
 // Shows a fetched log in the log viewer.
 void Logging_Show(const std::shared_ptr<clsServer>& server, const QString& folder, const QString& fileName,
                   const QString& title, const QString& sessionId, const QString& extra);
+// Opens a fetched device file in the file editor, which sends it back to the device.
+void Logging_FileEdit(const QString& folder, const QString& fileName, const QString& title, const QString& sessionId);
 // Asks the server to delete one of its logs; true when it did.
 bool LogFileDelete(const std::shared_ptr<clsServer>& server, const QString& logName);
 void Logging_ZIP_Server_Logs(QWidget* owner, const std::shared_ptr<clsServer>& server);

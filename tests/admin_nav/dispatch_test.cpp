@@ -12,11 +12,13 @@
 #include "admin/serverlink/request.h"
 #include "admin/serverlink/ui/serverviews.h"
 #include "admin/keyboards/keymaps.h"
+#include "admin/sessions/ui/frmadminmsg.h"
 #include "admin/shell/dispatch.h"
 #include "admin/shell/ui/frmadmin.h"
 #include "platform/ui/listview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -29,6 +31,15 @@ struct Case {
     const char* view;
     const char* verb;
     QList<FeatureCall> calls;
+    // Commands that are built: the confirmation they show for two selected sessions (declined).
+    const char* confirmTitle = nullptr;
+    const char* confirmStart = nullptr;
+    // Commands that open the message dialog first: its mode (the dialog is cancelled).
+    const char* dialog = nullptr;
+    // Commands that open a window of their own: its caption.
+    const char* window = nullptr;
+    // Built commands that do nothing for two selected sessions.
+    bool quiet = false;
 };
 
 const QList<Case>& cases()
@@ -77,43 +88,43 @@ const QList<Case>& cases()
         {"session", "ViewTraffic", {call("UsageTracking_ViewLog", {"QuorvantisSocket", "Socket Log"})}},
         {"tracked_devices", "UsageTrackingClientSetting", {call("UsageTracking_ClientSetting", {"DEV42"})}},
         // The session list.
-        {"connections", "Details", {call("Connections_Details")}},
-        {"connections", "Terminate", {call("Connections_Terminate")}},
+        {"connections", "Details", {}, nullptr, nullptr, nullptr, "Connection Details for Session 00017"},
+        {"connections", "Terminate", {}, "Terminate Sessions", "You have requested to teminate 2 sessions."},
         {"connections", "SendFileReliable", {call("Reliable_SendFile")}},
         {"connections", "RecvFileReliable", {call("Reliable_ReceiveFile")}},
-        {"connections", "ViewLog", {call("Connections_DeviceFileView", {"quorvant", "log", "Client Log"})}},
-        {"connections", "ViewTamselAgent", {call("Connections_DeviceFileView", {"tamselagent", "log", "Tamsel Agent Log"})}},
-        {"connections", "ViewRadio", {call("Connections_DeviceFileView", {"pkt", "ini", "Radio Config"})}},
-        {"connections", "ViewNet", {call("Connections_DeviceFileView", {"net", "cfg", "Network Config"})}},
-        {"connections", "ViewDevice", {call("Connections_DeviceFileView", {"quorvant", "ini", "Client INI File"})}},
-        {"connections", "ViewFile", {call("Connections_DeviceFileView", {"", "", "Remote File"})}},
-        {"connections", "EditINI", {call("Connections_DeviceFileEdit", {"quorvant", "ini", "Client INI File"})}},
-        {"connections", "ViewSession", {call("Connections_ViewLog", {"QuorvantisSession", "Session Log"})}},
-        {"connections", "ViewZARNSession", {call("Connections_ViewLog", {"QuorvantisZARN", "ZARN Session Log"})}},
-        {"connections", "ViewVTACLSession", {call("Connections_ViewLog", {"QuorvantisVT", "VT-VELMORA Session Log"})}},
-        {"connections", "ViewProtocol", {call("Connections_ViewLog", {"QuorvantisHandler", "Handler Log"})}},
-        {"connections", "ViewTraffic", {call("Connections_ViewLog", {"QuorvantisSocket", "Socket Log"})}},
-        {"connections", "ViewDump", {call("Connections_ViewLog", {"QuorvantisScreenDump", "Session Screen Dump"})}},
-        {"connections", "ExportMap", {call("Connections_ExportMap")}},
+        {"connections", "ViewLog", {}, "The Device is not awake", "The last time that we checked, the device at IP"},
+        {"connections", "ViewTamselAgent", {}, "The Device is not awake", "The last time that we checked, the device at IP"},
+        {"connections", "ViewRadio", {}, "The Device is not awake", "The last time that we checked, the device at IP"},
+        {"connections", "ViewNet", {}, "The Device is not awake", "The last time that we checked, the device at IP"},
+        {"connections", "ViewDevice", {}, "The Device is not awake", "The last time that we checked, the device at IP"},
+        {"connections", "ViewFile", {}, "The Device is not awake", "The last time that we checked, the device at IP"},
+        {"connections", "EditINI", {}, "The Device is not awake", "The last time that we checked, the device at IP"},
+        {"connections", "ViewSession", {call("LogFileGet", {"127.0.0.1", "QuorvantisSession._017.log", ""})}},
+        {"connections", "ViewZARNSession", {call("LogFileGet", {"127.0.0.1", "QuorvantisZARN._017.log", ""})}},
+        {"connections", "ViewVTACLSession", {call("LogFileGet", {"127.0.0.1", "QuorvantisVT._017.log", ""})}},
+        {"connections", "ViewProtocol", {call("LogFileGet", {"127.0.0.1", "QuorvantisHandler._017.log", ""})}},
+        {"connections", "ViewTraffic", {call("LogFileGet", {"127.0.0.1", "QuorvantisSocket._017.log", ""})}},
+        {"connections", "ViewDump", {call("LogFileGet", {"127.0.0.1", "QuorvantisScreenDump.00017", ""})}},
+        {"connections", "ExportMap", {}, "Export Map", "You can use the Export Map option only while one session"},
         {"connections", "ViewUsage", {call("UsageTracking_ListProcess", {"by_uniqueid", "", ""})}},
-        {"connections", "ClearLog", {call("Connections_SendDeviceCommand", {"04", "clear the client log file"})}},
-        {"connections", "ResendSettings", {call("Connections_SendDeviceCommand", {"08", "resend all client settings"})}},
-        {"connections", "RestartClient", {call("Connections_SendDeviceCommand", {"02", "restart the client application"})}},
-        {"connections", "RebootDevice", {call("Connections_SendDeviceCommand", {"03", "reboot the device"})}},
-        {"connections", "DisableScan", {call("Connections_SendDeviceCommand", {"09", "disable the scanner laser"})}},
-        {"connections", "EnableScan", {call("Connections_SendDeviceCommand", {"10", "enable the scanner laser"})}},
-        {"connections", "SoftScan", {call("Connections_SendDeviceCommand", {"11", "trigger the soft scan"})}},
-        {"connections", "RadioStats", {call("Connections_SendDeviceCommand", {"06", "display the radio stats"})}},
-        {"connections", "EchoTest", {call("Connections_SendDeviceCommand", {"05", "run an echo test"})}},
-        {"connections", "Disconnect", {call("Connections_SendDeviceCommand", {"07", "disconnect the device"})}},
-        {"connections", "SendMessage", {call("Connections_SendAdminMsg")}},
-        {"connections", "SendMnemonic", {call("Connections_SendMnemonic")}},
-        {"connections", "Monitor", {call("Connections_MonitorStart")}},
-        {"connections", "Share", {call("Connections_ShareSession")}},
-        {"connections", "Control", {call("Connections_TakeControl")}},
-        {"connections", "ExecuteRemoteProgram", {call("Connections_ExecuteRemoteProgram")}},
-        {"connections", "Transfer", {call("Connections_TransferSession")}},
-        {"connections", "LaunchMobi", {call("Connections_LaunchMobi")}},
+        {"connections", "ClearLog", {}, "Send Multiple Commands", "You have requested to clear the client log file for 2 sessions."},
+        {"connections", "ResendSettings", {}, "Send Multiple Commands", "You have requested to resend all client settings for 2 sessions."},
+        {"connections", "RestartClient", {}, "Send Multiple Commands", "You have requested to restart the client application for 2 sessions."},
+        {"connections", "RebootDevice", {}, "Send Multiple Commands", "You have requested to reboot the device for 2 sessions."},
+        {"connections", "DisableScan", {}, "Send Multiple Commands", "You have requested to disable the scanner laser for 2 sessions."},
+        {"connections", "EnableScan", {}, "Send Multiple Commands", "You have requested to enable the scanner laser for 2 sessions."},
+        {"connections", "SoftScan", {}, "Send Multiple Commands", "You have requested to trigger the soft scan for 2 sessions."},
+        {"connections", "RadioStats", {}, "Send Multiple Commands", "You have requested to display the radio stats for 2 sessions."},
+        {"connections", "EchoTest", {}, "Send Multiple Commands", "You have requested to run an echo test for 2 sessions."},
+        {"connections", "Disconnect", {}, "Send Multiple Commands", "You have requested to disconnect the device for 2 sessions."},
+        {"connections", "SendMessage", {}, nullptr, nullptr, "Message"},
+        {"connections", "SendMnemonic", {}, nullptr, nullptr, "Mnemonic"},
+        {"connections", "Monitor", {}, "Quorvantis Administrator", "You have requested to monitor multiple (2) sessions."},
+        {"connections", "Share", {}, "Share Session", "You can use the Share Session option only while one session"},
+        {"connections", "Control", {}, "Take Control", "You can use the Take Control option only while one session"},
+        {"connections", "ExecuteRemoteProgram", {}, nullptr, nullptr, nullptr, nullptr, true},
+        {"connections", "Transfer", {}, "Transfer Session", "You can use the Transfer Session option only while one session"},
+        {"connections", "LaunchMobi", {}, nullptr, nullptr, nullptr, nullptr, true},
         // Verbs of no view (Config_Export, Config_Import) open their file dialogs: below.
         // Pairs the tables do not hold, and verbs in another case.
         {"alerts", "Add", {}},
@@ -137,16 +148,59 @@ TEST_F(Dispatch, EveryPairRunsItsCommandAndNothingElse)
     context.hasSelection = true;
     context.selectedText = QStringLiteral("00017");
     context.selectedColumn4 = QStringLiteral("DEV42");
+    // Two listed and selected sessions for the commands that are built.
+    colConnections& sessions = serverLink().currentConnections;
+    sessions.Clear();
+    window->lvAdmin->addColumn(QStringLiteral("Session ID"));
+    for (const char* id : {"00017", "00018"}) {
+        auto session = std::make_shared<clsConnection>();
+        session->sessionID = QString::fromLatin1(id);
+        session->logFileSuffix = QStringLiteral("_") + session->sessionID.right(3);
+        sessions.AddEntry(session, session->sessionID);
+        window->lvAdmin->addRow(session->sessionID + QStringLiteral("SESSION"), session->sessionID);
+    }
+    window->lvAdmin->setMultiSelect(true);
+    for (ui::ListRow* row : window->lvAdmin->rows())
+        window->lvAdmin->setRowSelected(row, true);
+    // The commands that ask about the session first ask a loopback peer, which knows it.
+    SessionPeer peer;
+    serverA->serverIP = QStringLiteral("127.0.0.1");
+    serverA->serverPort = QString::number(peer.socket.localPort());
+    QStringList dialogs;
+    setAdminMsgDialog([&](const AdminMsgPrompt& p) {
+        dialogs << (p.mode == AdminMsgMode::Message ? QStringLiteral("Message") : QStringLiteral("Mnemonic"));
+        return AdminMsgAnswer{};
+    });
     for (const Case& c : cases()) {
         featureCalls().clear();
         // The screen-map fetch before the map manager would wait for the unreachable server; a
         // busy link skips it at once.
         commsBusy = QByteArray(c.verb) == "ManageMaps";
+        prompts().calls.clear();
+        dialogs.clear();
+        prompts().answers = {ui::Answer::No};
         const bool found = Popup_Dispatch(QString::fromLatin1(c.view), QString::fromLatin1(c.verb), context);
         EXPECT_EQ(featureCalls(), c.calls) << c.view << " / " << c.verb;
-        EXPECT_EQ(found, !c.calls.isEmpty()) << c.view << " / " << c.verb;
+        EXPECT_EQ(found, !c.calls.isEmpty() || c.confirmTitle || c.dialog || c.window || c.quiet) << c.view << " / " << c.verb;
+        if (c.quiet)
+            EXPECT_TRUE(prompts().calls.isEmpty()) << c.verb;
+        QWidget* opened = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top != window && top->windowTitle().startsWith(QStringLiteral("Connection Details")))
+                opened = top;
+        EXPECT_EQ(opened ? opened->windowTitle() : QString(), QString::fromLatin1(c.window ? c.window : "")) << c.verb;
+        if (opened)
+            opened->close();
+        EXPECT_EQ(dialogs, c.dialog ? QStringList{QString::fromLatin1(c.dialog)} : QStringList()) << c.verb;
+        if (c.confirmTitle) {
+            ASSERT_EQ(prompts().calls.size(), 1) << c.view << " / " << c.verb;
+            EXPECT_EQ(prompts().calls[0].title, QString::fromLatin1(c.confirmTitle)) << c.verb;
+            EXPECT_TRUE(prompts().calls[0].text.startsWith(QString::fromLatin1(c.confirmStart))) << c.verb;
+        }
     }
     commsBusy = false;
+    setAdminMsgDialog({});
+    sessions.Clear();
 }
 
 // The keyboard-map view's verbs run the built commands: the windows they open, the mode they
@@ -311,11 +365,11 @@ TEST_F(Dispatch, TimerReadsTheSelectedRowOfTheMainList)
 TEST_F(Dispatch, FailureOfACommandShowsTheTimersErrorBox)
 {
     setFeatureCallObserver([](const FeatureCall& c) {
-        if (c.name == QLatin1String("Connections_Details"))
+        if (c.name == QLatin1String("Reliable_SendFile"))
             throw std::runtime_error("boom");
     });
     currentView = QStringLiteral("connections");
-    window->popupCommand(QStringLiteral("Details"));
+    window->popupCommand(QStringLiteral("SendFileReliable"));
     ASSERT_TRUE(waitForTimer(window));
     ASSERT_EQ(prompts().calls.size(), 1);
     EXPECT_EQ(prompts().calls[0].title, QStringLiteral("tmrPopup_Timer"));

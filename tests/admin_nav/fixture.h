@@ -7,7 +7,12 @@
 #include "platform/ui/prompt.h"
 #include "tests/support/printing.h"
 
+#include "common/wire/packet.h"
+
+#include <QNetworkDatagram>
+#include <QObject>
 #include <QString>
+#include <QUdpSocket>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -25,6 +30,34 @@ class clsServer;
 } // namespace qv::admin
 
 namespace qv::admin::test {
+
+// A server on loopback that notes each request and answers the session requests with nothing:
+// no transfer port for the lists, the end record for the walk, and every session alive.
+class SessionPeer : public QObject {
+public:
+    SessionPeer()
+    {
+        socket.bind(QHostAddress::LocalHost, 0);
+        connect(&socket, &QUdpSocket::readyRead, this, [this] {
+            while (socket.hasPendingDatagrams()) {
+                const QNetworkDatagram d = socket.receiveDatagram();
+                const QByteArray text = d.data().mid(wire::kHeaderSize);
+                requests << QString::fromLatin1(text);
+                QByteArray reply;
+                if (text.startsWith("A8~12~") || text.startsWith("A8~13~") || text.startsWith("A8~14~"))
+                    reply = "A9~0B~00000~";
+                else if (text.startsWith("A8~08~"))
+                    reply = "A9~08~" + QByteArray(319, ' ');
+                else if (text.startsWith("A8~05~"))
+                    reply = "A9~05~" + text.mid(6, 5) + "~Y~";
+                if (!reply.isEmpty())
+                    socket.writeDatagram(wire::WrapBytes(reply), d.senderAddress(), quint16(d.senderPort()));
+            }
+        });
+    }
+    QUdpSocket socket;
+    QStringList requests;
+};
 
 // Shorthand for an expected call.
 FeatureCall call(const char* name, QStringList args = {});

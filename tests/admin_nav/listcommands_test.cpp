@@ -42,6 +42,12 @@ protected:
         });
         setRightsCheck([this](int r) { return granted.contains(r); });
     }
+    // The current server becomes the loopback peer.
+    void usePeer()
+    {
+        serverA->serverIP = QStringLiteral("127.0.0.1");
+        serverA->serverPort = QString::number(peer.socket.localPort());
+    }
     void TearDown() override
     {
         setPopupMenuShower({});
@@ -83,18 +89,21 @@ protected:
 
     QStringList shown;
     QSet<int> granted;
+    SessionPeer peer;
 };
 
 TEST_F(ListCommands, RefreshByView)
 {
+    usePeer();
     struct Case {
         const char* view;
         QList<FeatureCall> calls;
+        const char* request = nullptr;   // the session request sent, up to the port
     };
     const QList<Case> cases = {
         {"alerts", {call("Alerts_Display")}},
-        {"groups_devicetype", {call("Connections_ByGroup", {"T"})}},
-        {"connections", {call("Connections_ByGroupSubnetSessions", {"A", "", ""})}},
+        {"groups_devicetype", {}, "A8~12~T~"},
+        {"connections", {}, "A8~14~A~"},
         {"statistics", {call("UsageTracking_ListProcess", {"", "", ""})}},
         {"marrowcall", {call("Marrowset_Configure", {"marrowcall"})}},
         {"tapspots", {}},
@@ -103,43 +112,54 @@ TEST_F(ListCommands, RefreshByView)
     activate();
     for (const Case& c : cases) {
         featureCalls().clear();
+        peer.requests.clear();
         currentView = QString::fromLatin1(c.view);
         QTest::keyClick(window, Qt::Key_F5);
         EXPECT_EQ(featureCalls(), c.calls) << c.view;
+        EXPECT_EQ(peer.requests.size(), c.request ? 1 : 0) << c.view;
+        if (c.request && !peer.requests.isEmpty())
+            EXPECT_TRUE(peer.requests.first().startsWith(QString::fromLatin1(c.request))) << c.view;
     }
 }
 
 TEST_F(ListCommands, SessionRefreshRepeatsTheTagOfSixtySixCharacters)
 {
+    usePeer();
     currentView = QStringLiteral("connections");
     const QString tag = QStringLiteral("G") + QStringLiteral("Dock doors").leftJustified(50) + QStringLiteral("10.1.2").leftJustified(15);
     ASSERT_EQ(tag.size(), 66);
     for (const QString& t : {tag, tag + QStringLiteral("x"), tag.left(65), QStringLiteral("T")}) {
-        featureCalls().clear();
+        peer.requests.clear();
         window->lvAdmin->setTag(t);
         popConnectionsRefresh_Click(*window);
         if (t.size() == 66)
-            EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Connections_ByGroupSubnetSessions", {"G", "Dock doors", "10.1.2"})}));
+            EXPECT_TRUE(peer.requests.value(0).startsWith(QStringLiteral("A8~14~G~") + QStringLiteral("Dock doors").leftJustified(50)
+                                                          + QStringLiteral("~10.1.2.        ~")))
+                << peer.requests.value(0).toStdString();
         else if (t == QLatin1String("T"))
-            EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Connections_ByGroup", {"T"})}));
+            EXPECT_TRUE(peer.requests.value(0).startsWith(QStringLiteral("A8~12~T~")));
         else
-            EXPECT_TRUE(featureCalls().isEmpty()) << t.size();
+            EXPECT_TRUE(peer.requests.isEmpty()) << t.size();
     }
+    EXPECT_TRUE(featureCalls().isEmpty());
 }
 
 TEST_F(ListCommands, DoubleClickAndEnterByView)
 {
+    usePeer();
     struct Case {
         const char* view;
         const char* key;
         QStringList row;
         QSet<int> rights;
         QList<FeatureCall> calls;
+        const char* request = nullptr;   // the session request sent, up to the port
+        const char* viewAfter = nullptr;
     };
     const QList<Case> cases = {
-        {"manage", "connections", {"Connections"}, {}, {call("Connections_Group_ListSetup"), call("Connections_Group_ListLoad", {"lvAdmin"})}},
-        {"groups", "by_devicetype1", {"Device Types"}, {}, {call("Connections_ByGroup", {"T"})}},
-        {"groups_subnet", "s", {"10.0.0"}, {}, {call("Connections_ByGroupSubnetSessions", {"S", "", "10.0.0"})}},
+        {"manage", "connections", {"Connections"}, {}, {}, nullptr, "groups"},
+        {"groups", "by_devicetype1", {"Device Types"}, {}, {}, "A8~12~T~"},
+        {"groups_subnet", "s", {"10.0.0"}, {}, {}, "A8~14~S~"},
         {"emulation_settings", "tap_spots", {"Tap Spots"}, {}, {call("Spots_Configure")}},
         {"hosts", "h", {"Main"}, {}, {}},
         {"hosts", "h", {"Main"}, {RIGHT_HOSTS_VIEW}, {call("HostGroups_Edit")}},
@@ -151,14 +171,27 @@ TEST_F(ListCommands, DoubleClickAndEnterByView)
         granted = c.rights;
         showRows(c.view, {{QString::fromLatin1(c.key), c.row}});
         featureCalls().clear();
+        peer.requests.clear();
         QTest::keyClick(window->lvAdmin, Qt::Key_Return);
         EXPECT_TRUE(featureCalls().isEmpty()) << c.view << ": Enter without a selection";
-        select(QString::fromLatin1(c.key));
-        QTest::keyClick(window->lvAdmin, Qt::Key_Return);
-        EXPECT_EQ(featureCalls(), c.calls) << c.view << " Enter";
-        featureCalls().clear();
-        lvAdmin_DblClick(*window);
-        EXPECT_EQ(featureCalls(), c.calls) << c.view << " double-click";
+        EXPECT_TRUE(peer.requests.isEmpty()) << c.view << ": Enter without a selection";
+        for (const bool enter : {true, false}) {
+            showRows(c.view, {{QString::fromLatin1(c.key), c.row}});
+            select(QString::fromLatin1(c.key));
+            featureCalls().clear();
+            peer.requests.clear();
+            if (enter)
+                QTest::keyClick(window->lvAdmin, Qt::Key_Return);
+            else
+                lvAdmin_DblClick(*window);
+            const char* how = enter ? " Enter" : " double-click";
+            EXPECT_EQ(featureCalls(), c.calls) << c.view << how;
+            EXPECT_EQ(peer.requests.size(), c.request ? 1 : 0) << c.view << how;
+            if (c.request && !peer.requests.isEmpty())
+                EXPECT_TRUE(peer.requests.first().startsWith(QString::fromLatin1(c.request))) << c.view << how;
+            if (c.viewAfter)
+                EXPECT_EQ(currentView, QString::fromLatin1(c.viewAfter)) << c.view << how;
+        }
     }
 }
 
@@ -236,13 +269,17 @@ TEST_F(ListCommands, RightClicksOpenTheMenuOfTheView)
     EXPECT_EQ(window->lvAdmin->selectedCount(), 1);
     EXPECT_EQ(action("popKeyboardCopy")->text(), QStringLiteral("&Copy"));
 
-    // The session list with a row hands its menu to the live-sessions feature.
+    // The session list hands its menu to the live-sessions feature: a row whose session is gone
+    // opens nothing, a listed session the session menu.
     shown.clear();
     showRows("connections", {{"00042", {"00042"}}});
-    featureCalls().clear();
     rightClickRow(QStringLiteral("00042"));
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Connections_ProcessMenu", {"popConnection"})}));
     EXPECT_TRUE(shown.isEmpty());
+    auto session = std::make_shared<clsConnection>();
+    session->sessionID = QStringLiteral("00042");
+    serverLink().currentConnections.AddEntry(session, session->sessionID);
+    rightClickRow(QStringLiteral("00042"));
+    EXPECT_EQ(shown, QStringList{QStringLiteral("popConnection")});
 }
 
 TEST_F(ListCommands, ServerListClickMakesTheServerCurrentAndTheServersMenuSetsConfiguration)
@@ -321,6 +358,7 @@ TEST_F(ListCommands, HeaderClicksKeepTheirSortPair)
 
 TEST_F(ListCommands, DroppedFilesGoToTheSessionsSendDialog)
 {
+    usePeer();
     granted = {RIGHT_CONN_FILE_TRANSFER};
     const QString none;
     ASSERT_TRUE(serverLink().currentConnections.Add(
@@ -340,8 +378,12 @@ TEST_F(ListCommands, DroppedFilesGoToTheSessionsSendDialog)
     EXPECT_TRUE(featureCalls().isEmpty());
 
     lvAdmin_OLEDragDrop(*window, {QStringLiteral("/tmp/a")}, at);
+    // The session was asked about first; it is alive, and the user goes on although it was not
+    // seen awake.
+    EXPECT_EQ(peer.requests, QStringList{QStringLiteral("A8~05~00042~")});
+    EXPECT_EQ(prompts().calls.last().title, QStringLiteral("The Device is not awake"));
     EXPECT_EQ(featureCalls().last(),
-              call("Reliable_SendDialog", {"10.0.0.1", "00042", "CK65", "10.0.0.77", "00A0F8123456", "/tmp/a"}));
+              call("Reliable_SendDialog", {"127.0.0.1", "00042", "CK65", "10.0.0.77", "00A0F8123456", "/tmp/a"}));
 }
 
 TEST_F(ListCommands, StartConsoleSessionWritesTheClientIniAndStartsTheMonitor)

@@ -3,6 +3,9 @@
 
 #include "fixture.h"
 
+#include "admin/serverlink/request.h"
+#include "admin/serverlink/ui/serverviews.h"
+
 #include "admin/core/globals.h"
 #include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
@@ -64,10 +67,6 @@ struct Row {
 TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
 {
     const QList<Row> rows = {
-        {"all_connections", true, {call("Connections_DisplayAll")}},
-        {"by_subnet", true, {call("Connections_ByGroup", {"S"})}},
-        {"by_devicetype", true, {call("Connections_ByGroup", {"T"})}},
-        {"by_devicegroup", true, {call("Connections_ByGroup", {"G"})}},
         {"alerts", true, {call("Alerts_Display")}},
         {"telnet_hosts", true, {call("HostGroups_Configure")}},
         {"device_groups", true, {call("Devices_Configure", {""})}},
@@ -92,7 +91,6 @@ TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
         // The administrator nodes open views of their own; their lists and the server settings
         // node are fetched from the stand-in server in e2e_useradmin.
         {"user_administration", false, {}},
-        {"terminate", true, {call("Connections_TerminateServer")}},
         {"unknown_view", true, {}},   // no name matches: only the server changes
     };
     for (const Row& r : rows) {
@@ -127,6 +125,34 @@ TEST_F(TreeNav, KeyboardMapsNodeOpensTheKeyboardMapView)
                                                                                   : c.title);
     EXPECT_EQ(titles, (QStringList{"definitions", "Failure to communicate with Server"}));
     EXPECT_TRUE(logOnPrompts.isEmpty());
+}
+
+// Stopping a server asks for the log-on again first; cancelled, nothing else happens.
+TEST_F(TreeNav, TerminateNodeLogsOnAgainBeforeAnything)
+{
+    currentServer = serverA;
+    tvAdmin_NodeClick(underCategory(QStringLiteral("terminate"), kB));
+    EXPECT_EQ(currentServer, serverB);
+    ASSERT_EQ(logOnPrompts.size(), 1);
+    EXPECT_EQ(logOnPrompts[0].serverIP, QStringLiteral("10.0.0.2"));
+    EXPECT_TRUE(prompts().calls.isEmpty());
+}
+
+// The session lists are built: each node asks the node's server, here one that never answers.
+TEST_F(TreeNav, SessionListNodesAskTheirServer)
+{
+    serverLink().timings.ordinaryWaitMs = 20;
+    for (const char* name : {"all_connections", "by_subnet", "by_devicetype", "by_devicegroup"}) {
+        currentServer = serverA;
+        serverB->serverAuthenticated = true;
+        prompts().calls.clear();
+        tvAdmin_NodeClick(underCategory(QString::fromLatin1(name), kB));
+        EXPECT_EQ(currentServer, serverB) << name;
+        ASSERT_EQ(prompts().calls.size(), 1) << name;
+        EXPECT_EQ(prompts().calls[0].title, QStringLiteral("Failure to communicate with Server")) << name;
+        EXPECT_TRUE(prompts().calls[0].text.contains(QStringLiteral("IP: 10.0.0.2"))) << name;
+    }
+    EXPECT_TRUE(featureCalls().isEmpty());
 }
 
 // Which password each node changes is checked against the stand-in server (e2e_serverlink_ui).
@@ -194,14 +220,23 @@ TEST_F(TreeNav, ServerIsFoundThroughTheAncestorNotTheKey)
 TEST_F(TreeNav, ConnectionsNodeFollowsTheBuildOfItsServer)
 {
     ui::TreeNode* node = underServer(QStringLiteral("connections"), kB);
+    serverLink().timings.ordinaryWaitMs = 20;
     serverB->serverBuild = 128;
     tvAdmin_NodeClick(node);
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Connections_DisplayAll")}));
-    featureCalls().clear();
+    // Below build 129 the whole list is walked at once: the silent server is reported.
+    ASSERT_EQ(prompts().calls.size(), 1);
+    EXPECT_EQ(prompts().calls[0].title, QStringLiteral("Failure to communicate with Server"));
+    EXPECT_NE(currentView, QStringLiteral("groups"));
+    prompts().calls.clear();
+    serverB->serverAuthenticated = true;
     serverB->serverBuild = 129;
+    // Marking the server rebuilt its nodes.
+    const QString key = QStringLiteral("connections:") + kB;
+    node = tree->contains(key) ? tree->node(key) : underServer(QStringLiteral("connections"), kB);
     tvAdmin_NodeClick(node);
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Connections_Group_ListSetup"),
-                                                  call("Connections_Group_ListLoad", {"lvAdmin"})}));
+    EXPECT_EQ(currentView, QStringLiteral("groups"));
+    EXPECT_EQ(window->lvAdmin->rowCount(), 4);
+    EXPECT_TRUE(prompts().calls.isEmpty());
 }
 
 TEST_F(TreeNav, TileAndTapSpotNodesOpenOnlyAfterALogOn)
@@ -303,10 +338,10 @@ TEST_F(TreeNav, ServerAlreadyInItsOverviewOnlyExpands)
 TEST_F(TreeNav, UnexpectedFailureShowsTheHandlersErrorBox)
 {
     setFeatureCallObserver([](const FeatureCall& c) {
-        if (c.name == QLatin1String("Connections_DisplayAll"))
+        if (c.name == QLatin1String("Alerts_Display"))
             throw std::runtime_error("lost");
     });
-    tvAdmin_NodeClick(underCategory(QStringLiteral("all_connections"), kB));
+    tvAdmin_NodeClick(underCategory(QStringLiteral("alerts"), kB));
     ASSERT_EQ(prompts().calls.size(), 1);
     EXPECT_EQ(prompts().calls[0].title, QStringLiteral("tvAdmin_NodeClick"));
     EXPECT_EQ(prompts().calls[0].icon, ui::Icon::Critical);

@@ -175,6 +175,62 @@ void Servers_ListViewUpdate(clsServer& server)
     }
 }
 
+PrintInput Print_ListInput(ui::ListView* list, int sortColumn)
+{
+    PrintInput in;
+    for (int c = 0; c < list->columnCount(); ++c)
+        in.headers << list->columnText(c);
+    for (ui::ListRow* row : list->rows()) {
+        QStringList cells;
+        for (int c = 0; c < list->columnCount(); ++c)
+            cells << row->text(c);
+        in.rows << cells;
+    }
+    in.sortColumn = sortColumn;
+    return in;
+}
+
+void Print_Layout(QPrinter& printer, PrintInput in)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw std::runtime_error("The printer could not be opened.");
+    SetPrinterOrigin(printer, painter, 0.75, 0.75);
+
+    QFont plain = painter.font();
+    QFont underlined = plain;
+    underlined.setUnderline(true);
+    const QFontMetricsF plainMetrics(plain, &printer);
+    const QFontMetricsF underlinedMetrics(underlined, &printer);
+    const double dpiX = printer.logicalDpiX();
+    const double dpiY = printer.logicalDpiY();
+
+    in.dateText = QLocale().toString(QDate::currentDate(), QLocale::LongFormat);
+    in.timeText = QTime::currentTime().toString(QStringLiteral("hh:mm AP"));
+    in.width = [&](const QString& text, bool underline) {
+        return (underline ? underlinedMetrics : plainMetrics).horizontalAdvance(text) / dpiX;
+    };
+    in.lineHeight = plainMetrics.height() / dpiY;
+    in.printableHeight = printer.pageRect(QPrinter::Inch).height();
+
+    for (const PrintItem& item : serverListPrintLayout(in)) {
+        if (item.newPage) {
+            printer.newPage();
+            SetPrinterOrigin(printer, painter, 0.75, 0.75);
+            continue;
+        }
+        // Text is drawn in device pixels: fonts scaled along with the inch transform would
+        // come out at the printer's resolution times their size.
+        const QPointF at = painter.transform().map(QPointF(item.x, item.y));
+        const QTransform inches = painter.transform();
+        painter.resetTransform();
+        painter.setFont(item.underline ? underlined : plain);
+        painter.drawText(QPointF(at.x(), at.y() + plainMetrics.ascent()), item.text);
+        painter.setTransform(inches);
+    }
+    painter.end();
+}
+
 void Servers_ListPrint(QPrinter* target)
 {
     MainWindow* w = mainWindow();
@@ -194,53 +250,7 @@ void Servers_ListPrint(QPrinter* target)
             printer = own.get();
         }
         printer->setPageOrientation(QPageLayout::Landscape);
-        QPainter painter;
-        if (!painter.begin(printer))
-            throw std::runtime_error("The printer could not be opened.");
-        SetPrinterOrigin(*printer, painter, 0.75, 0.75);
-
-        QFont plain = painter.font();
-        QFont underlined = plain;
-        underlined.setUnderline(true);
-        const QFontMetricsF plainMetrics(plain, printer);
-        const QFontMetricsF underlinedMetrics(underlined, printer);
-        const double dpiX = printer->logicalDpiX();
-        const double dpiY = printer->logicalDpiY();
-
-        PrintInput in;
-        for (int c = 0; c < list->columnCount(); ++c)
-            in.headers << list->columnText(c);
-        for (ui::ListRow* row : list->rows()) {
-            QStringList cells;
-            for (int c = 0; c < list->columnCount(); ++c)
-                cells << row->text(c);
-            in.rows << cells;
-        }
-        in.sortColumn = serverSortColumn;
-        in.dateText = QLocale().toString(QDate::currentDate(), QLocale::LongFormat);
-        in.timeText = QTime::currentTime().toString(QStringLiteral("hh:mm AP"));
-        in.width = [&](const QString& text, bool underline) {
-            return (underline ? underlinedMetrics : plainMetrics).horizontalAdvance(text) / dpiX;
-        };
-        in.lineHeight = plainMetrics.height() / dpiY;
-        in.printableHeight = printer->pageRect(QPrinter::Inch).height();
-
-        for (const PrintItem& item : serverListPrintLayout(in)) {
-            if (item.newPage) {
-                printer->newPage();
-                SetPrinterOrigin(*printer, painter, 0.75, 0.75);
-                continue;
-            }
-            // Text is drawn in device pixels: fonts scaled along with the inch transform would
-            // come out at the printer's resolution times their size.
-            const QPointF at = painter.transform().map(QPointF(item.x, item.y));
-            const QTransform inches = painter.transform();
-            painter.resetTransform();
-            painter.setFont(item.underline ? underlined : plain);
-            painter.drawText(QPointF(at.x(), at.y() + plainMetrics.ascent()), item.text);
-            painter.setTransform(inches);
-        }
-        painter.end();
+        Print_Layout(*printer, Print_ListInput(list, serverSortColumn));
         ui::MsgBox(QStringLiteral("The servers list has been printed to ") + printer->printerName() + QLatin1Char('.'),
                    ui::Buttons::OK, ui::Icon::Information, QStringLiteral("Printing Completed"));
     } catch (const std::exception& e) {

@@ -149,9 +149,13 @@ QList<PrintItem> serverListPrintLayout(const PrintInput& in)
         out.append({false, x, y, text, underline});
     };
     auto next = [&] { y += in.lineHeight; };
-    const int columns = int(in.headers.size());
+    QList<int> printed = in.printed;
+    if (printed.isEmpty())
+        for (int c = 0; c < int(in.headers.size()); ++c)
+            printed << c;
+    const int columns = int(printed.size());
     const QString sortHeader = in.headers.value(in.sortColumn);
-    line(QStringLiteral("Quorvantis Servers List"));
+    line(in.title);
     next();
     line(QStringLiteral("Date: ") + in.dateText);
     next();
@@ -163,28 +167,29 @@ QList<PrintItem> serverListPrintLayout(const PrintInput& in)
 
     // The sorted column's header loses its mark in the printout.
     QStringList headers = in.headers;
-    if (in.sortColumn >= 0 && in.sortColumn < columns)
+    if (in.sortColumn >= 0 && in.sortColumn < int(headers.size()))
         headers[in.sortColumn].chop(1);
     QList<double> x;
     double left = 0;
     for (int c = 0; c < columns; ++c) {
-        double w = in.width(headers.at(c), true);
+        double w = in.width(headers.value(printed.at(c)), true);
         for (const QStringList& r : in.rows)
-            w = qMax(w, in.width(r.value(c), false));
+            w = qMax(w, in.width(r.value(printed.at(c)), false));
         x << left;
         left += w + 0.2;
     }
     for (int c = 0; c < columns; ++c)
-        line(headers.at(c), x.at(c), true);
+        line(headers.value(printed.at(c)), x.at(c), true);
     next();
-    next();
+    if (in.gapAfterHeadings)
+        next();
     for (const QStringList& r : in.rows) {
         if (y + in.lineHeight >= in.printableHeight - 1.5) {
             out.append({true, 0, 0, QString(), false});
             y = 0;
         }
         for (int c = 0; c < columns; ++c)
-            line(r.value(c), x.at(c));
+            line(r.value(printed.at(c)), x.at(c));
         next();
     }
     next();

@@ -81,8 +81,12 @@ struct PrintInput {
     std::function<double(const QString&, bool underline)> width;
     double lineHeight = 0.2;      // height of the text "I"
     double printableHeight = 10;  // inches from the origin to the bottom of the printable area
+    QString title = QStringLiteral("Quorvantis Servers List");
+    QList<int> printed;           // 0-based columns printed, in this order; empty = all
+    bool gapAfterHeadings = true; // an empty line between the headings and the first row
 };
-// The whole printout: heading, underlined header line, rows (a new page when the next row would
+// The whole printout (the server list, and the connection list with its own title and columns):
+// heading, underlined header line, rows (a new page when the next row would
 // reach 1.5 inch above the bottom), and the closing line.
 QList<PrintItem> serverListPrintLayout(const PrintInput& in);
 

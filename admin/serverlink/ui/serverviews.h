@@ -8,6 +8,10 @@
 
 class QPrinter;
 
+namespace qv::ui {
+class ListView;
+}
+
 namespace qv::admin {
 
 class clsServer;
@@ -42,6 +46,12 @@ void Servers_ListLoad(bool checking);
 void Servers_ListViewUpdate(clsServer& server);
 // Prints the rows as the list shows them (the default printer when none is given).
 void Servers_ListPrint(QPrinter* printer = nullptr);
+// Prints a list laid out by serverListPrintLayout (date, time and measures filled in here) with
+// the origin 0.75 inch in; throws when the printer cannot be opened.
+struct PrintInput;
+void Print_Layout(QPrinter& printer, PrintInput in);
+// The headers and the cells of a list as it shows them, for Print_Layout.
+PrintInput Print_ListInput(ui::ListView* list, int sortColumn);
 // The sort column and order the server list applied last.
 extern int serverSortColumn;
 extern int serverSortOrder;

@@ -10,6 +10,9 @@
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/ui/serverviews.h"
 #include "admin/shell/dispatch.h"
+#include "admin/core/rights.h"
+#include "admin/logon/authenticate.h"
+#include "admin/recognition/screenmaps.h"
 #include "admin/shell/features.h"
 #include "admin/shell/mainframe.h"
 #include "admin/shell/menuaccess.h"
@@ -142,6 +145,23 @@ FrmAdmin::FrmAdmin(QWidget* parent) : QMainWindow(parent)
     g_frmAdmin = this;
     windowOrder();
     registerMainWindow(this);
+    // The session details window leads to the device groups and keyboard maps.
+    setDetailsLinks({[](const QString& group) { Devices_Configure(group); },
+                     [](const QString& type, const QString& emulation, bool add) { KeyboardList_Configure(type, emulation, add); }});
+    // Its files and logs lead to the log viewer, the reliable channel and the screen maps.
+    SessionFileLinks files;
+    files.logFileGet = LogFileGet;
+    files.loggingShow = Logging_Show;
+    files.loggingFileEdit = Logging_FileEdit;
+    files.reliableReceive = Reliable_Receive;
+    files.screenMapsLoad = [] { return ScreenReco_ScreenMaps_Load(serverLink()); };
+    files.screenMapExists = ScreenReco_ScreenMap_Exists;
+    files.screenMapAdd = ScreenReco_ScreenMap_Add;
+    files.configFileGet = [](const QString& file) { return ConfigFileGet(file); };
+    files.screenMapsBrowse = [](const QString& name) {
+        ScreenReco_ScreenMaps_Browse(true, name, 0, UserAdmin_IsAllowed(RIGHT_HOSTS_EDIT));
+    };
+    setSessionFileLinks(files);
     queryRunning = [] { return Servers_QueryRunning(); };
     commsBusy = [] { return qv::admin::commsBusy; };
     setObjectName(QStringLiteral("frmAdmin"));

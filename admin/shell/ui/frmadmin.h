@@ -107,6 +107,8 @@ public:
     void setCurrentServerCaption(const QString& text) override;
     void setManageCaption(const QString& text) override;
     void showViewHeader() override { Admin_ShowViewHeader(); }
+    void setConnectionsCount(const QString& text) override { lbConnections->setText(text); }
+    void setConnectionsType(const QString& text) override { lblConnectionsType->setText(text); }
     void setStatusText(int panel1, const QString& text) override;
     QString statusText(int panel1) const override;
     void repaintStatusBar() override;

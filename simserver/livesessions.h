@@ -1,0 +1,64 @@
+#pragma once
+// Live device sessions as the administrator sees them: loaded from sessions.xml of the data
+// folder (one <session> per session, its fields as attributes, var1..var10 and transferResult) or
+// generated (--generate-sessions N). The requests that list, query and act on them live in
+// SimServer; this keeps the table, builds the fixed-column session record and answers the
+// group and subnet questions.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace simserver {
+
+struct LiveSession {
+    QString deviceName, IPAddress, sessionStarted, lastActivity, deviceType, sessionID, clientVersion,
+        clientStatus, macAddress, deviceHeight, deviceWidth, isMonitored, userID, isActive, deviceManagement,
+        deviceManagementAllowed, deviceGroup, deviceCRC, sessionStatus, logFileSuffix, hostIPAddress,
+        publicIPAddress, hostPort, clientPort, clientUID;
+    QStringList userVariables;   // ten values
+    QString transferResult;      // one character answered to a transfer of this session; may be blank
+};
+
+// The record lengths older servers send; 325 is the whole record.
+inline constexpr int kFullRecordLength = 325;
+bool isRecordLength(int length);
+
+// Subnet of a session: the first three octets of its address and ".".
+QString subnetOf(const QString& ip);
+
+class LiveSessions {
+public:
+    // A missing file is an empty table; a file that does not parse is an error.
+    bool load(const QString& path, QString* error);
+    void generate(int count);
+
+    int count() const { return int(m_sessions.size()); }
+    const QList<LiveSession>& all() const { return m_sessions; }
+    // By the id of a request: compared with leading zeros and blanks ignored.
+    LiveSession* find(const QString& id);
+    bool remove(const QString& id);
+
+    // The record after the tag ("A9~08~" ...): text of kFullRecordLength characters cut to length.
+    static QByteArray record(const QByteArray& tag, const LiveSession& s, int length);
+    // A record whose session id is blank (the end of the walk, or an unknown session).
+    static QByteArray blankRecord(const QByteArray& tag, int length);
+
+    // The session that follows id in table order (the first for "00000" or an id not found
+    // before any), nullptr at the end.
+    const LiveSession* after(const QString& id) const;
+
+    // Names of a group list (12): kind S subnets, T device types, G device groups; sorted, distinct.
+    QStringList groups(const QString& kind) const;
+    // Subnets of one device type (T) or device group (G) (13).
+    QStringList subnets(const QString& kind, const QString& name) const;
+    // Sessions of a session list (14): A all, S one subnet, T/G a type/group in a subnet, U a
+    // unique id.
+    QList<const LiveSession*> matching(const QString& kind, const QString& name, const QString& subnet) const;
+
+private:
+    QList<LiveSession> m_sessions;
+};
+
+} // namespace simserver
