@@ -177,8 +177,9 @@ TEST_P(SwitchSession, SecondSessionAndBackWithFastReattachFromBuild134) {
         for (const QStringList& l : sim.journal(QStringLiteral("SESSION")))
             reattached = reattached || (l.size() > 3 && l.at(1) == QLatin1String("00001") && l.at(3) == QLatin1String("reattach"));
         EXPECT_TRUE(reattached);
-        // The re-attached session renegotiates: the host paints its screen again.
-        EXPECT_TRUE(has(delivered(), "AH~13~[renegotiate]~"));
+        // The re-attached session renegotiates: the host paints its screen again (the journal line
+        // follows the restart, so it is waited for).
+        EXPECT_TRUE(has(wait_delivered("AH~13~[renegotiate]~"), "AH~13~[renegotiate]~"));
     } else {
         ASSERT_TRUE(kvr.wait_log_count("session: 00001", 2)) << kvr.log();
         EXPECT_EQ(kvr.log().find("fast session restart"), std::string::npos);
