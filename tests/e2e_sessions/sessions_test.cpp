@@ -636,3 +636,55 @@ TEST_F(Sessions, RemoteProgramIsSentUntilTheDialogIsCancelled)
     EXPECT_EQ(qv::ini::getString(iniPath(), QStringLiteral("SYSTEM"), QStringLiteral("remote_program"), {}, 400),
               QStringLiteral("run &quot;backup&quot;"));
 }
+
+TEST_F(Sessions, TypedTerminateIdMustBeOneTheAdministratorMayEnd)
+{
+    start(129, {}, QStringLiteral("10.1.1.1-10.1.1.254"));
+    ASSERT_TRUE(Connections_ByGroupSubnetSessions(QStringLiteral("A"), {}, {}));
+    const struct {
+        const char* typed;
+        const char* lastTitle;   // of the last message; nullptr: none after the input
+        bool sent;
+    } cases[] = {
+        {"0001", nullptr, false},                         // not five characters
+        {"00013", "Terminate Session", false},            // outside the administrator's filter
+        {"00012", "Terminate Session", true},             // allowed: confirmed (Yes) and sent
+    };
+    for (const auto& c : cases) {
+        select({"00011"});
+        window_.ctlDown = true;
+        prompts_.p.calls.clear();
+        prompts_.p.inputs = {QString::fromLatin1(c.typed)};
+        Connections_Terminate();
+        EXPECT_FALSE(window_.ctlDown);
+        ASSERT_FALSE(messages().isEmpty());
+        EXPECT_EQ(messages().first().kind, QStringLiteral("input")) << c.typed;
+        if (c.lastTitle)
+            EXPECT_EQ(messages().last().title, QString::fromLatin1(c.lastTitle)) << c.typed;
+        else
+            EXPECT_EQ(messages().size(), 1) << c.typed;
+        if (QString::fromLatin1(c.typed) == QLatin1String("00013"))
+            EXPECT_TRUE(messages().last().text.startsWith(QStringLiteral("You are not allowed to terminate session 00013")));
+    }
+    ASSERT_TRUE(qv::test::waitUntil([&] { return sessionEvents().size() == 1; }, 2000));
+    EXPECT_EQ(sessionEvents().first().mid(2), (QStringList{"02", "00012", "removed"}));
+    // The typed session's row went from the list; the selected one stays.
+    EXPECT_EQ(listedIds(), (QStringList{"00011", "00014"}));
+}
+
+TEST_F(Sessions, RefreshKeepsTheSelectedSessionSelected)
+{
+    start(129);
+    ASSERT_TRUE(Connections_ByGroupSubnetSessions(QStringLiteral("A"), {}, {}));
+    EXPECT_EQ(window_.list.selectedRows().value(0)->text(0), QStringLiteral("00011"));   // the first row
+    select({"00014"});
+    Connections_Refresh();
+    ASSERT_EQ(window_.list.selectedRows().size(), 1);
+    EXPECT_EQ(window_.list.selectedRows().first()->text(0), QStringLiteral("00014"));
+    // A session that is gone leaves the first row selected.
+    select({"00014"});
+    Connections_Terminate();
+    Connections_Refresh();
+    ASSERT_EQ(window_.list.selectedRows().size(), 1);
+    EXPECT_EQ(window_.list.selectedRows().first()->text(0), QStringLiteral("00011"));
+}

@@ -32,6 +32,10 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// The session selected when the connection list was set up again: changing the columns loses the
+// selection, and the load that follows selects it again.
+QString g_selectedBeforeSetup;
+
 int build()
 {
     return currentServer ? currentServer->serverBuild : 0;
@@ -144,6 +148,9 @@ void Connections_ListSetup()
         return;
     ui::ListView* list = w->mainList();
     try {
+        const QList<ui::ListRow*> selected = currentView == QLatin1String("connections") ? list->selectedRows()
+                                                                                         : QList<ui::ListRow*>();
+        g_selectedBeforeSetup = selected.isEmpty() ? QString() : selected.first()->text(0);
         Admin_List_SaveColumnWidths();
         currentView = QStringLiteral("connections");
         w->showViewHeader();
@@ -187,7 +194,8 @@ void Connections_ListLoad()
     try {
         list->setUpdatesEnabled(false);
         const QList<ui::ListRow*> selected = list->selectedRows();
-        const QString remembered = selected.isEmpty() ? QString() : selected.first()->text(0);
+        const QString remembered = !selected.isEmpty() ? selected.first()->text(0) : g_selectedBeforeSetup;
+        g_selectedBeforeSetup.clear();
         list->clearRows();
         const int b = build();
         const bool sorted = list->sorted();
