@@ -35,7 +35,10 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QTest>
+#include <QCheckBox>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QUdpSocket>
@@ -687,4 +690,33 @@ TEST_F(Sessions, RefreshKeepsTheSelectedSessionSelected)
     Connections_Refresh();
     ASSERT_EQ(window_.list.selectedRows().size(), 1);
     EXPECT_EQ(window_.list.selectedRows().first()->text(0), QStringLiteral("00011"));
+}
+
+TEST_F(Sessions, MessageDialogRules)
+{
+    FrmAdminMsg msg(AdminMsgMode::Message);
+    EXPECT_EQ(msg.windowTitle(), QStringLiteral("Send Administrator Message"));
+    msg.ckRebootDevice->setChecked(true);
+    msg.ckRestartClient->setChecked(true);   // reboot and restart exclude each other here
+    EXPECT_FALSE(msg.ckRebootDevice->isChecked());
+    EXPECT_TRUE(msg.ckRestartClient->isChecked());
+    msg.txtMessage->setPlainText(QStringLiteral("   "));
+    msg.OKButton->click();
+    EXPECT_TRUE(msg.Cancel);
+    EXPECT_EQ(messages().last().text, QStringLiteral("Message Text is required"));
+    // Enter keeps the message on one line.
+    msg.txtMessage->setPlainText(QStringLiteral("go"));
+    msg.txtMessage->moveCursor(QTextCursor::End);
+    QTest::keyClick(msg.txtMessage, Qt::Key_Return);
+    EXPECT_EQ(msg.txtMessage->toPlainText(), QStringLiteral("go"));
+    msg.OKButton->click();
+    EXPECT_FALSE(msg.Cancel);
+
+    FrmAdminMsg remote(AdminMsgMode::RemoteProgram);
+    EXPECT_EQ(remote.OKButton->text(), QStringLiteral("&Execute"));
+    remote.ckRebootDevice->setChecked(true);
+    remote.ckRestartClient->setChecked(true);   // independent in the other modes
+    EXPECT_TRUE(remote.ckRebootDevice->isChecked());
+    remote.OKButton->click();
+    EXPECT_EQ(messages().last().text, QStringLiteral("Remote Program or Command is required"));
 }
