@@ -81,12 +81,6 @@ void UserAdmin_ChangeExpiredPassword(const QString& userId)
     noteFeatureCall(QStringLiteral("UserAdmin_ChangeExpiredPassword"), {userId});
 }
 
-// --- telnet hosts -----------------------------------------------------------------------------
-void HostGroups_Configure() { noteFeatureCall(QStringLiteral("HostGroups_Configure")); }
-void HostGroups_Add() { noteFeatureCall(QStringLiteral("HostGroups_Add")); }
-void HostGroups_Edit() { noteFeatureCall(QStringLiteral("HostGroups_Edit")); }
-void HostGroups_Delete() { noteFeatureCall(QStringLiteral("HostGroups_Delete")); }
-
 // --- screen designer and screen maps ----------------------------------------------------------
 // The recognition windows open the map manager through their hook; until the designer installs
 // its own, it is this entry point.

@@ -1,5 +1,5 @@
 #pragma once
-// Entry points of the subsystems not built yet (live sessions, telnet hosts, the screen designer,
+// Entry points of the subsystems not built yet (live sessions, the screen designer,
 // tiles and tap spots, device groups and client settings, client provisioning, logs, usage
 // tracking and analytics) that the main window's tree and deferred commands open.
 //
@@ -7,6 +7,8 @@
 // when it is built; until then an entry point only notes that it was called (name and arguments)
 // in featureCalls(), so that the shell's navigation can be followed without the features.
 
+// Built subsystems whose entry points the tree and the deferred commands call.
+#include "admin/hosts/ui/hostgroupsview.h"
 #include "admin/keyboards/ui/keyboardcommands.h"
 #include "admin/admins/ui/useradminviews.h"
 #include "admin/settings/frmsettings.h"
@@ -60,11 +62,7 @@ void UserAdmin_ChangeExpiredPassword(const QString& userId);
 
 // --- keyboard maps: built (admin/keyboards/ui/keyboardcommands.h) -------------------------------
 
-// --- telnet hosts -----------------------------------------------------------------------------
-void HostGroups_Configure();
-void HostGroups_Add();
-void HostGroups_Edit();
-void HostGroups_Delete();
+// --- telnet hosts: built (admin/hosts/ui/hostgroupsview.h) ----------------------------------
 
 // --- screen designer and screen maps ----------------------------------------------------------
 // editable: the administrator may change maps (RIGHT_HOSTS_EDIT); else the manager only shows them.

@@ -45,9 +45,6 @@ struct Case {
 const QList<Case>& cases()
 {
     static const QList<Case> t = {
-        {"hosts", "Add", {call("HostGroups_Add")}},
-        {"hosts", "Edit", {call("HostGroups_Edit")}},
-        {"hosts", "Delete", {call("HostGroups_Delete")}},
         // The fixture's administrator holds every right, so the manager may change maps.
         {"hosts", "ManageMaps", {call("ScreenReco_ScreenMaps_Browse", {"true", "", "0", "true"})}},
         {"device_settings", "Add", {call("DeviceSettings_Add", {""})}},

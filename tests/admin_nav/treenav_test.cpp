@@ -68,7 +68,6 @@ TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
 {
     const QList<Row> rows = {
         {"alerts", true, {call("Alerts_Display")}},
-        {"telnet_hosts", true, {call("HostGroups_Configure")}},
         {"device_groups", true, {call("Devices_Configure", {""})}},
         {"tap_spots", true, {call("Spots_Collections_ListSetup"), call("Spots_Collections_ListLoad")}},
         {"brio_panel", true, {call("BrioPanels_Configure")}},
@@ -194,12 +193,12 @@ TEST_F(TreeNav, ServerIsFoundThroughTheAncestorNotTheKey)
 {
     // A view node whose own key names server A but that hangs under server B's category.
     tree->addChild(kB, QStringLiteral("emulation_settings:") + kB, QStringLiteral("Emulation"));
-    ui::TreeNode* hosts = tree->addChild(QStringLiteral("emulation_settings:") + kB,
-                                         QStringLiteral("telnet_hosts:") + kA, QStringLiteral("Hosts"));
+    ui::TreeNode* maps = tree->addChild(QStringLiteral("emulation_settings:") + kB,
+                                        QStringLiteral("keyboard_maps:") + kA, QStringLiteral("Keyboard Maps"));
     currentServer = serverA;
-    tvAdmin_NodeClick(hosts);
+    tvAdmin_NodeClick(maps);
     EXPECT_EQ(currentServer, serverB);
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("HostGroups_Configure")}));
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("KeyboardList_Configure", {"", "", "false"})}));
 
     // A parent-found name directly under server B.
     featureCalls().clear();
@@ -350,14 +349,14 @@ TEST_F(TreeNav, UnexpectedFailureShowsTheHandlersErrorBox)
 TEST_F(TreeNav, AMouseClickOnTheTreeReachesTheHandler)
 {
     window->show();
-    ui::TreeNode* node = underCategory(QStringLiteral("telnet_hosts"), kB);
+    ui::TreeNode* node = underCategory(QStringLiteral("keyboard_maps"), kB);
     tree->expandAll();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     const QRect rect = tree->visualItemRect(node);
     ASSERT_TRUE(rect.isValid());
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_EQ(currentServer, serverB);
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("HostGroups_Configure")}));
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("KeyboardList_Configure", {"", "", "false"})}));
 }
 
 } // namespace

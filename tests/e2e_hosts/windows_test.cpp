@@ -1,0 +1,439 @@
+// The host-group view and the host group and host entry dialogs against the stand-in server:
+// what the list shows, what a save stores, and what a refusal keeps.
+
+#include "../e2e_logon/support.h"
+
+#include "admin/core/globals.h"
+#include "admin/core/mainwindow.h"
+#include "admin/core/servers.h"
+#include "admin/hosts/hostmodel.h"
+#include "admin/hosts/ui/frmhostmaint.h"
+#include "admin/hosts/ui/frmhosts.h"
+#include "admin/hosts/ui/hostgroupsview.h"
+#include "admin/hosts/ui/hostlistview.h"
+#include "admin/shell/dispatch.h"
+#include "platform/ui/listview.h"
+#include "platform/ui/treeview.h"
+#include "platform/xml/dom.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTest>
+#include <QWidget>
+
+using namespace qv::admin;
+namespace ui = qv::ui;
+using qv::ui::Answer;
+using qv::ui::Icon;
+
+namespace {
+
+const QString kHosts = QStringLiteral("hosts.xml");
+
+class FakeMainWindow : public MainWindow {
+public:
+    FakeMainWindow() { registerMainWindow(this); }
+    ~FakeMainWindow() override { unregisterMainWindow(this); }
+    ui::ListView* mainList() override { return &list; }
+    ui::TreeView* serverTree() override { return &tree; }
+    void setCurrentServerCaption(const QString&) override {}
+    void setManageCaption(const QString& text) override { caption = text; }
+    void showViewHeader() override {}
+    void setStatusText(int, const QString&) override {}
+    QString statusText(int) const override { return {}; }
+    void repaintStatusBar() override {}
+    void showTransferProgress(bool) override {}
+    void setTransferProgress(qint64, qint64) override {}
+    void setMenuAccess() override {}
+    QWidget* dialogParent() override { return &parent; }
+
+    QWidget parent;
+    ui::ListView list;
+    ui::TreeView tree;
+    QString caption;
+};
+
+// Typed as a user types, replacing what the box held.
+void typeInto(QLineEdit* box, const QString& text)
+{
+    box->selectAll();
+    QTest::keyClicks(box, text);
+}
+
+QStringList listTexts(ui::ListView& list)
+{
+    QStringList out;
+    for (ui::ListRow* r : list.rows())
+        out << r->text(0);
+    return out;
+}
+
+// The `group` elements of a stored hosts.xml with their names and host names.
+QStringList groupsOf(const QByteArray& file)
+{
+    qv::xml::Document doc;
+    if (!doc.loadXml(file))
+        return {QStringLiteral("unreadable")};
+    QStringList out;
+    for (const auto& g : doc.documentElement().childElements(QStringLiteral("group"))) {
+        QStringList hosts;
+        for (const auto& h : g.childElements(QStringLiteral("group_host")))
+            hosts << h.ownText();
+        out << g.attribute(QStringLiteral("name")) + QLatin1Char(':') + hosts.join(QLatin1Char(','));
+    }
+    return out;
+}
+
+int puts(const Sim& sim)
+{
+    int n = 0;
+    for (const QString& r : sim.requests())
+        n += r.startsWith(QLatin1String("A8~0B~P~")) ? 1 : 0;
+    return n;
+}
+
+class HostWindows : public qv::admin::test::LogOnFixture {
+protected:
+    void SetUp() override
+    {
+        LogOnFixture::SetUp();
+        QFile::copy(QStringLiteral(QV_SOURCE_DIR "/data/hostprops.xml"), tmp_.path() + QStringLiteral("/program/hostprops.xml"));
+    }
+    void TearDown() override
+    {
+        setHostsDialogDriver({});
+        setHostMaintDriver({});
+        hostEntries = colHosts{};
+        copiedHost.reset();
+        editGroupName.clear();
+        selectedGroupName.clear();
+        selectedHostName.clear();
+        LogOnFixture::TearDown();
+    }
+    // Logged on as a full administrator, or as one without the edit right.
+    void logOn(quint16 port, bool editRight = true)
+    {
+        addServer(port, 210);
+        currentServer->serverAuthenticated = true;
+        currentServer->serverAdminAvailable = true;
+        currentServer->serverUserAdminType = editRight ? QStringLiteral("A") : QStringLiteral("U");
+        QString flags(200, QLatin1Char('Y'));
+        flags[25] = QLatin1Char('N');
+        currentServer->serverUserFlags = flags;
+    }
+    void select(const QString& text)
+    {
+        for (ui::ListRow* r : main.list.rows())
+            if (r->text(0) == text)
+                main.list.setCurrentRow(r);
+    }
+    // A host entry added through the entry dialog.
+    static void addHost(FrmHosts& d, const QString& name)
+    {
+        setHostMaintDriver([name](FrmHostMaint& m) {
+            m.txtHostName->setText(name);
+            m.txtAddress->setText(QStringLiteral("10.9.9.9"));
+            m.lbTapSpotsCollection->setCurrentIndex(0);
+            m.cmdOK_Click();
+        });
+        d.choose(QStringLiteral("Add"));
+        d.runPopup();
+        setHostMaintDriver({});
+    }
+
+    FakeMainWindow main;
+};
+
+} // namespace
+
+TEST_F(HostWindows, ViewListsDefaultAndTheGroupsSorted)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    HostGroups_Configure();
+    EXPECT_EQ(currentView, QStringLiteral("hosts"));
+    EXPECT_EQ(main.caption, QStringLiteral("Manage Telnet Host Groups"));
+    EXPECT_EQ(main.list.columnText(0), QStringLiteral("Telnet Host Group"));
+    EXPECT_EQ(listTexts(main.list), (QStringList{QStringLiteral("Default"), QStringLiteral("Dock Doors"), QStringLiteral("Warehouse")}));
+    ASSERT_NE(main.list.currentRow(), nullptr);
+    EXPECT_EQ(main.list.currentRow()->text(0), QStringLiteral("Default"));
+}
+
+TEST_F(HostWindows, UnparsableFileListsDefaultAloneAndEditOpensNothing)
+{
+    // The server's file and the local copy agree, so the copy is current and read as it is.
+    const QByteArray broken("<hosts><group name=\"A\">");
+    Sim sim({}, {{kHosts, broken}});
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    QDir().mkpath(QFileInfo(localCopy(kHosts)).path());
+    QFile local(localCopy(kHosts));
+    ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+    local.write(broken);
+    local.close();
+    HostGroups_Configure();
+    EXPECT_EQ(listTexts(main.list), QStringList{QStringLiteral("Default")});
+    EXPECT_EQ(main.list.currentRow(), nullptr);
+    ASSERT_FALSE(prompts().calls.isEmpty());
+    EXPECT_TRUE(prompts().calls.first().text.startsWith(QStringLiteral("Hosts Load Error:\r\n\r\nURL: ")));
+    bool opened = false;
+    setHostsDialogDriver([&](FrmHosts&) { opened = true; });
+    select(QStringLiteral("Default"));
+    HostGroups_Edit();
+    EXPECT_FALSE(opened);
+}
+
+TEST_F(HostWindows, NewGroupIsStoredTrimmedLastAndSelected)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    HostGroups_Configure();
+    setHostsDialogDriver([](FrmHosts& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Add Host Group"));
+        d.txtGroupName->setText(QStringLiteral(" Stock "));
+        addHost(d, QStringLiteral("  Scale  "));
+        EXPECT_EQ(d.lvHosts->rowCount(), 1);
+        d.mnuSave_Click();
+    });
+    HostGroups_Add();
+    EXPECT_EQ(puts(sim), 1);
+    const QStringList groups = groupsOf(sim.readStored(kHosts));
+    EXPECT_EQ(groups.last(), QStringLiteral("Stock:Scale"));
+    EXPECT_EQ(groups.size(), 3);
+    ASSERT_NE(main.list.currentRow(), nullptr);
+    EXPECT_EQ(main.list.currentRow()->text(0), QStringLiteral("Stock"));
+}
+
+TEST_F(HostWindows, RefusedGroupNamesShowTheirMessageAndStoreNothing)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    HostGroups_Configure();
+    const std::pair<const char*, const char*> cases[] = {
+        {"DEFAULT", "'Default' is a reserved Host Group Name"},
+        {"   ", "You must enter a Host Group Name"},
+        {"dock doors", "'dock doors' is an existing Host Group Name"},
+    };
+    for (const auto& [name, message] : cases) {
+        SCOPED_TRACE(name);
+        prompts().calls.clear();
+        bool stillOpen = false;
+        setHostsDialogDriver([&, name = QString::fromLatin1(name)](FrmHosts& d) {
+            d.show();
+            d.txtGroupName->setText(name);
+            addHost(d, QStringLiteral("Scale"));
+            d.mnuSave_Click();
+            stillOpen = d.isVisible();
+        });
+        HostGroups_Add();
+        EXPECT_TRUE(stillOpen);
+        const auto shown = messagesTitled(QStringLiteral("Invalid Host Group"));
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown.first().text, QString::fromLatin1(message));
+        EXPECT_EQ(shown.first().icon, Icon::Exclamation);
+    }
+    EXPECT_EQ(puts(sim), 0);
+}
+
+TEST_F(HostWindows, RenameInCaseOnlyAndDragKeepOneElement)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    HostGroups_Configure();
+    select(QStringLiteral("Warehouse"));
+    setHostsDialogDriver([](FrmHosts& d) {
+        EXPECT_EQ(d.txtGroupName->text(), QStringLiteral("Warehouse"));
+        EXPECT_TRUE(d.ckGroupMenuTitle->isChecked());
+        addHost(d, QStringLiteral("Third"));
+        addHost(d, QStringLiteral("Fourth"));
+        d.dropRow(1, 3);
+        EXPECT_EQ(d.selectedPosition(), 2);
+        typeInto(d.txtGroupName, QStringLiteral("WAREHOUSE"));
+        d.mnuSave_Click();
+    });
+    HostGroups_Edit();
+    const QStringList groups = groupsOf(sim.readStored(kHosts));
+    EXPECT_EQ(groups, (QStringList{QStringLiteral("Dock Doors:Dock Terminal,Dock Scale,Dock Printer"),
+                                   QStringLiteral("WAREHOUSE:Receiving,Picking,Third,Fourth")}));
+    EXPECT_EQ(main.list.currentRow()->text(0), QStringLiteral("WAREHOUSE"));
+}
+
+TEST_F(HostWindows, RefusedUploadKeepsTheEditsAndTheSecondSaveWritesOneGroup)
+{
+    Sim sim({QStringLiteral("--refuse-put"), QStringLiteral("hosts.xml:1")});
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    HostGroups_Configure();
+    select(QStringLiteral("Warehouse"));
+    setHostsDialogDriver([&](FrmHosts& d) {
+        d.show();
+        typeInto(d.txtGroupName, QStringLiteral("Stockroom"));
+        d.mnuSave_Click();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(d.ChangesMade);
+        EXPECT_EQ(d.txtGroupName->text(), QStringLiteral("Stockroom"));
+        ASSERT_EQ(messagesTitled(QStringLiteral("Save Telnet Hosts File")).size(), 1);
+        EXPECT_EQ(messagesTitled(QStringLiteral("Save Telnet Hosts File")).first().icon, Icon::Critical);
+        d.mnuSave_Click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    HostGroups_Edit();
+    EXPECT_EQ(groupsOf(sim.readStored(kHosts)),
+              (QStringList{QStringLiteral("Dock Doors:Dock Terminal,Dock Scale,Dock Printer"),
+                           QStringLiteral("Stockroom:Picking,Receiving")}));
+}
+
+TEST_F(HostWindows, UnreadableHostSurvivesItsGroupsSaveAndGoesWithItsGroup)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    const QByteArray printer = "<group_host address=\"10.20.2.3\" emulation=\"VT100\" size=\"24x80\">Dock Printer<barcodes "
+                               "enable_undefined=\"false\"/><recognition enabled=\"false\"/></group_host>";
+    ASSERT_TRUE(sim.readFile(kHosts).contains(printer));
+    HostGroups_Configure();
+    select(QStringLiteral("Dock Doors"));
+    setHostsDialogDriver([](FrmHosts& d) {
+        EXPECT_EQ(d.lvHosts->rowCount(), 2);
+        d.moveDown();
+        d.mnuSave_Click();
+    });
+    HostGroups_Edit();
+    EXPECT_EQ(puts(sim), 1);
+    EXPECT_TRUE(sim.readStored(kHosts).contains(printer));
+    EXPECT_EQ(messagesTitled(QStringLiteral("HostGroups_HostAdd")).size(), 1);
+
+    select(QStringLiteral("Dock Doors"));
+    prompts().answers = {Answer::Yes};
+    HostGroups_Delete();
+    ASSERT_EQ(messagesTitled(QStringLiteral("Delete Host Group")).size(), 1);
+    EXPECT_EQ(messagesTitled(QStringLiteral("Delete Host Group")).first().text,
+              QStringLiteral("Are you sure that you want to delete the 'Dock Doors' Host Group?"));
+    const QByteArray after = sim.readStored(kHosts, 2);
+    EXPECT_FALSE(after.contains("Dock Printer"));
+    EXPECT_EQ(groupsOf(after), QStringList{QStringLiteral("Warehouse:Picking,Receiving")});
+    EXPECT_EQ(listTexts(main.list), (QStringList{QStringLiteral("Default"), QStringLiteral("Warehouse")}));
+}
+
+TEST_F(HostWindows, WithoutTheEditRightNothingCanBeChangedOrStored)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port(), false);
+    HostGroups_Configure();
+    select(QStringLiteral("Warehouse"));
+    setHostsDialogDriver([](FrmHosts& d) {
+        EXPECT_FALSE(d.txtGroupName->isEnabled());
+        EXPECT_FALSE(d.ckGroupMenuTitle->isEnabled());
+        EXPECT_FALSE(d.ckGroupShowQuit->isEnabled());
+        EXPECT_FALSE(d.popupVisible());
+        EXPECT_FALSE(d.mnuSave->isVisible());
+        bool entryOpened = false;
+        setHostMaintDriver([&](FrmHostMaint& m) {
+            entryOpened = true;
+            EXPECT_FALSE(m.txtHostName->isEnabled());
+            EXPECT_FALSE(m.cmbEmulation->isEnabled());
+            EXPECT_FALSE(m.tHostScript->isEnabled());
+            EXPECT_FALSE(m.lbTapSpotsCollection->isEnabled());
+            m.cmdOK_Click();
+        });
+        d.rowDoubleClicked();
+        EXPECT_TRUE(entryOpened);
+        d.ChangesMade = true;
+        d.mnuSave_Click();
+    });
+    HostGroups_Edit();
+    EXPECT_EQ(puts(sim), 0);
+}
+
+TEST_F(HostWindows, ScriptSecretsStayMaskedAndStoredScrambled)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    HostGroups_Configure();
+    select(QStringLiteral("Default"));
+    QStringList shownTexts;
+    setHostsDialogDriver([&](FrmHosts& d) {
+        setHostMaintDriver([&](FrmHostMaint& m) {
+            shownTexts << m.tHostScript->toPlainText();
+            m.txtAddress->setText(QStringLiteral("10.20.1.6"));
+            m.tReconnectAction->setPlainText(QStringLiteral("[encrypt 2,Hunter2]"));
+            m.cmdOK_Click();
+        });
+        d.rowDoubleClicked();
+        d.mnuSave_Click();
+    });
+    HostGroups_Edit();
+    ASSERT_EQ(shownTexts.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\[tab\\]\\[encrypt 1,\\*+\\]$")).match(shownTexts.first()).hasMatch())
+        << shownTexts.first().toStdString();
+    const QByteArray stored = sim.readStored(kHosts);
+    EXPECT_TRUE(stored.contains("address=\"10.20.1.6\""));
+    EXPECT_TRUE(stored.contains("<script>[tab][encrypt 1,4A1F33C2]</script>"));
+    EXPECT_TRUE(stored.contains("<reconnect_action>[encrypt 2,"));
+    EXPECT_FALSE(stored.contains("Hunter2"));
+    for (const auto& c : prompts().calls)
+        EXPECT_FALSE(c.text.contains(QStringLiteral("Hunter2")) || c.text.contains(QStringLiteral("4A1F33C2")));
+    EXPECT_FALSE(auditLog().contains(QStringLiteral("Hunter2")) || auditLog().contains(QStringLiteral("4A1F33C2")));
+    EXPECT_FALSE(sim.journalBytes().contains("Hunter2"));
+}
+
+TEST_F(HostWindows, WithoutPropertyDefinitionsTheHostsPropertiesAreKept)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    QFile::remove(tmp_.path() + QStringLiteral("/program/hostprops.xml"));
+    HostGroups_Configure();
+    select(QStringLiteral("Warehouse"));
+    setHostsDialogDriver([&](FrmHosts& d) {
+        setHostMaintDriver([&](FrmHostMaint& m) {
+            m.txtAddress->setText(QStringLiteral("10.20.1.10"));
+            m.cmdOK_Click();
+        });
+        d.rowDoubleClicked();   // Picking, the first row
+        d.mnuSave_Click();
+    });
+    HostGroups_Edit();
+    const auto missing = prompts().callsOf(QStringLiteral("message"));
+    bool told = false;
+    for (const auto& c : missing)
+        told = told || c.text.startsWith(QStringLiteral("HostProps Load Error:\r\n\r\nThe 'hostprops.xml' file was not found"));
+    EXPECT_TRUE(told);
+    const QByteArray stored = sim.readStored(kHosts);
+    EXPECT_TRUE(stored.contains("address=\"10.20.1.10\""));
+    EXPECT_TRUE(stored.contains("<property constant=\"msgline\" value=\"bottom\"/>"));
+}
+
+TEST_F(HostWindows, MainWindowCommandsReachTheHostGroups)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    HostGroups_Configure();
+    select(QStringLiteral("Warehouse"));
+    QStringList opened;
+    setHostsDialogDriver([&](FrmHosts& d) { opened << d.windowTitle() + QLatin1Char('/') + d.txtGroupName->text(); });
+    DispatchContext context;
+    context.hasSelection = true;
+    context.selectedText = QStringLiteral("Warehouse");
+    EXPECT_TRUE(Popup_Dispatch(QStringLiteral("hosts"), QStringLiteral("Add"), context));
+    select(QStringLiteral("Warehouse"));
+    EXPECT_TRUE(Popup_Dispatch(QStringLiteral("hosts"), QStringLiteral("Edit"), context));
+    prompts().answers = {Answer::No};
+    EXPECT_TRUE(Popup_Dispatch(QStringLiteral("hosts"), QStringLiteral("Delete"), context));
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("Add Host Group/"), QStringLiteral("Manage Telnet Hosts/Warehouse")}));
+    EXPECT_EQ(messagesTitled(QStringLiteral("Delete Host Group")).size(), 1);
+    EXPECT_EQ(puts(sim), 0);
+}
