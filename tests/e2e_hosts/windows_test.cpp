@@ -437,3 +437,117 @@ TEST_F(HostWindows, MainWindowCommandsReachTheHostGroups)
     EXPECT_EQ(messagesTitled(QStringLiteral("Delete Host Group")).size(), 1);
     EXPECT_EQ(puts(sim), 0);
 }
+
+TEST_F(HostWindows, EveryControlReachesItsBytesAtEachBuild)
+{
+    const std::pair<int, const char*> cases[] = {
+        {124, "<group_host address=\"10.1.1.7\" port=\"2323\" emulation=\"3270\" size=\"32x80\" caps_lock=\"true\" "
+              "clear_field=\"true\" scan_only=\"4\" keyboard_only=\"2\">All</group_host>"},
+        {148, "<group_host address=\"10.1.1.7\" port=\"2323\" emulation=\"3270\" size=\"32x80\" caps_lock=\"true\" "
+              "clear_field=\"true\" scan_only=\"4\" keyboard_only=\"2\">All<viewport locked=\"true\" col=\"6\" row=\"5\" "
+              "follow_cursor=\"false\"/><hostapi separator=\"0x7C\" col=\"3\" row=\"2\" always_display=\"true\"/>"
+              "<script>[enter]</script><reconnect_action>[attn]</reconnect_action>"},
+        {149, "<hostapi separator=\"0x7C\" col=\"3\" row=\"2\" always_display=\"true\"/><script>[enter]</script>"
+              "<reconnect_action>[attn]</reconnect_action><tap_spots>Dock Buttons</tap_spots>"},
+        {210, "<reconnect_action>[attn]</reconnect_action><tap_spots>Dock Buttons</tap_spots>"},
+    };
+    for (const auto& [build, expected] : cases) {
+        SCOPED_TRACE(build);
+        Sim sim({QStringLiteral("--build"), QString::number(build)});
+        ASSERT_TRUE(sim.ok());
+        logOn(sim.port());
+        currentServer->serverBuild = qint16(build);
+        HostGroups_Configure();
+        setHostsDialogDriver([](FrmHosts& d) {
+            typeInto(d.txtGroupName, QStringLiteral("Gate"));
+            setHostMaintDriver([](FrmHostMaint& m) {
+                m.show();
+                m.txtHostName->setText(QStringLiteral("All"));
+                m.txtAddress->setText(QStringLiteral("10.1.1.7"));
+                m.cmbEmulation->setCurrentText(QStringLiteral("3270"));
+                m.txtHostPort->setText(QStringLiteral("2323"));
+                m.cmbSize->setCurrentText(QStringLiteral("32x80"));
+                m.ckCapsLock->setChecked(true);
+                m.ckClearField->setChecked(true);
+                m.lbKeyboardOnly->setCurrentIndex(2);
+                m.lbScanOnly->setCurrentIndex(4);
+                m.ckViewPortLocked->click();
+                m.tViewPortRow->setText(QStringLiteral("5"));
+                m.tViewPortCol->setText(QStringLiteral("6"));
+                m.ckViewPortFollowCursor->click();
+                m.tHostAPISeparator->setText(QStringLiteral("0x7C"));
+                m.tHostAPIRow->setText(QStringLiteral("2"));
+                m.tHostAPICol->setText(QStringLiteral("3"));
+                m.ckHostAPIAlwaysDisplay->setChecked(true);
+                m.tHostScript->setPlainText(QStringLiteral("[enter]"));
+                m.tReconnectAction->setPlainText(QStringLiteral("[attn]"));
+                m.lbTapSpotsCollection->setCurrentText(QStringLiteral("Dock Buttons (Velmora)"));
+                m.cmdOK_Click();
+            });
+            d.choose(QStringLiteral("Add"));
+            d.runPopup();
+            d.mnuSave_Click();
+        });
+        HostGroups_Add();
+        const QByteArray stored = sim.readStored(kHosts);
+        EXPECT_TRUE(stored.contains(expected)) << stored.toStdString();
+        // The follow-the-cursor warning (no viewport at 124) and the Velmora collection without
+        // graphical tap spots (no collections below 149).
+        EXPECT_EQ(messagesTitled(QStringLiteral("Follow the Cursor is turned off")).size(), build > 124 ? 1 : 0);
+        EXPECT_EQ(messagesTitled(QStringLiteral("Warning!")).size(), build >= 149 ? 1 : 0);
+        prompts().calls.clear();
+        setHostsDialogDriver({});
+    }
+}
+
+TEST_F(HostWindows, PastedEntryNeedsANewNameAndDeleteRenumbers)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    HostGroups_Configure();
+    select(QStringLiteral("Warehouse"));
+    setHostsDialogDriver([&](FrmHosts& d) {
+        d.updatePopupState();
+        EXPECT_FALSE(d.popPaste->isEnabled());
+        EXPECT_FALSE(d.popMoveUp->isEnabled());
+        d.choose(QStringLiteral("Copy"));
+        d.runPopup();
+        d.updatePopupState();
+        EXPECT_TRUE(d.popPaste->isEnabled());
+        QStringList ports;
+        setHostMaintDriver([&](FrmHostMaint& m) {
+            EXPECT_EQ(m.windowTitle(), QStringLiteral("Paste Host Entry"));
+            m.show();
+            m.cmdOK_Click();   // still named "Picking"
+            EXPECT_TRUE(m.isVisible());
+            typeInto(m.txtHostName, QStringLiteral("Picking 2"));
+            for (const char* e : {"VT-SSHv2", "5250", "ZARN"}) {
+                m.cmbEmulation->setCurrentText(QString::fromLatin1(e));
+                ports << m.txtHostPort->text();
+            }
+            m.cmbEmulation->setCurrentText(QStringLiteral("5250"));
+            m.cmdOK_Click();
+            EXPECT_FALSE(m.isVisible());
+        });
+        d.choose(QStringLiteral("Paste"));
+        d.runPopup();
+        EXPECT_EQ(ports, (QStringList{QStringLiteral("22"), QStringLiteral("23"), QStringLiteral("9999")}));
+        EXPECT_EQ(messagesTitled(QStringLiteral("Duplicate Host Entry")).size(), 1);
+        ASSERT_EQ(d.lvHosts->rowCount(), 3);
+        EXPECT_EQ(d.lvHosts->currentRow()->text(0), QStringLiteral("Picking 2"));
+        d.lvHosts->setCurrentRow(d.lvHosts->rowAt(0));
+        prompts().answers = {Answer::Yes};
+        d.choose(QStringLiteral("Delete"));
+        d.runPopup();
+        EXPECT_EQ(listTexts(*d.lvHosts), (QStringList{QStringLiteral("Receiving"), QStringLiteral("Picking 2")}));
+        EXPECT_EQ(hostEntries.Item(QStringLiteral("HOST-receiving"))->hostIndex, 1);
+        EXPECT_EQ(hostEntries.Item(QStringLiteral("HOST-picking 2"))->hostIndex, 2);
+        d.mnuSave_Click();
+    });
+    HostGroups_Edit();
+    const QByteArray stored = sim.readStored(kHosts);
+    EXPECT_EQ(groupsOf(stored).last(), QStringLiteral("Warehouse:Receiving,Picking 2"));
+    // The pasted entry keeps the copied one's settings, its recognition screens included.
+    EXPECT_TRUE(stored.contains("<screen id=\"PICK01\""));
+}

@@ -53,6 +53,7 @@ QLineEdit* limitedBox(QWidget* parent, int maxLength)
 {
     auto* box = new QLineEdit(parent);
     box->setMaxLength(maxLength);
+    box->setFixedWidth(ui::twipsToPixelsX(300 + 135 * maxLength, box));
     return box;
 }
 
@@ -198,6 +199,7 @@ FrmHostMaint::FrmHostMaint(QWidget* parent) : QDialog(parent)
     lvProperties->setObjectName(QStringLiteral("lvProperties"));
     lvProperties->setToolTip(QStringLiteral("Right-click on row for options"));
     lvProperties->setFocusPolicy(Qt::ClickFocus);
+    lvProperties->setFixedHeight(ui::twipsToPixelsY(1400, lvProperties));
     lvProperties->viewport()->installEventFilter(this);
     (new QVBoxLayout(fraProperties))->addWidget(lvProperties);
     connect(lvProperties, &ui::ListView::rowDoubleClicked, this, [this] {
@@ -208,6 +210,8 @@ FrmHostMaint::FrmHostMaint(QWidget* parent) : QDialog(parent)
     });
 
     auto* layout = new QVBoxLayout(this);
+    // The window fits the frames the entry kind shows.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->setMenuBar(menuBar);
     layout->addWidget(fraHost);
     auto* middle = new QHBoxLayout;
@@ -422,7 +426,7 @@ void FrmHostMaint::HostMaint_SetupShare()
         ckViewPortLocked->setFocusPolicy(Qt::StrongFocus);
         ckViewPortFollowCursor->setFocusPolicy(Qt::StrongFocus);
         const bool bare = b <= 124;
-        fraViewPort->setVisible(true);
+        fraViewPort->setVisible(!bare);
         fraOptions->setVisible(!bare);
         fraHostAPI->setVisible(!bare);
         fraScript->setVisible(!bare);
