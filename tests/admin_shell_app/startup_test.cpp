@@ -234,8 +234,8 @@ TEST_F(Startup, RecentlyUsedListsStopAtTheFirstGap)
     mruLoad();
     mHalcyraApi_mruLoad();
     EXPECT_EQ(mruServers, (QStringList{"10.0.0.5", "Host-A", "10.0.0.9"}));   // the same name twice counts once
-    EXPECT_EQ(halcyraEvents, QStringList{"Pick"});
-    EXPECT_TRUE(halcyraCompanies.isEmpty());
+    EXPECT_EQ(mruEvents, QStringList{"Pick"});
+    EXPECT_TRUE(mruCompanies.isEmpty());
 }
 
 TEST(Splash, ShowsProductAndVersion)
