@@ -5,15 +5,17 @@
 //           [--refuse LETTERS[:K]] [--mute LETTERS[:K]]
 //           [--handler ADDRESS] [--reply-from ADDRESS] [--no-register] [--session-gone]
 //           [--sync-ms MS] [--first-sq N] [--loss P] [--dup P] [--reorder P] [--seed S]
-//           [--session-script FILE]
+//           [--session-script FILE] [--hosts N,G,S]
 // Prints "listening <address>:<port>" once ready (with --port 0 the system picks the port).
 
+#include "simserver/hostsgen.h"
 #include "simserver/scrambler.h"
 #include "simserver/simserver.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include <cstdio>
 
@@ -58,6 +60,7 @@ int main(int argc, char** argv)
     const QCommandLineOption stallAfter({QStringLiteral("stall-after")}, QStringLiteral("Stop sending file data after N bytes and keep the connection open"), QStringLiteral("N"));
     const QCommandLineOption badFileCrc({QStringLiteral("bad-file-crc")}, QStringLiteral("Announce a wrong CRC-32 for downloaded files"));
     const QCommandLineOption rejectCrc({QStringLiteral("reject-crc")}, QStringLiteral("Refuse the CRC-32 of every client software upload"));
+    const QCommandLineOption hosts({QStringLiteral("hosts")}, QStringLiteral("Write a hosts.xml of N hosts in G groups with S recognition screens each into the data folder"), QStringLiteral("N,G,S"));
     p.addOptions({xferRate, stallAfter, badFileCrc, rejectCrc});
     const QCommandLineOption refuseLetters({QStringLiteral("refuse")}, QStringLiteral("Answer these user-administration letters with an error (only the first K of each)"), QStringLiteral("LETTERS[:K]"));
     const QCommandLineOption muteLetters({QStringLiteral("mute")}, QStringLiteral("Leave these user-administration letters without a reply (only the first K of each)"), QStringLiteral("LETTERS[:K]"));
@@ -71,7 +74,7 @@ int main(int argc, char** argv)
     p.addOptions({generate, recordLength, listStall, closeEarly, repeat08, upSecondsOpt});
     p.addOptions({port, data, bind, build, serial, drop, silent, delay, journal, badSig, noA9, keyTable, alphabet,
                   heapScript, heapLength, heapDrop, heapStray, refusePut, cutGet,
-                  handler, replyFrom, noRegister, sessionGone, syncMs, firstSq, loss, dup, reorder, seed, script});
+                  handler, replyFrom, noRegister, sessionGone, syncMs, firstSq, loss, dup, reorder, seed, script, hosts});
     p.process(app);
 
     simserver::Options o;
@@ -88,6 +91,17 @@ int main(int argc, char** argv)
         return 2;
     }
     o.dataDir = p.isSet(data) ? p.value(data) : QDir::currentPath();
+    if (p.isSet(hosts)) {
+        const QStringList parts = p.value(hosts).split(QLatin1Char(','));
+        const QByteArray file = parts.size() == 3
+                                    ? simserver::generateHosts(parts[0].toInt(), parts[1].toInt(), parts[2].toInt())
+                                    : QByteArray();
+        QFile out(QDir(o.dataDir).filePath(QStringLiteral("hosts.xml")));
+        if (file.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(file) != file.size()) {
+            std::fprintf(stderr, "simserver: --hosts wants N,G,S (N and G at least 1) and a writable data folder\n");
+            return 2;
+        }
+    }
     o.build = p.value(build).toInt();
     o.serial = p.value(serial);
     o.dropFirst = p.value(drop).toInt();

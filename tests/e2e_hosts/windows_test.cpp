@@ -551,3 +551,22 @@ TEST_F(HostWindows, PastedEntryNeedsANewNameAndDeleteRenumbers)
     // The pasted entry keeps the copied one's settings, its recognition screens included.
     EXPECT_TRUE(stored.contains("<screen id=\"PICK01\""));
 }
+
+TEST_F(HostWindows, GeneratedFileSpreadsItsHostsOverItsGroups)
+{
+    Sim sim({QStringLiteral("--hosts"), QStringLiteral("25,4,2")});
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    HostGroups_Configure();
+    EXPECT_EQ(listTexts(main.list), (QStringList{QStringLiteral("Default"), QStringLiteral("Group 1"), QStringLiteral("Group 2"),
+                                                QStringLiteral("Group 3"), QStringLiteral("Group 4")}));
+    QList<int> counts;
+    for (const char* g : {"Group 1", "Group 4"}) {
+        select(QString::fromLatin1(g));
+        setHostsDialogDriver([&](FrmHosts& d) { counts << d.lvHosts->rowCount(); });
+        HostGroups_Edit();
+    }
+    EXPECT_EQ(counts, (QList<int>{7, 6}));
+    EXPECT_EQ(hostEntries.Item(1)->hostname, QStringLiteral("Host 20"));
+    EXPECT_EQ(hostEntries.Item(1)->hostRecoScreens.Count(), 2);
+}
