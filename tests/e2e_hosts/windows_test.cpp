@@ -11,6 +11,9 @@
 #include "admin/hosts/ui/frmhosts.h"
 #include "admin/hosts/ui/hostgroupsview.h"
 #include "admin/hosts/ui/hostlistview.h"
+#include "admin/hosts/ui/hostneighbours.h"
+#include "admin/core/ui/listeditor.h"
+#include "admin/widgets/frmcolorpicker.h"
 #include "admin/shell/dispatch.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/treeview.h"
@@ -22,6 +25,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
+#include <QAction>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
@@ -103,12 +108,16 @@ protected:
     void SetUp() override
     {
         LogOnFixture::SetUp();
-        QFile::copy(QStringLiteral(QV_SOURCE_DIR "/data/hostprops.xml"), tmp_.path() + QStringLiteral("/program/hostprops.xml"));
+        for (const char* name : {"hostprops.xml", "halcyraapidefs.xml"})
+            QFile::copy(QStringLiteral(QV_SOURCE_DIR "/data/") + QLatin1String(name),
+                        tmp_.path() + QStringLiteral("/program/") + QLatin1String(name));
     }
     void TearDown() override
     {
         setHostsDialogDriver({});
         setHostMaintDriver({});
+        setListEditorDriver({});
+        setColorPickerDriver({});
         hostEntries = colHosts{};
         copiedHost.reset();
         editGroupName.clear();
@@ -569,4 +578,102 @@ TEST_F(HostWindows, GeneratedFileSpreadsItsHostsOverItsGroups)
     EXPECT_EQ(counts, (QList<int>{7, 6}));
     EXPECT_EQ(hostEntries.Item(1)->hostname, QStringLiteral("Host 20"));
     EXPECT_EQ(hostEntries.Item(1)->hostRecoScreens.Count(), 2);
+}
+
+TEST_F(HostWindows, ListEditorsChangeTheEntrysKeyboardsAndScreenSettings)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    HostGroups_Configure();
+    select(QStringLiteral("Warehouse"));
+    QStringList shownSettings;
+    QString pickerCaption;
+    setHostsDialogDriver([&](FrmHosts& d) {
+        setHostMaintDriver([&](FrmHostMaint& m) {   // Picking
+            setListEditorDriver([&](FrmNAT& nat) {
+                EXPECT_EQ(nat.windowTitle(), QStringLiteral("Manage Dynamic Screen Settings for Telnet Host: Picking"));
+                for (ui::ListRow* r : nat.lvNAT->rows())
+                    shownSettings << r->text(0) + QLatin1Char('=') + r->text(1);
+                setColorPickerDriver([&](frmColorPicker& p) {
+                    pickerCaption = p.windowTitle();
+                    p.setRGBValue(QStringLiteral("ABCDEF"));
+                    p.cmdOK_Click();
+                });
+                prompts().answers = {Answer::No, Answer::Yes};
+                nat.lvNAT->setCurrentRow(nat.lvNAT->row(QStringLiteral("tapSpots")));
+                nat.doubleClick();   // No: graphical tap spots off
+                nat.lvNAT->setCurrentRow(nat.lvNAT->row(QStringLiteral("guiColors")));
+                nat.doubleClick();   // Yes: the scheme stays graphical
+                nat.lvNAT->setCurrentRow(nat.lvNAT->row(QStringLiteral("guiColorForeground")));
+                nat.doubleClick();
+                EXPECT_EQ(nat.lvNAT->row(QStringLiteral("guiColorForeground"))->text(1), QStringLiteral("ABCDEF"));
+                nat.save();
+            });
+            Hosts_GUITelnetMaint(m);
+            setListEditorDriver([&](FrmNAT& nat) {
+                EXPECT_EQ(nat.popEditor->title(), QStringLiteral("&Keyboard"));
+                ASSERT_EQ(nat.lvNAT->rowCount(), 1);
+                EXPECT_EQ(nat.lvNAT->rowAt(0)->text(1), QStringLiteral("VX9 - 5250"));
+                nat.lvNAT->setCurrentRow(nat.lvNAT->rowAt(0));
+                nat.popDelete->trigger();
+                EXPECT_TRUE(waitUntil([&] { return nat.lvNAT->rowCount() == 0; }));
+                nat.save();
+            });
+            Hosts_KeyboardMaint(m);
+            EXPECT_TRUE(m.ChangesMade);
+            m.cmdOK_Click();
+        });
+        d.rowDoubleClicked();
+        d.mnuSave_Click();
+    });
+    HostGroups_Edit();
+    EXPECT_EQ(shownSettings, (QStringList{"Tap Spots=Enabled", "Fields for 5250/ZARN=Disabled", "Virtual Fields for VT=Disabled",
+                                          "Operator Indicator Area (OIA)=Disabled", "Color Scheme for Telnet Text=Graphical Colors",
+                                          "Telnet Text Graphical Foreground Color=5FBA46",
+                                          "Telnet Text Graphical Background Color=5C5C5A", "Background Image=",
+                                          "Background Image Style=Center"}));
+    EXPECT_EQ(pickerCaption, QStringLiteral("Graphical Foreground Color Picker"));
+    const QByteArray stored = sim.readStored(kHosts);
+    const QByteArray picking = stored.mid(stored.indexOf(">Picking<"), stored.indexOf("<barcode_prefix>") - stored.indexOf(">Picking<"));
+    EXPECT_FALSE(picking.contains("<keyboard "));
+    EXPECT_FALSE(picking.contains("constant=\"tapspots\""));
+    EXPECT_TRUE(picking.contains("<gui_telnet constant=\"colorscheme\" value=\"gui\"/><gui_telnet constant=\"colorforeground\" value=\"ABCDEF\"/>"));
+}
+
+TEST_F(HostWindows, ReadOnlyEntryListEditorsChangeNothing)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port(), false);
+    HostGroups_Configure();
+    select(QStringLiteral("Warehouse"));
+    int editors = 0;
+    setHostsDialogDriver([&](FrmHosts& d) {
+        setHostMaintDriver([&](FrmHostMaint& m) {
+            setListEditorDriver([&](FrmNAT& nat) {
+                ++editors;
+                EXPECT_FALSE(nat.mnuSave->isVisible());
+                if (nat.formMode == QLatin1String("gui_telnet")) {
+                    nat.lvNAT->setCurrentRow(nat.lvNAT->row(QStringLiteral("tapSpots")));
+                    nat.doubleClick();
+                    EXPECT_EQ(nat.lvNAT->row(QStringLiteral("tapSpots"))->text(1), QStringLiteral("Enabled"));
+                } else {
+                    nat.rightClick(nat.lvNAT->rowAt(0));
+                    EXPECT_EQ(nat.lastPopup(), nullptr);
+                }
+                EXPECT_FALSE(nat.ChangesMade);
+                nat.exit();
+            });
+            Hosts_GUITelnetMaint(m);
+            Hosts_KeyboardMaint(m);
+            EXPECT_FALSE(m.ChangesMade);
+            m.cmdOK_Click();
+        });
+        d.rowDoubleClicked();
+    });
+    HostGroups_Edit();
+    EXPECT_EQ(editors, 2);
+    for (const auto& c : prompts().callsOf(QStringLiteral("message")))
+        ADD_FAILURE() << c.title.toStdString() << ": " << c.text.toStdString();
 }

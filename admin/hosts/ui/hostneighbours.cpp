@@ -12,43 +12,29 @@ QList<HostNeighbourCall>& hostNeighbourCalls()
     return calls;
 }
 
-namespace {
-
-void note(const char* name, const FrmHostMaint& dialog)
+void noteHostNeighbourCall(const char* name, const FrmHostMaint& dialog)
 {
     hostNeighbourCalls().append({QString::fromLatin1(name), {dialog.txtHostName->text()}});
 }
 
-} // namespace
-
 void PropMaint_Add(FrmHostMaint& dialog)
 {
-    note("PropMaint_Add", dialog);
+    noteHostNeighbourCall("PropMaint_Add", dialog);
 }
 
 void PropMaint_Update(FrmHostMaint& dialog)
 {
-    note("PropMaint_Update", dialog);
-}
-
-void Hosts_KeyboardMaint(FrmHostMaint& dialog)
-{
-    note("Hosts_KeyboardMaint", dialog);
+    noteHostNeighbourCall("PropMaint_Update", dialog);
 }
 
 void HostMaint_BarcodeMaint(FrmHostMaint& dialog)
 {
-    note("HostMaint_BarcodeMaint", dialog);
+    noteHostNeighbourCall("HostMaint_BarcodeMaint", dialog);
 }
 
 void HostMaint_ScreenReco(FrmHostMaint& dialog)
 {
-    note("HostMaint_ScreenReco", dialog);
-}
-
-void Hosts_GUITelnetMaint(FrmHostMaint& dialog)
-{
-    note("Hosts_GUITelnetMaint", dialog);
+    noteHostNeighbourCall("HostMaint_ScreenReco", dialog);
 }
 
 } // namespace qv::admin

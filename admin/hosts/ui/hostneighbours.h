@@ -3,7 +3,8 @@
 // the list editor for alternate keyboards and graphical settings, the barcode rules dialog and
 // the recognition screens. Each is a typed entry point; those whose window is not built yet only
 // note that they were called (name and the dialog's host name) in hostNeighbourCalls(), and are
-// replaced here when the window lands.
+// replaced here when the window lands. The two list-editor commands are built
+// (hostlisteditors.cpp); adding an alternate keyboard still waits for its selection window.
 
 #include <QList>
 #include <QString>
@@ -19,6 +20,7 @@ struct HostNeighbourCall {
     bool operator==(const HostNeighbourCall&) const = default;
 };
 QList<HostNeighbourCall>& hostNeighbourCalls();
+void noteHostNeighbourCall(const char* name, const FrmHostMaint& dialog);
 
 // Emulation property Add and Edit (the key editor in modes "PropAdd" and "PropUpdate").
 void PropMaint_Add(FrmHostMaint& dialog);

@@ -1,0 +1,129 @@
+// The host entry dialog's two list-editor commands: alternate keyboards and the Dynamic Screen
+// Settings. Both edit a working copy that reaches the dialog only when the editor closes with
+// changes; both are editable exactly when the entry is (not when the Properties pop-up shows,
+// which also hides for emulations without property definitions).
+
+#include "admin/core/ui/listeditor.h"
+#include "admin/core/ui/listhelpers.h"
+#include "admin/devices/altkeyboardrules.h"
+#include "admin/hosts/guitelnet.h"
+#include "admin/hosts/ui/frmhostmaint.h"
+#include "admin/hosts/ui/hostneighbours.h"
+#include "admin/serverlink/ui/uierrors.h"
+#include "admin/widgets/frmcolorpicker.h"
+#include "platform/ui/listview.h"
+#include "platform/ui/twips.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace qv::admin {
+
+namespace {
+
+void loadKeyboards(FrmNAT& nat, const colAltKeybrds& pairs)
+{
+    nat.lvNAT->clearRows();
+    for (const AltKeyboardRow& r : Devices_KeyboardRows(pairs))
+        nat.lvNAT->addRow(r.key, r.text, {r.mapText});
+    nat.lvNAT->clearSelectedRows();
+}
+
+void loadSettings(FrmNAT& nat, const colProperties& settings, const QString& selectKey = {})
+{
+    nat.lvNAT->clearRows();
+    for (const GuiTelnetRow& r : Hosts_GUITelnetRows(settings))
+        nat.lvNAT->addRow(r.key, r.caption, {r.shown});
+    if (ui::ListRow* row = nat.lvNAT->row(selectKey))
+        nat.lvNAT->setCurrentRow(row);
+}
+
+} // namespace
+
+void Hosts_KeyboardMaint(FrmHostMaint& dialog)
+{
+    try {
+        colAltKeybrds temp = dialog.altKeyboards.Clone();
+        const bool editable = dialog.editable;
+        ListEditorMode mode;
+        mode.word = QStringLiteral("host_keyboards");
+        mode.rightClick = ListEditorMode::RightClick::Editor;
+        mode.editorAllowed = [editable] { return editable; };
+        mode.add = [&dialog](FrmNAT&) { noteHostNeighbourCall("Devices_KeyboardAdd", dialog); };
+        mode.remove = [&temp](FrmNAT& nat) {
+            ui::ListRow* row = nat.lvNAT->currentRow();
+            const QString text = row && row->isSelected() ? row->text(0) : QString();
+            if (Devices_KeyboardRemovePair(temp, text)) {
+                nat.ChangesMade = true;
+                loadKeyboards(nat, temp);
+            }
+        };
+        mode.columnWidthsName = QStringLiteral("lvNAT");
+        FrmNAT nat(mode, &dialog);
+        nat.setWindowTitle(QStringLiteral("Manage Alternate Keyboards for Telnet Host: ") + dialog.txtHostName->text());
+        nat.popEditor->setTitle(QStringLiteral("&Keyboard"));
+        nat.showMenu(nat.popEditor, editable);
+        nat.mnuSave->setVisible(editable);
+        nat.mnuSaveSep->setVisible(editable);
+        QString listName = QStringLiteral("lvNAT");
+        nat.lvNAT->addColumn(QStringLiteral("Device Type"), Listview_GetColumnWidth(nat.lvNAT, 1, 2300, listName),
+                             Qt::AlignLeft, QStringLiteral("from"));
+        nat.lvNAT->addColumn(QStringLiteral("Keyboard Map"), Listview_GetColumnWidth(nat.lvNAT, 2, 2300, listName),
+                             Qt::AlignLeft, QStringLiteral("to"));
+        loadKeyboards(nat, temp);
+        nat.showModal();
+        if (nat.ChangesMade) {
+            dialog.altKeyboards = temp.Clone();
+            dialog.ChangesMade = true;
+        }
+    } catch (const std::exception& e) {
+        reportUnexpected("Hosts_KeyboardMaint", e);
+    }
+}
+
+void Hosts_GUITelnetMaint(FrmHostMaint& dialog)
+{
+    try {
+        colProperties temp = dialog.guiSettings.Clone();
+        const bool editable = dialog.editable;
+        ListEditorMode mode;
+        mode.word = QStringLiteral("gui_telnet");
+        mode.rightClick = ListEditorMode::RightClick::None;
+        mode.doubleClick = [&temp, editable](FrmNAT& nat, ui::ListRow* row) {
+            if (!row || !row->isSelected() || !editable)
+                return;
+            const QString key = row->key();
+            try {
+                Hosts_GUITelnetEditSetting(
+                    temp, key,
+                    [&nat](const QString& caption, const QString& preset) { return ColorPicker_Pick(caption, preset, &nat); },
+                    nat.ChangesMade);
+            } catch (const std::exception& e) {
+                reportUnexpected("Hosts_GUITelnetEditSetting", e);
+            }
+            loadSettings(nat, temp, key);
+        };
+        FrmNAT nat(mode, &dialog);
+        nat.setWindowTitle(QStringLiteral("Manage Dynamic Screen Settings for Telnet Host: ") + dialog.txtHostName->text());
+        nat.showMenu(nat.popEditor, false);
+        nat.mnuSave->setVisible(editable);
+        nat.mnuSaveSep->setVisible(editable);
+        nat.lvNAT->setToolTip(QStringLiteral("Double-click to change a setting"));
+        nat.lvNAT->setCheckBoxes(false);
+        nat.lvNAT->setSorted(false);
+        const double half = ui::pixelsToTwipsX(nat.lvNAT->viewport()->width(), nat.lvNAT) / 2;
+        nat.lvNAT->addColumn(QStringLiteral("Graphical Elements"), half, Qt::AlignLeft, QStringLiteral("constant"));
+        nat.lvNAT->addColumn(QStringLiteral("Setting Value"), half, Qt::AlignLeft, QStringLiteral("value"));
+        loadSettings(nat, temp);
+        nat.showModal();
+        if (nat.ChangesMade) {
+            dialog.guiSettings = temp.Clone();
+            dialog.ChangesMade = true;
+        }
+    } catch (const std::exception& e) {
+        reportUnexpected("Hosts_GUITelnetMaint", e);
+    }
+}
+
+} // namespace qv::admin
