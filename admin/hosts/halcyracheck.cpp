@@ -100,11 +100,11 @@ QString mHalcyraApi_Extra_Multi_GetValues(const colValues& choices, const QStrin
     }
     if (screenVariables) {
         for (const QString& id : localIds) {
-            if (items.contains(id))
+            if (items.contains(QLatin1Char('%') + id + QLatin1Char('%')))
                 labels << QStringLiteral("Local Screen Variable: ") + id;
         }
         for (const QString& id : globalIds) {
-            if (items.contains(id))
+            if (items.contains(QLatin1Char('%') + id + QLatin1Char('%')))
                 labels << QStringLiteral("Global Screen Variable: ") + id;
         }
     }

@@ -37,8 +37,8 @@ QStringList mHalcyraApi_SelectionItems(const QString& value, const QString& sepa
 
 // The labels of a stored selection, joined by "&": every choice (label in Name, data in Value)
 // whose data is one of the items, in choice order; with screen variables, then "Local Screen
-// Variable: " + id for each local id among the items and "Global Screen Variable: " + id for
-// each shared id among them.
+// Variable: " + id for each local id whose "%" + id + "%" is among the items and "Global Screen
+// Variable: " + id for each shared id likewise.
 QString mHalcyraApi_Extra_Multi_GetValues(const colValues& choices, const QString& value, const QString& separator,
                                           bool screenVariables, const QStringList& localIds = {},
                                           const QStringList& globalIds = {});

@@ -99,6 +99,6 @@ TEST(HalcyraSelectionLabels, WholeItemsAtTheSeparator)
     EXPECT_EQ(labels("A;B", ""), QString());                      // no separator: the whole value
     EXPECT_EQ(labels("", "&"), QString());
     EXPECT_EQ(mHalcyraApi_Extra_Multi_GetValues(choices, QStringLiteral("2&%ORDER%&%SITE$%"), QStringLiteral("&"), true,
-                                                {QStringLiteral("%ORDER%")}, {QStringLiteral("%SITE$%")}),
-              QStringLiteral("Two&Local Screen Variable: %ORDER%&Global Screen Variable: %SITE$%"));
+                                                {QStringLiteral("ORDER"), QStringLiteral("ITEM")}, {QStringLiteral("SITE$")}),
+              QStringLiteral("Two&Local Screen Variable: ORDER&Global Screen Variable: SITE$"));
 }

@@ -10,6 +10,7 @@
 #include "admin/core/sessionmodel.h"
 #include "admin/core/startup.h"
 #include "admin/core/ui/popupmenu.h"
+#include "admin/hosts/hostmodel.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/replies.h"
 #include "admin/serverlink/request.h"
@@ -162,7 +163,6 @@ TEST_F(ListCommands, DoubleClickAndEnterByView)
         {"groups_subnet", "s", {"10.0.0"}, {}, {}, "A8~14~S~"},
         {"emulation_settings", "tap_spots", {"Tap Spots"}, {}, {call("Spots_Configure")}},
         {"hosts", "h", {"Main"}, {}, {}},
-        {"hosts", "h", {"Main"}, {RIGHT_HOSTS_VIEW}, {call("HostGroups_Edit")}},
         {"tracked_groupings", "tracked_division7", {"Division"}, {}, {call("UsageTracking_ListProcess", {"tracked_division", "", ""})}},
         {"tracked_location", "l", {"Berlin"}, {}, {call("UsageTracking_ListProcess", {"tracked_location_by", "", ""})}},
         {"alerts", "a", {"Alert"}, {}, {call("Alerts_Description")}},
@@ -228,6 +228,28 @@ TEST_F(ListCommands, AdministratorViewsFetchFromTheCurrentServer)
         EXPECT_EQ(silentCount(), QLatin1String(type) == QLatin1String("User") ? 1 : 0) << type;
     }
     serverLink().timings = defaultLinkTimings();
+}
+
+// The host groups are built: a double-click with the view right opens the selected group (the
+// command names it the group being edited before it fetches the host file, which fails here).
+TEST_F(ListCommands, DoubleClickOnAHostGroupNeedsTheViewRight)
+{
+    const LinkTimings saved = serverLink().timings;
+    LinkTimings quick;
+    quick.ordinaryWaitMs = 50;
+    quick.crcWaitMs = 50;
+    quick.queryWaitMs = 50;
+    serverLink().timings = quick;
+    for (const bool allowed : {false, true}) {
+        granted = allowed ? QSet<int>{RIGHT_HOSTS_VIEW} : QSet<int>{};
+        editGroupName.clear();
+        showRows("hosts", {{QStringLiteral("GROUP-Main"), {QStringLiteral("Main")}}});
+        select(QStringLiteral("GROUP-Main"));
+        lvAdmin_DblClick(*window);
+        EXPECT_EQ(editGroupName, allowed ? QStringLiteral("Main") : QString()) << allowed;
+    }
+    editGroupName.clear();
+    serverLink().timings = saved;
 }
 
 TEST_F(ListCommands, CtrlFlagAndTheBusyEscape)
