@@ -103,8 +103,10 @@ void HostGroups_ListSetup()
         ui::ListView* list = w->mainList();
         list->clearRows();
         list->clearColumns();
-        list->addColumn(QStringLiteral("Telnet Host Group"), ui::pixelsToTwipsX(list->viewport()->width(), list),
-                        Qt::AlignLeft, QStringLiteral("name"));
+        // As wide as the list (its inner width, also before the list was first shown).
+        const int inner = list->width() - 2 * list->frameWidth();
+        list->addColumn(QStringLiteral("Telnet Host Group"), ui::pixelsToTwipsX(inner, list), Qt::AlignLeft,
+                        QStringLiteral("name"));
         list->setMultiSelect(false);
         list->sortBy(0, Qt::AscendingOrder);
     } catch (const std::exception& e) {

@@ -22,6 +22,15 @@ namespace qv::admin {
 
 namespace {
 
+// The editor's size before its stored placement applies; each list fills its width.
+constexpr double kEditorWidthTwips = 6300;
+constexpr double kEditorHeightTwips = 4200;
+
+void sizeEditor(FrmNAT& nat)
+{
+    nat.resize(ui::twipsToPixelsX(kEditorWidthTwips, &nat), ui::twipsToPixelsY(kEditorHeightTwips, &nat));
+}
+
 void loadKeyboards(FrmNAT& nat, const colAltKeybrds& pairs)
 {
     nat.lvNAT->clearRows();
@@ -61,6 +70,7 @@ void Hosts_KeyboardMaint(FrmHostMaint& dialog)
         };
         mode.columnWidthsName = QStringLiteral("lvNAT");
         FrmNAT nat(mode, &dialog);
+        sizeEditor(nat);
         nat.setWindowTitle(QStringLiteral("Manage Alternate Keyboards for Telnet Host: ") + dialog.txtHostName->text());
         nat.popEditor->setTitle(QStringLiteral("&Keyboard"));
         nat.showMenu(nat.popEditor, editable);
@@ -105,6 +115,7 @@ void Hosts_GUITelnetMaint(FrmHostMaint& dialog)
             loadSettings(nat, temp, key);
         };
         FrmNAT nat(mode, &dialog);
+        sizeEditor(nat);
         nat.setWindowTitle(QStringLiteral("Manage Dynamic Screen Settings for Telnet Host: ") + dialog.txtHostName->text());
         nat.showMenu(nat.popEditor, false);
         nat.mnuSave->setVisible(editable);
@@ -112,7 +123,7 @@ void Hosts_GUITelnetMaint(FrmHostMaint& dialog)
         nat.lvNAT->setToolTip(QStringLiteral("Double-click to change a setting"));
         nat.lvNAT->setCheckBoxes(false);
         nat.lvNAT->setSorted(false);
-        const double half = ui::pixelsToTwipsX(nat.lvNAT->viewport()->width(), nat.lvNAT) / 2;
+        const double half = (kEditorWidthTwips - 400) / 2;
         nat.lvNAT->addColumn(QStringLiteral("Graphical Elements"), half, Qt::AlignLeft, QStringLiteral("constant"));
         nat.lvNAT->addColumn(QStringLiteral("Setting Value"), half, Qt::AlignLeft, QStringLiteral("value"));
         loadSettings(nat, temp);
