@@ -6,7 +6,10 @@
 #include "admin/core/startup.h"
 #include "admin/hosts/halcyraapi.h"
 #include "admin/hosts/halcyradefs.h"
+#include "admin/hosts/halcyramru.h"
+#include "admin/hosts/ui/frmextramaint.h"
 #include "admin/hosts/ui/frmhalcyraapimaint.h"
+#include "admin/hosts/ui/halcyraextras_ui.h"
 #include "admin/recognition/editstate.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/prompt.h"
@@ -17,7 +20,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <deque>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +48,7 @@ protected:
     void TearDown() override
     {
         setHalcyraApiDriver({});
+        setExtraEditorDriver({});
         setProgramFolder(QString());
         halcyraApiDefs = colHalcyraApis{};
         thisHalcyraApi.reset();
@@ -61,6 +70,30 @@ protected:
         return out;
     }
 
+    // The editors the next steps open, answered in turn.
+    void editors(std::deque<std::function<void(ExtraEditor&)>> steps)
+    {
+        steps_ = std::move(steps);
+        setExtraEditorDriver([this](ExtraEditor& e) {
+            ASSERT_FALSE(steps_.empty()) << "an editor nobody expected: " << e.objectName().toStdString();
+            auto step = std::move(steps_.front());
+            steps_.pop_front();
+            e.show();
+            step(e);
+        });
+    }
+    static void pick(ui::ListView* list, const QString& text)
+    {
+        for (ui::ListRow* r : list->rows()) {
+            if (r->text(0).trimmed() == text) {
+                list->setCurrentRow(r);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no row " << text.toStdString();
+    }
+
+    std::deque<std::function<void(ExtraEditor&)>> steps_;
     QTemporaryDir tmp_;
     ui::ScopedScriptedPrompter prompts_;
     ScreenEditState screen;
@@ -167,4 +200,127 @@ TEST_F(HalcyraDialog, UpdateSwitchesAnOptionalValueOnAndKeepsTheApi)
     ASSERT_FALSE(prompts_.p.calls.isEmpty());
     EXPECT_EQ(prompts_.p.calls.last().text, QStringLiteral("Could not access Host API."));
     EXPECT_EQ(prompts_.p.calls.last().title, QStringLiteral("Selection Error"));
+}
+
+TEST_F(HalcyraDialog, ParameterEditorsStoreWhatTheirTypeAsks)
+{
+    clsRecoVar qty;
+    qty.variableID = QStringLiteral("QTY");
+    screen.theseVariables.Add(qty, qty.variableID);
+    setHalcyraApiDriver([&](FrmHalcyraApiMaint& d) {
+        choose(d.lbAPICategory, QStringLiteral("Inventory"));
+        choose(d.lbHalcyraAPI, QStringLiteral("Stock Lookup"));
+        editors({
+            [](ExtraEditor& e) {   // Item Number: one choice or a screen variable
+                auto& m = dynamic_cast<FrmExtraMaintMulti&>(e);
+                QStringList texts;
+                for (ui::ListRow* r : m.lvExtraValues->rows())
+                    texts << r->text(0);
+                EXPECT_EQ(texts, (QStringList{"Scanned Item", "Last Item", "Local Screen Variable: QTY"}));
+                m.lvExtraValues->rowAt(0)->setData(0, Qt::CheckStateRole, Qt::Checked);
+                m.lvExtraValues->rowAt(2)->setData(0, Qt::CheckStateRole, Qt::Checked);   // single: unchecks the first
+                EXPECT_FALSE(m.lvExtraValues->rowAt(0)->isChecked());
+                m.OKButton_Click();
+            },
+            [](ExtraEditor& e) {   // Site: a required text cannot be blank
+                auto& t = dynamic_cast<FrmExtraMaintText&>(e);
+                EXPECT_TRUE(t.txtExtraName->isReadOnly());
+                t.txtExtraValue->setPlainText(QStringLiteral("  "));
+                t.OKButton_Click();
+                EXPECT_TRUE(t.isVisible());
+                t.txtExtraValue->setPlainText(QStringLiteral("MAIN"));
+                t.OKButton_Click();
+                EXPECT_FALSE(t.isVisible());
+            },
+            [&](ExtraEditor& e) {   // Reorder: once a member has a value, the required ones need theirs
+                auto& g = dynamic_cast<FrmExtraMaintGroup&>(e);
+                steps_.push_front([](ExtraEditor& member) {
+                    auto& t = dynamic_cast<FrmExtraMaintText&>(member);
+                    t.txtExtraValue->setPlainText(QStringLiteral("Northwind"));
+                    t.OKButton_Click();
+                });
+                pick(g.lvGroupExtras, QStringLiteral("Reorder Vendor"));
+                emit g.lvGroupExtras->rowDoubleClicked(g.lvGroupExtras->currentRow());
+                EXPECT_EQ(g.lvGroupExtras->row(QStringLiteral("reorder_vendor"))->text(1), QStringLiteral("Northwind"));
+                g.OKButton_Click();   // the quantity is missing
+                EXPECT_TRUE(g.isVisible());
+                g.ClearButton_Click();
+                EXPECT_FALSE(g.isVisible());
+            },
+        });
+        pick(d.lvRequiredExtras, QStringLiteral("Item Number"));
+        mHalcyraApi_Extra_Edit(d, d.lvRequiredExtras);
+        pick(d.lvRequiredExtras, QStringLiteral("Site"));
+        mHalcyraApi_Extra_Edit(d, d.lvRequiredExtras);
+        EXPECT_EQ(rows(d.lvRequiredExtras), (QStringList{"Item Number=Local Screen Variable: QTY", "Site=MAIN"}));
+        pick(d.lvOptionalExtras, QStringLiteral("Reorder"));
+        mHalcyraApi_Extra_Edit(d, d.lvOptionalExtras);
+        EXPECT_FALSE(apiValues.Item(QStringLiteral("reorder_qty")));
+        d.OKButton_Click();
+    });
+    mHalcyraApi_Add(screen);
+    EXPECT_TRUE(steps_.empty());
+    QStringList titles;
+    for (const auto& c : prompts_.p.calls)
+        titles << c.title;
+    EXPECT_EQ(titles, (QStringList{"Parameter Value is Required", "Required Parameter"}));
+    ASSERT_EQ(screen.theseHostAPIs.Count(), 1);
+    EXPECT_EQ(screen.theseHostAPIs.Item(1)->apiData,
+              QStringLiteral("[broadcast],inventory,lookup,service=stock;format=short;item=%QTY%;site=MAIN"));
+}
+
+TEST_F(HalcyraDialog, EventNamesNestedPairsAndUserParameters)
+{
+    mruCompanies.clear();
+    mruSystems.clear();
+    mruEvents.clear();
+    setHalcyraApiDriver([&](FrmHalcyraApiMaint& d) {
+        choose(d.lbAPICategory, QStringLiteral("Messaging"));
+        choose(d.lbHalcyraAPI, QStringLiteral("Raise Event"));
+        editors({
+            [](ExtraEditor& e) {
+                auto& ev = dynamic_cast<FrmExtraMaintEventID&>(e);
+                QTest::keyClicks(ev.cmbCompany->lineEdit(), QStringLiteral("Acme 2.0"));
+                EXPECT_EQ(ev.cmbCompany->currentText(), QStringLiteral("acme"));
+                ev.cmbEvent->setEditText(QStringLiteral("pick"));
+                ev.OKButton_Click();   // no system
+                EXPECT_TRUE(ev.isVisible());
+                ev.cmbSystem->setEditText(QStringLiteral("wms"));
+                ev.OKButton_Click();
+            },
+            [&](ExtraEditor& e) {
+                auto& u = dynamic_cast<FrmExtraMaintUserExtras&>(e);
+                steps_.push_front([](ExtraEditor& add) {
+                    auto& t = dynamic_cast<FrmExtraMaintText&>(add);
+                    EXPECT_FALSE(t.txtExtraName->isReadOnly());
+                    t.txtExtraName->setText(QStringLiteral(" depth "));
+                    t.txtExtraValue->setPlainText(QStringLiteral("x;y"));
+                    t.OKButton_Click();
+                });
+                u.addEntry();
+                u.OKButton_Click();
+            },
+            [](ExtraEditor& e) {
+                auto& t = dynamic_cast<FrmExtraMaintText&>(e);
+                t.txtExtraName->setText(QStringLiteral("colour"));
+                t.txtExtraValue->setPlainText(QStringLiteral("red"));
+                t.OKButton_Click();
+            },
+        });
+        pick(d.lvRequiredExtras, QStringLiteral("Event"));
+        mHalcyraApi_Extra_Edit(d, d.lvRequiredExtras);
+        pick(d.lvOptionalExtras, QStringLiteral("Details"));
+        mHalcyraApi_Extra_Edit(d, d.lvOptionalExtras);
+        d.btnAdd->click();
+        EXPECT_EQ(rows(d.lvUserExtras), QStringList{"colour=red"});
+        EXPECT_EQ(rows(d.lvOptionalExtras), QStringList{"   Details=depth=x[hex 3B]y[x]"});
+        d.OKButton_Click();
+    });
+    mHalcyraApi_Add(screen);
+    EXPECT_TRUE(steps_.empty());
+    ASSERT_EQ(screen.theseHostAPIs.Count(), 1);
+    EXPECT_EQ(screen.theseHostAPIs.Item(1)->apiData,
+              QStringLiteral("[broadcast],events,raise,service=desk;event=acme.wms.pick;details=depth[hex 3D]x[hex 3B]y;colour=red"));
+    EXPECT_EQ(mruCompanies, QStringList{"acme"});
+    EXPECT_EQ(mruEvents, QStringList{"pick"});
 }

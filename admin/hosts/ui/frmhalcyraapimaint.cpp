@@ -5,6 +5,7 @@
 #include "admin/hosts/halcyraapi.h"
 #include "admin/hosts/halcyracheck.h"
 #include "admin/hosts/halcyradefs.h"
+#include "admin/hosts/ui/halcyraextras_ui.h"
 #include "admin/recognition/editstate.h"
 #include "admin/recognition/elementlists.h"
 #include "admin/serverlink/ui/uierrors.h"
@@ -204,6 +205,10 @@ FrmHalcyraApiMaint::FrmHalcyraApiMaint(ScreenEditState& editor, QWidget* parent)
     connect(lbHalcyraAPI, &QListWidget::currentRowChanged, this, [this] { chooseApi(); });
     connect(lvOptionalExtras, &ui::ListView::rowChecked, this, &FrmHalcyraApiMaint::optionalChecked);
     connect(btnRemove, &QPushButton::clicked, this, &FrmHalcyraApiMaint::removeUserExtra);
+    connect(btnAdd, &QPushButton::clicked, this, [this] { mHalcyraApi_Extra_AddUser(*this); });
+    connect(lvRequiredExtras, &ui::ListView::rowDoubleClicked, this, [this] { mHalcyraApi_Extra_Edit(*this, lvRequiredExtras); });
+    connect(lvOptionalExtras, &ui::ListView::rowDoubleClicked, this, [this] { mHalcyraApi_Extra_Edit(*this, lvOptionalExtras); });
+    connect(lvUserExtras, &ui::ListView::rowDoubleClicked, this, [this] { mHalcyraApi_Extra_EditText(*this, lvUserExtras); });
     connect(OKButton, &QPushButton::clicked, this, &FrmHalcyraApiMaint::OKButton_Click);
     connect(CancelButton, &QPushButton::clicked, this, &FrmHalcyraApiMaint::CancelButton_Click);
 

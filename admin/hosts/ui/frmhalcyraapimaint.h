@@ -69,6 +69,9 @@ public:
     // Locks the two API lists (update and paste: the API of a stored element cannot change).
     void lockApi();
 
+    // The recognition screen editor the dialog works for (its variables and screens).
+    ScreenEditState& screenEditor() { return editor_; }
+
     bool mHalcyraApi_Validate();
     void OKButton_Click();
     void CancelButton_Click();
