@@ -271,7 +271,7 @@ TEST_F(HalcyraDialog, ParameterEditorsStoreWhatTheirTypeAsks)
 
 TEST_F(HalcyraDialog, EventNamesNestedPairsAndUserParameters)
 {
-    mruCompanies.clear();
+    mruCompanies = QStringList{QStringLiteral("globex")};
     mruSystems.clear();
     mruEvents.clear();
     setHalcyraApiDriver([&](FrmHalcyraApiMaint& d) {
@@ -280,6 +280,9 @@ TEST_F(HalcyraDialog, EventNamesNestedPairsAndUserParameters)
         editors({
             [](ExtraEditor& e) {
                 auto& ev = dynamic_cast<FrmExtraMaintEventID&>(e);
+                ev.cmbCompany->setCurrentIndex(0);   // a recently-used name, then Ctrl+D drops it
+                QTest::keyClick(ev.cmbCompany->lineEdit(), Qt::Key_D, Qt::ControlModifier);
+                EXPECT_EQ(ev.cmbCompany->count(), 0);
                 QTest::keyClicks(ev.cmbCompany->lineEdit(), QStringLiteral("Acme 2.0"));
                 EXPECT_EQ(ev.cmbCompany->currentText(), QStringLiteral("acme"));
                 ev.cmbEvent->setEditText(QStringLiteral("pick"));

@@ -677,3 +677,32 @@ TEST_F(HostWindows, ReadOnlyEntryListEditorsChangeNothing)
     for (const auto& c : prompts().callsOf(QStringLiteral("message")))
         ADD_FAILURE() << c.title.toStdString() << ": " << c.text.toStdString();
 }
+
+TEST_F(HostWindows, SearchModeListsMatchingSettingsAndHandsTheChoiceOn)
+{
+    const QList<SettingDef> defs = {{10, QStringLiteral("Scanner - Beep Volume"), QStringLiteral("Good-read beep")},
+                                    {11, QStringLiteral("Audio - Volume"), QStringLiteral("Speaker")},
+                                    {999, QStringLiteral("Audio - Master Volume"), QStringLiteral("All sound")}};
+    QList<SettingHit> chosen;
+    bool stillShown = true;
+    setHostsDialogDriver([&](FrmHosts& d) {
+        d.show();
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Search Client Settings"));
+        EXPECT_EQ(d.lblGroupName->text(), QStringLiteral("Search Term:"));
+        EXPECT_FALSE(d.ckGroupMenuTitle->isVisible());
+        QTest::keyClicks(d.txtGroupName, QStringLiteral("volume"));
+        QTest::keyClick(d.txtGroupName, Qt::Key_Return);
+        EXPECT_FALSE(d.ChangesMade);
+        EXPECT_EQ(listTexts(*d.lvHosts), (QStringList{QStringLiteral("Audio"), QStringLiteral("Scanner")}));
+        d.lvHosts->setCurrentRow(d.lvHosts->rowAt(1));
+        d.rowDoubleClicked();
+        stillShown = d.isVisible();
+    });
+    Hosts_SearchSettingsDialog(QStringLiteral("SearchConfigureSettings"), defs,
+                               [&](const SettingHit& hit) { chosen << hit; });
+    EXPECT_FALSE(stillShown);
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(chosen.first().group, QStringLiteral("Scanner"));
+    EXPECT_EQ(chosen.first().setting, QStringLiteral("Beep Volume"));
+    EXPECT_TRUE(prompts().calls.isEmpty());
+}
