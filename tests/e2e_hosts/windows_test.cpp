@@ -11,6 +11,7 @@
 #include "admin/hosts/ui/frmhosts.h"
 #include "admin/hosts/ui/hostgroupsview.h"
 #include "admin/hosts/ui/hostlistview.h"
+#include "admin/hosts/ui/hostmaint.h"
 #include "admin/hosts/ui/hostneighbours.h"
 #include "admin/core/ui/listeditor.h"
 #include "admin/widgets/frmcolorpicker.h"
@@ -705,4 +706,43 @@ TEST_F(HostWindows, SearchModeListsMatchingSettingsAndHandsTheChoiceOn)
     EXPECT_EQ(chosen.first().group, QStringLiteral("Scanner"));
     EXPECT_EQ(chosen.first().setting, QStringLiteral("Beep Volume"));
     EXPECT_TRUE(prompts().calls.isEmpty());
+}
+
+TEST_F(HostWindows, ManageMenuAndTapSpotsFollowTheServersBuild)
+{
+    struct Case {
+        int build;
+        const char* shown;   // Keyboards, Barcodes, Screen Recognition, Dynamic Screen Settings
+        bool tapSpots;
+        bool velmora;
+    };
+    const Case cases[] = {{124, "----", false, false}, {130, "KB--", false, false}, {140, "KBS-", false, false},
+                          {148, "KBSD", false, false}, {149, "KBSD", true, false},  {210, "KBSD", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.build);
+        Sim sim({QStringLiteral("--build"), QString::number(c.build)});
+        ASSERT_TRUE(sim.ok());
+        logOn(sim.port());
+        currentServer->serverBuild = qint16(c.build);
+        HostGroups_Configure();
+        setHostsDialogDriver([&](FrmHosts& d) {
+            setHostMaintDriver([&](FrmHostMaint& m) {
+                QString shown;
+                shown += m.mnuKeyboards->isVisible() ? 'K' : '-';
+                shown += m.mnuBarcodes->isVisible() ? 'B' : '-';
+                shown += m.mnuScreenReco->isVisible() ? 'S' : '-';
+                shown += m.mnuGUITelnet->isVisible() ? 'D' : '-';
+                EXPECT_EQ(shown, QString::fromLatin1(c.shown));
+                EXPECT_EQ(m.lbTapSpotsCollection->isEnabled(), c.tapSpots);
+                if (!c.tapSpots)
+                    EXPECT_EQ(m.lbTapSpotsCollection->currentText(), QStringLiteral("(Not Available)"));
+                EXPECT_EQ(m.cmbEmulation->findText(QStringLiteral("VT-VELMORA")) >= 0, c.velmora);
+                m.cmdCancel_Click();
+            });
+            prompts().answers = {Answer::No};
+            HostMaint_Add(d);
+        });
+        HostGroups_Add();
+        setHostsDialogDriver({});
+    }
 }
