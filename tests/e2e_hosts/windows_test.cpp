@@ -33,6 +33,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include <deque>
+
 using namespace qv::admin;
 namespace ui = qv::ui;
 using qv::ui::Answer;
@@ -745,4 +747,79 @@ TEST_F(HostWindows, ManageMenuAndTapSpotsFollowTheServersBuild)
         HostGroups_Add();
         setHostsDialogDriver({});
     }
+}
+
+TEST_F(HostWindows, PropertyCommandsThroughTheKeyEditor)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    HostGroups_Configure();
+    QList<PropertyEditRequest> requests;
+    std::deque<PropertyEditResult> answers;
+    setPropertyEditor([&](const PropertyEditRequest& r) {
+        requests << r;
+        PropertyEditResult a = answers.front();
+        answers.pop_front();
+        return a;
+    });
+    select(QStringLiteral("Dock Doors"));
+    QStringList ports;
+    setHostsDialogDriver([&](FrmHosts& d) {
+        setHostMaintDriver([&](FrmHostMaint& m) {   // Dock Terminal, VT-VELMORA over SSH on port 22
+            m.show();
+            m.lvProperties->setCurrentRow(m.lvProperties->row(QStringLiteral("SSHSession")));
+            PropertyEditResult off;
+            off.cancelled = false;
+            off.labelIndex = 1;   // "Disabled"
+            answers.push_back(off);
+            PropMaint_Update(m);
+            ports << m.txtHostPort->text();
+            EXPECT_EQ(m.lvProperties->row(QStringLiteral("SSHSession"))->text(1), QStringLiteral("Disabled"));
+            m.cmdOK_Click();
+        });
+        d.rowDoubleClicked();
+        d.mnuSave_Click();
+    });
+    HostGroups_Edit();
+    select(QStringLiteral("Warehouse"));
+    setHostsDialogDriver([&](FrmHosts& d) {
+        d.lvHosts->setCurrentRow(d.lvHosts->row(QStringLiteral("HOST-Receiving")));
+        setHostMaintDriver([&](FrmHostMaint& m) {   // Receiving, VT220_7 with an SSHSession left from elsewhere
+            m.lvProperties->setCurrentRow(m.lvProperties->row(QStringLiteral("SSHSession")));
+            PropMaint_Update(m);
+            m.lvProperties->setCurrentRow(m.lvProperties->row(QStringLiteral("bskey")));
+            EXPECT_EQ(m.lvProperties->currentRow()->text(1), QStringLiteral("del"));   // no label: the raw value
+            PropertyEditResult keep;
+            keep.cancelled = false;   // OK with no label chosen keeps the value
+            answers.push_back(keep);
+            PropMaint_Update(m);
+            PropertyEditResult add;
+            add.cancelled = false;
+            add.name = QStringLiteral("Answerback");
+            add.text = QStringLiteral("  RF01  ");
+            answers.push_back(add);
+            PropMaint_Add(m);
+            m.cmdOK_Click();
+        });
+        d.rowDoubleClicked();
+        d.mnuSave_Click();
+    });
+    HostGroups_Edit();
+    setPropertyEditor({});
+    EXPECT_EQ(ports, QStringList{QStringLiteral("23")});
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests[0].labels, (QStringList{QStringLiteral("Enabled"), QStringLiteral("Disabled")}));
+    EXPECT_EQ(requests[0].shown, QStringLiteral("Enabled"));
+    EXPECT_EQ(requests[2].mode, QStringLiteral("PropAdd"));
+    EXPECT_EQ(requests[2].names, QStringList{QStringLiteral("Answerback")});
+    const auto invalid = messagesTitled(QStringLiteral("Invalid Emulation Property"));
+    ASSERT_EQ(invalid.size(), 1);
+    EXPECT_EQ(invalid.first().text, QStringLiteral("The property 'SSHSession' is not valid for the VT220_7 Emulation Type.\r\n\r\n"
+                                                   "You can leave this property in the list or delete it."));
+    const QByteArray stored = sim.readStored(kHosts, 2);
+    EXPECT_TRUE(stored.contains("<property constant=\"SSHSession\" value=\"false\"/>"));
+    EXPECT_TRUE(stored.contains("port=\"23\" emulation=\"VT-VELMORA\""));
+    EXPECT_TRUE(stored.contains("<property constant=\"bskey\" value=\"del\"/><property constant=\"SSHSession\" value=\"true\"/>"
+                                "<property constant=\"answerback\" value=\"RF01\"/>"));
 }

@@ -2,6 +2,14 @@
 
 #include "admin/hosts/ui/frmhostmaint.h"
 
+#include "admin/hosts/hostentry.h"
+#include "admin/hosts/hostprops.h"
+#include "admin/serverlink/ui/uierrors.h"
+#include "platform/ui/listview.h"
+#include "platform/ui/prompt.h"
+
+#include <QComboBox>
+
 #include <QLineEdit>
 
 namespace qv::admin {
@@ -17,14 +25,120 @@ void noteHostNeighbourCall(const char* name, const FrmHostMaint& dialog)
     hostNeighbourCalls().append({QString::fromLatin1(name), {dialog.txtHostName->text()}});
 }
 
+namespace {
+
+PropertyEditor g_propertyEditor;
+
+// The default port of a VT-VELMORA entry follows its SSH session property.
+void sshPort(FrmHostMaint& dialog, const QString& constant, const QString& value)
+{
+    if (constant != QLatin1String("SSHSession") || dialog.cmbEmulation->currentText() != QLatin1String("VT-VELMORA"))
+        return;
+    if (const auto port = HostMaint_SshPort(value, false, dialog.oldPortNumber))
+        dialog.txtHostPort->setText(*port);
+}
+
+} // namespace
+
+void setPropertyEditor(PropertyEditor editor)
+{
+    g_propertyEditor = std::move(editor);
+}
+
 void PropMaint_Add(FrmHostMaint& dialog)
 {
-    noteHostNeighbourCall("PropMaint_Add", dialog);
+    try {
+        PropertyEditRequest request;
+        request.mode = QStringLiteral("PropAdd");
+        request.caption = QStringLiteral("Add Emulation Property");
+        for (const auto& def : hostPropDefs) {
+            if (!dialog.hostProperties.Item(def->hostPropConstant))
+                request.names << def->hostPropName;
+        }
+        if (!g_propertyEditor) {
+            noteHostNeighbourCall("PropMaint_Add", dialog);
+            return;
+        }
+        const PropertyEditResult result = g_propertyEditor(request);
+        if (result.cancelled)
+            return;
+        std::shared_ptr<clsHostProp> def;
+        for (const auto& d : hostPropDefs) {
+            if (!def && d->hostPropName == result.name)
+                def = d;
+        }
+        if (!def)
+            return;
+        QString value;
+        if (!def->isFreeText()) {
+            for (const auto& v : def->hostPropValues) {
+                if (value.isNull() && v->valueDescription == result.label)
+                    value = v->valueData;
+            }
+        } else if (!result.text.trimmed().isEmpty()) {
+            value = result.text.trimmed();
+        }
+        if (!value.isNull()) {
+            dialog.hostProperties.Add(def->hostPropConstant, value, def->hostPropConstant);
+            sshPort(dialog, def->hostPropConstant, value);
+        }
+        dialog.ChangesMade = true;
+        dialog.Hosts_PropListLoad();
+    } catch (const std::exception& e) {
+        reportUnexpected("PropMaint_Add", e);
+    }
 }
 
 void PropMaint_Update(FrmHostMaint& dialog)
 {
-    noteHostNeighbourCall("PropMaint_Update", dialog);
+    try {
+        ui::ListRow* row = dialog.lvProperties->currentRow();
+        const auto property = dialog.hostProperties.Item(row ? row->key() : QString());
+        if (!property) {
+            ui::MsgBox(QStringLiteral("Could not access Host Property."), ui::Buttons::OK, ui::Icon::None,
+                       QStringLiteral("Selection Error"));
+            return;
+        }
+        QString name;
+        QString description;
+        const QString shown = Hosts_GetPropertyData(property->propertyConstant, property->propertyValue, name, description);
+        const auto def = hostPropDefs.Item(property->propertyConstant);
+        if (!def) {
+            ui::MsgBox(QStringLiteral("The property '") + property->propertyConstant +
+                           QStringLiteral("' is not valid for the ") + dialog.cmbEmulation->currentText() +
+                           QStringLiteral(" Emulation Type.\r\n\r\nYou can leave this property in the list or delete it."),
+                       ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Invalid Emulation Property"));
+            return;
+        }
+        PropertyEditRequest request;
+        request.mode = QStringLiteral("PropUpdate");
+        request.caption = QStringLiteral("Update Emulation Property");
+        request.name = name;
+        request.description = description;
+        request.shown = def->isFreeText() ? property->propertyValue : shown;
+        if (!def->isFreeText()) {
+            for (const auto& v : def->hostPropValues)
+                request.labels << v->valueDescription;
+        }
+        if (!g_propertyEditor) {
+            noteHostNeighbourCall("PropMaint_Update", dialog);
+            return;
+        }
+        const PropertyEditResult result = g_propertyEditor(request);
+        if (result.cancelled)
+            return;
+        if (!def->isFreeText()) {
+            if (const auto v = def->hostPropValues.Item(result.labelIndex + 1); v && result.labelIndex >= 0)
+                property->propertyValue = v->valueData;
+        } else if (!result.text.trimmed().isEmpty()) {
+            property->propertyValue = result.text.trimmed();
+        }
+        dialog.ChangesMade = true;
+        dialog.Hosts_PropListLoad();
+        sshPort(dialog, property->propertyConstant, property->propertyValue);
+    } catch (const std::exception& e) {
+        reportUnexpected("PropMaint_Update", e);
+    }
 }
 
 void HostMaint_BarcodeMaint(FrmHostMaint& dialog)

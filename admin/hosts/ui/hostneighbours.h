@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace qv::admin {
 
 class FrmHostMaint;
@@ -22,7 +24,29 @@ struct HostNeighbourCall {
 QList<HostNeighbourCall>& hostNeighbourCalls();
 void noteHostNeighbourCall(const char* name, const FrmHostMaint& dialog);
 
-// Emulation property Add and Edit (the key editor in modes "PropAdd" and "PropUpdate").
+// What the key editor shows in its two property modes ("PropAdd", "PropUpdate") and what it hands
+// back. The key editor belongs to the keyboard windows; until it is set here, a property command
+// notes its call and changes nothing.
+struct PropertyEditRequest {
+    QString mode;          // "PropAdd" or "PropUpdate"
+    QString caption;       // "Add Emulation Property" or "Update Emulation Property"
+    QStringList names;     // PropAdd: the names of the properties the entry does not have yet
+    QString name;          // PropUpdate: the property's display name ...
+    QString description;   // ... with its description as tool tip
+    QStringList labels;    // PropUpdate: every value label; empty for a free-text property
+    QString shown;         // PropUpdate: the display value, or the free text
+};
+struct PropertyEditResult {
+    bool cancelled = true;
+    QString name;          // PropAdd: the chosen property's display name
+    QString label;         // PropAdd: the chosen label
+    int labelIndex = -1;   // PropUpdate: the position of the chosen label, -1 for none
+    QString text;          // a free-text value as typed
+};
+using PropertyEditor = std::function<PropertyEditResult(const PropertyEditRequest&)>;
+void setPropertyEditor(PropertyEditor editor);
+
+// Emulation property Add and Edit.
 void PropMaint_Add(FrmHostMaint& dialog);
 void PropMaint_Update(FrmHostMaint& dialog);
 // Manage menu.
