@@ -823,3 +823,26 @@ TEST_F(HostWindows, PropertyCommandsThroughTheKeyEditor)
     EXPECT_TRUE(stored.contains("<property constant=\"bskey\" value=\"del\"/><property constant=\"SSHSession\" value=\"true\"/>"
                                 "<property constant=\"answerback\" value=\"RF01\"/>"));
 }
+
+TEST_F(HostWindows, CloseBoxAsksBeforeChangesAreDropped)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    HostGroups_Configure();
+    select(QStringLiteral("Warehouse"));
+    setHostsDialogDriver([&](FrmHosts& d) {
+        d.show();
+        d.moveDown();
+        prompts().answers = {Answer::Cancel};
+        d.close();   // the close box: Cancel keeps the window
+        EXPECT_TRUE(d.isVisible());
+        prompts().answers = {Answer::No};
+        QTest::keyClick(&d, Qt::Key_Escape);   // Escape: No drops the changes
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_FALSE(d.ChangesMade);
+    });
+    HostGroups_Edit();
+    EXPECT_EQ(messagesTitled(QStringLiteral("Changes Pending")).size(), 2);
+    EXPECT_EQ(puts(sim), 0);
+}

@@ -12,7 +12,6 @@
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -80,7 +79,7 @@ void setExtraEditorDriver(ExtraEditorDriver driver)
     g_driver = std::move(driver);
 }
 
-ExtraEditor::ExtraEditor(const QString& frameCaption, QWidget* parent) : QDialog(parent)
+ExtraEditor::ExtraEditor(const QString& frameCaption, QWidget* parent) : HostDialog(parent)
 {
     setWindowTitle(QStringLiteral("Parameter Details"));
     frame = new QGroupBox(frameCaption, this);
@@ -101,8 +100,7 @@ ExtraEditor::ExtraEditor(const QString& frameCaption, QWidget* parent) : QDialog
 void ExtraEditor::finish(bool cancelled)
 {
     Cancel = cancelled;
-    closingByCode_ = true;
-    hide();
+    closeByCode();
 }
 
 void ExtraEditor::OKButton_Click()
@@ -121,8 +119,7 @@ void ExtraEditor::CancelButton_Click()
         finish(true);
         return;
     }
-    const ui::Answer a = ui::MsgBox(QStringLiteral("Do you want to save your changes?"), ui::Buttons::YesNoCancel,
-                                    ui::Icon::Question, QStringLiteral("Changes Pending"));
+    const ui::Answer a = askToSaveChanges();
     if (a == ui::Answer::Yes)
         OKButton_Click();
     else if (a == ui::Answer::No)
@@ -131,32 +128,13 @@ void ExtraEditor::CancelButton_Click()
 
 void ExtraEditor::showModal()
 {
-    closingByCode_ = false;
+    reopen();
     centre(this);
     if (g_driver) {
         g_driver(*this);
         return;
     }
     exec();
-}
-
-void ExtraEditor::closeEvent(QCloseEvent* e)
-{
-    if (closingByCode_) {
-        e->accept();
-        return;
-    }
-    e->ignore();
-    CancelButton_Click();
-}
-
-void ExtraEditor::reject()
-{
-    if (closingByCode_) {
-        QDialog::reject();
-        return;
-    }
-    CancelButton_Click();
 }
 
 // ---- text --------------------------------------------------------------------------------------

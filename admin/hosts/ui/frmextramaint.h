@@ -5,6 +5,7 @@
 
 #include "admin/hosts/halcyradefs.h"
 #include "admin/hosts/hostmodel.h"
+#include "admin/hosts/ui/hostdialog.h"
 
 #include <QDialog>
 #include <QString>
@@ -26,7 +27,7 @@ class ListView;
 namespace qv::admin {
 
 // What every editor shares: the hand-off flags, OK and Cancel, the close box acting as Cancel.
-class ExtraEditor : public QDialog {
+class ExtraEditor : public HostDialog {
 public:
     explicit ExtraEditor(const QString& frameCaption, QWidget* parent);
 
@@ -48,11 +49,7 @@ protected:
     virtual bool check() { return true; }
     void markChanged() { ChangesMade = true; }
     void finish(bool cancelled);
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
-
-private:
-    bool closingByCode_ = false;
+    void closeRequested() override { CancelButton_Click(); }
 };
 
 class FrmExtraMaintText : public ExtraEditor {

@@ -15,7 +15,6 @@
 #include "platform/ui/twips.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -102,7 +101,7 @@ void setHalcyraApiDriver(HalcyraApiDriver driver)
     g_driver = std::move(driver);
 }
 
-FrmHalcyraApiMaint::FrmHalcyraApiMaint(ScreenEditState& editor, QWidget* parent) : QDialog(parent), editor_(editor)
+FrmHalcyraApiMaint::FrmHalcyraApiMaint(ScreenEditState& editor, QWidget* parent) : HostDialog(parent), editor_(editor)
 {
     setObjectName(QStringLiteral("frmHalcyraApiMaint"));
     setWindowTitle(QStringLiteral("Add Halcyra Host API"));
@@ -443,8 +442,7 @@ bool FrmHalcyraApiMaint::mHalcyraApi_Validate()
 void FrmHalcyraApiMaint::finish(bool cancelled)
 {
     Cancel = cancelled;
-    closingByCode_ = true;
-    hide();
+    closeByCode();
 }
 
 void FrmHalcyraApiMaint::OKButton_Click()
@@ -463,8 +461,7 @@ void FrmHalcyraApiMaint::CancelButton_Click()
         finish(false);
         return;
     }
-    const ui::Answer a = ui::MsgBox(QStringLiteral("Do you want to save your changes?"), ui::Buttons::YesNoCancel,
-                                    ui::Icon::Question, QStringLiteral("Changes Pending"));
+    const ui::Answer a = askToSaveChanges();
     if (a == ui::Answer::Yes)
         OKButton_Click();
     else if (a == ui::Answer::No)
@@ -473,31 +470,12 @@ void FrmHalcyraApiMaint::CancelButton_Click()
 
 void FrmHalcyraApiMaint::showModal()
 {
-    closingByCode_ = false;
+    reopen();
     if (g_driver) {
         g_driver(*this);
         return;
     }
     exec();
-}
-
-void FrmHalcyraApiMaint::closeEvent(QCloseEvent* e)
-{
-    if (closingByCode_) {
-        e->accept();
-        return;
-    }
-    e->ignore();
-    CancelButton_Click();
-}
-
-void FrmHalcyraApiMaint::reject()
-{
-    if (closingByCode_) {
-        QDialog::reject();
-        return;
-    }
-    CancelButton_Click();
 }
 
 namespace {

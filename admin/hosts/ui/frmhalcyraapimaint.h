@@ -3,6 +3,8 @@
 // (instance, full screen, transition screen, host cursor), which API of the definitions it calls,
 // and that API's required, optional and user parameters.
 
+#include "admin/hosts/ui/hostdialog.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -25,7 +27,7 @@ namespace qv::admin {
 
 struct ScreenEditState;
 
-class FrmHalcyraApiMaint : public QDialog {
+class FrmHalcyraApiMaint : public HostDialog {
     Q_OBJECT
 public:
     explicit FrmHalcyraApiMaint(ScreenEditState& editor, QWidget* parent = nullptr);
@@ -79,8 +81,7 @@ public:
     void showModal();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
+    void closeRequested() override { CancelButton_Click(); }
 
 private:
     void markChanged();
@@ -88,7 +89,6 @@ private:
     void setTransitionShown(bool shown);
 
     ScreenEditState& editor_;
-    bool closingByCode_ = false;
     bool filling_ = false;
 };
 

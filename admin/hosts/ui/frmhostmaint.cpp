@@ -22,7 +22,6 @@
 #include "platform/ui/twips.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -64,7 +63,7 @@ void setHostMaintDriver(HostMaintDriver driver)
     g_driver = std::move(driver);
 }
 
-FrmHostMaint::FrmHostMaint(QWidget* parent) : QDialog(parent)
+FrmHostMaint::FrmHostMaint(QWidget* parent) : HostDialog(parent)
 {
     setObjectName(QStringLiteral("frmHostMaint"));
     setWindowTitle(QStringLiteral("Host Maintenance"));
@@ -666,8 +665,7 @@ void FrmHostMaint::cmdCancel_Click()
         finish(true);
         return;
     }
-    const ui::Answer a = ui::MsgBox(QStringLiteral("Do you want to save your changes?"), ui::Buttons::YesNoCancel,
-                                    ui::Icon::Question, QStringLiteral("Changes Pending"));
+    const ui::Answer a = askToSaveChanges();
     if (a == ui::Answer::Yes)
         cmdOK_Click();
     else if (a == ui::Answer::No)
@@ -677,8 +675,7 @@ void FrmHostMaint::cmdCancel_Click()
 void FrmHostMaint::finish(bool cancelled)
 {
     Cancel = cancelled;
-    closingByCode_ = true;
-    hide();
+    closeByCode();
 }
 
 clsHosts FrmHostMaint::entry() const
@@ -720,31 +717,12 @@ clsHosts FrmHostMaint::entry() const
 
 void FrmHostMaint::showModal()
 {
-    closingByCode_ = false;
+    reopen();
     if (g_driver) {
         g_driver(*this);
         return;
     }
     exec();
-}
-
-void FrmHostMaint::closeEvent(QCloseEvent* e)
-{
-    if (closingByCode_) {
-        e->accept();
-        return;
-    }
-    e->ignore();
-    cmdCancel_Click();
-}
-
-void FrmHostMaint::reject()
-{
-    if (closingByCode_) {
-        QDialog::reject();
-        return;
-    }
-    cmdCancel_Click();
 }
 
 bool FrmHostMaint::eventFilter(QObject* watched, QEvent* event)
@@ -765,7 +743,7 @@ bool FrmHostMaint::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return HostDialog::eventFilter(watched, event);
 }
 
 } // namespace qv::admin

@@ -5,6 +5,8 @@
 #include "admin/core/scripttext.h"
 #include "admin/hosts/hostmodel.h"
 
+#include "admin/hosts/ui/hostdialog.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -30,7 +32,7 @@ namespace qv::admin {
 
 class FrmHosts;
 
-class FrmHostMaint : public QDialog {
+class FrmHostMaint : public HostDialog {
     Q_OBJECT
 public:
     explicit FrmHostMaint(QWidget* parent = nullptr);
@@ -142,8 +144,7 @@ public:
     void showModal();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
+    void closeRequested() override { cmdCancel_Click(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -153,7 +154,6 @@ private:
     void unload();
 
     bool popupVisible_ = false;
-    bool closingByCode_ = false;
     bool unloaded_ = false;
     bool filling_ = false;
     QString pendingCommand;

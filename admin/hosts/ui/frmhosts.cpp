@@ -15,7 +15,6 @@
 #include "platform/ui/twips.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -48,7 +47,7 @@ void setHostsDialogDriver(HostsDialogDriver driver)
     g_driver = std::move(driver);
 }
 
-FrmHosts::FrmHosts(QWidget* parent) : QDialog(parent)
+FrmHosts::FrmHosts(QWidget* parent) : HostDialog(parent)
 {
     setObjectName(QStringLiteral("frmHosts"));
     setWindowTitle(QStringLiteral("Manage Telnet Hosts"));
@@ -326,7 +325,7 @@ void FrmHosts::rowDoubleClicked()
         ui::ListRow* row = lvHosts->currentRow();
         if (!row || !row->isSelected())
             return;
-        hide();
+        closeByCode();
         if (settingChosen) {
             const QStringList cells = row->subItems();
             settingChosen({row->key(), row->text(0), cells.value(0), cells.value(1)});
@@ -360,8 +359,7 @@ bool FrmHosts::saveAndClose()
     if (!Hosts_Save())
         return false;
     selectedGroupName = txtGroupName->text().trimmed().toLower();
-    closingByCode_ = true;
-    hide();
+    closeByCode();
     return true;
 }
 
@@ -370,8 +368,7 @@ void FrmHosts::mnuSave_Click()
     if (!isEnabled() || searchMode() || !popupVisible_)
         return;
     if (!ChangesMade) {
-        closingByCode_ = true;
-        hide();
+        closeByCode();
         return;
     }
     saveAndClose();
@@ -380,16 +377,13 @@ void FrmHosts::mnuSave_Click()
 void FrmHosts::mnuExit_Click()
 {
     if (searchMode() || !ChangesMade) {
-        closingByCode_ = true;
-        hide();
+        closeByCode();
         return;
     }
-    const ui::Answer a = ui::MsgBox(QStringLiteral("Do you want to save your changes?"), ui::Buttons::YesNoCancel,
-                                    ui::Icon::Question, QStringLiteral("Changes Pending"));
+    const ui::Answer a = askToSaveChanges();
     if (a == ui::Answer::No) {
         ChangesMade = false;
-        closingByCode_ = true;
-        hide();
+        closeByCode();
     } else if (a == ui::Answer::Yes) {
         if (saveAndClose())
             ChangesMade = true;
@@ -434,31 +428,12 @@ void FrmHosts::showModal()
         reportUnexpected(" Form_Load ", e);
     }
     SaveAllChanges = false;
-    closingByCode_ = false;
+    reopen();
     if (g_driver) {
         g_driver(*this);
         return;
     }
     exec();
-}
-
-void FrmHosts::closeEvent(QCloseEvent* e)
-{
-    if (closingByCode_) {
-        e->accept();
-        return;
-    }
-    e->ignore();
-    mnuExit_Click();
-}
-
-void FrmHosts::reject()
-{
-    if (closingByCode_) {
-        QDialog::reject();
-        return;
-    }
-    mnuExit_Click();
 }
 
 bool FrmHosts::eventFilter(QObject* watched, QEvent* event)
@@ -483,7 +458,7 @@ bool FrmHosts::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return HostDialog::eventFilter(watched, event);
 }
 
 } // namespace qv::admin

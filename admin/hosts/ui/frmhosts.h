@@ -5,6 +5,8 @@
 
 #include "admin/hosts/hostgroups.h"
 
+#include "admin/hosts/ui/hostdialog.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -22,7 +24,7 @@ namespace qv::admin {
 
 class HostListView;
 
-class FrmHosts : public QDialog {
+class FrmHosts : public HostDialog {
     Q_OBJECT
 public:
     explicit FrmHosts(QWidget* parent = nullptr);
@@ -91,8 +93,7 @@ public:
     void showModal();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    void reject() override;
+    void closeRequested() override { mnuExit_Click(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -102,7 +103,6 @@ private:
     void unload();
 
     bool popupVisible_ = true;
-    bool closingByCode_ = false;
     bool unloaded_ = false;
 };
 
