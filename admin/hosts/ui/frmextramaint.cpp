@@ -79,7 +79,7 @@ void setExtraEditorDriver(ExtraEditorDriver driver)
     g_driver = std::move(driver);
 }
 
-ExtraEditor::ExtraEditor(const QString& frameCaption, QWidget* parent) : HostDialog(parent)
+ExtraEditor::ExtraEditor(const QString& frameCaption, QWidget* parent) : HostEditDialog(parent)
 {
     setWindowTitle(QStringLiteral("Parameter Details"));
     frame = new QGroupBox(frameCaption, this);
@@ -97,12 +97,6 @@ ExtraEditor::ExtraEditor(const QString& frameCaption, QWidget* parent) : HostDia
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButton_Click(); });
 }
 
-void ExtraEditor::finish(bool cancelled)
-{
-    Cancel = cancelled;
-    closeByCode();
-}
-
 void ExtraEditor::OKButton_Click()
 {
     if (!ChangesMade) {
@@ -115,15 +109,7 @@ void ExtraEditor::OKButton_Click()
 
 void ExtraEditor::CancelButton_Click()
 {
-    if (!ChangesMade) {
-        finish(true);
-        return;
-    }
-    const ui::Answer a = askToSaveChanges();
-    if (a == ui::Answer::Yes)
-        OKButton_Click();
-    else if (a == ui::Answer::No)
-        finish(true);
+    cancelAsking(ChangesMade, [this] { OKButton_Click(); });
 }
 
 void ExtraEditor::showModal()

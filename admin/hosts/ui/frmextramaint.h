@@ -27,13 +27,11 @@ class ListView;
 namespace qv::admin {
 
 // What every editor shares: the hand-off flags, OK and Cancel, the close box acting as Cancel.
-class ExtraEditor : public HostDialog {
+class ExtraEditor : public HostEditDialog {
 public:
     explicit ExtraEditor(const QString& frameCaption, QWidget* parent);
 
     QString extraType;
-    bool ChangesMade = false;
-    bool Cancel = true;
 
     QGroupBox* frame = nullptr;
     QPushButton* OKButton = nullptr;
@@ -48,7 +46,6 @@ public:
 protected:
     virtual bool check() { return true; }
     void markChanged() { ChangesMade = true; }
-    void finish(bool cancelled);
     void closeRequested() override { CancelButton_Click(); }
 };
 

@@ -101,7 +101,7 @@ void setHalcyraApiDriver(HalcyraApiDriver driver)
     g_driver = std::move(driver);
 }
 
-FrmHalcyraApiMaint::FrmHalcyraApiMaint(ScreenEditState& editor, QWidget* parent) : HostDialog(parent), editor_(editor)
+FrmHalcyraApiMaint::FrmHalcyraApiMaint(ScreenEditState& editor, QWidget* parent) : HostEditDialog(parent), editor_(editor)
 {
     setObjectName(QStringLiteral("frmHalcyraApiMaint"));
     setWindowTitle(QStringLiteral("Add Halcyra Host API"));
@@ -439,12 +439,6 @@ bool FrmHalcyraApiMaint::mHalcyraApi_Validate()
     }
 }
 
-void FrmHalcyraApiMaint::finish(bool cancelled)
-{
-    Cancel = cancelled;
-    closeByCode();
-}
-
 void FrmHalcyraApiMaint::OKButton_Click()
 {
     if (!ChangesMade) {
@@ -457,15 +451,8 @@ void FrmHalcyraApiMaint::OKButton_Click()
 
 void FrmHalcyraApiMaint::CancelButton_Click()
 {
-    if (!ChangesMade) {
-        finish(false);
-        return;
-    }
-    const ui::Answer a = askToSaveChanges();
-    if (a == ui::Answer::Yes)
-        OKButton_Click();
-    else if (a == ui::Answer::No)
-        finish(true);
+    // Without changes the caller stores nothing anyway: it reads ChangesMade too.
+    cancelAsking(ChangesMade, [this] { OKButton_Click(); }, false);
 }
 
 void FrmHalcyraApiMaint::showModal()

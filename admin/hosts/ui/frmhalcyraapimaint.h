@@ -27,14 +27,12 @@ namespace qv::admin {
 
 struct ScreenEditState;
 
-class FrmHalcyraApiMaint : public HostDialog {
+class FrmHalcyraApiMaint : public HostEditDialog {
     Q_OBJECT
 public:
     explicit FrmHalcyraApiMaint(ScreenEditState& editor, QWidget* parent = nullptr);
     ~FrmHalcyraApiMaint() override;
 
-    bool ChangesMade = false;
-    bool Cancel = true;
     QString editMode = QStringLiteral("add");
     QString lastAPIType;
 
@@ -85,7 +83,6 @@ protected:
 
 private:
     void markChanged();
-    void finish(bool cancelled);
     void setTransitionShown(bool shown);
 
     ScreenEditState& editor_;

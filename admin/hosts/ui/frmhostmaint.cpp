@@ -63,7 +63,7 @@ void setHostMaintDriver(HostMaintDriver driver)
     g_driver = std::move(driver);
 }
 
-FrmHostMaint::FrmHostMaint(QWidget* parent) : HostDialog(parent)
+FrmHostMaint::FrmHostMaint(QWidget* parent) : HostEditDialog(parent)
 {
     setObjectName(QStringLiteral("frmHostMaint"));
     setWindowTitle(QStringLiteral("Host Maintenance"));
@@ -661,21 +661,7 @@ void FrmHostMaint::cmdOK_Click()
 
 void FrmHostMaint::cmdCancel_Click()
 {
-    if (!ChangesMade || !editable) {
-        finish(true);
-        return;
-    }
-    const ui::Answer a = askToSaveChanges();
-    if (a == ui::Answer::Yes)
-        cmdOK_Click();
-    else if (a == ui::Answer::No)
-        finish(true);
-}
-
-void FrmHostMaint::finish(bool cancelled)
-{
-    Cancel = cancelled;
-    closeByCode();
+    cancelAsking(ChangesMade && editable, [this] { cmdOK_Click(); });
 }
 
 clsHosts FrmHostMaint::entry() const
@@ -743,7 +729,7 @@ bool FrmHostMaint::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    return HostDialog::eventFilter(watched, event);
+    return HostEditDialog::eventFilter(watched, event);
 }
 
 } // namespace qv::admin

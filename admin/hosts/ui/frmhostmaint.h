@@ -32,15 +32,13 @@ namespace qv::admin {
 
 class FrmHosts;
 
-class FrmHostMaint : public HostDialog {
+class FrmHostMaint : public HostEditDialog {
     Q_OBJECT
 public:
     explicit FrmHostMaint(QWidget* parent = nullptr);
     ~FrmHostMaint() override;
 
     QString Mode;
-    bool ChangesMade = false;
-    bool Cancel = true;
     bool SaveAllChanges = false;
     QString OriginalDescription;
     qint16 hostIndex = 0;
@@ -149,7 +147,6 @@ protected:
 
 private:
     void markChanged();
-    void finish(bool cancelled);
     void runPopup();
     void unload();
 

@@ -26,6 +26,19 @@ void HostDialog::closeEvent(QCloseEvent* e)
     closeRequested();
 }
 
+void HostEditDialog::cancelAsking(bool changes, const std::function<void()>& ok, bool cancelledWithoutChanges)
+{
+    if (!changes) {
+        finish(cancelledWithoutChanges);
+        return;
+    }
+    const ui::Answer a = askToSaveChanges();
+    if (a == ui::Answer::Yes)
+        ok();
+    else if (a == ui::Answer::No)
+        finish(true);
+}
+
 void HostDialog::reject()
 {
     if (closingByCode_) {

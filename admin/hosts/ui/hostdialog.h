@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QCloseEvent;
 
 namespace qv::admin {
@@ -31,6 +33,25 @@ protected:
 
 private:
     bool closingByCode_ = false;
+};
+
+// A window that hands Cancel and ChangesMade back to the command that opened it.
+class HostEditDialog : public HostDialog {
+public:
+    using HostDialog::HostDialog;
+
+    bool ChangesMade = false;
+    bool Cancel = true;
+
+protected:
+    void finish(bool cancelled)
+    {
+        Cancel = cancelled;
+        closeByCode();
+    }
+    // The Cancel command: without changes the window closes (Cancel = cancelledWithoutChanges);
+    // with changes it asks: Yes runs ok, No closes cancelled, Cancel keeps the window.
+    void cancelAsking(bool changes, const std::function<void()>& ok, bool cancelledWithoutChanges = true);
 };
 
 } // namespace qv::admin
