@@ -315,6 +315,11 @@ TEST_F(HalcyraDialog, EventNamesNestedPairsAndUserParameters)
         pick(d.lvOptionalExtras, QStringLiteral("Details"));
         mHalcyraApi_Extra_Edit(d, d.lvOptionalExtras);
         d.btnAdd->click();
+        apiValues.Add(QStringLiteral("shade"), QStringLiteral("dark"), QStringLiteral("shade"));
+        d.loadExtras();
+        d.lvUserExtras->setCurrentRow(d.lvUserExtras->row(QStringLiteral("KEY:shade")));
+        d.btnRemove->click();
+        EXPECT_FALSE(apiValues.Item(QStringLiteral("shade")));
         EXPECT_EQ(rows(d.lvUserExtras), QStringList{"colour=red"});
         EXPECT_EQ(rows(d.lvOptionalExtras), QStringList{"   Details=depth=x[hex 3B]y[x]"});
         d.OKButton_Click();

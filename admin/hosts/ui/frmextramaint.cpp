@@ -466,15 +466,21 @@ void FrmExtraMaintUserExtras::editEntry()
     markChanged();
 }
 
+bool removeSelectedPair(ui::ListView* list, colValues& values)
+{
+    ui::ListRow* row = list->currentRow();
+    if (!row || !row->isSelected())
+        return false;
+    const QString name = row->text(0);
+    values.Remove(name);
+    list->removeRow(QStringLiteral("KEY:") + name);
+    return true;
+}
+
 void FrmExtraMaintUserExtras::removeEntry()
 {
-    ui::ListRow* row = lvUserExtras->currentRow();
-    if (!row || !row->isSelected())
-        return;
-    const QString name = row->text(0);
-    userExtras.Remove(name);
-    lvUserExtras->removeRow(QStringLiteral("KEY:") + name);
-    markChanged();
+    if (removeSelectedPair(lvUserExtras, userExtras))
+        markChanged();
 }
 
 void FrmExtraMaintUserExtras::OKButton_Click()

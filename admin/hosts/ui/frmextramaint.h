@@ -127,6 +127,10 @@ public:
     void OKButton_Click() override;
 };
 
+// Removes the pair named by the selected row of a name and value list (rows keyed "KEY:" +
+// name) from values and the list; false without a selected row.
+bool removeSelectedPair(ui::ListView* list, colValues& values);
+
 // Tests act on an editor through this hook instead of a modal loop. Empty: the modal loop.
 using ExtraEditorDriver = std::function<void(ExtraEditor&)>;
 void setExtraEditorDriver(ExtraEditorDriver driver);

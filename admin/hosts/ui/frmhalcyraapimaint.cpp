@@ -5,6 +5,7 @@
 #include "admin/hosts/halcyraapi.h"
 #include "admin/hosts/halcyracheck.h"
 #include "admin/hosts/halcyradefs.h"
+#include "admin/hosts/ui/frmextramaint.h"
 #include "admin/hosts/ui/halcyraextras_ui.h"
 #include "admin/recognition/editstate.h"
 #include "admin/recognition/elementlists.h"
@@ -393,13 +394,8 @@ void FrmHalcyraApiMaint::optionalChecked(ui::ListRow* row, bool checked)
 
 void FrmHalcyraApiMaint::removeUserExtra()
 {
-    ui::ListRow* row = lvUserExtras->currentRow();
-    if (!row || !row->isSelected())
-        return;
-    const QString name = row->text(0);
-    apiValues.Remove(name);
-    lvUserExtras->removeRow(QStringLiteral("KEY:") + name);
-    markChanged();
+    if (removeSelectedPair(lvUserExtras, apiValues))
+        markChanged();
 }
 
 void FrmHalcyraApiMaint::lockApi()
