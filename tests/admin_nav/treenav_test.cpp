@@ -193,12 +193,12 @@ TEST_F(TreeNav, ServerIsFoundThroughTheAncestorNotTheKey)
 {
     // A view node whose own key names server A but that hangs under server B's category.
     tree->addChild(kB, QStringLiteral("emulation_settings:") + kB, QStringLiteral("Emulation"));
-    ui::TreeNode* maps = tree->addChild(QStringLiteral("emulation_settings:") + kB,
-                                        QStringLiteral("keyboard_maps:") + kA, QStringLiteral("Keyboard Maps"));
+    ui::TreeNode* groups = tree->addChild(QStringLiteral("emulation_settings:") + kB,
+                                          QStringLiteral("device_groups:") + kA, QStringLiteral("Device Groups"));
     currentServer = serverA;
-    tvAdmin_NodeClick(maps);
+    tvAdmin_NodeClick(groups);
     EXPECT_EQ(currentServer, serverB);
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("KeyboardList_Configure", {"", "", "false"})}));
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Devices_Configure", {""})}));
 
     // A parent-found name directly under server B.
     featureCalls().clear();
@@ -349,14 +349,14 @@ TEST_F(TreeNav, UnexpectedFailureShowsTheHandlersErrorBox)
 TEST_F(TreeNav, AMouseClickOnTheTreeReachesTheHandler)
 {
     window->show();
-    ui::TreeNode* node = underCategory(QStringLiteral("keyboard_maps"), kB);
+    ui::TreeNode* node = underCategory(QStringLiteral("device_groups"), kB);
     tree->expandAll();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     const QRect rect = tree->visualItemRect(node);
     ASSERT_TRUE(rect.isValid());
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_EQ(currentServer, serverB);
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("KeyboardList_Configure", {"", "", "false"})}));
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Devices_Configure", {""})}));
 }
 
 } // namespace

@@ -43,6 +43,8 @@ using qv::ui::Icon;
 namespace {
 
 const QString kHosts = QStringLiteral("hosts.xml");
+// The sample's group of recognition screens, which the saves here leave alone.
+const QString kScreensGroup = QStringLiteral("Screens:Order Entry,Shipping,Scale,Legacy HP");
 
 class FakeMainWindow : public MainWindow {
 public:
@@ -173,7 +175,8 @@ TEST_F(HostWindows, ViewListsDefaultAndTheGroupsSorted)
     EXPECT_EQ(currentView, QStringLiteral("hosts"));
     EXPECT_EQ(main.caption, QStringLiteral("Manage Telnet Host Groups"));
     EXPECT_EQ(main.list.columnText(0), QStringLiteral("Telnet Host Group"));
-    EXPECT_EQ(listTexts(main.list), (QStringList{QStringLiteral("Default"), QStringLiteral("Dock Doors"), QStringLiteral("Warehouse")}));
+    EXPECT_EQ(listTexts(main.list), (QStringList{QStringLiteral("Default"), QStringLiteral("Dock Doors"), QStringLiteral("Screens"),
+                                                QStringLiteral("Warehouse")}));
     ASSERT_NE(main.list.currentRow(), nullptr);
     EXPECT_EQ(main.list.currentRow()->text(0), QStringLiteral("Default"));
 }
@@ -219,7 +222,7 @@ TEST_F(HostWindows, NewGroupIsStoredTrimmedLastAndSelected)
     EXPECT_EQ(puts(sim), 1);
     const QStringList groups = groupsOf(sim.readStored(kHosts));
     EXPECT_EQ(groups.last(), QStringLiteral("Stock:Scale"));
-    EXPECT_EQ(groups.size(), 3);
+    EXPECT_EQ(groups.size(), 4);
     ASSERT_NE(main.list.currentRow(), nullptr);
     EXPECT_EQ(main.list.currentRow()->text(0), QStringLiteral("Stock"));
 }
@@ -275,7 +278,7 @@ TEST_F(HostWindows, RenameInCaseOnlyAndDragKeepOneElement)
     });
     HostGroups_Edit();
     const QStringList groups = groupsOf(sim.readStored(kHosts));
-    EXPECT_EQ(groups, (QStringList{QStringLiteral("Dock Doors:Dock Terminal,Dock Scale,Dock Printer"),
+    EXPECT_EQ(groups, (QStringList{QStringLiteral("Dock Doors:Dock Terminal,Dock Scale,Dock Printer"), kScreensGroup,
                                    QStringLiteral("WAREHOUSE:Receiving,Picking,Third,Fourth")}));
     EXPECT_EQ(main.list.currentRow()->text(0), QStringLiteral("WAREHOUSE"));
 }
@@ -301,7 +304,7 @@ TEST_F(HostWindows, RefusedUploadKeepsTheEditsAndTheSecondSaveWritesOneGroup)
     });
     HostGroups_Edit();
     EXPECT_EQ(groupsOf(sim.readStored(kHosts)),
-              (QStringList{QStringLiteral("Dock Doors:Dock Terminal,Dock Scale,Dock Printer"),
+              (QStringList{QStringLiteral("Dock Doors:Dock Terminal,Dock Scale,Dock Printer"), kScreensGroup,
                            QStringLiteral("Stockroom:Picking,Receiving")}));
 }
 
@@ -333,8 +336,8 @@ TEST_F(HostWindows, UnreadableHostSurvivesItsGroupsSaveAndGoesWithItsGroup)
               QStringLiteral("Are you sure that you want to delete the 'Dock Doors' Host Group?"));
     const QByteArray after = sim.readStored(kHosts, 2);
     EXPECT_FALSE(after.contains("Dock Printer"));
-    EXPECT_EQ(groupsOf(after), QStringList{QStringLiteral("Warehouse:Picking,Receiving")});
-    EXPECT_EQ(listTexts(main.list), (QStringList{QStringLiteral("Default"), QStringLiteral("Warehouse")}));
+    EXPECT_EQ(groupsOf(after), (QStringList{QStringLiteral("Warehouse:Picking,Receiving"), kScreensGroup}));
+    EXPECT_EQ(listTexts(main.list), (QStringList{QStringLiteral("Default"), QStringLiteral("Screens"), QStringLiteral("Warehouse")}));
 }
 
 TEST_F(HostWindows, WithoutTheEditRightNothingCanBeChangedOrStored)
