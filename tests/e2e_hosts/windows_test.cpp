@@ -13,6 +13,9 @@
 #include "admin/hosts/ui/hostlistview.h"
 #include "admin/hosts/ui/hostmaint.h"
 #include "admin/hosts/ui/hostneighbours.h"
+#include "admin/keyboards/ui/frmbarcodes.h"
+#include "admin/keyboards/ui/frmkeyboardselect.h"
+#include "admin/keyboards/ui/keyboarddialogs.h"
 #include "admin/core/ui/listeditor.h"
 #include "admin/widgets/frmcolorpicker.h"
 #include "admin/shell/dispatch.h"
@@ -848,4 +851,62 @@ TEST_F(HostWindows, CloseBoxAsksBeforeChangesAreDropped)
     HostGroups_Edit();
     EXPECT_EQ(messagesTitled(QStringLiteral("Changes Pending")).size(), 2);
     EXPECT_EQ(puts(sim), 0);
+}
+
+TEST_F(HostWindows, KeyboardWindowsServeTheHostEntry)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    QFile::copy(QStringLiteral(QV_SOURCE_DIR "/data/kbdefsv2_admin.xml"), tmp_.path() + QStringLiteral("/program/kbdefsv2_admin.xml"));
+    HostGroups_Configure();
+    select(QStringLiteral("Warehouse"));
+    KeyMaintSetup shownSetup;
+    setKeyMaintDriver([&](const KeyMaintSetup& s) {
+        shownSetup = s;
+        KeyMaintResult r;
+        r.cancel = false;
+        r.fields.propText = QStringLiteral("Device Name");
+        r.fields.alphaText = QStringLiteral(" RF-07 ");
+        return r;
+    });
+    QStringList deviceTypes;
+    setKeyboardSelectDriver([&](FrmKeyboardSelect& k) {
+        for (int i = 0; i < k.cmbManufacturer->count(); ++i)
+            deviceTypes << k.cmbManufacturer->itemText(i);
+        k.cmbManufacturer->setCurrentText(QStringLiteral("OST40 - 5250"));   // already replaced
+        k.cmbKeyboard->setCurrentIndex(0);
+        k.cmdOK_Click();
+        k.cmbManufacturer->setCurrentText(QStringLiteral("VX9 - VT"));
+        k.cmdOK_Click();
+    });
+    setBarcodesDriver([](FrmBarcodes& b) { b.popExit_Click(); });
+    setHostsDialogDriver([&](FrmHosts& d) {
+        setHostMaintDriver([&](FrmHostMaint& m) {   // Picking
+            PropMaint_Add(m);
+            setListEditorDriver([](FrmNAT& nat) {
+                nat.popAdd->trigger();
+                EXPECT_TRUE(waitUntil([&] { return nat.lvNAT->rowCount() == 2; }));
+                nat.save();
+            });
+            Hosts_KeyboardMaint(m);
+            HostMaint_BarcodeMaint(m);   // left by Exit: nothing changes
+            m.cmdOK_Click();
+        });
+        d.rowDoubleClicked();
+        d.mnuSave_Click();
+    });
+    HostGroups_Edit();
+    setKeyMaintDriver({});
+    setKeyboardSelectDriver({});
+    setBarcodesDriver({});
+    EXPECT_EQ(shownSetup.mode, KeyMaintMode::PropAdd);
+    EXPECT_EQ(shownSetup.offeredProperties, QStringList{QStringLiteral("Device Name")});
+    EXPECT_TRUE(deviceTypes.contains(QStringLiteral("OST40 - 5250")));
+    EXPECT_EQ(messagesTitled(QStringLiteral("Add an Alternate Map")).value(0).text,
+              QStringLiteral("The selected Original Map is already in the list"));
+    const QByteArray stored = sim.readStored(kHosts);
+    EXPECT_TRUE(stored.contains("<property constant=\"msgline\" value=\"bottom\"/><property constant=\"devname\" value=\"RF-07\"/>"));
+    EXPECT_TRUE(stored.contains("<keyboard from_device=\"VX9\" from_emulation=\"VT\""));
+    EXPECT_TRUE(stored.contains("<barcode_prefix>[erinp]</barcode_prefix><fill_short_scan>true</fill_short_scan>"));
 }

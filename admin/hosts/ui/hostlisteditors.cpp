@@ -11,6 +11,11 @@
 #include "admin/hosts/ui/hostneighbours.h"
 #include "admin/serverlink/ui/uierrors.h"
 #include "admin/widgets/frmcolorpicker.h"
+#include "admin/core/globals.h"
+#include "admin/core/servers.h"
+#include "admin/keyboards/ui/keyboarddialogs.h"
+#include "admin/serverlink/configfiles.h"
+#include "platform/ui/hourglass.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/twips.h"
 
@@ -48,6 +53,37 @@ void loadSettings(FrmNAT& nat, const colProperties& settings, const QString& sel
         nat.lvNAT->setCurrentRow(row);
 }
 
+// Adds a pair chosen in the keyboard selection window to the working copy.
+void Devices_KeyboardAdd(FrmNAT& nat, colAltKeybrds& temp)
+{
+    AlternateKeyboardSetup setup;
+    {
+        ui::HourglassGuard busy;
+        setup.deviceTypes = Devices_KeyboardOriginals().value_or(QStringList());
+        if (currentServer)
+            setup.keyboardMaps =
+                Devices_KeyboardAlternates(ConfigFile_LocalPath(*currentServer, QStringLiteral("keyboards.xml")))
+                    .value_or(QStringList());
+    }
+    setup.validate = [&temp](const QString& deviceType, const QString& keyboardMap, QString& fromDevice,
+                             QString& fromEmulation, QString& toDevice, QString& toEmulation) {
+        const AltKeyboardChoice c = Devices_KeyboardCheck(deviceType, keyboardMap, temp);
+        if (!c.accepted)
+            return false;
+        fromDevice = c.pair.fromDeviceType;
+        fromEmulation = c.pair.fromEmulation;
+        toDevice = c.pair.toDeviceType;
+        toEmulation = c.pair.toEmulation;
+        return true;
+    };
+    const AlternateKeyboardResult r = KeyboardSelect_ShowAlternate(setup, &nat);
+    if (r.cancel)
+        return;
+    nat.ChangesMade = true;
+    temp.Add(r.fromDevice, r.fromEmulation, r.toDevice, r.toEmulation, AltKeyboard_Key(r.fromDevice, r.fromEmulation));
+    loadKeyboards(nat, temp);
+}
+
 } // namespace
 
 void Hosts_KeyboardMaint(FrmHostMaint& dialog)
@@ -59,7 +95,7 @@ void Hosts_KeyboardMaint(FrmHostMaint& dialog)
         mode.word = QStringLiteral("host_keyboards");
         mode.rightClick = ListEditorMode::RightClick::Editor;
         mode.editorAllowed = [editable] { return editable; };
-        mode.add = [&dialog](FrmNAT&) { noteHostNeighbourCall("Devices_KeyboardAdd", dialog); };
+        mode.add = [&temp](FrmNAT& nat) { Devices_KeyboardAdd(nat, temp); };
         mode.remove = [&temp](FrmNAT& nat) {
             ui::ListRow* row = nat.lvNAT->currentRow();
             const QString text = row && row->isSelected() ? row->text(0) : QString();

@@ -4,6 +4,7 @@
 
 #include "admin/hosts/hostentry.h"
 #include "admin/hosts/hostprops.h"
+#include "admin/keyboards/ui/keyboarddialogs.h"
 #include "admin/serverlink/ui/uierrors.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/prompt.h"
@@ -28,6 +29,44 @@ void noteHostNeighbourCall(const char* name, const FrmHostMaint& dialog)
 namespace {
 
 PropertyEditor g_propertyEditor;
+
+// The key editor of the keyboard windows in its property modes.
+PropertyEditResult keyEditor(const PropertyEditRequest& request, QWidget* parent)
+{
+    KeyMaintSetup setup;
+    const bool add = request.mode == QLatin1String("PropAdd");
+    setup.mode = add ? KeyMaintMode::PropAdd : KeyMaintMode::PropUpdate;
+    setup.caption = request.caption;
+    setup.frameCaption = QStringLiteral("Emulation Property");
+    setup.keyLabel = QStringLiteral("Property:");
+    setup.mapLabel = QStringLiteral("Value:");
+    for (const auto& def : hostPropDefs) {
+        KeyMaintProperty p;
+        p.name = def->hostPropName;
+        p.description = def->hostPropDescription;
+        for (const auto& v : def->hostPropValues)
+            p.values.append(*v);
+        setup.properties.append(p);
+    }
+    setup.offeredProperties = request.names;
+    setup.fields.propListVisible = add;
+    if (!add) {
+        setup.fields.comboVisible = true;
+        setup.fields.comboCaption = request.name;
+        setup.mappingList = request.labels;
+        setup.fields.mappingRow = int(request.labels.lastIndexOf(request.shown));
+        setup.fields.mappingText = request.shown;
+        setup.fields.alphaText = request.labels.isEmpty() ? request.shown : QString();
+    }
+    const KeyMaintResult r = KeyMaint_Show(setup, parent);
+    PropertyEditResult result;
+    result.cancelled = r.cancel;
+    result.name = r.fields.propText;
+    result.label = r.fields.mappingText;
+    result.labelIndex = int(request.labels.indexOf(r.fields.mappingText));
+    result.text = r.fields.alphaText;
+    return result;
+}
 
 // The default port of a VT-VELMORA entry follows its SSH session property.
 void sshPort(FrmHostMaint& dialog, const QString& constant, const QString& value)
@@ -55,11 +94,7 @@ void PropMaint_Add(FrmHostMaint& dialog)
             if (!dialog.hostProperties.Item(def->hostPropConstant))
                 request.names << def->hostPropName;
         }
-        if (!g_propertyEditor) {
-            noteHostNeighbourCall("PropMaint_Add", dialog);
-            return;
-        }
-        const PropertyEditResult result = g_propertyEditor(request);
+        const PropertyEditResult result = g_propertyEditor ? g_propertyEditor(request) : keyEditor(request, &dialog);
         if (result.cancelled)
             return;
         std::shared_ptr<clsHostProp> def;
@@ -120,11 +155,7 @@ void PropMaint_Update(FrmHostMaint& dialog)
             for (const auto& v : def->hostPropValues)
                 request.labels << v->valueDescription;
         }
-        if (!g_propertyEditor) {
-            noteHostNeighbourCall("PropMaint_Update", dialog);
-            return;
-        }
-        const PropertyEditResult result = g_propertyEditor(request);
+        const PropertyEditResult result = g_propertyEditor ? g_propertyEditor(request) : keyEditor(request, &dialog);
         if (result.cancelled)
             return;
         if (!def->isFreeText()) {
@@ -143,7 +174,30 @@ void PropMaint_Update(FrmHostMaint& dialog)
 
 void HostMaint_BarcodeMaint(FrmHostMaint& dialog)
 {
-    noteHostNeighbourCall("HostMaint_BarcodeMaint", dialog);
+    try {
+        BarcodeOwner owner;
+        owner.kind = BarcodeOwnerKind::HostEntry;
+        owner.Mode = dialog.Mode;
+        owner.name = dialog.txtHostName->text();
+        owner.barCodes = dialog.barCodes.Clone();
+        owner.scanUndefinedBarcodes = dialog.scanUndefinedBarcodes;
+        owner.fillShortScan = dialog.fillShortScan;
+        owner.lastFieldEnter = dialog.lastFieldEnter;
+        owner.barcodePrefix = dialog.barcodePrefix;
+        owner.barcodeSuffix = dialog.barcodeSuffix;
+        Barcodes_Configure(owner, &dialog);
+        if (!owner.ChangesMade)
+            return;
+        dialog.barCodes = owner.barCodes.Clone();
+        dialog.scanUndefinedBarcodes = owner.scanUndefinedBarcodes;
+        dialog.fillShortScan = owner.fillShortScan;
+        dialog.lastFieldEnter = owner.lastFieldEnter;
+        dialog.barcodePrefix = owner.barcodePrefix;
+        dialog.barcodeSuffix = owner.barcodeSuffix;
+        dialog.ChangesMade = true;
+    } catch (const std::exception& e) {
+        reportUnexpected("HostMaint_BarcodeMaint", e);
+    }
 }
 
 void HostMaint_ScreenReco(FrmHostMaint& dialog)

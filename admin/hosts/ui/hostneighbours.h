@@ -1,10 +1,10 @@
 #pragma once
 // What the host entry dialog opens of other windows: the key editor for emulation properties,
 // the list editor for alternate keyboards and graphical settings, the barcode rules dialog and
-// the recognition screens. Each is a typed entry point; those whose window is not built yet only
-// note that they were called (name and the dialog's host name) in hostNeighbourCalls(), and are
-// replaced here when the window lands. The two list-editor commands are built
-// (hostlisteditors.cpp); adding an alternate keyboard still waits for its selection window.
+// the recognition screens. Each is a typed entry point; one whose window is not built yet only
+// notes that it was called (name and the dialog's host name) in hostNeighbourCalls(), and is
+// replaced here when the window lands: the recognition screens still wait for theirs. The two
+// list-editor commands live in hostlisteditors.cpp.
 
 #include <QList>
 #include <QString>
@@ -25,8 +25,7 @@ QList<HostNeighbourCall>& hostNeighbourCalls();
 void noteHostNeighbourCall(const char* name, const FrmHostMaint& dialog);
 
 // What the key editor shows in its two property modes ("PropAdd", "PropUpdate") and what it hands
-// back. The key editor belongs to the keyboard windows; until it is set here, a property command
-// notes its call and changes nothing.
+// back. The key editor of the keyboard windows answers unless another editor is set here.
 struct PropertyEditRequest {
     QString mode;          // "PropAdd" or "PropUpdate"
     QString caption;       // "Add Emulation Property" or "Update Emulation Property"
