@@ -34,6 +34,9 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QWidget>
 
 #include <deque>
@@ -909,4 +912,37 @@ TEST_F(HostWindows, KeyboardWindowsServeTheHostEntry)
     EXPECT_TRUE(stored.contains("<property constant=\"msgline\" value=\"bottom\"/><property constant=\"devname\" value=\"RF-07\"/>"));
     EXPECT_TRUE(stored.contains("<keyboard from_device=\"VX9\" from_emulation=\"VT\""));
     EXPECT_TRUE(stored.contains("<barcode_prefix>[erinp]</barcode_prefix><fill_short_scan>true</fill_short_scan>"));
+}
+
+TEST_F(HostWindows, ScreenRecognitionOpensOnTheEntrysScreens)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    HostGroups_Configure();
+    select(QStringLiteral("Warehouse"));
+    QStringList screens;
+    bool disabledMeanwhile = false;
+    setHostsDialogDriver([&](FrmHosts& d) {
+        setHostMaintDriver([&](FrmHostMaint& m) {   // Picking, two screens
+            QTimer::singleShot(50, [&] {
+                auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(window, nullptr);
+                disabledMeanwhile = !m.isEnabled();
+                for (ui::ListView* list : window->findChildren<ui::ListView*>())
+                    for (ui::ListRow* r : list->rows())
+                        screens << r->text(0);
+                window->close();
+            });
+            HostMaint_ScreenReco(m);
+            EXPECT_TRUE(m.isEnabled());
+            EXPECT_FALSE(m.ChangesMade);
+            m.cmdOK_Click();
+        });
+        d.rowDoubleClicked();
+    });
+    HostGroups_Edit();
+    EXPECT_TRUE(disabledMeanwhile);
+    EXPECT_EQ(screens, (QStringList{QStringLiteral("PICK01"), QStringLiteral("PICK02")}));
+    EXPECT_EQ(puts(sim), 0);
 }

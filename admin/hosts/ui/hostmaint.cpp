@@ -167,8 +167,10 @@ void HostMaint_Add(FrmHosts& hosts)
             d.Hosts_TapSpotCollectionsLoad(QString());
         d.ChangesMade = true;
         d.showModal();
-        if (!d.Cancel)
+        if (!d.Cancel) {
             store(hosts, d, qint16(hostEntries.Count() + 1));
+            hosts.SaveAllChanges = d.SaveAllChanges;
+        }
     } catch (const std::exception& e) {
         reportUnexpected("HostMaint_Add", e);
     }
@@ -222,8 +224,10 @@ void HostMaint_Paste(FrmHosts& hosts)
         fillFrom(d, *copiedHost, true);
         d.ChangesMade = true;
         d.showModal();
-        if (!d.Cancel)
+        if (!d.Cancel) {
             store(hosts, d, qint16(hostEntries.Count() + 1));
+            hosts.SaveAllChanges = d.SaveAllChanges;
+        }
     } catch (const std::exception& e) {
         reportUnexpected("HostMaint_Paste", e);
     }

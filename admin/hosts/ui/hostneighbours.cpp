@@ -5,26 +5,16 @@
 #include "admin/hosts/hostentry.h"
 #include "admin/hosts/hostprops.h"
 #include "admin/keyboards/ui/keyboarddialogs.h"
+#include "admin/recognition/ui/frmscreenreco.h"
+#include "admin/serverlink/ui/serverviews.h"
 #include "admin/serverlink/ui/uierrors.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/prompt.h"
 
 #include <QComboBox>
-
 #include <QLineEdit>
 
 namespace qv::admin {
-
-QList<HostNeighbourCall>& hostNeighbourCalls()
-{
-    static QList<HostNeighbourCall> calls;
-    return calls;
-}
-
-void noteHostNeighbourCall(const char* name, const FrmHostMaint& dialog)
-{
-    hostNeighbourCalls().append({QString::fromLatin1(name), {dialog.txtHostName->text()}});
-}
 
 namespace {
 
@@ -202,7 +192,34 @@ void HostMaint_BarcodeMaint(FrmHostMaint& dialog)
 
 void HostMaint_ScreenReco(FrmHostMaint& dialog)
 {
-    noteHostNeighbourCall("HostMaint_ScreenReco", dialog);
+    try {
+        ScreenRecoHostEntry host;
+        host.txtHostName = dialog.txtHostName->text();
+        host.hostEmulation = dialog.cmbEmulation->currentText();
+        host.tapSpotsEntry = dialog.lbTapSpotsCollection->currentText();
+        host.tapSpotsGraphical = dialog.lbTapSpotsCollection->currentData().toBool();
+        host.recoScreens = dialog.recoScreens.Clone();
+        host.recoEnabled = dialog.recoEnabled;
+        host.guiSettings = dialog.guiSettings.Clone();
+        host.editable = dialog.editable;
+        dialog.setEnabled(false);
+        ScreenReco_Configure(host, serverLink(), &dialog);
+        dialog.setEnabled(true);
+        if (host.ChangesMade) {
+            dialog.recoScreens = host.recoScreens.Clone();
+            dialog.recoEnabled = host.recoEnabled;
+            dialog.guiSettings = host.guiSettings.Clone();
+            dialog.ChangesMade = true;
+        }
+        if (host.SaveAllChanges) {
+            // Save everything: the entry now, then its group (the group dialog reads the flag).
+            dialog.SaveAllChanges = true;
+            dialog.cmdOK_Click();
+        }
+    } catch (const std::exception& e) {
+        dialog.setEnabled(true);
+        reportUnexpected("mnuScreenReco_Click", e);
+    }
 }
 
 } // namespace qv::admin

@@ -1,12 +1,9 @@
 #pragma once
 // What the host entry dialog opens of other windows: the key editor for emulation properties,
 // the list editor for alternate keyboards and graphical settings, the barcode rules dialog and
-// the recognition screens. Each is a typed entry point; one whose window is not built yet only
-// notes that it was called (name and the dialog's host name) in hostNeighbourCalls(), and is
-// replaced here when the window lands: the recognition screens still wait for theirs. The two
-// list-editor commands live in hostlisteditors.cpp.
+// the recognition screens, each through its typed call. The two list-editor commands live in
+// hostlisteditors.cpp.
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -15,14 +12,6 @@
 namespace qv::admin {
 
 class FrmHostMaint;
-
-struct HostNeighbourCall {
-    QString name;
-    QStringList args;
-    bool operator==(const HostNeighbourCall&) const = default;
-};
-QList<HostNeighbourCall>& hostNeighbourCalls();
-void noteHostNeighbourCall(const char* name, const FrmHostMaint& dialog);
 
 // What the key editor shows in its two property modes ("PropAdd", "PropUpdate") and what it hands
 // back. The key editor of the keyboard windows answers unless another editor is set here.
