@@ -6,6 +6,7 @@
 #include "admin/core/rights.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
+#include "admin/hosts/ui/frmhalcyraapimaint.h"
 #include "admin/keyboards/mnemonics.h"
 #include "admin/shell/ui/adminviews.h"
 #include "admin/shell/ui/frmadmin.h"
@@ -80,6 +81,7 @@ MainOutcome Main(const MainOptions& o)
 
         mruLoad();
         mHalcyraApi_mruLoad();
+        HalcyraApi_InstallCommands();
         LoadLocalSubnets();
         common::Servers_VersionsLoad();
         code5250_Load();

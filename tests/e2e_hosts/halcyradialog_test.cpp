@@ -11,6 +11,7 @@
 #include "admin/hosts/ui/frmhalcyraapimaint.h"
 #include "admin/hosts/ui/halcyraextras_ui.h"
 #include "admin/recognition/editstate.h"
+#include "admin/recognition/ui/editorlinks.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/prompt.h"
 
@@ -129,7 +130,7 @@ TEST_F(HalcyraDialog, AddedApiIsCheckedThenAppendedWithItsActionString)
         d.OKButton_Click();
         EXPECT_FALSE(d.isVisible());
     });
-    mHalcyraApi_Add(screen);
+    mHalcyraApi_Add(screen, nullptr);
     QStringList titles;
     for (const auto& c : prompts_.p.calls)
         titles << c.title;
@@ -151,7 +152,7 @@ TEST_F(HalcyraDialog, AddedApiIsCheckedThenAppendedWithItsActionString)
         d.CancelButton_Click();
     });
     prompts_.p.answers = {ui::Answer::No};
-    mHalcyraApi_Add(screen);
+    mHalcyraApi_Add(screen, nullptr);
     EXPECT_EQ(offered, QStringLiteral("Inventory"));
     EXPECT_EQ(screen.theseHostAPIs.Count(), 1);
 }
@@ -186,7 +187,7 @@ TEST_F(HalcyraDialog, UpdateSwitchesAnOptionalValueOnAndKeepsTheApi)
         EXPECT_FALSE(d.ckAPIOnlyFullScreen->isEnabled());
         d.OKButton_Click();
     });
-    mHalcyraApi_Update(screen);
+    mHalcyraApi_Update(screen, nullptr);
     ASSERT_EQ(screen.theseHostAPIs.Count(), 1);
     const auto updated = screen.theseHostAPIs.Item(QStringLiteral("KEY4"));
     EXPECT_EQ(updated->apiData,
@@ -196,7 +197,7 @@ TEST_F(HalcyraDialog, UpdateSwitchesAnOptionalValueOnAndKeepsTheApi)
     EXPECT_EQ(updated->screenIndex, 1);
 
     screen.selectedKey = QStringLiteral("KEY9");
-    mHalcyraApi_Update(screen);
+    mHalcyraApi_Update(screen, nullptr);
     ASSERT_FALSE(prompts_.p.calls.isEmpty());
     EXPECT_EQ(prompts_.p.calls.last().text, QStringLiteral("Could not access Host API."));
     EXPECT_EQ(prompts_.p.calls.last().title, QStringLiteral("Selection Error"));
@@ -258,7 +259,7 @@ TEST_F(HalcyraDialog, ParameterEditorsStoreWhatTheirTypeAsks)
         EXPECT_FALSE(apiValues.Item(QStringLiteral("reorder_qty")));
         d.OKButton_Click();
     });
-    mHalcyraApi_Add(screen);
+    mHalcyraApi_Add(screen, nullptr);
     EXPECT_TRUE(steps_.empty());
     QStringList titles;
     for (const auto& c : prompts_.p.calls)
@@ -324,11 +325,27 @@ TEST_F(HalcyraDialog, EventNamesNestedPairsAndUserParameters)
         EXPECT_EQ(rows(d.lvOptionalExtras), QStringList{"   Details=depth=x[hex 3B]y[x]"});
         d.OKButton_Click();
     });
-    mHalcyraApi_Add(screen);
+    mHalcyraApi_Add(screen, nullptr);
     EXPECT_TRUE(steps_.empty());
     ASSERT_EQ(screen.theseHostAPIs.Count(), 1);
     EXPECT_EQ(screen.theseHostAPIs.Item(1)->apiData,
               QStringLiteral("[broadcast],events,raise,service=desk;event=acme.wms.pick;details=depth[hex 3D]x[hex 3B]y;colour=red"));
     EXPECT_EQ(mruCompanies, QStringList{"acme"});
     EXPECT_EQ(mruEvents, QStringList{"pick"});
+}
+
+TEST_F(HalcyraDialog, TheScreenEditorsCommandsOpenTheDialogOnceInstalled)
+{
+    HalcyraApiCommands saved = halcyraApiCommands();
+    HalcyraApi_InstallCommands();
+    QString opened;
+    setHalcyraApiDriver([&](FrmHalcyraApiMaint& d) {
+        opened = d.windowTitle();
+        d.CancelButton_Click();
+    });
+    prompts_.p.answers = {ui::Answer::No};
+    mHalcyraApi_Add(screen);   // the editor's own entry point
+    halcyraApiCommands() = saved;
+    EXPECT_EQ(opened, QStringLiteral("Add Halcyra Host API"));
+    EXPECT_EQ(screen.theseHostAPIs.Count(), 0);
 }

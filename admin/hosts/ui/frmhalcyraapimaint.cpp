@@ -9,12 +9,14 @@
 #include "admin/hosts/ui/halcyraextras_ui.h"
 #include "admin/recognition/editstate.h"
 #include "admin/recognition/elementlists.h"
+#include "admin/recognition/ui/editorlinks.h"
 #include "admin/serverlink/ui/uierrors.h"
 #include "common/placement_widget.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -519,6 +521,14 @@ bool openOn(FrmHalcyraApiMaint& d, const clsRecoHostAPI& element, const QString&
 }
 
 } // namespace
+
+void HalcyraApi_InstallCommands()
+{
+    // Two arguments: the editor's own recorded entry points take one.
+    halcyraApiCommands() = {[](ScreenEditState& s) { mHalcyraApi_Add(s, QApplication::activeModalWidget()); },
+                            [](ScreenEditState& s) { mHalcyraApi_Update(s, QApplication::activeModalWidget()); },
+                            [](ScreenEditState& s) { mHalcyraApi_Paste(s, QApplication::activeModalWidget()); }};
+}
 
 void mHalcyraApi_Add(ScreenEditState& editor, QWidget* parent)
 {

@@ -93,9 +93,14 @@ private:
 using HalcyraApiDriver = std::function<void(FrmHalcyraApiMaint&)>;
 void setHalcyraApiDriver(HalcyraApiDriver driver);
 
-// The recognition editor's Add, Update (its selected host API) and Paste (copiedHostAPI).
-void mHalcyraApi_Add(ScreenEditState& editor, QWidget* parent = nullptr);
-void mHalcyraApi_Update(ScreenEditState& editor, QWidget* parent = nullptr);
-void mHalcyraApi_Paste(ScreenEditState& editor, QWidget* parent = nullptr);
+// Makes the screen editor's web-service host API commands open this dialog (the program does it
+// at start-up; the editor sits below the dialog and only holds the commands).
+void HalcyraApi_InstallCommands();
+
+// The recognition editor's Add, Update (its selected host API) and Paste (copiedHostAPI), with the
+// dialog's parent (the editor's own one-argument entry points call these once installed).
+void mHalcyraApi_Add(ScreenEditState& editor, QWidget* parent);
+void mHalcyraApi_Update(ScreenEditState& editor, QWidget* parent);
+void mHalcyraApi_Paste(ScreenEditState& editor, QWidget* parent);
 
 } // namespace qv::admin

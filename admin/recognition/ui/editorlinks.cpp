@@ -17,9 +17,33 @@ QStringList& editorLinkCalls()
     return calls;
 }
 
-void mHalcyraApi_Add(ScreenEditState& state) { note("mHalcyraApi_Add", state); }
-void mHalcyraApi_Update(ScreenEditState& state) { note("mHalcyraApi_Update", state); }
-void mHalcyraApi_Paste(ScreenEditState& state) { note("mHalcyraApi_Paste", state); }
+HalcyraApiCommands& halcyraApiCommands()
+{
+    static HalcyraApiCommands commands;
+    return commands;
+}
+
+void mHalcyraApi_Add(ScreenEditState& state)
+{
+    if (halcyraApiCommands().add)
+        halcyraApiCommands().add(state);
+    else
+        note("mHalcyraApi_Add", state);
+}
+void mHalcyraApi_Update(ScreenEditState& state)
+{
+    if (halcyraApiCommands().update)
+        halcyraApiCommands().update(state);
+    else
+        note("mHalcyraApi_Update", state);
+}
+void mHalcyraApi_Paste(ScreenEditState& state)
+{
+    if (halcyraApiCommands().paste)
+        halcyraApiCommands().paste(state);
+    else
+        note("mHalcyraApi_Paste", state);
+}
 void mTamselMessage_Add(ScreenEditState& state) { note("mTamselMessage_Add", state); }
 void mTamselMessage_Update(ScreenEditState& state) { note("mTamselMessage_Update", state); }
 void mTamselMessage_Paste(ScreenEditState& state) { note("mTamselMessage_Paste", state); }

@@ -7,7 +7,18 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace qv::admin {
+
+// The web-service host API dialog sits above the screen editor: the program installs its three
+// commands here; unset, each only notes its call.
+struct HalcyraApiCommands {
+    std::function<void(ScreenEditState&)> add;
+    std::function<void(ScreenEditState&)> update;
+    std::function<void(ScreenEditState&)> paste;
+};
+HalcyraApiCommands& halcyraApiCommands();
 
 void mHalcyraApi_Add(ScreenEditState& state);
 void mHalcyraApi_Update(ScreenEditState& state);
