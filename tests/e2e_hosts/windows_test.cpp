@@ -49,8 +49,6 @@ using qv::ui::Icon;
 namespace {
 
 const QString kHosts = QStringLiteral("hosts.xml");
-// The sample's group of recognition screens, which the saves here leave alone.
-const QString kScreensGroup = QStringLiteral("Screens:Order Entry,Shipping,Scale,Legacy HP");
 
 class FakeMainWindow : public MainWindow {
 public:
@@ -104,6 +102,15 @@ QStringList groupsOf(const QByteArray& file)
         out << g.attribute(QStringLiteral("name")) + QLatin1Char(':') + hosts.join(QLatin1Char(','));
     }
     return out;
+}
+
+// The groups of a file with the one named name (as stored) taken out, in their order; the saves
+// here leave every other group of the sample as it was.
+QStringList othersThan(const QByteArray& file, const QString& name)
+{
+    QStringList groups = groupsOf(file);
+    groups.removeIf([&](const QString& g) { return g.startsWith(name + QLatin1Char(':')); });
+    return groups;
 }
 
 int puts(const Sim& sim)
@@ -181,8 +188,12 @@ TEST_F(HostWindows, ViewListsDefaultAndTheGroupsSorted)
     EXPECT_EQ(currentView, QStringLiteral("hosts"));
     EXPECT_EQ(main.caption, QStringLiteral("Manage Telnet Host Groups"));
     EXPECT_EQ(main.list.columnText(0), QStringLiteral("Telnet Host Group"));
-    EXPECT_EQ(listTexts(main.list), (QStringList{QStringLiteral("Default"), QStringLiteral("Dock Doors"), QStringLiteral("Screens"),
-                                                QStringLiteral("Warehouse")}));
+    QStringList names;
+    for (const QString& g : groupsOf(sim.readFile(kHosts)))
+        names << g.section(QLatin1Char(':'), 0, 0);
+    names.sort(Qt::CaseInsensitive);
+    ASSERT_TRUE(names.contains(QStringLiteral("Dock Doors")) && names.contains(QStringLiteral("Warehouse")));
+    EXPECT_EQ(listTexts(main.list), QStringList{QStringLiteral("Default")} + names);
     ASSERT_NE(main.list.currentRow(), nullptr);
     EXPECT_EQ(main.list.currentRow()->text(0), QStringLiteral("Default"));
 }
@@ -224,11 +235,10 @@ TEST_F(HostWindows, NewGroupIsStoredTrimmedLastAndSelected)
         EXPECT_EQ(d.lvHosts->rowCount(), 1);
         d.mnuSave_Click();
     });
+    const QStringList before = groupsOf(sim.readFile(kHosts));
     HostGroups_Add();
     EXPECT_EQ(puts(sim), 1);
-    const QStringList groups = groupsOf(sim.readStored(kHosts));
-    EXPECT_EQ(groups.last(), QStringLiteral("Stock:Scale"));
-    EXPECT_EQ(groups.size(), 4);
+    EXPECT_EQ(groupsOf(sim.readStored(kHosts)), before + QStringList{QStringLiteral("Stock:Scale")});
     ASSERT_NE(main.list.currentRow(), nullptr);
     EXPECT_EQ(main.list.currentRow()->text(0), QStringLiteral("Stock"));
 }
@@ -270,6 +280,7 @@ TEST_F(HostWindows, RenameInCaseOnlyAndDragKeepOneElement)
     Sim sim;
     ASSERT_TRUE(sim.ok());
     logOn(sim.port());
+    const QByteArray before = sim.readFile(kHosts);
     HostGroups_Configure();
     select(QStringLiteral("Warehouse"));
     setHostsDialogDriver([](FrmHosts& d) {
@@ -284,8 +295,9 @@ TEST_F(HostWindows, RenameInCaseOnlyAndDragKeepOneElement)
     });
     HostGroups_Edit();
     const QStringList groups = groupsOf(sim.readStored(kHosts));
-    EXPECT_EQ(groups, (QStringList{QStringLiteral("Dock Doors:Dock Terminal,Dock Scale,Dock Printer"), kScreensGroup,
-                                   QStringLiteral("WAREHOUSE:Receiving,Picking,Third,Fourth")}));
+    EXPECT_EQ(groups, othersThan(before, QStringLiteral("Warehouse")) +
+                          QStringList{QStringLiteral("WAREHOUSE:Receiving,Picking,Third,Fourth")});
+    EXPECT_FALSE(sim.readFile(kHosts).contains("name=\"Warehouse\""));
     EXPECT_EQ(main.list.currentRow()->text(0), QStringLiteral("WAREHOUSE"));
 }
 
@@ -294,6 +306,7 @@ TEST_F(HostWindows, RefusedUploadKeepsTheEditsAndTheSecondSaveWritesOneGroup)
     Sim sim({QStringLiteral("--refuse-put"), QStringLiteral("hosts.xml:1")});
     ASSERT_TRUE(sim.ok());
     logOn(sim.port());
+    const QByteArray before = sim.readFile(kHosts);
     HostGroups_Configure();
     select(QStringLiteral("Warehouse"));
     setHostsDialogDriver([&](FrmHosts& d) {
@@ -309,9 +322,9 @@ TEST_F(HostWindows, RefusedUploadKeepsTheEditsAndTheSecondSaveWritesOneGroup)
         EXPECT_FALSE(d.isVisible());
     });
     HostGroups_Edit();
-    EXPECT_EQ(groupsOf(sim.readStored(kHosts)),
-              (QStringList{QStringLiteral("Dock Doors:Dock Terminal,Dock Scale,Dock Printer"), kScreensGroup,
-                           QStringLiteral("Stockroom:Picking,Receiving")}));
+    const QByteArray stored = sim.readStored(kHosts);
+    EXPECT_EQ(groupsOf(stored), othersThan(before, QStringLiteral("Warehouse")) + QStringList{QStringLiteral("Stockroom:Picking,Receiving")});
+    EXPECT_FALSE(stored.contains("name=\"Warehouse\""));
 }
 
 TEST_F(HostWindows, UnreadableHostSurvivesItsGroupsSaveAndGoesWithItsGroup)
@@ -331,7 +344,8 @@ TEST_F(HostWindows, UnreadableHostSurvivesItsGroupsSaveAndGoesWithItsGroup)
     });
     HostGroups_Edit();
     EXPECT_EQ(puts(sim), 1);
-    EXPECT_TRUE(sim.readStored(kHosts).contains(printer));
+    const QByteArray stored = sim.readStored(kHosts);
+    EXPECT_TRUE(stored.contains(printer));
     EXPECT_EQ(messagesTitled(QStringLiteral("HostGroups_HostAdd")).size(), 1);
 
     select(QStringLiteral("Dock Doors"));
@@ -342,8 +356,9 @@ TEST_F(HostWindows, UnreadableHostSurvivesItsGroupsSaveAndGoesWithItsGroup)
               QStringLiteral("Are you sure that you want to delete the 'Dock Doors' Host Group?"));
     const QByteArray after = sim.readStored(kHosts, 2);
     EXPECT_FALSE(after.contains("Dock Printer"));
-    EXPECT_EQ(groupsOf(after), (QStringList{QStringLiteral("Warehouse:Picking,Receiving"), kScreensGroup}));
-    EXPECT_EQ(listTexts(main.list), (QStringList{QStringLiteral("Default"), QStringLiteral("Screens"), QStringLiteral("Warehouse")}));
+    EXPECT_EQ(groupsOf(after), othersThan(stored, QStringLiteral("Dock Doors")));
+    EXPECT_FALSE(listTexts(main.list).contains(QStringLiteral("Dock Doors")));
+    EXPECT_EQ(listTexts(main.list).size(), groupsOf(after).size() + 1);
 }
 
 TEST_F(HostWindows, WithoutTheEditRightNothingCanBeChangedOrStored)
