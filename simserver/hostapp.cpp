@@ -1,7 +1,16 @@
 #include "simserver/hostapp.h"
 
+#include "common/wire/crc32.h"
+
+#include <QDir>
 #include <QFile>
+#include <QTime>
 #include <QTimer>
+
+#include <sodium.h>
+
+#include <cctype>
+#include <utility>
 
 namespace simserver {
 
@@ -19,8 +28,9 @@ QByteArray num(int value, int width)
 
 } // namespace
 
-HostApp::HostApp(int build, QList<QByteArray> script, std::function<void(const QByteArray&)> send)
-    : m_build(build), m_script(std::move(script)), m_send(std::move(send))
+HostApp::HostApp(int build, HostScriptOptions script, std::function<void(const QByteArray&)> send,
+                 std::function<void(const QString&, const QStringList&)> note)
+    : m_build(build), m_script(std::move(script)), m_send(std::move(send)), m_note(std::move(note))
 {
 }
 
@@ -54,17 +64,181 @@ void HostApp::start()
     runScript(0);
 }
 
+int HostApp::sendLine(const QByteArray& line)
+{
+    m_key = m_key % 999 + 1;
+    m_send("SA~" + num(m_key, 3) + '~' + line);
+    return m_key;
+}
+
 void HostApp::runScript(int from)
 {
-    for (int i = from; i < m_script.size(); ++i) {
-        const QByteArray& line = m_script.at(i);
+    const QList<QByteArray>& lines = m_script.lines;
+    for (int i = from; i < lines.size(); ++i) {
+        const QByteArray& line = lines.at(i);
         if (line.startsWith("wait ")) {
             QTimer::singleShot(line.mid(5).toInt(), &m_timers, [this, i] { runScript(i + 1); });
             return;
         }
-        m_key = m_key % 999 + 1;
-        m_send("SA~" + num(m_key, 3) + '~' + line);
+        if (line.size() >= 2 && std::isdigit(static_cast<unsigned char>(line.at(0)))) {
+            sendLine(line);
+            continue;
+        }
+        if (!step(line, i))
+            return;
     }
+}
+
+// menu frame|plain TITLE~ITEM,ITEM,...   one menu, shown with the first item chosen, then closed
+// push LOCAL NAME [commit]               a local file written to the client as NAME
+// pull NAME                              the client's file read back (into <data>/pulled)
+// remove NAME                            the client's file deleted
+// update FILE                            the signature "kvrwin32.sig", then FILE as the program
+// cipher LEVEL [18|36] [HH:MM:SS]        the encrypt level, then a session key from that clock
+// sharedkey TEXT                         the shared key
+bool HostApp::step(const QByteArray& line, int index)
+{
+    const int space = line.indexOf(' ');
+    const QByteArray word = line.left(space < 0 ? line.size() : space);
+    const QByteArray rest = space < 0 ? QByteArray() : line.mid(space + 1);
+    const QList<QByteArray> args = rest.split(' ');
+    if (word == "menu") {
+        const bool frame = args.value(0) == "frame";
+        const QByteArray body = rest.mid(rest.indexOf(' ') + 1);
+        const int tilde = body.indexOf('~');
+        const QByteArray title = body.left(tilde < 0 ? body.size() : tilde).left(30);
+        const QByteArray items = tilde < 0 ? QByteArray() : body.mid(tilde + 1).left(999);
+        sendLine("21~01~02~10~12~40~" + QByteArray(frame ? "1" : "0") + '~' + num(int(title.size()), 2) + '~' + title);
+        sendLine("22~01~" + num(int(items.count(',') + 1), 2) + '~' + num(int(items.size()), 3) + '~' + items);
+        sendLine("23~01~01~");
+        sendLine("24~01~");
+        return true;
+    }
+    if (word == "push" && args.size() >= 2) {
+        QFile f(QString::fromLocal8Bit(args.at(0)));
+        if (!f.open(QIODevice::ReadOnly)) {
+            m_note(QStringLiteral("FILE"), {QStringLiteral("push"), QString::fromLatin1(args.at(1)), QStringLiteral("unreadable")});
+            return true;
+        }
+        push(f.readAll(), args.at(1), args.value(2) == "commit");
+        return true;
+    }
+    if (word == "update" && !rest.isEmpty()) {
+        QFile f(QString::fromLocal8Bit(rest));
+        if (!f.open(QIODevice::ReadOnly)) {
+            m_note(QStringLiteral("FILE"), {QStringLiteral("update"), QString::fromLocal8Bit(rest), QStringLiteral("unreadable")});
+            return true;
+        }
+        QByteArray program = f.readAll();
+        if (!m_script.updateUnsigned) {
+            QByteArray sig(crypto_sign_BYTES, '\0');
+            unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
+            crypto_sign_seed_keypair(pk, sk, reinterpret_cast<const unsigned char*>(m_script.signSeed.constData()));
+            crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
+                                 reinterpret_cast<const unsigned char*>(program.constData()), quint64(program.size()), sk);
+            sodium_memzero(sk, sizeof sk);
+            push(sig, "kvrwin32.sig", false);
+        }
+        if (m_script.updateTamper && !program.isEmpty())
+            program[program.size() - 1] = char(program.at(program.size() - 1) ^ 0x01);
+        push(program, "kvrwin32.exe", true);
+        return true;
+    }
+    if (word == "remove" && !rest.isEmpty()) {
+        sendLine("33~" + num(int(rest.size()), 2) + '~' + rest);
+        return true;
+    }
+    if (word == "pull" && !rest.isEmpty()) {
+        m_pullName = rest;
+        m_pullData.clear();
+        m_resumeAt = index + 1;
+        m_awaitKey = sendLine("30~2~" + num(int(rest.size()), 2) + '~' + rest);
+        return false;
+    }
+    if (word == "cipher" && !args.isEmpty()) {
+        sendLine("20~0000~000~" + args.at(0).left(1) + "~0~");
+        const QByteArray service = args.value(1, "18") == "36" ? "36" : "18";
+        const QTime now = args.size() >= 3 ? QTime::fromString(QString::fromLatin1(args.at(2)), QStringLiteral("HH:mm:ss"))
+                                           : QTime::currentTime();
+        sendLine(service + "~2024~01~01~" + num(now.hour(), 2) + '~' + num(now.minute(), 2) + '~' +
+                 num(now.second(), 2) + '~');
+        return true;
+    }
+    if (word == "sharedkey") {
+        sendLine("47~" + rest + '~');
+        return true;
+    }
+    m_note(QStringLiteral("SCRIPT"), {QStringLiteral("unknown-step"), QString::fromLatin1(line)});
+    return true;
+}
+
+// Open for writing, the data in writes of 512 bytes, close with or without the commit flag.
+void HostApp::push(const QByteArray& data, const QByteArray& name, bool commit)
+{
+    sendLine("30~0~" + num(int(name.size()), 2) + '~' + name);
+    for (qsizetype at = 0; at < data.size(); at += 512) {
+        const QByteArray part = data.mid(at, 512);
+        sendLine("32~" + num(int(part.size()), 4) + '~' + part);
+    }
+    sendLine(QByteArray("31~") + (commit ? '1' : '0') + '~');
+    m_note(QStringLiteral("FILE"), {QStringLiteral("push"), QString::fromLatin1(name),
+                                    QStringLiteral("size=%1").arg(data.size()),
+                                    QStringLiteral("crc=%1").arg(qv::wire::clsCRC32::compute(data), 8, 16, QLatin1Char('0')).toUpper()});
+}
+
+// The reply to the pull's last request: open gives the size, each read up to 384 bytes and the
+// end-of-file flag; the file is closed after the last read or a failure.
+void HostApp::pullNext(const QByteArray& reply)
+{
+    const int service = reply.mid(7, 2).toInt();
+    const int result = reply.mid(10, service == 35 ? 4 : 2).toInt();
+    auto finish = [this](const QString& outcome) {
+        m_awaitKey = 0;
+        sendLine("31~0~");
+        QStringList fields{QStringLiteral("pull"), QString::fromLatin1(m_pullName), outcome};
+        if (outcome == QLatin1String("ok")) {
+            fields << QStringLiteral("size=%1").arg(m_pullData.size())
+                   << QStringLiteral("crc=%1").arg(qv::wire::clsCRC32::compute(m_pullData), 8, 16, QLatin1Char('0')).toUpper();
+            // Only a plain name becomes a file here.
+            if (!m_pullName.contains('/') && !m_pullName.contains('\\') && !m_pullName.contains("..") &&
+                !m_script.dataDir.isEmpty()) {
+                QDir(m_script.dataDir).mkpath(QStringLiteral("pulled"));
+                QFile out(m_script.dataDir + QStringLiteral("/pulled/") + QString::fromLatin1(m_pullName));
+                if (out.open(QIODevice::WriteOnly))
+                    out.write(m_pullData);
+            }
+        }
+        m_note(QStringLiteral("FILE"), fields);
+        const int resume = std::exchange(m_resumeAt, -1);
+        if (resume >= 0)
+            runScript(resume);
+    };
+    if (result < 0) {
+        finish(QStringLiteral("result=%1").arg(result));
+        return;
+    }
+    if (service == 35) {
+        m_pullData += reply.mid(17, result);
+        const bool eof = reply.mid(15, 1) == "1";
+        if (eof || result == 0) {
+            finish(QStringLiteral("ok"));
+            return;
+        }
+    }
+    m_awaitKey = sendLine(QByteArray("35~") + (service == 30 ? '1' : '0') + "~00~0384~");
+}
+
+// Every reply to a request is journaled with its service and result (its first field).
+void HostApp::reply(const QByteArray& message)
+{
+    const QByteArray service = message.mid(7, 2);
+    const int end = message.indexOf('~', 10);
+    const QByteArray result = message.mid(10, end < 0 ? -1 : end - 10);
+    m_note(QStringLiteral("REPLY"), {QString::fromLatin1(service), QString::fromLatin1(result), QString::number(message.size())});
+    if (m_awaitKey != 0 && message.mid(3, 3).toInt() == m_awaitKey)
+        pullNext(message);
+    else if (message.at(1) == 'B' && service == "23")
+        status("Menu choice: " + result);
 }
 
 void HostApp::signOn()
@@ -79,8 +253,9 @@ void HostApp::signOn()
     text(6, 2, QByteArray("\xFB\x1E") + "1" + "\xFB\x07" + " Information box");
     text(7, 2, QByteArray("\xFB\x1E") + "2" + "\xFB\x07" + " Beep");
     text(8, 2, QByteArray("\xFB\x1E") + "3" + "\xFB\x07" + " Device information");
-    text(9, 2, QByteArray("\xFB\x1E") + "8" + "\xFB\x07" + " End session");
-    text(10, 2, QByteArray("\xFB\x1E") + "9" + "\xFB\x07" + " Exit client");
+    text(9, 2, QByteArray("\xFB\x1E") + "4" + "\xFB\x07" + " Host menu");
+    text(10, 2, QByteArray("\xFB\x1E") + "8" + "\xFB\x07" + " End session");
+    text(11, 2, QByteArray("\xFB\x1E") + "9" + "\xFB\x07" + " Exit client");
     text(12, 2, "Type a choice in the field and press Enter.");
     cursor(kFieldRow, kFieldCol, 1);
 }
@@ -139,6 +314,9 @@ void HostApp::command(const QByteArray& choice)
         status("Beep sent.");
     } else if (choice == "3") {
         send(19, {}, false);
+    } else if (choice == "4") {
+        // The choice comes back in the reply to 23 (see reply()).
+        step("menu frame Host menu~Alpha,Bravo,Charlie", -1);
     } else if (choice == "8") {
         send(16, "1~", false);
         m_ended = true;
@@ -168,8 +346,10 @@ void HostApp::deliver(const QByteArray& message)
             send(34, f.at(1) + '~' + f.at(2) + '~', false);
     } else if (message.startsWith("AD~")) {
         status("Scan: " + message);
-    } else if (message.size() >= 10 && message.at(1) == 'B' && message.mid(7, 2) == "19") {
-        status("Device: " + message.mid(10, 58));
+    } else if (message.size() >= 10 && (message.at(1) == 'B' || message.at(1) == 'U')) {
+        reply(message);
+        if (message.at(1) == 'B' && message.mid(7, 2) == "19")
+            status("Device: " + message.mid(10, 58));
     }
 }
 

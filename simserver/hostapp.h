@@ -7,19 +7,31 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 namespace simserver {
 
+// What a session script may use beyond its request lines.
+struct HostScriptOptions {
+    QList<QByteArray> lines;
+    QString dataDir;                // pulled files land in <dataDir>/pulled
+    QByteArray signSeed;            // 32 bytes: the update signing key (--update-sign-key)
+    bool updateTamper = false;      // a signed program arrives with one byte changed
+    bool updateUnsigned = false;    // no signature is sent before the program
+};
+
 class HostApp {
 public:
-    // send: a host-service request to every session the application serves.
-    HostApp(int build, QList<QByteArray> script, std::function<void(const QByteArray&)> send);
+    // send: a host-service request to every session the application serves; note: a journal
+    // line (kind, fields).
+    HostApp(int build, HostScriptOptions script, std::function<void(const QByteArray&)> send,
+            std::function<void(const QString&, const QStringList&)> note);
 
     void start();                           // the sign-on screen, then the script's requests
     void repaint();                         // the current screen again
-    void deliver(const QByteArray& message);  // a message from a client, in order
+    void deliver(const QByteArray& message);  // a message from a client, in order (plain)
     bool ended() const { return m_ended; }
     // The requests that draw the current screen (a monitor gets them when it starts).
     const QList<QByteArray>& screen() const { return m_screen; }
@@ -29,6 +41,8 @@ public:
 
 private:
     void send(int service, const QByteArray& params, bool screen);
+    // Sends a script line's request ("NN~params"); its request key.
+    int sendLine(const QByteArray& line);
     void text(int row, int col, const QByteArray& run, bool screen = true);
     void cursor(int row, int col, int mode);
     void signOn();
@@ -36,19 +50,31 @@ private:
     void command(const QByteArray& choice);
     void status(const QByteArray& line);
     void runScript(int from);
+    // One keyword step; false when the script goes on later by itself.
+    bool step(const QByteArray& line, int index);
+    void push(const QByteArray& data, const QByteArray& name, bool commit);
+    void pullNext(const QByteArray& reply);
+    void reply(const QByteArray& message);
 
     int m_build;
-    QList<QByteArray> m_script;
+    HostScriptOptions m_script;
     std::function<void(const QByteArray&)> m_send;
+    std::function<void(const QString&, const QStringList&)> m_note;
     QList<QByteArray> m_screen;
     QByteArray m_field;
     int m_key = 0;
     bool m_ended = false;
+    // A pull in progress: the key of the request whose reply it waits for, and the script line
+    // that follows it.
+    int m_awaitKey = 0;
+    int m_resumeAt = -1;
+    QByteArray m_pullName, m_pullData;
     QObject m_timers;                       // the script's pauses end with the application
 };
 
 // Lines of a session script file: "NN~params" each (the request's service number and its
-// parameters), "wait MS" to pause, "#" comments and blank lines skipped, "\xHH" for any byte.
+// parameters), "wait MS" to pause, the steps that expand into several requests (menu, push, pull,
+// remove, update, cipher, sharedkey), "#" comments and blank lines skipped, "\xHH" for any byte.
 QList<QByteArray> readSessionScript(const QString& path, QString* error);
 
 } // namespace simserver

@@ -5,7 +5,8 @@
 //           [--refuse LETTERS[:K]] [--mute LETTERS[:K]]
 //           [--handler ADDRESS] [--reply-from ADDRESS] [--no-register] [--session-gone]
 //           [--sync-ms MS] [--first-sq N] [--loss P] [--dup P] [--reorder P] [--seed S]
-//           [--session-script FILE] [--hosts N,G,S]
+//           [--session-script FILE] [--hosts N,G,S] [--update-sign-key FILE] [--update-tamper]
+//           [--update-unsigned] [--bad-block] [--mute-after N --mute-ms D]
 // Prints "listening <address>:<port>" once ready (with --port 0 the system picks the port).
 
 #include "simserver/hostsgen.h"
@@ -19,9 +20,15 @@
 
 #include <cstdio>
 
+#include <sodium.h>
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (sodium_init() < 0) {
+        std::fprintf(stderr, "simserver: libsodium cannot start\n");
+        return 1;
+    }
     QCoreApplication::setApplicationName(QStringLiteral("simserver"));
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Stand-in terminal-emulation server"));
@@ -72,9 +79,16 @@ int main(int argc, char** argv)
     const QCommandLineOption repeat08({QStringLiteral("repeat-08")}, QStringLiteral("Answer every 08 with the first session record"));
     const QCommandLineOption upSecondsOpt({QStringLiteral("up-seconds")}, QStringLiteral("Report this fixed up time, in seconds"), QStringLiteral("S"), QStringLiteral("-1"));
     p.addOptions({generate, recordLength, listStall, closeEarly, repeat08, upSecondsOpt});
+    const QCommandLineOption signKey({QStringLiteral("update-sign-key")}, QStringLiteral("Signing key of client updates: 64 hexadecimal digits (a 32-byte Ed25519 seed)"), QStringLiteral("FILE"));
+    const QCommandLineOption tamper({QStringLiteral("update-tamper")}, QStringLiteral("Change one byte of a client update after signing it"));
+    const QCommandLineOption unsignedUpdate({QStringLiteral("update-unsigned")}, QStringLiteral("Send client updates without their signature"));
+    const QCommandLineOption badBlock({QStringLiteral("bad-block")}, QStringLiteral("After each enciphered session key, send a payload that is no whole number of cipher blocks"));
+    const QCommandLineOption muteAfter({QStringLiteral("mute-after")}, QStringLiteral("Fall silent on a session after its N-th datagram"), QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption muteMs({QStringLiteral("mute-ms")}, QStringLiteral("How long --mute-after keeps the session silent"), QStringLiteral("D"), QStringLiteral("0"));
     p.addOptions({port, data, bind, build, serial, drop, silent, delay, journal, badSig, noA9, keyTable, alphabet,
                   heapScript, heapLength, heapDrop, heapStray, refusePut, cutGet,
-                  handler, replyFrom, noRegister, sessionGone, syncMs, firstSq, loss, dup, reorder, seed, script, hosts});
+                  handler, replyFrom, noRegister, sessionGone, syncMs, firstSq, loss, dup, reorder, seed, script, hosts,
+                  signKey, tamper, unsignedUpdate, badBlock, muteAfter, muteMs});
     p.process(app);
 
     simserver::Options o;
@@ -189,11 +203,34 @@ int main(int argc, char** argv)
     so.firstSq = quint16(firstValue);
     if (p.isSet(script)) {
         QString error;
-        so.script = simserver::readSessionScript(p.value(script), &error);
+        so.script.lines = simserver::readSessionScript(p.value(script), &error);
         if (!error.isEmpty()) {
             std::fprintf(stderr, "simserver: %s\n", qPrintable(error));
             return 2;
         }
+    }
+    so.script.dataDir = o.dataDir;
+    so.script.updateTamper = p.isSet(tamper);
+    so.script.updateUnsigned = p.isSet(unsignedUpdate);
+    if (p.isSet(signKey)) {
+        QFile f(p.value(signKey));
+        const QByteArray seed = f.open(QIODevice::ReadOnly) ? QByteArray::fromHex(f.readAll().trimmed()) : QByteArray();
+        if (seed.size() != 32) {
+            std::fprintf(stderr, "simserver: --update-sign-key wants a file of 64 hexadecimal digits\n");
+            return 2;
+        }
+        so.script.signSeed = seed;
+    } else {
+        // Without a key of its own the server signs with a key nobody trusts.
+        so.script.signSeed = QByteArray(32, '\x5A');
+    }
+    so.badBlock = p.isSet(badBlock);
+    so.muteAfter = p.value(muteAfter).toInt(&ok);
+    const bool muteOk = ok;
+    so.muteMs = p.value(muteMs).toInt(&ok);
+    if (!muteOk || !ok || so.muteAfter < 0 || so.muteMs < 0) {
+        std::fprintf(stderr, "simserver: bad --mute-after or --mute-ms\n");
+        return 2;
     }
 
     {

@@ -41,7 +41,7 @@ QString hex4(quint16 v) { return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char(
 } // namespace
 
 struct HostGroup {
-    explicit HostGroup(const SessionOptions& o);
+    explicit HostGroup(SessionHub& hub);
     HostApp app;
     QList<Session*> members;
 };
@@ -134,11 +134,16 @@ private:
     quint16 m_monitorSq = 0;
 };
 
-HostGroup::HostGroup(const SessionOptions& o)
-    : app(o.build, o.script, [this](const QByteArray& r) {
-          for (Session* s : members)
-              s->request(r);
-      })
+HostGroup::HostGroup(SessionHub& hub)
+    : app(
+          hub.options().build, hub.options().script,
+          [this](const QByteArray& r) {
+              for (Session* s : members)
+                  s->request(r);
+          },
+          [this, &hub](const QString& kind, const QStringList& fields) {
+              hub.journal().event(kind, members.isEmpty() ? QStringLiteral("-") : members.first()->id(), fields);
+          })
 {
 }
 
@@ -640,7 +645,7 @@ QString SessionHub::connectRequest(const QByteArray& text, quint16 sq, const QHo
         const QString id = QStringLiteral("%1").arg(m_nextId++, 5, 10, QLatin1Char('0'));
         Session* sharedWith = m_sessions.value(m_shareWith);
         m_shareWith.clear();
-        s = new Session(*this, id, sharedWith ? sharedWith->group() : std::make_shared<HostGroup>(m_opt));
+        s = new Session(*this, id, sharedWith ? sharedWith->group() : std::make_shared<HostGroup>(*this));
         QString error;
         if (!s->listen(&error)) {
             m_journal.event(QStringLiteral("SESSION"), id, {QStringLiteral("no-port"), error});

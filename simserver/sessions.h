@@ -34,7 +34,10 @@ struct SessionOptions {
     quint16 firstSq = 1;            // the number of the first reliable packet of a session
     double lossPercent = 0, dupPercent = 0, reorderPercent = 0;
     quint32 seed = 1;
-    QList<QByteArray> script;       // requests sent after the sign-on screen
+    HostScriptOptions script;       // requests sent after the sign-on screen
+    int muteAfter = 0;              // silent for muteMs after the session's N-th datagram
+    int muteMs = 0;
+    bool badBlock = false;          // a payload that is no whole number of cipher blocks
 };
 
 // Loss, duplication and reordering of session datagrams, both ways, from one seeded generator.

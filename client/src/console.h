@@ -117,6 +117,7 @@ public:
     void window_clear();
     void draw_box(int page, int top, int left, int bottom, int right, const uint8_t frame[8]);
     void set_frame(const uint8_t frame[8]);
+    const uint8_t* frame() const { return frame_; }
     int dual_session_indicator();
 
     // Context from the rest of the client (session, dual sessions, host monitor).

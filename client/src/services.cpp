@@ -18,6 +18,7 @@
 #include "device.h"
 #include "echotest.h"
 #include "event.h"
+#include "hostmenu.h"
 #include "hostpaint.h"
 #include "keyb.h"
 #include "log.h"
@@ -38,13 +39,13 @@ constexpr std::size_t kRequestMax = 1500;
 bool in_monitor_loop() { return g_client.state == CS_MONITOR; }
 bool acquire_mode() { return g_client.acquire_session != 0; }
 
-// Services this client serves; the host menus (21-24), the file services (30-33, 35) and the
-// payload keys (18, 36, 47) are not here yet and get the unknown-service reply.
+// Services this client serves; the file services (30-33, 35) and the payload keys (18, 36, 47)
+// are not here yet and get the unknown-service reply.
 bool served(int number) {
     switch (number) {
-    case 10: case 11: case 12: case 14: case 15: case 16: case 17: case 19: case 20: case 25:
-    case 27: case 28: case 29: case 34: case 37: case 38: case 39: case 40: case 41: case 42:
-    case 43: case 44: case 45: case 46: case 48:
+    case 10: case 11: case 12: case 14: case 15: case 16: case 17: case 19: case 20: case 21:
+    case 22: case 23: case 24: case 25: case 27: case 28: case 29: case 34: case 37: case 38:
+    case 39: case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 48:
         return true;
     default:
         return false;
@@ -247,6 +248,25 @@ int settings_service(const WireText& w) {
     return rc;
 }
 
+// Host menus: the menu number leads the parameters of every menu service.
+int menu_service(int number, const WireText& w) {
+    const int menu = static_cast<int>(w.number(10));
+    switch (number) {
+    case 21: {
+        const uint32_t title_len = w.number(27) > 30 ? 30 : w.number(27);
+        return host_menu_begin(static_cast<int>(w.number(13)), static_cast<int>(w.number(16)),
+                               static_cast<int>(w.number(19)), static_cast<int>(w.number(22)), w.number(25) != 0,
+                               w.ptr(30), w.cut(30, title_len));
+    }
+    case 22: {
+        const uint32_t len = w.number(16) > 1000 ? 1000 : w.number(16);
+        return host_menu_add(menu, static_cast<int>(w.number(13)), w.ptr(20), w.cut(20, len));
+    }
+    case 23: return host_menu_show(menu, static_cast<int>(w.number(13)));
+    default: return host_menu_end(menu);
+    }
+}
+
 int session_transfer(const WireText& w) {
     ClientState& c = g_client;
     if (w.cut(12, 5) != 5 || !session_id_valid(w.ptr(12), 5)) {
@@ -416,6 +436,7 @@ int service_dispatch(int number, const char* request, std::size_t len) {
     case 17: return cursor_service(w);
     case 19: return 0;
     case 20: return set_device_config(w);
+    case 21: case 22: case 23: case 24: return menu_service(number, w);
     case 25: return device_command(w);
     case 27: return info_box(w);
     case 28: return host_text_cursor(w);

@@ -3,7 +3,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <string>
 #include <vector>
@@ -61,8 +63,51 @@ protected:
         ASSERT_TRUE(client.wait_screen("QUORVANTIS SIMULATED HOST")) << client.screen() << client.log();
     }
 
+    // A session script file of these lines.
+    QString script(const QByteArray& lines) {
+        const QString path = dir.filePath(QStringLiteral("script%1.txt").arg(++scripts_));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(lines);
+        return path;
+    }
+    // The client's replies to the script's requests: delivered texts with reply code "B" or "U".
+    std::vector<std::string> replies() const {
+        std::vector<std::string> out;
+        for (const auto& t : delivered())
+            if (t.size() >= 10 && (t[1] == 'B' || t[1] == 'U')) out.push_back(t);
+        return out;
+    }
+    // The first reply to a service, or empty.
+    std::string reply_to(int service) const {
+        const auto all = replies_to(service);
+        return all.empty() ? std::string() : all.front();
+    }
+    std::vector<std::string> replies_to(int service) const {
+        char no[8];
+        std::snprintf(no, sizeof no, "~%02d~", service);
+        std::vector<std::string> out;
+        for (const auto& r : replies())
+            if (r.compare(6, 4, no) == 0) out.push_back(r);
+        return out;
+    }
+    // Waits until the client has answered a service count times; the answers then.
+    std::vector<std::string> wait_replies(int service, std::size_t count, int ms = 8000) {
+        std::vector<std::string> got;
+        for (int waited = 0; waited < ms; waited += 50) {
+            got = replies_to(service);
+            if (got.size() >= count) break;
+            kvr.wait_screen("\x01never", 50);
+        }
+        return got;
+    }
+
     qv::test::SimServer sim;
     KvrClient kvr;
+    QTemporaryDir dir;
+
+private:
+    int scripts_ = 0;
 };
 
 inline bool has(const std::vector<std::string>& v, const std::string& text) {

@@ -1,39 +1,10 @@
 // Host services driven by a session script of the stand-in server, the echo test, and a long
 // run over a lossy link across the 16-bit wrap.
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <regex>
 
 #include "fixture.h"
 
 namespace {
-
-class ScriptedSession : public ClientSession {
-protected:
-    QString script(const QByteArray& lines) {
-        const QString path = dir.filePath(QStringLiteral("script.txt"));
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(lines);
-        return path;
-    }
-    // The client's replies to the script's requests: delivered texts with reply code "B" or "U".
-    std::vector<std::string> replies() const {
-        std::vector<std::string> out;
-        for (const auto& t : delivered())
-            if (t.size() >= 10 && (t[1] == 'B' || t[1] == 'U')) out.push_back(t);
-        return out;
-    }
-    std::string reply_to(int service) const {
-        char no[8];
-        std::snprintf(no, sizeof no, "~%02d~", service);
-        for (const auto& r : replies())
-            if (r.compare(6, 4, no) == 0) return r;
-        return {};
-    }
-    QTemporaryDir dir;
-};
 
 std::string mac_of(const std::string& log) {
     const auto at = log.find("ether addr: ");
@@ -42,7 +13,7 @@ std::string mac_of(const std::string& log) {
     return mac;
 }
 
-TEST_F(ScriptedSession, DeviceInformationGrowsWithTheServerBuild) {
+TEST_F(ClientSession, DeviceInformationGrowsWithTheServerBuild) {
     const std::string blanks15(15, ' ');
     struct Case {
         int build;
@@ -78,7 +49,7 @@ TEST_F(ScriptedSession, DeviceInformationGrowsWithTheServerBuild) {
     }
 }
 
-TEST_F(ScriptedSession, ServicesAnswerAsTheServerExpects) {
+TEST_F(ClientSession, ServicesAnswerAsTheServerExpects) {
     const QString path = script(
         "13~\n26~\n49~\n"
         "20~0000~000~0~1~\n"
