@@ -142,6 +142,11 @@ int net_state() {
     return net().state;
 }
 
+void net_set_state(int state) {
+    Guard g(g_lock);
+    net().state = state;
+}
+
 void net_seq_reset() {
     Guard g(g_lock);
     net().transport.seq_reset();
@@ -174,9 +179,14 @@ int net_receive(char* buffer, std::size_t size, std::size_t* length) {
     Guard g(g_lock);
     return net().transport.receive(buffer, size, length);
 }
-bool net_idle() {
+bool net_idle(bool ring_counts) {
     Guard g(g_lock);
-    return net().transport.idle();
+    return net().transport.idle(ring_counts);
+}
+void net_transmit_queued() {
+    Guard g(g_lock);
+    Transport& t = net().transport;
+    if (t.reliable() && t.ts != t.sq) t.transmit(t.ts);
 }
 void net_send_sync() {
     Guard g(g_lock);
@@ -237,6 +247,18 @@ void sync_timer_arm() {
 bool sync_timer_armed() {
     Guard g(g_lock);
     return net().transport.sync_timer_armed();
+}
+bool sync_timer_expired() {
+    Guard g(g_lock);
+    return net().transport.sync_timer_expired();
+}
+int sync_timeouts() {
+    Guard g(g_lock);
+    return net().transport.timeout_count;
+}
+void sync_timeouts_set(int count) {
+    Guard g(g_lock);
+    net().transport.timeout_count = count;
 }
 bool sync_outstanding() {
     Guard g(g_lock);

@@ -29,6 +29,7 @@ int net_stop();
 int net_restart();
 bool net_started();
 int net_state();
+void net_set_state(int state);
 
 // Transport.
 void net_seq_reset();
@@ -39,7 +40,13 @@ int net_send(const char* message, std::size_t length);
 int Net_Transmit(uint16_t from);
 int net_poll();
 int net_receive(char* buffer, std::size_t size, std::size_t* length);
-bool net_idle();
+// Nothing to do: no datagram waiting, in reliable mode nothing queued that may go out now, and
+// (ring_counts) no delivered message waiting in the receive ring. A wait loop inside a service
+// does not take messages from the ring, so there they are no reason to stay awake.
+bool net_idle(bool ring_counts = true);
+// What net_queue stored and the window allows goes out now (a reply that must leave before the
+// client restarts).
+void net_transmit_queued();
 void net_send_sync();
 void net_send_resync();
 void net_last_sender(uint32_t* address, uint16_t* port);
@@ -54,6 +61,9 @@ void net_set_monitor_mode(bool on);
 void net_pump_normal();
 void sync_timer_arm();
 bool sync_timer_armed();
+bool sync_timer_expired();
+int sync_timeouts();                 // the sync time-out count of the link supervision
+void sync_timeouts_set(int count);
 bool sync_outstanding();
 void sync_reset();
 void sync_send_now();

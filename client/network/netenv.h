@@ -39,6 +39,16 @@ public:
     virtual void settings(NetSettings& out) = 0;
     // The transport saw progress (sync_reset): the link is well again.
     virtual void sync_restored() {}
+    // The payload cipher: a message is enciphered in place before it is framed (false: refused;
+    // the buffer holds capacity bytes), a delivered payload deciphered (false: given up).
+    virtual bool encipher(uint8_t* data, std::size_t* len, std::size_t capacity) {
+        (void)data, (void)len, (void)capacity;
+        return true;
+    }
+    virtual bool decipher(uint8_t* data, std::size_t* len) {
+        (void)data, (void)len;
+        return true;
+    }
     // net.cfg and pkt.ini: the report of a newly chosen adapter.
     virtual void forget_report() {}                 // net.cfg is deleted first
     virtual void report(int file, int id, const char* value) { (void)file, (void)id, (void)value; }

@@ -113,11 +113,16 @@ int Transport::queue(const char* data, std::size_t len) {
         logf(0, "err: len>KVR_PACKET_DATA_SIZE, len=%d", static_cast<int>(len));
         len = KVR_PACKET_DATA_SIZE;
     }
+    // Enciphered before it takes a number: a message the cipher refuses leaves no gap.
+    uint8_t payload[KVR_PACKET_DATA_SIZE];
+    std::memcpy(payload, data, len);
+    std::size_t wire_len = len;
+    if (!env_.encipher(payload, &wire_len, sizeof payload)) return NET_BAD_LENGTH;
     ++sq;
     uint8_t* slot = send_[sq % KVR_SEND_SLOTS];
     header_put(slot_data(slot), FLAG_DATA, sq, ob);
-    std::memcpy(slot_data(slot) + KVR_HEADER_SIZE, data, len);
-    slot_set_length(slot, static_cast<int32_t>(len) + KVR_HEADER_SIZE);
+    std::memcpy(slot_data(slot) + KVR_HEADER_SIZE, payload, wire_len);
+    slot_set_length(slot, static_cast<int32_t>(wire_len) + KVR_HEADER_SIZE);
     ++ti;
     if (tracing(TRACE_SEND)) {
         const Excerpt e(reinterpret_cast<const uint8_t*>(data), static_cast<int>(len));
@@ -315,29 +320,36 @@ int Transport::receive(char* buf, std::size_t size, std::size_t* len) {
     unsigned reads = 0;
     while (reads < 32 && poll() == 1) ++reads;
     if (reads > stats_.mxr) stats_.mxr = reads;
-    if (in_ == out_) return 0;
-    const int slot_index = out_;
-    if (in_ < 0) in_ = slot_index;
-    out_ = (out_ + 1) % KVR_RECV_SLOTS;
-    uint8_t* slot = recv_[slot_index];
-    const int stored = slot_length(slot);
-    int payload = stored - KVR_HEADER_SIZE;
-    if (payload <= 0) {
-        const DatagramHeader h = header_get(slot_data(slot));
-        logf(NET_EMPTY_PACKET, "size=%d, sq=%04X, ob=%04X", stored, h.sq, h.ob);
-        return 0;
+    // A payload the cipher gives up is gone; the next one is delivered in its place.
+    while (in_ != out_) {
+        const int slot_index = out_;
+        if (in_ < 0) in_ = slot_index;
+        out_ = (out_ + 1) % KVR_RECV_SLOTS;
+        uint8_t* slot = recv_[slot_index];
+        const int stored = slot_length(slot);
+        int payload = stored - KVR_HEADER_SIZE;
+        if (payload <= 0) {
+            const DatagramHeader h = header_get(slot_data(slot));
+            logf(NET_EMPTY_PACKET, "size=%d, sq=%04X, ob=%04X", stored, h.sq, h.ob);
+            return 0;
+        }
+        if (static_cast<std::size_t>(payload) > size) payload = static_cast<int>(size);
+        std::memcpy(buf, slot_data(slot) + KVR_HEADER_SIZE, static_cast<std::size_t>(payload));
+        buf[payload] = '\0';
+        std::size_t plain = static_cast<std::size_t>(payload);
+        if (!env_.decipher(reinterpret_cast<uint8_t*>(buf), &plain)) continue;
+        buf[plain] = '\0';
+        *len = plain;
+        return static_cast<int>(plain);
     }
-    if (static_cast<std::size_t>(payload) > size) payload = static_cast<int>(size);
-    std::memcpy(buf, slot_data(slot) + KVR_HEADER_SIZE, static_cast<std::size_t>(payload));
-    buf[payload] = '\0';
-    *len = static_cast<std::size_t>(payload);
-    return payload;
+    return 0;
 }
 
-bool Transport::idle() {
+bool Transport::idle(bool ring_counts) {
     if (link_ && link_->transport_waiting()) return false;
-    if (in_ != out_) return false;
-    return !reliable_ || ts == sq;
+    if (ring_counts && in_ != out_) return false;
+    // Packets held back while a sync waits for its answer wait for a datagram or the timer.
+    return !reliable_ || ts == sq || !sync_allowed_;
 }
 
 int Transport::read_sync_reply() {

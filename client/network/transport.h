@@ -66,7 +66,7 @@ public:
     int poll();                                              // net_poll: 1 read, 0 nothing
     // net_receive: the next payload, NUL-terminated (buf holds size + 1); its length or 0.
     int receive(char* buf, std::size_t size, std::size_t* len);
-    bool idle();                                             // net_idle
+    bool idle(bool ring_counts = true);                      // net_idle
     void send_sync();
     void send_resync();
     int read_sync_reply();

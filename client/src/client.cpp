@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "netaddr.h"
 #include "echotest.h"
 #include "netglue.h"
+#include "script.h"
 #include "session.h"
 #include "tick.h"
 
@@ -236,12 +238,26 @@ void restore_signal_mask() {
     if (g_mask_saved) pthread_sigmask(SIG_SETMASK, &g_old_mask, nullptr);
 }
 
+namespace {
+std::string g_fallback;
+}
+
+void relaunch_set_fallback(const std::string& backup) { g_fallback = backup; }
+
 void relaunch_client() {
     restore_signal_mask();
     const char* name = g_saved_argc > 0 && g_saved_argv ? g_saved_argv[0] : "kvrwin32";
     char* const args[] = {const_cast<char*>(name), nullptr};
     const std::string path = program_path();
-    if (!path.empty()) execv(path.c_str(), args);
+    if (path.empty()) return;
+    execv(path.c_str(), args);
+    if (g_fallback.empty()) return;
+    // The new program does not start: the previous one goes back and starts.
+    const int e = errno;
+    log_open(false);
+    log_printf("err: exec(%s), errno=%d; the previous program goes back\n", path.c_str(), e);
+    log_close();
+    if (::rename(g_fallback.c_str(), path.c_str()) == 0) execv(path.c_str(), args);
 }
 
 // ---- console control events ------------------------------------------------------------------
@@ -260,8 +276,7 @@ bool console_ctrl_handler(CtrlEvent ev) {
                 g_menu_abort = 1;
                 g_client.state = CS_EXIT;
             } else if (g_client.connected) {
-                static const char report[] = "AC~430302~ ~";
-                net_queue(report, sizeof report - 1);
+                send_key_report("AC~430302~ ~");
             } else {
                 const uint32_t key = make_key(0x43, 0x03, KEYMOD_CTRL);
                 if (mbx_send(g_client.key_mbx, &key, sizeof key, 5) == 0) event_signal();
@@ -428,9 +443,12 @@ int client_start() {
         return rc;
     }
     if (g_client.script_run) {
-        // The script loader comes with the script interpreter; until then no script loads and
-        // the client goes on without one.
+        // A script that loads runs the client unattended; one that does not leaves it without.
         g_client.script_run = 0;
+        if (script_load(g_client.script_name) == 0) {
+            g_client.script_run = 1;
+            g_client.unattended = 1;
+        }
     } else {
         g_client.auto_exit = 0;
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 #define KVR_VERSION "12.1.0"
 #define KVR_BUILD 126u
@@ -65,6 +66,9 @@ std::string program_folder();            // its folder
 // Changes to the program folder unless the current directory already lies inside it.
 bool enter_program_folder(const char* folder = nullptr);
 void relaunch_client();
+// After a self-update: should the new program not start, this backup goes back in its place and
+// starts instead.
+void relaunch_set_fallback(const std::string& backup);
 
 // Console control events.
 enum class CtrlEvent { CtrlC, CtrlBreak, Close, Logoff, Shutdown, Other };

@@ -16,6 +16,7 @@
 #include "net.h"
 #include "netglue.h"
 #include "scan.h"
+#include "script.h"
 #include "services.h"
 #include "session.h"
 
@@ -26,7 +27,9 @@ namespace {
 
 void install_session_keys() {
     SessionKeyHandlers h;
-    h.send_report = [](const std::string& report) { net_queue(report.data(), report.size()); };
+    h.send_report = [](const std::string& report) { send_key_report(report); };
+    h.run_script = [] { script_request_run(); };
+    h.kill_script = [] { script_abort(); };
     h.echo = [] { echo_test_dialog(); };
     h.switch_session = [] { session_switch(1); };
     h.stats = [] {
@@ -109,15 +112,24 @@ int client_run() {
                 c.state = CS_CONNECT;
             } else if (c.run_echo) {
                 c.state = CS_CONNECT;
+            } else if (c.script_run) {
+                c.script_run = 0;
+                script_request_run();
+                c.state = CS_SCRIPT;
             } else {
-                // Scripts come with the script interpreter; until then none is requested.
                 c.state = CS_MAIN_MENU;
             }
             break;
         case CS_SCRIPT:
-            c.state = CS_MAIN_MENU;
+            if (script_run_requested()) {
+                script_step();
+                system_pump();
+            } else {
+                c.state = CS_MAIN_MENU;
+            }
             break;
         case CS_MAIN_MENU:
+            script_abort();
             beep_mute(false);
             c.disconnect_code = 0;
             c.dual_sessions = 0;
@@ -132,6 +144,7 @@ int client_run() {
             service_poll();
             keyb_process();
             scan_process();
+            script_step();
             break;
         case CS_ECHO_TEST:
             system_pump();

@@ -127,6 +127,7 @@ const ConfigKey kKeys[CFG_KEY_LAST + 1] = {
     N(94, "scan_aimer_timeout", 104, 1, 0),
     N(95, "clientip_from_radioid", 0, 1, 0),
     S(96, "service_code", 0, 1, "8102936"),
+    T(97, "update_key", 0, 1, ""),
 };
 
 const ConfigKey kSessionKeys[SES_KEY_LAST + 1] = {

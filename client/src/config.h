@@ -42,7 +42,8 @@ enum ConfigId {
     CFG_ECHO_DELAY, CFG_ECHO_ALARM, CFG_CONFIG_UPDATED, CFG_EXT_FUNC_KEYS, CFG_SCAN_AIMER_TIMEOUT,
     CFG_CLIENTIP_FROM_RADIOID,
     CFG_SERVICE_CODE,    // the service code the password prompt also accepts
-    CFG_KEY_LAST = CFG_SERVICE_CODE,
+    CFG_UPDATE_KEY,      // the public key that signs client updates (hexadecimal; empty: none taken)
+    CFG_KEY_LAST = CFG_UPDATE_KEY,
 };
 
 enum SessionId {

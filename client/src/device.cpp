@@ -162,10 +162,9 @@ std::string change_extension(const std::string& path, const char* extension) {
     std::string base = (dot != std::string::npos && (slash == std::string::npos || dot > slash))
                            ? path.substr(0, dot)
                            : path;
-    if (extension && *extension) {
-        if (*extension != '.') base += '.';
-        base += extension;
-    }
+    // Leading dots of the new extension are skipped; it has at most three characters.
+    while (extension && *extension == '.') ++extension;
+    if (extension && *extension) base += '.' + std::string(extension).substr(0, 3);
     return base;
 }
 

@@ -21,6 +21,7 @@
 #include "device.h"
 #include "inifile.h"
 #include "log.h"
+#include "script.h"
 #include "client.h"
 
 // ---- device block layout ---------------------------------------------------------------------
@@ -498,6 +499,7 @@ int device_start() {
     if ((rc = mbx_create(&g_client.coninp_mbx)) != 0) log_err_at(rc, "mbx_create()\n");
 
     g_client.connected = 0;
+    script_state_init();
     stats_clear();
     log_printf("--- device info ---\n");
     g_client.exe_crc = g_client.acquire_session ? 0 : program_crc32();

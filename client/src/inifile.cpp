@@ -156,7 +156,14 @@ std::string key_line(std::string_view key, const char* text) {
 
 }  // namespace
 
+namespace {
+std::string g_session_file = "session.ini";
+}
+
+void ini_set_session_file(const char* name) { g_session_file = name && *name ? name : "session.ini"; }
+
 const char* ini_section_file(int section) {
+    if (section == INI_SESSION_DEFAULTS) return g_session_file.c_str();
     return section >= 1 && section <= INI_SECTION_MAX ? kSections[section].file : nullptr;
 }
 const char* ini_section_name(int section) {

@@ -16,6 +16,8 @@ constexpr std::size_t INI_LINE_MAX = 79;       // longest key line the writer pr
 
 const char* ini_section_file(int section);     // nullptr outside 1-11
 const char* ini_section_name(int section);
+// A script identity keeps its sessions in a file of its own ("session.0001.ini").
+void ini_set_session_file(const char* name);
 
 // The buffer in which files are rewritten; device_start hands it over, device_stop takes it back.
 void ini_set_buffer(char* buffer);

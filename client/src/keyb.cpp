@@ -17,6 +17,8 @@
 #include "device.h"
 #include "log.h"
 #include "net.h"
+#include "netglue.h"
+#include "crypt.h"
 
 namespace {
 
@@ -299,10 +301,17 @@ void keyb_process() {
 
 // ---- mnemonics to the host ----
 
+int send_key_report(std::string report) {
+    PayloadCipher& cipher = client_cipher();
+    if (cipher.level() == 1) cipher.scramble_key_report(reinterpret_cast<uint8_t*>(report.data()), report.size());
+    return net_queue(report.data(), report.size());
+}
+
 int send_mnemonic(int number, const char* text) {
     std::string report;
     if (!mnemonic_report(number, text, report)) return 1;
-    net_queue(report.data(), report.size());
+    if (report.rfind("AC~", 0) == 0) send_key_report(report);
+    else net_queue(report.data(), report.size());
     return 0;
 }
 

@@ -58,6 +58,8 @@ ConsoleKeyEvent key_event(uint8_t scan, uint16_t ch, uint8_t mods, uint16_t vk =
 
 // Key report "AC~sscc mm~ ~" (scan, character, modifiers in hexadecimal): 12 characters.
 std::string key_report(uint32_t key);
+// Sends a key report, scrambled at cipher level 1: the status of net_queue.
+int send_key_report(std::string report);
 // Function report "AH~nn~name~".
 std::string function_report(const char* name);
 

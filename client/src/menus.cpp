@@ -17,10 +17,22 @@
 #include "net.h"
 #include "netaddr.h"
 #include "netglue.h"
+#include "ping.h"
+#include "pump.h"
+#include "script.h"
 
 namespace {
 
-MenuServices g_services;
+// The diagnostics and the script loader themselves until a test puts watchers in their place.
+MenuServices default_services() {
+    MenuServices s;
+    s.ping_dialog = [](uint32_t target) { ping_dialog(target); };
+    s.radio_stats_dialog = [] { radio_stats_dialog(); };
+    s.script_load = [](const char* name) { return script_load(name); };
+    return s;
+}
+
+MenuServices g_services = default_services();
 
 constexpr uint16_t N = ATTR_NORMAL;
 constexpr uint16_t R = ATTR_REVERSE;

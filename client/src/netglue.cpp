@@ -10,11 +10,13 @@
 
 #include "clientstate.h"
 #include "console.h"
+#include "crypt.h"
 #include "device.h"
 #include "event.h"
 #include "log.h"
 #include "net.h"
 #include "netcfg.h"
+#include "pump.h"
 #include "tick.h"
 #include "udp_posix.h"
 
@@ -50,7 +52,11 @@ public:
         s.mac_allow_vmware = c.mac_allow_vmware != 0;
     }
     // Progress ends an out-of-sync episode.
-    void sync_restored() override { g_client.link_state = 1; }
+    void sync_restored() override { link_progress(); }
+    bool encipher(uint8_t* data, std::size_t* len, std::size_t capacity) override {
+        return client_cipher().encrypt(data, len, capacity);
+    }
+    bool decipher(uint8_t* data, std::size_t* len) override { return client_cipher().decrypt(data, len); }
     void forget_report() override { ::unlink("net.cfg"); }
     void report(int file, int id, const char* value) override {
         if (file == NETFILE_CFG) netcfg_put(id, value);
@@ -87,10 +93,22 @@ public:
 };
 
 ClientNetEnv g_env;
+PayloadCipher g_cipher;
 EventUdp g_udp;
 SystemAdapters g_adapters;
 
 }  // namespace
+
+PayloadCipher& client_cipher() {
+    static const bool logging = (g_cipher.set_logger([](const char* text) { log_printf("%s\n", text); }), true);
+    (void)logging;
+    return g_cipher;
+}
+
+void client_cipher_reset() {
+    g_cipher.reset();
+    g_client.encrypt_level = 0;
+}
 
 void net_glue_install() {
     // The loopback interface identifies the device only when the server runs on this machine.
@@ -123,19 +141,4 @@ int client_net_restart() {
     const int rc = net_restart();
     if (net_started()) std::memcpy(g_client.mac, net_selected_mac(), 6);
     return rc;
-}
-
-int system_pump() {
-    switch (net_state()) {
-    case NS_NORMAL: net_pump_normal(); break;
-    case NS_STOPPED: break;
-    default: log_printf("unknown state. net_state=%d\n", net_state()); break;
-    }
-    Mailbox* scan = scanner_mailbox();
-    if (net_idle() && input_idle() && (!scan || mbx_count(scan) == 0)) {
-        console_flush();
-        event_wait();
-        event_consume();
-    }
-    return 0;
 }

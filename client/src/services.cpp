@@ -17,6 +17,7 @@
 #include "console_term.h"
 #include "device.h"
 #include "echotest.h"
+#include "filexfer.h"
 #include "event.h"
 #include "hostmenu.h"
 #include "hostpaint.h"
@@ -26,9 +27,11 @@
 #include "net.h"
 #include "netaddr.h"
 #include "netglue.h"
+#include "pump.h"
 #include "session.h"
 #include "tick.h"
 #include "wiretext.h"
+#include "crypt.h"
 
 int session_switch(int mode);
 
@@ -39,17 +42,19 @@ constexpr std::size_t kRequestMax = 1500;
 bool in_monitor_loop() { return g_client.state == CS_MONITOR; }
 bool acquire_mode() { return g_client.acquire_session != 0; }
 
-// Services this client serves; the file services (30-33, 35) and the payload keys (18, 36, 47)
-// are not here yet and get the unknown-service reply.
+FileReply g_file_reply;      // what the open and read replies carry
+
+// Services this client serves (13, 26 and numbers outside 10-48 are not among them).
 bool served(int number) {
-    switch (number) {
-    case 10: case 11: case 12: case 14: case 15: case 16: case 17: case 19: case 20: case 21:
-    case 22: case 23: case 24: case 25: case 27: case 28: case 29: case 34: case 37: case 38:
-    case 39: case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 48:
-        return true;
-    default:
-        return false;
-    }
+    if (number < 10 || number > 48) return false;
+    return number != 13 && number != 26;
+}
+
+// The unscrambled bytes of a host text at cipher level 1 (request key at position 3).
+std::string host_run(const WireText& w, std::size_t pos, uint32_t len) {
+    std::string run(w.ptr(pos), w.cut(pos, len));
+    client_cipher().scramble_host_text(reinterpret_cast<uint8_t*>(run.data()), run.size(), w.number(3));
+    return run;
 }
 
 void queue_text(const std::string& text) { net_queue(text.data(), text.size()); }
@@ -66,9 +71,9 @@ Run run_at(const WireText& w, std::size_t pos, uint32_t len) {
 int host_text(const WireText& w) {
     const int col = static_cast<int>(w.number(10));
     const int row = static_cast<int>(w.number(13));
-    const Run r = run_at(w, 21, w.number(16));
+    const std::string run = host_run(w, 21, w.number(16));
     set_cursor(row, col);
-    paint_host_text(r.bytes, r.len);
+    paint_host_text(reinterpret_cast<const uint8_t*>(run.data()), run.size());
     return 0;
 }
 
@@ -76,12 +81,11 @@ int host_text_cursor(const WireText& w) {
     const int build = g_client.server_build;
     const int col = two_char_column(w.at(10), w.at(11), build);
     const int row = static_cast<int>(w.number(13));
-    const uint32_t len = w.number(16);
-    const Run r = run_at(w, 21, len);
+    const std::string run = host_run(w, 21, w.number(16));
     cursor_show(false);
     set_cursor(row, col);
-    paint_host_text(r.bytes, r.len);
-    const std::size_t tail = 21 + r.len;
+    paint_host_text(reinterpret_cast<const uint8_t*>(run.data()), run.size());
+    const std::size_t tail = 21 + run.size();
     const int final_col = two_char_column(w.at(tail + 1), w.at(tail + 2), build);
     const int final_row = static_cast<int>(w.number(tail + 4));
     const uint32_t mode = w.number(tail + 7);
@@ -137,9 +141,9 @@ int set_device_config(const WireText& w) {
     power_save_deadline(0);
     config_set_int(CFG_KEYBOARD_TIMEOUT, 0);
     config_set_int(CFG_BACKLIGHT_TIMEOUT, 0);
+    client_cipher().set_level(static_cast<int>(level));
+    c.encrypt_level = static_cast<int32_t>(level);
     log_printf("encrypt_level=%d\n", static_cast<int>(level));
-    if (level != 0) log_error("err: payload cipher not available, level 0 kept\n");
-    c.encrypt_level = 0;
     c.dual_sessions = dual;
     log_printf("dual_sessions=%d\n", dual);
     return 0;
@@ -230,8 +234,8 @@ int settings_service(const WireText& w) {
     const uint32_t count = w.number(10);
     if (count == 0) return 0;
     const std::string stamp = w.text(13, 14);
-    const std::size_t len = w.cut(32, w.number(28) > 513 ? 513 : w.number(28));
-    const int rc = apply_device_settings(static_cast<int>(count), w.ptr(32), len, true);
+    const std::string settings = host_run(w, 32, w.number(28) > 513 ? 513 : w.number(28));
+    const int rc = apply_device_settings(static_cast<int>(count), settings.data(), settings.size(), true);
     bool numeric = stamp.size() == 14;
     bool zero = true;
     for (char ch : stamp) {
@@ -264,6 +268,43 @@ int menu_service(int number, const WireText& w) {
     }
     case 23: return host_menu_show(menu, static_cast<int>(w.number(13)));
     default: return host_menu_end(menu);
+    }
+}
+
+// Services 18 and 36: a session key of 16 or 8 bytes from the clock the request carries.
+int session_key_service(int number, const WireText& w) {
+    const uint32_t seed = w.number(21) * 3600 + w.number(24) * 60 + w.number(27);
+    client_cipher().session_key_make(seed, number == 18 ? 16 : 8);
+    return 0;
+}
+
+// Service 47: the key text to the end, one trailing "~" removed.
+int shared_key_service(const WireText& w) {
+    std::size_t len = w.cut(10, w.size);
+    if (len > 0 && w.at(10 + len - 1) == '~') --len;
+    client_cipher().set_shared_key(reinterpret_cast<const uint8_t*>(w.ptr(10)), len);
+    return 0;
+}
+
+int file_service(int number, const WireText& w) {
+    switch (number) {
+    case 30: {
+        const uint32_t len = w.number(12) > 255 ? 255 : w.number(12);
+        return service_file_open(static_cast<int>(w.number(10)), w.ptr(15), w.cut(15, len), g_file_reply);
+    }
+    case 31: return service_file_close(static_cast<int>(w.number(10)));
+    case 32: {
+        const uint32_t count = w.number(10) > FILE_WRITE_MAX ? FILE_WRITE_MAX : w.number(10);
+        return service_file_write(w.ptr(15), w.cut(15, count));
+    }
+    case 33: {
+        const uint32_t len = w.number(10) > 255 ? 255 : w.number(10);
+        return service_file_remove(w.ptr(13), w.cut(13, len));
+    }
+    default: {
+        const uint32_t count = w.number(15) > FILE_READ_MAX ? FILE_READ_MAX : w.number(15);
+        return service_file_read(static_cast<int>(w.number(10)), static_cast<int>(count), g_file_reply);
+    }
     }
 }
 
@@ -434,6 +475,7 @@ int service_dispatch(int number, const char* request, std::size_t len) {
     case 15: return beep_mode(w.number(10));
     case 16: return exit_service(w);
     case 17: return cursor_service(w);
+    case 18: case 36: return session_key_service(number, w);
     case 19: return 0;
     case 20: return set_device_config(w);
     case 21: case 22: case 23: case 24: return menu_service(number, w);
@@ -441,9 +483,11 @@ int service_dispatch(int number, const char* request, std::size_t len) {
     case 27: return info_box(w);
     case 28: return host_text_cursor(w);
     case 29: return run_program(w);
+    case 30: case 31: case 32: case 33: case 35: return file_service(number, w);
     case 34: return echo_reply(w.ptr(10), w.cut(10, len));
     case 41: return settings_service(w);
     case 42: return session_transfer(w);
+    case 47: return shared_key_service(w);
     default: return 1;      // 37-40, 43-46, 48: accepted, nothing to do
     }
 }
@@ -466,6 +510,18 @@ void service_reply(int number, int result, const char* request, std::size_t len)
     case 21: case 22: case 23: case 24: case 29: case 31: case 33: case 40: case 41: case 47:
         std::snprintf(buf, sizeof buf, "~%02d~", result);
         queue_text(prefix + buf);
+        return;
+    case 30:
+        std::snprintf(buf, sizeof buf, "~%02d~%010ld~", result, g_file_reply.size);
+        queue_text(prefix + buf);
+        return;
+    case 32:
+        std::snprintf(buf, sizeof buf, "~%04d~", result);
+        queue_text(prefix + buf);
+        return;
+    case 35:
+        std::snprintf(buf, sizeof buf, "~%04d~%1d~", result, g_file_reply.eof);
+        queue_text(prefix + buf + g_file_reply.data + "~");
         return;
     case 43: case 44: case 45: case 46: case 48:
         return;
@@ -500,7 +556,16 @@ void service_poll() {
             unknown_service_reply(buf, len);
             continue;
         }
-        const int result = service_dispatch(number, buf, len);
+        int result = 0;
+        {
+            const ServiceScope scope;
+            result = service_dispatch(number, buf, len);
+        }
         service_reply(number, result, buf, len);
+        if (file_restart_pending()) {
+            // A new program is in place: the reply leaves before the client restarts.
+            net_transmit_queued();
+            client_outcome(Outcome::Restart);
+        }
     }
 }

@@ -14,6 +14,8 @@
 #include "net.h"
 #include "netaddr.h"
 #include "netglue.h"
+#include "pump.h"
+#include "script.h"
 #include "tick.h"
 #include "wiretext.h"
 
@@ -138,7 +140,7 @@ int host_connect(bool quiet) {
         do_Sleep(1000);
         quiet = true;
     }
-    c.encrypt_level = 0;
+    client_cipher_reset();
     if (!quiet) {
         print_text("Quorvantis v%s\n", kVersion);
         print_text("---------------------\n");
@@ -148,7 +150,10 @@ int host_connect(bool quiet) {
     }
     log_printf("--- host connect ---\n");
     log_printf("connect: h=%s, p=%u\n", c.host_ip, static_cast<unsigned>(c.host_port));
-    // The radio link of this platform is always up: there is no out-of-range wait.
+    if (oor_wait() != 0) {
+        log_printf("err: out of range\n");
+        return CONNECT_OUT_OF_RANGE;
+    }
 
     net_set_reliable(0);
     int rc = Net_Open_Connect(c.host_addr, c.host_port);
@@ -160,7 +165,20 @@ int host_connect(bool quiet) {
         log_printf("err: Net_Open_Connect()=%d\n", rc);
         return CONNECT_UNREACHABLE;
     }
-    if (c.disconnect_code != DISC_TRANSFER && c.create_new_session) copy_id(c.session_id, "00000");
+    if (c.disconnect_code != DISC_TRANSFER) {
+        if (c.create_new_session) {
+            copy_id(c.session_id, "00000");
+        } else if (script_identity_active()) {
+            // The identity's own session file names its session.
+            char id[21] = {};
+            session_get_str(SES_SESSION_ID, id, sizeof id);
+            if (!session_id_valid(id, strnlen(id, sizeof id))) copy_id(id, "00000");
+            copy_id(c.session_id, id);
+            c.session_number = session_get_int(SES_SESSION_NUMBER);
+            if (std::strcmp(c.session_id, "00000") == 0) session_set_str(SES_SESSION_ID, c.session_id);
+            if (c.session_number == 1) session_set_int(SES_SESSION_NUMBER, 1);
+        }
+    }
     c.disconnect_code = 0;
     const std::string ip_text = ip_to_text(client_ip());
     log_printf("client ip=%s\n", ip_text.c_str());
@@ -207,7 +225,7 @@ int host_connect(bool quiet) {
     const std::string a3 = register_request_text(reply.id);
     net_queue(a3.data(), a3.size());
 
-    c.encrypt_level = 0;
+    client_cipher_reset();
     rc = wait_reply("A4", c.session_timeout, quiet, nullptr);
     if (rc == CONNECT_ABORTED) {
         net_close_session();
@@ -232,6 +250,14 @@ int host_connect(bool quiet) {
     c.session_reg_port = c.fast_session_restart && c.server_build >= 132 ? reply.port : 0;
     session_set_int(SES_SESSION_REG_PORT, c.session_reg_port);
     log_printf("session: %s\n", c.session_id);
+    if (script_identity_active()) {
+        // The instance's log takes the granted id in its name.
+        char name[32];
+        std::snprintf(name, sizeof name, "quorvantis.%s.log", c.session_id);
+        log_close();
+        do_Sleep(100);
+        log_open(false, name);
+    }
     net_set_reliable(1);
     return 0;
 }
@@ -261,12 +287,12 @@ int client_disconnect() {
     if (c.disconnect_code == DISC_SWITCH && session_reattach() == 0) {
         c.disconnect_code = DISC_FAST_RESTART;
         log_printf("fast session restart=%s\n", c.session_id);
-        c.encrypt_level = 0;
+        client_cipher_reset();
         return 0;
     }
     log_printf("client disconnect\n");
     c.connected = 0;
-    c.encrypt_level = 0;
+    client_cipher_reset();
     return 0;
 }
 

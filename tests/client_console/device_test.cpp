@@ -91,6 +91,7 @@ TEST(DeviceText, QuotesAndPaths) {
     EXPECT_EQ(change_extension("/opt/kvr/qv.rft.exe", "bak"), "/opt/kvr/qv.rft.bak");
     EXPECT_EQ(change_extension("devconfig.log", ".bak"), "devconfig.bak");
     EXPECT_EQ(change_extension("/opt/k.d/kvrwin32", "bak"), "/opt/k.d/kvrwin32.bak");
+    EXPECT_EQ(change_extension("quorvant.ini", "..backup"), "quorvant.bac") << "leading dots skipped, three characters";
     EXPECT_EQ(program_folder(std::string("/opt/kvr/kvrwin32")), "/opt/kvr");
     EXPECT_EQ(program_folder(std::string("/kvrwin32")), "/");
     EXPECT_EQ(program_folder(std::string("kvrwin32")), "");

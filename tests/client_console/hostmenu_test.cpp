@@ -48,7 +48,9 @@ TEST_F(HostMenuTest, ItemsTakeTheWidthOfTheMenuAndTheAddResultsTellWhatWasTaken)
         ASSERT_EQ(begin(2, c.left, 12, c.right, c.frame), 1);
         EXPECT_EQ(add(c.announced, c.list), c.result);
         EXPECT_EQ(host_menu().count, c.count);
-        if (c.count > 0) EXPECT_EQ(item(0), c.first);
+        if (c.count > 0) {
+            EXPECT_EQ(item(0), c.first);
+        }
     }
     // A one-column framed menu leaves every slot of the block as it was: nothing spills over.
     host_menu() = HostMenu{};

@@ -11,13 +11,16 @@
 #include "clientstate.h"
 #include "console.h"
 #include "device.h"
+#include "crypt.h"
 #include "echotest.h"
+#include "filexfer.h"
 #include "event.h"
 #include "fakes.h"
 #include "inifile.h"
 #include "keyb.h"
 #include "log.h"
 #include "net.h"
+#include "netglue.h"
 #include "netaddr.h"
 #include "scan.h"
 #include "services.h"
@@ -49,8 +52,14 @@ protected:
         env.s.host_port = 3006;
         net_install(&env, &udp, &adapters, &stats);
         net_session_init();
+        client_cipher_reset();
+        file_transfer_set_folder(dir_);
+        file_transfer_reset();
     }
     void TearDown() override {
+        file_transfer_reset();
+        file_transfer_set_folder({});
+        client_cipher_reset();
         net_install(nullptr, nullptr, nullptr, nullptr);
         log_close();
         ini_set_buffer(nullptr);
@@ -73,7 +82,12 @@ protected:
         for (const auto& o : udp.sent) out.push_back(payload_of(o.data));
         return out;
     }
-    FakeEnv env;
+    // The fake environment with the client's own payload cipher.
+    struct CipherEnv : FakeEnv {
+        bool encipher(uint8_t* d, std::size_t* len, std::size_t cap) override { return client_cipher().encrypt(d, len, cap); }
+        bool decipher(uint8_t* d, std::size_t* len) override { return client_cipher().decrypt(d, len); }
+    };
+    CipherEnv env;
     FakeUdp udp;
     FakeAdapters adapters;
     NetStats stats{};
@@ -269,6 +283,86 @@ TEST_F(SessionSide, RingsInTheDeviceBlockHoldTheLargestDatagrams) {
     EXPECT_EQ(std::string(buf, 3), "AAA");
     net_session_init();
     device_stop();
+}
+
+TEST_F(SessionSide, FileServicesAnswerInTheirFormats) {
+    const std::string thousand(1000, 'q');
+    serve({"SA~001~30~0~08~data.bin", "SA~002~32~0003~abc", "SA~003~32~9999~de", "SA~004~32~0600~" + std::string(600, 'x'),
+           "SA~005~31~0~", "SA~006~30~2~08~data.bin", "SA~007~35~1~00~1000~", "SA~008~35~0~00~0384~",
+           "SA~009~31~0~", "SA~010~33~08~data.bin", "SA~011~33~08~data.bin", "SA~012~30~9~04~x.tx",
+           "SA~013~35~1~00~0010~", "SA~014~30~0~04~../x"});
+    service_poll();
+    service_poll();
+    const std::vector<std::string> expected = {
+        "SB~001~30~00~0000000000~", "SB~002~32~0003~", "SB~003~32~0002~", "SB~004~32~0512~", "SB~005~31~00~",
+        "SB~006~30~00~0000000517~", "SB~007~35~0384~0~abcde" + std::string(379, 'x') + "~",
+        "SB~008~35~0133~1~" + std::string(133, 'x') + "~", "SB~009~31~00~", "SB~010~33~00~", "SB~011~33~-1~",
+        "SB~012~30~-2~0000000000~", "SB~013~35~-001~0~~", "SB~014~30~-1~0000000000~"};
+    EXPECT_EQ(replies(), expected);
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/data.bin"));
+}
+
+TEST_F(SessionSide, LevelOneScramblesHostTextKeysAndSettingsWithTheSessionKey) {
+    g_client.return_service = 1;
+    // What the server holds: the same level and key from the same clock.
+    PayloadCipher server;
+    server.set_level(1);
+    server.session_key_make(13 * 3600 + 5 * 60 + 9, 16);
+    auto scrambled = [&](const std::string& head, std::string text, uint32_t key) {
+        server.scramble_host_text(reinterpret_cast<uint8_t*>(text.data()), text.size(), key);
+        return head + text;
+    };
+    serve({"SA~001~20~0000~000~1~0~", "SA~002~18~2024~01~01~13~05~09~",
+           scrambled("SA~123~14~03~04~0011~", "Hello world", 123), scrambled("SA~007~14~00~06~0001~", "Z", 7)});
+    service_poll();
+    EXPECT_EQ(client_cipher().level(), 1);
+    EXPECT_EQ(client_cipher().key_length(), 16u);
+    EXPECT_EQ(console().page(0).row_string(4).substr(3, 11), "Hello world");
+    EXPECT_EQ(console().page(0).row_string(6).substr(0, 1), "Z");
+    udp.sent.clear();
+    ASSERT_EQ(send_key_report(key_report(make_key(0x1E, 'a', 0))), 0);
+    ASSERT_EQ(replies().size(), 1u);
+    std::string report = replies()[0];
+    EXPECT_NE(report.substr(3, 6), "1E6100") << "the key code travels scrambled";
+    server.unscramble_key_report(reinterpret_cast<uint8_t*>(report.data()), report.size());
+    EXPECT_EQ(report.substr(0, 10), "AC~1E6100~");
+    EXPECT_EQ(report.substr(11), "~");
+}
+
+TEST_F(SessionSide, LevelTwoEnciphersBothWaysAndGivesUpABadBlock) {
+    g_client.return_service = 1;
+    PayloadCipher server;
+    serve({"SA~001~20~0000~000~2~0~", "SA~002~36~2024~01~01~00~00~00~"});
+    service_poll();
+    ASSERT_TRUE(client_cipher().key_present()) << "seed 0 makes a key too";
+    server.set_level(2);
+    server.session_key_make(0, 8);
+    auto sealed = [&](std::string text) {
+        std::string buf = text + std::string(16, '\0');
+        std::size_t len = text.size();
+        EXPECT_TRUE(server.encrypt(reinterpret_cast<uint8_t*>(buf.data()), &len, buf.size()));
+        return buf.substr(0, len);
+    };
+    const int handle = udp.sent.back().handle;
+    udp.inbox[handle].push_back({kServer, 3006, datagram(FLAG_DATA, 200, 0, sealed("SA~003~14~00~00~0004~Safe"))});
+    udp.inbox[handle].push_back({kServer, 3006, datagram(FLAG_DATA, 201, 0, "\x07" + std::string(12, 'b'))});
+    udp.inbox[handle].push_back({kServer, 3006, datagram(FLAG_DATA, 202, 0, sealed("SA~004~47~shared secret~"))});
+    udp.inbox[handle].push_back({kServer, 3006, datagram(FLAG_DATA, 203, 0, "")});
+    udp.sent.clear();
+    service_poll();
+    EXPECT_EQ(console().page(0).row_string(0).substr(0, 4), "Safe");
+    EXPECT_NE(log().find("RSA blowfish block-size=12"), std::string::npos);
+    // The replies went out enciphered: the server reads them with the key of their time.
+    ASSERT_GE(udp.sent.size(), 2u);
+    std::string first = payload_of(udp.sent[0].data), second = payload_of(udp.sent[1].data);
+    EXPECT_EQ((first.size() - 1) % 8, 0u);
+    std::size_t len = first.size();
+    ASSERT_TRUE(server.decrypt(reinterpret_cast<uint8_t*>(first.data()), &len));
+    EXPECT_EQ(first.substr(0, len), "SB~003~14~0~");
+    server.set_shared_key(reinterpret_cast<const uint8_t*>("shared secret"), 13);
+    len = second.size();
+    ASSERT_TRUE(server.decrypt(reinterpret_cast<uint8_t*>(second.data()), &len));
+    EXPECT_EQ(second.substr(0, len), "SB~004~47~00~") << "the reply to 47 goes under the shared key";
 }
 
 }  // namespace

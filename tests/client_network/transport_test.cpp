@@ -391,6 +391,48 @@ TEST_F(Wire, IdleOnlyWhenNothingIsStoredOrUnsent) {
     link.in.push_back(datagram(FLAG_DATA, 0x0009, 1, "x"));
     t->poll();
     EXPECT_FALSE(t->idle());
+    EXPECT_TRUE(t->idle(false)) << "a stored message is no work for a wait inside a service";
+    t->queue("L", 1);
+    EXPECT_FALSE(t->idle(false));
+    t->sync_send_now();
+    EXPECT_TRUE(t->idle(false)) << "held back until the sync is answered: nothing to do meanwhile";
+}
+
+// An environment whose cipher doubles each payload, or refuses those above 8 bytes.
+struct DoublingEnv : FakeEnv {
+    bool encipher(uint8_t* d, std::size_t* len, std::size_t cap) override {
+        if (*len > 8 || *len * 2 > cap) return false;
+        for (std::size_t i = 0; i < *len; ++i) d[*len + i] = d[i];
+        *len *= 2;
+        return true;
+    }
+    bool decipher(uint8_t* d, std::size_t* len) override {
+        if (*len % 2 != 0) return false;
+        *len /= 2;
+        return true;
+    }
+};
+
+TEST(CipheredWire, PayloadsAreEncipheredBeforeNumberingAndDecipheredAtDelivery) {
+    DoublingEnv env;
+    NetStats stats{};
+    FakeLink link;
+    Transport t(env, stats);
+    t.attach(&link);
+    t.session_init();
+    ASSERT_EQ(t.queue("abc", 3), 0);
+    ASSERT_EQ(link.sent().size(), 1u);
+    EXPECT_EQ(link.sent()[0].payload, "abcabc");
+    EXPECT_EQ(t.queue("too long a message", 18), NET_BAD_LENGTH);
+    EXPECT_EQ(t.sq, 1) << "a refused message takes no number";
+    EXPECT_EQ(link.sent().size(), 1u);
+    link.in.push_back(datagram(FLAG_DATA, 1, 0, "odd"));
+    link.in.push_back(datagram(FLAG_DATA, 2, 0, "xyxy"));
+    char buf[64];
+    std::size_t len = 0;
+    EXPECT_EQ(t.receive(buf, sizeof buf - 1, &len), 2) << "the payload given up makes way for the next";
+    EXPECT_EQ(std::string(buf, len), "xy");
+    EXPECT_EQ(buf[len], '\0');
 }
 
 }  // namespace
