@@ -121,7 +121,9 @@ bool HostApp::step(const QByteArray& line, int index)
             return true;
         }
         push(f.readAll(), args.at(1), args.value(2) == "commit");
-        return true;
+        m_resumeAt = index + 1;
+        chainNext();
+        return false;
     }
     if (word == "update" && !rest.isEmpty()) {
         QFile f(QString::fromLocal8Bit(rest));
@@ -142,7 +144,9 @@ bool HostApp::step(const QByteArray& line, int index)
         if (m_script.updateTamper && !program.isEmpty())
             program[program.size() - 1] = char(program.at(program.size() - 1) ^ 0x01);
         push(program, "kvrwin32.exe", true);
-        return true;
+        m_resumeAt = index + 1;
+        chainNext();
+        return false;
     }
     if (word == "remove" && !rest.isEmpty()) {
         sendLine("33~" + num(int(rest.size()), 2) + '~' + rest);
@@ -151,6 +155,7 @@ bool HostApp::step(const QByteArray& line, int index)
     if (word == "pull" && !rest.isEmpty()) {
         m_pullName = rest;
         m_pullData.clear();
+        m_pulling = true;
         m_resumeAt = index + 1;
         m_awaitKey = sendLine("30~2~" + num(int(rest.size()), 2) + '~' + rest);
         return false;
@@ -175,15 +180,15 @@ bool HostApp::step(const QByteArray& line, int index)
 // Open for writing, the data in writes of 512 bytes, close with or without the commit flag.
 void HostApp::push(const QByteArray& data, const QByteArray& name, bool commit)
 {
-    sendLine("30~0~" + num(int(name.size()), 2) + '~' + name);
+    m_chain.append("30~0~" + num(int(name.size()), 2) + '~' + name);
     for (qsizetype at = 0; at < data.size(); at += 512) {
         const QByteArray part = data.mid(at, 512);
-        sendLine("32~" + num(int(part.size()), 4) + '~' + part);
+        m_chain.append("32~" + num(int(part.size()), 4) + '~' + part);
     }
-    sendLine(QByteArray("31~") + (commit ? '1' : '0') + '~');
+    m_chain.append(QByteArray("31~") + (commit ? '1' : '0') + '~');
     m_note(QStringLiteral("FILE"), {QStringLiteral("push"), QString::fromLatin1(name),
                                     QStringLiteral("size=%1").arg(data.size()),
-                                    QStringLiteral("crc=%1").arg(qv::wire::clsCRC32::compute(data), 8, 16, QLatin1Char('0')).toUpper()});
+                                    crcField(data)});
 }
 
 // The reply to the pull's last request: open gives the size, each read up to 384 bytes and the
@@ -198,7 +203,7 @@ void HostApp::pullNext(const QByteArray& reply)
         QStringList fields{QStringLiteral("pull"), QString::fromLatin1(m_pullName), outcome};
         if (outcome == QLatin1String("ok")) {
             fields << QStringLiteral("size=%1").arg(m_pullData.size())
-                   << QStringLiteral("crc=%1").arg(qv::wire::clsCRC32::compute(m_pullData), 8, 16, QLatin1Char('0')).toUpper();
+                   << crcField(m_pullData);
             // Only a plain name becomes a file here.
             if (!m_pullName.contains('/') && !m_pullName.contains('\\') && !m_pullName.contains("..") &&
                 !m_script.dataDir.isEmpty()) {
@@ -209,9 +214,8 @@ void HostApp::pullNext(const QByteArray& reply)
             }
         }
         m_note(QStringLiteral("FILE"), fields);
-        const int resume = std::exchange(m_resumeAt, -1);
-        if (resume >= 0)
-            runScript(resume);
+        m_pulling = false;
+        resume();
     };
     if (result < 0) {
         finish(QStringLiteral("result=%1").arg(result));
@@ -228,6 +232,23 @@ void HostApp::pullNext(const QByteArray& reply)
     m_awaitKey = sendLine(QByteArray("35~") + (service == 30 ? '1' : '0') + "~00~0384~");
 }
 
+void HostApp::chainNext()
+{
+    if (m_chain.isEmpty()) {
+        m_awaitKey = 0;
+        resume();
+        return;
+    }
+    m_awaitKey = sendLine(m_chain.takeFirst());
+}
+
+void HostApp::resume()
+{
+    const int at = std::exchange(m_resumeAt, -1);
+    if (at >= 0)
+        runScript(at);
+}
+
 // Every reply to a request is journaled with its service and result (its first field).
 void HostApp::reply(const QByteArray& message)
 {
@@ -235,8 +256,12 @@ void HostApp::reply(const QByteArray& message)
     const int end = message.indexOf('~', 10);
     const QByteArray result = message.mid(10, end < 0 ? -1 : end - 10);
     m_note(QStringLiteral("REPLY"), {QString::fromLatin1(service), QString::fromLatin1(result), QString::number(message.size())});
-    if (m_awaitKey != 0 && message.mid(3, 3).toInt() == m_awaitKey)
-        pullNext(message);
+    if (m_awaitKey != 0 && message.mid(3, 3).toInt() == m_awaitKey) {
+        if (m_pulling)
+            pullNext(message);
+        else
+            chainNext();
+    }
     else if (message.at(1) == 'B' && service == "23")
         status("Menu choice: " + result);
 }
@@ -351,6 +376,11 @@ void HostApp::deliver(const QByteArray& message)
         if (message.at(1) == 'B' && message.mid(7, 2) == "19")
             status("Device: " + message.mid(10, 58));
     }
+}
+
+QString crcField(const QByteArray& data)
+{
+    return QStringLiteral("crc=") + QStringLiteral("%1").arg(qv::wire::clsCRC32::compute(data), 8, 16, QLatin1Char('0')).toUpper();
 }
 
 QList<QByteArray> readSessionScript(const QString& path, QString* error)

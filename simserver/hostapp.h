@@ -52,8 +52,12 @@ private:
     void runScript(int from);
     // One keyword step; false when the script goes on later by itself.
     bool step(const QByteArray& line, int index);
+    // A file to the client: open, writes of 512 bytes, close, each sent after the reply to the
+    // one before (a client answers each, and its send window holds only so many answers).
     void push(const QByteArray& data, const QByteArray& name, bool commit);
+    void chainNext();
     void pullNext(const QByteArray& reply);
+    void resume();
     void reply(const QByteArray& message);
 
     int m_build;
@@ -68,9 +72,14 @@ private:
     // that follows it.
     int m_awaitKey = 0;
     int m_resumeAt = -1;
+    bool m_pulling = false;
+    QList<QByteArray> m_chain;              // requests still to go one at a time
     QByteArray m_pullName, m_pullData;
     QObject m_timers;                       // the script's pauses end with the application
 };
+
+// "crc=XXXXXXXX" of bytes, for the journal.
+QString crcField(const QByteArray& data);
 
 // Lines of a session script file: "NN~params" each (the request's service number and its
 // parameters), "wait MS" to pause, the steps that expand into several requests (menu, push, pull,

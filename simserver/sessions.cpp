@@ -1,8 +1,13 @@
 #include "simserver/sessions.h"
 
+#include "crypt.h"
+
+#include <QDeadlineTimer>
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <QUdpSocket>
+
+#include <vector>
 
 namespace simserver {
 
@@ -102,6 +107,14 @@ private:
     // A sync (which also lets the client answer again) and a sync request.
     void ask(const QString& action);
     void startApplication();
+    // The session's payload cipher: what the server sends goes out as the client will read it,
+    // and what the client sends is read back (level 2: under any key the session has had).
+    QByteArray encode(const QByteArray& request);
+    QByteArray decode(const QByteArray& payload);
+    void cipherState(const QByteArray& request);
+    void cipherReset();
+    void cipherJournal(const QString& dir, const QByteArray& plain, const QByteArray& wire);
+    bool muted();
 
     SessionHub& m_hub;
     QString m_id;
@@ -132,6 +145,16 @@ private:
     QHostAddress m_monitorAddress;
     quint16 m_monitorPort = 0;
     quint16 m_monitorSq = 0;
+    PayloadCipher m_cipher;
+    // Level-2 keys the client may still use, newest first: the session key, then each shared key.
+    struct KeyState {
+        uint32_t seed;
+        std::size_t length;
+        QByteArray shared;
+    };
+    std::vector<KeyState> m_keys;
+    int m_received = 0;                   // datagrams from the client (--mute-after)
+    QDeadlineTimer m_mute{0};
 };
 
 HostGroup::HostGroup(SessionHub& hub)
@@ -238,8 +261,23 @@ void Session::onReadyRead()
     }
 }
 
+bool Session::muted()
+{
+    return !m_mute.hasExpired();
+}
+
 void Session::take(const QByteArray& d, const QHostAddress& from, quint16 port)
 {
+    const SessionOptions& o = m_hub.options();
+    ++m_received;
+    if (o.muteAfter > 0 && m_received == o.muteAfter) {
+        m_mute.setRemainingTime(o.muteMs);
+        m_hub.journal().event(QStringLiteral("SESSION"), m_id, {QStringLiteral("mute"), QStringLiteral("ms=%1").arg(o.muteMs)});
+    }
+    if (muted()) {
+        journal(QStringLiteral("in"), QStringLiteral("muted"), d);
+        return;
+    }
     Faults& f = m_hub.faults();
     Acks acks;
     if (m_adopted && d.size() >= 6) {
@@ -298,6 +336,7 @@ void Session::registerClient(const QByteArray& d, const Header& h, const QHostAd
         return;
     }
     journal(QStringLiteral("in"), QStringLiteral("register"), d);
+    cipherReset();
     m_client = from;
     m_clientPort = port;
     m_in = m_clientMax = h.sq;
@@ -369,8 +408,9 @@ void Session::handle(const QByteArray& d, const QHostAddress& from, quint16 port
         if (h.sq == quint16(m_in + 1)) {
             m_in = h.sq;
             journal(QStringLiteral("in"), QStringLiteral("taken"), d);
-            m_hub.journal().event(QStringLiteral("DELIVER"), m_id, {QString::fromLatin1(text)});
-            m_group->app.deliver(text);
+            const QByteArray plain = decode(text);
+            m_hub.journal().event(QStringLiteral("DELIVER"), m_id, {QString::fromLatin1(plain)});
+            m_group->app.deliver(plain);
             if (m_group->app.ended())
                 QTimer::singleShot(1000, this, [this] { end(); });
             acks->soon = true;
@@ -459,9 +499,125 @@ void Session::request(const QByteArray& text)
         m_socket->writeDatagram(frame(kData, ++m_monitorSq, 0, text), m_monitorAddress, m_monitorPort);
     if (!m_registered || m_ended)
         return;
-    m_waiting.push_back(text);
+    const QByteArray wire = encode(text);
+    cipherState(text);
+    if (!wire.isEmpty())
+        m_waiting.push_back(wire);
+    if (m_hub.options().badBlock && m_cipher.level() == 2 && m_cipher.key_present() && (text.mid(7, 2) == "18" || text.mid(7, 2) == "36")) {
+        // A payload that is no whole number of cipher blocks: the client gives it up and goes on.
+        const QByteArray bad = QByteArray(1, char(0x5A)) + QByteArray(13, char(0xA5));
+        m_hub.journal().event(QStringLiteral("CIPHER"), m_id, {QStringLiteral("out"), QStringLiteral("bad-block"),
+                                                                QStringLiteral("cipher=%1").arg(bad.size())});
+        m_waiting.push_back(bad);
+    }
     if (m_adopted)
         transmitNext();
+}
+
+void Session::cipherJournal(const QString& dir, const QByteArray& plain, const QByteArray& wire)
+{
+    m_hub.journal().event(QStringLiteral("CIPHER"), m_id,
+                          {dir, QStringLiteral("plain=%1").arg(plain.size()), QStringLiteral("cipher=%1").arg(wire.size()),
+                           crcField(wire)});
+}
+
+QByteArray Session::encode(const QByteArray& request)
+{
+    QByteArray out = request;
+    const int service = request.mid(7, 2).toInt();
+    const uint32_t key = request.mid(3, 3).toUInt();
+    if (m_cipher.level() == 1 && (service == 14 || service == 28 || service == 41)) {
+        // The host text (or the settings) behind its length field.
+        const int lenAt = service == 41 ? 28 : 16, textAt = service == 41 ? 32 : 21;
+        const int len = qMin(int(out.mid(lenAt, service == 41 ? 3 : 4).toInt()), int(out.size()) - textAt);
+        if (len > 0)
+            m_cipher.scramble_host_text(reinterpret_cast<uint8_t*>(out.data()) + textAt, std::size_t(len), key);
+    }
+    if (m_cipher.level() != 2 || !m_cipher.key_present())
+        return out;
+    QByteArray wire = out + QByteArray(16, '\0');
+    std::size_t len = std::size_t(out.size());
+    if (!m_cipher.encrypt(reinterpret_cast<uint8_t*>(wire.data()), &len, std::size_t(wire.size()))) {
+        m_hub.journal().event(QStringLiteral("CIPHER"), m_id, {QStringLiteral("out"), QStringLiteral("refused"),
+                                                                QStringLiteral("plain=%1").arg(out.size())});
+        return {};
+    }
+    wire.truncate(qsizetype(len));
+    cipherJournal(QStringLiteral("out"), out, wire);
+    return wire;
+}
+
+void Session::cipherState(const QByteArray& request)
+{
+    const int service = request.mid(7, 2).toInt();
+    if (service == 20) {
+        const int level = request.mid(19, 1).toInt();
+        m_cipher.set_level(level < 3 ? level : 0);
+        if (m_cipher.level() != 2)
+            m_keys.clear();
+    } else if (service == 18 || service == 36) {
+        const uint32_t seed = request.mid(21, 2).toUInt() * 3600 + request.mid(24, 2).toUInt() * 60 + request.mid(27, 2).toUInt();
+        const std::size_t length = service == 18 ? 16 : 8;
+        m_cipher.session_key_make(seed, length);
+        m_keys.clear();
+        if (m_cipher.key_present())
+            m_keys.push_back({seed, length, {}});
+    } else if (service == 47 && m_cipher.level() == 2 && m_cipher.key_present() && !m_keys.empty()) {
+        QByteArray text = request.mid(10);
+        if (text.endsWith('~'))
+            text.chop(1);
+        m_cipher.set_shared_key(reinterpret_cast<const uint8_t*>(text.constData()), std::size_t(text.size()));
+        m_keys.insert(m_keys.begin(), {m_keys.front().seed, m_keys.front().length, text});
+    }
+}
+
+void Session::cipherReset()
+{
+    m_cipher.reset();
+    m_keys.clear();
+}
+
+QByteArray Session::decode(const QByteArray& payload)
+{
+    if (m_cipher.level() == 1 && payload.size() >= 12 && payload.startsWith("AC~")) {
+        QByteArray plain = payload;
+        m_cipher.unscramble_key_report(reinterpret_cast<uint8_t*>(plain.data()), std::size_t(plain.size()));
+        return plain;
+    }
+    if (m_cipher.level() == 1 && payload.startsWith("AD~")) {
+        // A script's barcode "AD~tt~f~nn~data~s~": the data scrambled, the salt before the end.
+        const QList<QByteArray> f = payload.split('~');
+        const int count = f.value(3).toInt();
+        const int start = int(f.value(0).size() + f.value(1).size() + f.value(2).size() + f.value(3).size()) + 4;
+        if (payload.size() == start + count + 3) {
+            QByteArray plain = payload;
+            m_cipher.unscramble_barcode(reinterpret_cast<uint8_t*>(plain.data()), std::size_t(plain.size()),
+                                        std::size_t(count), std::size_t(start));
+            return plain;
+        }
+        return payload;
+    }
+    if (m_cipher.level() != 2 || m_keys.empty() || payload.size() < 9 || (payload.size() - 1) % 8 != 0)
+        return payload;
+    // What the client sent before it took a key, or that the cipher gave up, is plain.
+    for (const KeyState& k : m_keys) {
+        PayloadCipher c;
+        c.set_level(2);
+        c.session_key_make(k.seed, k.length);
+        if (!k.shared.isEmpty())
+            c.set_shared_key(reinterpret_cast<const uint8_t*>(k.shared.constData()), std::size_t(k.shared.size()));
+        QByteArray buf = payload;
+        std::size_t len = std::size_t(buf.size());
+        if (!c.decrypt(reinterpret_cast<uint8_t*>(buf.data()), &len) || len < 3)
+            continue;
+        buf.truncate(qsizetype(len));
+        const auto upper = [](char ch) { return ch >= 'A' && ch <= 'Z'; };
+        if (upper(buf.at(0)) && upper(buf.at(1)) && buf.at(2) == '~') {
+            cipherJournal(QStringLiteral("in"), buf, payload);
+            return buf;
+        }
+    }
+    return payload;
 }
 
 void Session::transmitNext()
@@ -514,6 +670,10 @@ void Session::send(const QByteArray& datagram, const QString& action)
 
 void Session::write(const QByteArray& datagram, const QString& action)
 {
+    if (muted()) {
+        journal(QStringLiteral("out"), QStringLiteral("muted"), datagram);
+        return;
+    }
     m_lastSentOb = header(datagram).ob;
     if (m_lastSentOb == m_in)
         m_ack->stop();
