@@ -14,6 +14,7 @@ public:
     KvrClient& operator=(const KvrClient&) = delete;
 
     const std::string& dir() const { return dir_; }
+    pid_t pid() const { return pid_; }
     void write_file(const std::string& name, const std::string& text) const;
     std::string read_file(const std::string& name) const;
     std::string log() const { return read_file("quorvant.log"); }
