@@ -92,7 +92,8 @@ void BM_ReferencePaintInMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferencePaintInMemory);
 
-// Reference of the echo test: one request and its answer between two loopback UDP sockets.
+// Reference of the echo test and of a file push (527 bytes: a write of 512 bytes with its head):
+// one request and its answer between two loopback UDP sockets.
 void BM_ReferenceUdpRequestAnswer(benchmark::State& state) {
     const std::size_t size = static_cast<std::size_t>(state.range(0));
     sockaddr_in a{}, b{};
@@ -109,7 +110,7 @@ void BM_ReferenceUdpRequestAnswer(benchmark::State& state) {
     close(fb);
     state.counters["round trips/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ReferenceUdpRequestAnswer)->Arg(24)->Arg(467);
+BENCHMARK(BM_ReferenceUdpRequestAnswer)->Arg(24)->Arg(467)->Arg(527);
 
 }  // namespace
 
