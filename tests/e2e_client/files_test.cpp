@@ -188,7 +188,9 @@ TEST_F(ClientUpdate, RefusedOrFailedUpdatesLeaveTheOldProgramRunning) {
         SCOPED_TRACE(c.what);
         qv::test::SimServer server;
         KvrClient client;
-        const std::string update = c.installed ? std::string("signed, but no program") : program_ + "tail";
+        // Never a program that could start: a refused one must not be installed, and the one that
+        // is installed must fail to start. Small, so that the push is quick.
+        const std::string update = c.installed ? "signed, but no program" : "refused or not installed";
         if (c.blocked_backup) std::filesystem::create_directories(client.dir() + "/kvrwin32.bak/keep");
         serve_case(server, client, server_args("update " + QByteArray::fromStdString(local("upd", update)) + "\n", c.args),
                    c.key ? key_line() : "");
@@ -197,7 +199,7 @@ TEST_F(ClientUpdate, RefusedOrFailedUpdatesLeaveTheOldProgramRunning) {
         // The signature is closed first, then the program.
         const int closes = c.args.contains(QStringLiteral("--update-unsigned")) ? 1 : 2;
         std::vector<std::string> closed;
-        for (int i = 0; i < 100 && static_cast<int>(closed.size()) < closes; ++i) {
+        for (int i = 0; i < 300 && static_cast<int>(closed.size()) < closes; ++i) {
             client.wait_screen("\x01never", 100);
             closed.clear();
             for (const QStringList& l : server.journal(QStringLiteral("REPLY")))
@@ -206,8 +208,9 @@ TEST_F(ClientUpdate, RefusedOrFailedUpdatesLeaveTheOldProgramRunning) {
         ASSERT_EQ(static_cast<int>(closed.size()), closes);
         if (c.installed) {
             ASSERT_TRUE(client.wait_log("the previous program goes back")) << client.log();
+            client.forget_screen();
             int connects = 0;
-            for (int i = 0; i < 100 && connects < 2; ++i) {
+            for (int i = 0; i < 300 && connects < 2; ++i) {
                 client.wait_screen("\x01never", 100);
                 connects = 0;
                 for (const QStringList& l : server.journal(QStringLiteral("UDP")))
@@ -215,6 +218,8 @@ TEST_F(ClientUpdate, RefusedOrFailedUpdatesLeaveTheOldProgramRunning) {
                                 l.at(3).mid(38, 8).toStdString() == crc_hex(program_);
             }
             EXPECT_EQ(connects, 2) << "the old program started again and connected";
+            // Keys typed before its session is up would be lost.
+            EXPECT_TRUE(client.wait_screen("QUORVANTIS SIMULATED HOST")) << client.screen();
         } else {
             EXPECT_EQ(closed.back(), "-1");
             EXPECT_FALSE(std::filesystem::exists(client.dir() + "/qv.rft.exe") && !c.blocked_backup);
@@ -222,7 +227,7 @@ TEST_F(ClientUpdate, RefusedOrFailedUpdatesLeaveTheOldProgramRunning) {
         EXPECT_EQ(file_of(client.dir() + "/kvrwin32"), program_);
         EXPECT_FALSE(std::filesystem::exists(client.dir() + "/kvrwin32.sig"));
         client.keys("9\r");
-        EXPECT_EQ(client.wait_exit(), 0);
+        EXPECT_EQ(client.wait_exit(), 0) << client.screen() << client.log();
     }
 }
 

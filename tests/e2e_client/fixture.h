@@ -56,11 +56,12 @@ protected:
         }
         return got;
     }
-    // The main menu's "1", then the sign-on screen.
-    void connect_from_menu(KvrClient& client) {
+    // The main menu's "1", then the sign-on screen, or what a session script paints over it at
+    // once (the sign-on screen may be gone before a poll sees it).
+    void connect_from_menu(KvrClient& client, const char* first = "QUORVANTIS SIMULATED HOST") {
         ASSERT_TRUE(client.wait_screen("1. Connect to Host")) << client.screen();
         client.keys("1");
-        ASSERT_TRUE(client.wait_screen("QUORVANTIS SIMULATED HOST")) << client.screen() << client.log();
+        ASSERT_TRUE(client.wait_screen(first)) << client.screen() << client.log();
     }
 
     // A session script file of these lines.

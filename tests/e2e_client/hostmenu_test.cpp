@@ -23,8 +23,7 @@ TEST_F(ClientSession, HostMenusAnswerWithTheChoiceOrTheRefusal) {
         "24~01~\n");
     serve({QStringLiteral("--session-script"), path});
     kvr.start({});
-    connect_from_menu(kvr);
-    ASSERT_TRUE(kvr.wait_screen("Fruit")) << kvr.screen();
+    connect_from_menu(kvr, "Fruit");
     ASSERT_TRUE(kvr.wait_screen("Apple")) << kvr.screen();
     const std::string framed = kvr.screen();
     EXPECT_NE(framed.find("┌"), std::string::npos) << framed;
