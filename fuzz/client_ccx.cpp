@@ -1,34 +1,17 @@
-// Compiled scripts: any file as a program, loaded and run for a while with every instruction's
-// outside effects recorded. The loader refuses or takes it; the machine reports faults as
+// Compiled scripts: any file as a program, loaded and run for a while, every outside effect taken
+// and dropped. The loader refuses or takes it; the machine reports faults as
 // "<message>-code=<n>", never touches memory outside the program and its stacks, keeps its
 // process and program limits, and leaves no program cached once every process has ended.
 #include "check.h"
 
 #include <string>
 
-#include "ccx.h"
+#include "../tests/client_script/nullhost.h"
 
 namespace {
 
-struct Host : CcxHost {
+struct Host : NullCcxHost {
     void error(const std::string& line) override { FUZZ_CHECK(!line.empty()); }
-    void write_text(int, int, const std::string&) override {}
-    void write_number(int, int, int32_t) override {}
-    void clear_screen() override {}
-    void sleep_ticks(int32_t) override {}
-    void key_report(const std::string&) override {}
-    void barcode(const std::string&) override {}
-    void reconnect() override {}
-    void end_session() override {}
-    void log(const std::string&) override {}
-    void wait_text(const std::string&, int32_t) override {}
-    void session_key() override {}
-    void identity() override {}
-    void restart() override {}
-    bool connected() override { return true; }
-    void mnemonic(const std::string&) override {}
-    int32_t millis() override { return 0; }
-    int32_t random() override { return 4; }
 };
 
 }  // namespace

@@ -7,29 +7,9 @@
 
 #include "ccx.h"
 #include "ccxasm.h"
+#include "nullhost.h"
 
 namespace {
-
-struct NoHost : CcxHost {
-    void error(const std::string&) override {}
-    void write_text(int, int, const std::string&) override {}
-    void write_number(int, int, int32_t) override {}
-    void clear_screen() override {}
-    void sleep_ticks(int32_t) override {}
-    void key_report(const std::string&) override {}
-    void barcode(const std::string&) override {}
-    void reconnect() override {}
-    void end_session() override {}
-    void log(const std::string&) override {}
-    void wait_text(const std::string&, int32_t) override {}
-    void session_key() override {}
-    void identity() override {}
-    void restart() override {}
-    bool connected() override { return false; }
-    void mnemonic(const std::string&) override {}
-    int32_t millis() override { return 0; }
-    int32_t random() override { return 0; }
-};
 
 constexpr int32_t kCount = 100000;
 // Per pass: load i, push, load 1, add, store i, push, load count, compare, jump if not 0 (9).
@@ -46,7 +26,7 @@ void BM_InterpreterCountingLoop(benchmark::State& state) {
     char dir[] = "/tmp/kvrbench_XXXXXX";
     const std::string path = std::string(mkdtemp(dir)) + "/loop.ccx";
     a.save(path);
-    NoHost host;
+    NullCcxHost host;
     int64_t ops = 0;
     for (auto _ : state) {
         CcxMachine m(host);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../support/scratch_dir.h"
 #include "clientstate.h"
 #include "console.h"
 #include "fakes.h"
@@ -27,10 +28,6 @@ constexpr uint32_t kServer = 0x7F000001;
 class LinkWatch : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        char tmpl[] = "/tmp/kvrlink_XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        std::filesystem::current_path(dir_);
         client_state_reset();
         ini_set_buffer(buffer_);
         log_reset_naming();
@@ -63,8 +60,6 @@ protected:
         net_install(nullptr, nullptr, nullptr, nullptr);
         log_close();
         ini_set_buffer(nullptr);
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
     }
     // The sync timer armed and run out.
     void expire() {
@@ -78,10 +73,7 @@ protected:
     }
     std::string corner() const { return console().page(console().current_page()).row_string(0).substr(79); }
     uint16_t corner_attr() const { return console().page(0).at(0, 79).attr; }
-    std::string log() const {
-        std::ifstream f(dir_ + "/quorvant.log", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), {});
-    }
+    static std::string log() { return ScratchDir::read("quorvant.log"); }
     // Progress of the transport reaches the supervision, as in the client.
     struct LinkEnv : FakeEnv {
         void sync_restored() override { link_progress(); }
@@ -91,8 +83,8 @@ protected:
     FakeUdp udp;
     FakeAdapters adapters;
     NetStats stats{};
-    std::filesystem::path old_;
-    std::string dir_;
+    ScratchDir scratch_{"kvrlink"};
+    const std::string& dir_ = scratch_.path();
     char buffer_[INI_BUFFER_SIZE];
 };
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../support/scratch_dir.h"
 #include "clientstate.h"
 #include "console.h"
 #include "device.h"
@@ -34,10 +35,6 @@ constexpr uint32_t kServer = 0x7F000001;
 class SessionSide : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        char tmpl[] = "/tmp/kvrsvc_XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        std::filesystem::current_path(dir_);
         client_state_reset();
         ini_set_buffer(buffer_);
         log_reset_naming();
@@ -63,13 +60,8 @@ protected:
         net_install(nullptr, nullptr, nullptr, nullptr);
         log_close();
         ini_set_buffer(nullptr);
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
     }
-    std::string log() const {
-        std::ifstream f(dir_ + "/quorvant.log", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), {});
-    }
+    static std::string log() { return ScratchDir::read("quorvant.log"); }
     // Requests from the server on the connect socket (unreliable: replies leave at once).
     void serve(const std::vector<std::string>& requests) {
         ASSERT_EQ(Net_Open_Connect(kServer, 3006), 0);
@@ -91,8 +83,8 @@ protected:
     FakeUdp udp;
     FakeAdapters adapters;
     NetStats stats{};
-    std::filesystem::path old_;
-    std::string dir_;
+    ScratchDir scratch_{"kvrsvc"};
+    const std::string& dir_ = scratch_.path();
     char buffer_[INI_BUFFER_SIZE];
 };
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/scratch_dir.h"
 #include "ccx.h"
 #include "ccxasm.h"
 
@@ -54,14 +55,8 @@ struct FakeHost : CcxHost {
 class Scripts : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        char tmpl[] = "/tmp/kvrccx_XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        std::filesystem::current_path(dir_);
     }
     void TearDown() override {
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
     }
     static void save(const std::string& name, const std::vector<uint8_t>& bytes) {
         std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -71,8 +66,8 @@ protected:
         for (int i = 0; i < steps && m.execute(); ++i) {}
     }
     FakeHost host;
-    std::filesystem::path old_;
-    std::string dir_;
+    ScratchDir scratch_{"kvrccx"};
+    const std::string& dir_ = scratch_.path();
 };
 
 TEST_F(Scripts, BadProgramsAreRefusedWithTheirReason) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../support/scratch_dir.h"
 #include "../client_network/fakes.h"
 #include "ccxasm.h"
 #include "client.h"
@@ -29,10 +30,6 @@ namespace {
 class ScriptRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_ = std::filesystem::current_path();
-        char tmpl[] = "/tmp/kvrscr_XXXXXX";
-        dir_ = mkdtemp(tmpl);
-        std::filesystem::current_path(dir_);
         client_state_reset();
         ini_set_buffer(buffer_);
         ini_set_session_file(nullptr);
@@ -57,15 +54,8 @@ protected:
         log_close();
         ini_set_session_file(nullptr);
         ini_set_buffer(nullptr);
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
     }
-    static std::string read(const std::string& name) {
-        std::ifstream f(name, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
+    static std::string read(const std::string& name) { return ScratchDir::read(name); }
     // Steps until the script is idle again (or steps ran out).
     static void steps(int n) {
         for (int i = 0; i < n; ++i) script_step();
@@ -75,8 +65,8 @@ protected:
     FakeAdapters adapters;
     NetStats stats{};
     std::vector<unsigned> beeps;
-    std::filesystem::path old_;
-    std::string dir_;
+    ScratchDir scratch_{"kvrscr"};
+    const std::string& dir_ = scratch_.path();
     char buffer_[INI_BUFFER_SIZE];
 };
 
