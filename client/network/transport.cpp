@@ -57,7 +57,11 @@ Transport::Transport(NetEnv& env, NetStats& stats) : env_(env), stats_(stats) {
 }
 
 void Transport::set_rings(uint8_t* const* send_slots, uint8_t* const* recv_slots) {
-    for (int i = 0; i < KVR_SEND_SLOTS; ++i) send_[i] = send_slots ? send_slots[i] : own_send_[i];
+    // Empty until a packet is queued: a go-back-N over a slot never filled sends nothing.
+    for (int i = 0; i < KVR_SEND_SLOTS; ++i) {
+        send_[i] = send_slots ? send_slots[i] : own_send_[i];
+        slot_set_length(send_[i], 0);
+    }
     for (int i = 0; i < KVR_RECV_SLOTS; ++i) recv_[i] = recv_slots ? recv_slots[i] : own_recv_[i];
 }
 
@@ -158,6 +162,11 @@ int Transport::transmit(uint16_t from) {
     }
     for (uint16_t n = ss; seq_le(n, sq); ++n) {
         uint8_t* slot = send_[n % KVR_SEND_SLOTS];
+        // A slot never filled (the server asked for a packet this side never queued) stays quiet.
+        if (slot_length(slot) < KVR_HEADER_SIZE) {
+            if (n == sq) break;
+            continue;
+        }
         uint8_t* d = slot_data(slot);
         // A retransmitted packet carries the newest acknowledgement.
         d[4] = static_cast<uint8_t>(ob);
@@ -213,7 +222,7 @@ int Transport::poll() {
         tracef(TRACE_RECEIVE, "<< sq=%04X, ob=%04X, ts=%04X, d=|%.20s|", h.sq, h.ob, ts, e.text);
     }
     if (h.sq == ex) {
-        ti = static_cast<uint16_t>(sq - oo);
+        take_ack();
         ob = h.sq;
         ex = static_cast<uint16_t>(h.sq + 1);
         rx_started = true;
@@ -231,12 +240,12 @@ int Transport::poll() {
         }
         store(buf, len);
     } else if (seq_le(h.sq, ob)) {
-        ti = static_cast<uint16_t>(sq - oo);
+        take_ack();
         ++stats_.dup;
         tracef(TRACE_DUPLICATE, "2) ex=%04X, sq=%04X, ob=%04X, ts=%04X", ex, h.sq, h.ob, ts);
         sync_timer_arm();
     } else if (reliable_) {
-        ti = static_cast<uint16_t>(sq - oo);
+        take_ack();
         ++stats_.osq;
         if (tracing(TRACE_GAP)) {
             const Excerpt e(buf + KVR_HEADER_SIZE, len - KVR_HEADER_SIZE);
@@ -273,6 +282,15 @@ void Transport::store(const uint8_t* datagram, int len) {
     if (in_ == out_) in_ = -1;
 }
 
+// The packets in flight are those after the server's acknowledgement. One beyond the last packet
+// sent acknowledges everything; the send ring holds no more than its slots, so a window stretched
+// further back (an acknowledgement from half the numbers away) would name slots that hold other
+// packets or none.
+void Transport::take_ack() {
+    ti = seq_gt(oo, sq) ? 0 : static_cast<uint16_t>(sq - oo);
+    if (ti > KVR_SEND_SLOTS) ti = KVR_SEND_SLOTS;
+}
+
 void Transport::on_ack(const DatagramHeader& h) {
     tracef(TRACE_SYNC, "<s sq=%04X, ob=%04X, ts=%04X", h.sq, h.ob, ts);
     if (!reliable_) {
@@ -287,7 +305,7 @@ void Transport::on_ack(const DatagramHeader& h) {
         sync_timer_arm();
     } else {
         sync_reset();
-        ti = static_cast<uint16_t>(sq - oo);
+        take_ack();
         tracef(TRACE_SYNC, "c) ts=%04X, oo=%04X, ti=%d", ts, oo, ti);
     }
 }

@@ -102,6 +102,7 @@ public:
     int ring_count() const;                     // stored datagrams not yet delivered
 
 private:
+    void take_ack();
     void on_ack(const DatagramHeader& h);
     void on_sync_request();
     void store(const uint8_t* datagram, int len);

@@ -159,6 +159,39 @@ TEST_P(TransportTest, AcknowledgementOutsideTheWindowIsAnsweredByAResync) {
     EXPECT_EQ(env.count_prefix("141 os="), 1);
 }
 
+TEST_P(TransportTest, AcknowledgementOfPacketsNeverQueuedSendsNoEmptySlot) {
+    struct Case {
+        const char* what;
+        uint16_t data_ob, sync_ob;    // offsets from the client's base
+    } cases[] = {
+        {"half the numbers from the last sent, then one further", 0x8002, 0x8003},
+        {"far behind, then further behind", 0x9000, 0x8800},
+        {"beyond the last sent, then behind it", 0x0010, 0xF000},
+        {"a few behind the first queued", 0x0001, 0xFFFC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint16_t base = GetParam();
+        reliable_session(base, 0x0600);
+        t->queue("K1", 2);
+        t->queue("K2", 2);
+        t->transmit(t->ts);
+        link.out.clear();
+        link.in.push_back(datagram(FLAG_DATA, 0x0601, static_cast<uint16_t>(base + c.data_ob), "next"));
+        EXPECT_EQ(next_payload(), "next");
+        link.in.push_back(datagram(FLAG_SYNC, 0x0601, static_cast<uint16_t>(base + c.sync_ob)));
+        t->poll();
+        int data = 0;
+        for (const auto& d : link.sent()) {
+            if (d.flags == FLAG_RESYNC) continue;
+            ++data;
+            EXPECT_TRUE(d.payload == "K1" || d.payload == "K2") << "sq=" << d.sq << " payload=|" << d.payload << "|";
+        }
+        EXPECT_LE(data, 2) << "only the two packets queued may go again";
+        t->session_init();
+    }
+}
+
 TEST_P(TransportTest, AcknowledgementOfEverythingResetsTheSyncManager) {
     const uint16_t base = GetParam();
     reliable_session(base, 0x0400);
