@@ -3,6 +3,7 @@
 // costs no processor time, and the restart count that ends the client at the 101st.
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -36,25 +37,31 @@ TEST_F(ClientSession, ScriptWithAnIdentityConnectsTypesScansSleepsAndEnds) {
     CcxAsm a;
     a.function();
     a.op(63).op(58);
-    // Types "a" and Enter, and waits for the host's answer to that choice.
+    // Waits for a text the host paints a while after the sign-on (a host's answer to keys typed
+    // just before the wait could arrive before it begins), 30 s at most: the scan below is looked
+    // for for 20 s, so a wait that ran out fails. Then types "a" and Enter.
+    a.push_text("Keys welcome").push(300).op(61);
     a.push_text("1E6100").op(56).push_text("1C0D00").op(56);
-    a.push_text("Unknown choice: a").push(100).op(61);
     a.push_text("helper").op(38).push_text("helper").op(38);
     a.push_text("12345").op(57);
     a.push(30).op(55);
     a.push_text("slept").op(60);
     a.op(59).op(36);
     a.save(kvr.dir() + "/drive.ccx");
-    serve({}, "script_name=drive.ccx\nscript_mac_addr=DEADBEEF0000\nauto_exit=1\n");
+    serve({QStringLiteral("--session-script"), script("wait 3000\n14~20~02~0012~Keys welcome\n")},
+          "script_name=drive.ccx\nscript_mac_addr=DEADBEEF0000\nauto_exit=1\n");
     kvr.start({"/r"});
-    std::vector<std::string> got = wait_delivered("AD~");
-    ASSERT_FALSE(got.empty());
+    std::vector<std::string> got = wait_delivered("AD~", 20000);
+    ASSERT_TRUE(std::any_of(got.begin(), got.end(), [](const std::string& t) { return t.rfind("AD~", 0) == 0; }));
+    // The keys went only after the awaited text.
+    const QByteArray journal = sim.journalBytes();
+    EXPECT_LT(journal.indexOf("Keys welcome"), journal.indexOf("DELIVER\t00001\tAC~1E6100~"));
+    EXPECT_GE(journal.indexOf("Keys welcome"), 0);
     // The barcode came just before the sleep of three seconds: two of them are measured.
     const long before = cpu_ticks(kvr.pid());
     kvr.wait_screen("\x01never", 2000);
     const long during = cpu_ticks(kvr.pid()) - before;
     EXPECT_LT(during, 20) << "two seconds of the script's sleep cost " << during << " ticks";
-    EXPECT_TRUE(kvr.wait_screen("Unknown choice: a")) << kvr.screen();
     EXPECT_TRUE(kvr.wait_screen("Scan: AD~08~0~05~12345~")) << kvr.screen();
     EXPECT_EQ(kvr.wait_exit(), 0) << "the session's end ends a client its script runs";
 
