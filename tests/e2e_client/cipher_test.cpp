@@ -46,8 +46,7 @@ TEST_F(Ciphered, LevelsOneAndTwoCarryTextKeysSettingsAndFilesIntact) {
         "push " + local("three", binary + "33") + " three.bin\npull three.bin\n";
     serve({QStringLiteral("--session-script"), script(lines), QStringLiteral("--bad-block")});
     kvr.start({});
-    connect_from_menu(kvr);
-    ASSERT_TRUE(kvr.wait_screen("Level1 text")) << kvr.screen();
+    connect_from_menu(kvr, "Level1 text");
     kvr.keys("2\r");
     ASSERT_TRUE(kvr.wait_screen("Beep sent.")) << "keys reach the host at level 1";
     ASSERT_TRUE(kvr.wait_screen("Level2 text", 10000)) << kvr.screen() << kvr.log();

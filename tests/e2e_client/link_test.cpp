@@ -61,6 +61,7 @@ TEST_F(SilentLink, SessionTheServerNoLongerKnowsEndsWithCode120) {
     ASSERT_TRUE(kvr.wait_screen("[ Session Ended ]")) << kvr.screen();
     EXPECT_TRUE(kvr.wait_screen("Unable to"));
     EXPECT_TRUE(wait_queries(1));
+    kvr.forget_screen();    // the menu shown before the session counts no more
     kvr.keys("\x1b");
     ASSERT_TRUE(kvr.wait_log("client disconnect, code=120")) << kvr.log();
     EXPECT_TRUE(kvr.wait_screen("1. Connect to Host"));

@@ -66,6 +66,8 @@ TEST_F(ClientSession, ServicesAnswerAsTheServerExpects) {
     kvr.start({});
     connect_from_menu(kvr);
     ASSERT_TRUE(kvr.wait_log("client disconnect, code=200")) << kvr.log();
+    // The server may take the last replies after the client has logged its disconnect.
+    ASSERT_EQ(wait_replies(41, 1).size(), 1u);
     // Unknown services: the first ten characters with "U".
     for (const char* no : {"13", "26", "49"}) {
         bool found = false;
