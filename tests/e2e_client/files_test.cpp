@@ -1,6 +1,8 @@
 // Files between the stand-in server and the client's folder: byte-exact both ways, the reads and
 // names the client refuses, the temporary names, and the self-update of a signed program.
 #include <sodium.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -121,11 +123,22 @@ protected:
         key_file_ = local("sign.key", hex);
         sodium_bin2hex(hex, sizeof hex, pk_, sizeof pk_);
         public_hex_ = hex;
+        strip_program(kvr.dir() + "/kvrwin32");
         program_ = file_of(kvr.dir() + "/kvrwin32");
     }
     QStringList server_args(const QByteArray& script_lines, const QStringList& more = {}) {
         return QStringList{QStringLiteral("--session-script"), script(script_lines), QStringLiteral("--update-sign-key"),
                            QString::fromStdString(key_file_)} + more;
+    }
+    // The program travels 512 bytes a request; without its symbols and debugging sections it is
+    // a seventh of the size, which keeps the pushes short on a loaded machine.
+    static void strip_program(const std::string& path) {
+        const char* argv[] = {"strip", path.c_str(), nullptr};
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawnp(&pid, "strip", nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     std::string key_line() const { return "update_key=" + public_hex_ + "\n"; }
     // The CRC-32 each connect request reported, in order.
@@ -157,9 +170,16 @@ TEST_F(ClientUpdate, SignedProgramReplacesTheClientWhichRestartsAndReportsItsNew
     EXPECT_EQ(crcs[0], crc_hex(program_));
     EXPECT_EQ(crcs[1], crc_hex(first)) << "the restarted client is the new program";
     EXPECT_EQ(crcs[2], crc_hex(second));
-    ASSERT_TRUE(kvr.wait_screen("QUORVANTIS SIMULATED HOST"));
-    EXPECT_EQ(file_of(kvr.dir() + "/kvrwin32"), second);
-    EXPECT_EQ(file_of(kvr.dir() + "/kvrwin32.bak"), first) << "one backup: the program before the last update";
+    // Keys typed before the third run's session is up would be lost. That run cleared the terminal
+    // before it connected, so the sign-on now on the screen is its own.
+    bool signed_on = false;
+    for (int i = 0; i < 200 && !signed_on; ++i) {
+        kvr.wait_screen("\x01never", 50);
+        signed_on = kvr.screen().find("QUORVANTIS SIMULATED HOST") != std::string::npos;
+    }
+    ASSERT_TRUE(signed_on) << kvr.screen();
+    EXPECT_TRUE(file_of(kvr.dir() + "/kvrwin32") == second) << "the last update is the program";
+    EXPECT_TRUE(file_of(kvr.dir() + "/kvrwin32.bak") == first) << "one backup: the program before the last update";
     int backups = 0;
     for (const auto& e : std::filesystem::directory_iterator(kvr.dir()))
         backups += e.path().extension() == ".bak" && e.path().filename().string().rfind("kvrwin32", 0) == 0;
@@ -191,6 +211,7 @@ TEST_F(ClientUpdate, RefusedOrFailedUpdatesLeaveTheOldProgramRunning) {
         // Never a program that could start: a refused one must not be installed, and the one that
         // is installed must fail to start. Small, so that the push is quick.
         const std::string update = c.installed ? "signed, but no program" : "refused or not installed";
+        const std::string own = file_of(client.dir() + "/kvrwin32");
         if (c.blocked_backup) std::filesystem::create_directories(client.dir() + "/kvrwin32.bak/keep");
         serve_case(server, client, server_args("update " + QByteArray::fromStdString(local("upd", update)) + "\n", c.args),
                    c.key ? key_line() : "");
@@ -215,7 +236,7 @@ TEST_F(ClientUpdate, RefusedOrFailedUpdatesLeaveTheOldProgramRunning) {
                 connects = 0;
                 for (const QStringList& l : server.journal(QStringLiteral("UDP")))
                     connects += l.size() > 3 && l.at(3).startsWith(QLatin1String("A0~")) &&
-                                l.at(3).mid(38, 8).toStdString() == crc_hex(program_);
+                                l.at(3).mid(38, 8).toStdString() == crc_hex(own);
             }
             EXPECT_EQ(connects, 2) << "the old program started again and connected";
             // Keys typed before its session is up would be lost.
@@ -224,7 +245,7 @@ TEST_F(ClientUpdate, RefusedOrFailedUpdatesLeaveTheOldProgramRunning) {
             EXPECT_EQ(closed.back(), "-1");
             EXPECT_FALSE(std::filesystem::exists(client.dir() + "/qv.rft.exe") && !c.blocked_backup);
         }
-        EXPECT_EQ(file_of(client.dir() + "/kvrwin32"), program_);
+        EXPECT_TRUE(file_of(client.dir() + "/kvrwin32") == own) << "the program is as it was";
         EXPECT_FALSE(std::filesystem::exists(client.dir() + "/kvrwin32.sig"));
         client.keys("9\r");
         EXPECT_EQ(client.wait_exit(), 0) << client.screen() << client.log();
