@@ -230,10 +230,18 @@ int Transport::poll() {
         sync_timer_arm();
         store(buf, len);
     } else if (!rx_started) {
-        // The first packet since the reset fixes the server's numbering.
+        // The first packet since the reset fixes the server's numbering. Its acknowledgement
+        // says what the server lacks of ours: a message queued (or lost) just before it is kept
+        // for the transmit, or it would never reach the server and the session would wait for
+        // it for ever. An acknowledgement outside the window says nothing: a fresh start.
         if (reliable_) {
-            ts = sq;
-            ti = 0;
+            const uint16_t unacked = static_cast<uint16_t>(sq - oo);
+            if (unacked <= ti) {
+                ti = unacked;
+            } else {
+                ts = sq;
+                ti = 0;
+            }
             ob = h.sq;
             ex = static_cast<uint16_t>(h.sq + 1);
             rx_started = true;

@@ -241,17 +241,41 @@ TEST_P(TransportTest, ServerPacketsInOrderDuplicatesAndGaps) {
 
 TEST_P(TransportTest, FirstPacketAfterTheResetIsTakenWhateverItsNumber) {
     const uint16_t base = GetParam();
-    t->seq_reset();
-    t->sq = t->ts = t->oo = base;
-    t->set_reliable(1);
-    t->queue("K1", 2);
-    t->queue("K2", 2);
-    ASSERT_EQ(t->ti, 2);
-    link.in.push_back(datagram(FLAG_DATA, 0x7777, 0, "screen"));
-    EXPECT_EQ(next_payload(), "screen");
-    EXPECT_EQ(t->ts, t->sq) << "what was queued counts as transmitted";
-    EXPECT_EQ(t->ti, 0);
-    EXPECT_EQ(t->ob, 0x7777);
+    struct Case {
+        const char* name;
+        uint16_t ack;       // the first packet's acknowledgement of our numbers
+        bool kept;          // the two queued messages still go out
+    } cases[] = {
+        // The server has everything before them: they were queued (or sent and lost) while
+        // its first packet was on its way and must still reach it.
+        {"acknowledges what came before", base, true},
+        {"acknowledges numbers never sent", static_cast<uint16_t>(base - 100), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        t->seq_reset();
+        t->sq = t->ts = t->oo = base;
+        t->set_reliable(1);
+        t->queue("K1", 2);
+        t->queue("K2", 2);
+        ASSERT_EQ(t->ti, 2);
+        link.out.clear();
+        link.in.push_back(datagram(FLAG_DATA, 0x7777, c.ack, "screen"));
+        EXPECT_EQ(next_payload(), "screen");
+        EXPECT_EQ(t->ob, 0x7777);
+        EXPECT_EQ(t->ti, c.kept ? 2 : 0);
+        // As the network pump does: the transmit when something is left to send.
+        EXPECT_EQ(t->ts != t->sq, c.kept);
+        if (t->ts != t->sq) {
+            ASSERT_EQ(t->transmit(t->ts), 0);
+        }
+        const auto sent = link.sent();
+        ASSERT_EQ(sent.size(), c.kept ? 2u : 0u);
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(sent[i].sq, static_cast<uint16_t>(base + 1 + i));
+            EXPECT_EQ(sent[i].payload, i == 0 ? "K1" : "K2");
+        }
+    }
 }
 
 TEST_P(TransportTest, NumberZeroAfterTheServersWrapIsNoFreshStart) {
