@@ -55,7 +55,7 @@ struct HostGroup {
 // in a host group (two sessions share one application after a share request).
 //
 // The client takes our numbering from the first data packet it reads once it runs reliably,
-// and counts everything it has queued by then as sent and acknowledged. So the first packet
+// and what that packet acknowledges of its own as all we will ever ask for. So the first packet
 // goes out only when the client has nothing on its way: after the register reply we take its
 // data without answering until it has been quiet for a while (a full send window stops it),
 // ask for what is missing, and then send the first packet, which acknowledges all of it.
