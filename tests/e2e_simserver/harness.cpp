@@ -62,10 +62,11 @@ std::optional<QByteArray> Sim::exchange(const QString& text) const
         return std::nullopt;
     QTcpSocket tcp;
     tcp.connectToHost(QHostAddress::LocalHost, announcedPort(*reply));
-    if (!tcp.waitForConnected(2000))
+    if (!tcp.waitForConnected(10000))
         return std::nullopt;
     QByteArray got;
-    QDeadlineTimer deadline(3000);
+    // Ends when the server hangs up; the deadline only stops a server that never does.
+    QDeadlineTimer deadline(10000);
     while (tcp.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
         if (tcp.waitForReadyRead(50)) {
             got += tcp.readAll();

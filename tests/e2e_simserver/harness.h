@@ -18,7 +18,9 @@ public:
     QString path(const QString& name) const { return dataPath(name); }
 
     // Sends text (framed) and waits for one reply; the reply text after the header, or nothing.
-    std::optional<QByteArray> request(const QString& text, int waitMs = 2000) const;
+    // The wait ends with the reply: it is long because a password's key derivation on a busy
+    // machine takes seconds. A test that expects silence gives its own.
+    std::optional<QByteArray> request(const QString& text, int waitMs = 10000) const;
     // Sends text and gathers the TCP answer of the port the reply announces (the whole stream,
     // acknowledged with one CR per read). Nothing when no reply or port 0.
     std::optional<QByteArray> exchange(const QString& text) const;
