@@ -80,6 +80,11 @@ void HostApp::runScript(int from)
             QTimer::singleShot(line.mid(5).toInt(), &m_timers, [this, i] { runScript(i + 1); });
             return;
         }
+        if (line == "once") {
+            if (std::exchange(*m_script.onceTaken, true))
+                return;
+            continue;
+        }
         if (line.size() >= 2 && std::isdigit(static_cast<unsigned char>(line.at(0)))) {
             sendLine(line);
             continue;

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace simserver {
 
@@ -20,6 +21,9 @@ struct HostScriptOptions {
     QByteArray signSeed;            // 32 bytes: the update signing key (--update-sign-key)
     bool updateTamper = false;      // a signed program arrives with one byte changed
     bool updateUnsigned = false;    // no signature is sent before the program
+    // Shared by the copies every session's application gets: set by the first script that
+    // reaches "once", so what follows it runs in the first session only.
+    std::shared_ptr<bool> onceTaken = std::make_shared<bool>(false);
 };
 
 class HostApp {

@@ -50,7 +50,10 @@ TEST_F(ClientSession, DeviceInformationGrowsWithTheServerBuild) {
 }
 
 TEST_F(ClientSession, ServicesAnswerAsTheServerExpects) {
+    // Once: the session the transfer opens runs no script, or it would transfer again while
+    // the test types its way out.
     const QString path = script(
+        "once\n"
         "13~\n26~\n49~\n"
         "20~0000~000~0~1~\n"
         "25~9~\n"
