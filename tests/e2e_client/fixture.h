@@ -7,11 +7,18 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "kvrclient.h"
 #include "tests/support/simserver.h"
+
+inline bool has(const std::vector<std::string>& v, const std::string& text) {
+    for (const auto& s : v)
+        if (s == text) return true;
+    return false;
+}
 
 class ClientSession : public ::testing::Test {
 protected:
@@ -45,15 +52,30 @@ protected:
     }
     std::vector<std::string> delivered() const { return texts(QStringLiteral("DELIVER"), 2); }
     std::vector<std::string> requests() const { return texts(QStringLiteral("UDP"), 3); }
+    // Lets the client's terminal run until ok() holds or ms passed; ok()'s last value.
+    bool wait_until(const std::function<bool()>& ok, int ms = 8000) {
+        for (int waited = 0; waited < ms; waited += 50) {
+            if (ok()) return true;
+            kvr.wait_screen("\x01never", 50);
+        }
+        return ok();
+    }
+    // Waits until the request port has journaled text: the server journals a request after
+    // acting on it, so what it sent may arrive first.
+    bool wait_request(const std::string& text, int ms = 8000) {
+        return wait_until([&] { return has(requests(), text); }, ms);
+    }
     // Waits until the application has got a message beginning with prefix; the messages then.
     std::vector<std::string> wait_delivered(const std::string& prefix, int ms = 8000) {
         std::vector<std::string> got;
-        for (int waited = 0; waited < ms; waited += 50) {
-            got = delivered();
-            for (const auto& t : got)
-                if (t.rfind(prefix, 0) == 0) return got;
-            kvr.wait_screen("\x01never", 50);
-        }
+        wait_until(
+            [&] {
+                got = delivered();
+                for (const auto& t : got)
+                    if (t.rfind(prefix, 0) == 0) return true;
+                return false;
+            },
+            ms);
         return got;
     }
     // The main menu's "1", then the sign-on screen, or what a session script paints over it at
@@ -111,8 +133,3 @@ private:
     int scripts_ = 0;
 };
 
-inline bool has(const std::vector<std::string>& v, const std::string& text) {
-    for (const auto& s : v)
-        if (s == text) return true;
-    return false;
-}

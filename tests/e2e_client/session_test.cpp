@@ -235,7 +235,7 @@ TEST_F(ClientSession, MonitorAcquireAndShareSendTheirRequests) {
     char port5[8];
     std::snprintf(port5, sizeof port5, "%05d", std::atoi(mport.c_str()));
     const std::string expected = "A8~09~00001~" + pad(logged(mlog, "ip addr: "), 15) + "~" + port5 + "~\\x00";
-    EXPECT_TRUE(has(requests(), expected)) << expected;
+    EXPECT_TRUE(wait_request(expected)) << expected;
     kvr.keys("1\r");            // the host opens its information box: the monitor sees it too
     EXPECT_TRUE(monitor.wait_screen("[ Information ]"));
     kvr.keys("\x1b");
