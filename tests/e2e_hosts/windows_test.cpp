@@ -16,6 +16,11 @@
 #include "admin/keyboards/ui/frmbarcodes.h"
 #include "admin/keyboards/ui/frmkeyboardselect.h"
 #include "admin/keyboards/ui/keyboarddialogs.h"
+#include "admin/recognition/elementops.h"
+#include "admin/recognition/ui/frmscreenreco.h"
+#include "admin/recognition/ui/frmscreenrecoelement.h"
+#include "admin/recognition/ui/frmscreenrecomaint.h"
+#include "admin/core/fieldscrambler.h"
 #include "admin/core/ui/listeditor.h"
 #include "admin/widgets/frmcolorpicker.h"
 #include "admin/shell/dispatch.h"
@@ -23,7 +28,9 @@
 #include "platform/ui/treeview.h"
 #include "platform/xml/dom.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -40,6 +47,7 @@
 #include <QWidget>
 
 #include <deque>
+#include <functional>
 
 using namespace qv::admin;
 namespace ui = qv::ui;
@@ -113,6 +121,48 @@ QStringList othersThan(const QByteArray& file, const QString& name)
     return groups;
 }
 
+// Every text a window shows: its title, boxes, labels, buttons, choices and list cells.
+QStringList windowTexts(const QWidget& window)
+{
+    QStringList out{window.windowTitle()};
+    for (const QLineEdit* w : window.findChildren<QLineEdit*>())
+        out << w->text();
+    for (const QPlainTextEdit* w : window.findChildren<QPlainTextEdit*>())
+        out << w->toPlainText();
+    for (const QLabel* w : window.findChildren<QLabel*>())
+        out << w->text();
+    for (const QAbstractButton* w : window.findChildren<QAbstractButton*>())
+        out << w->text();
+    for (const QComboBox* w : window.findChildren<QComboBox*>())
+        for (int i = 0; i < w->count(); ++i)
+            out << w->itemText(i);
+    for (ui::ListView* list : window.findChildren<ui::ListView*>())
+        for (ui::ListRow* r : list->rows())
+            for (int c = 0; c < list->columnCount(); ++c)
+                out << r->text(c);
+    return out;
+}
+
+// Runs act on the modal window of type W once it is the active one (a nested dialog runs its own
+// loop, so the test acts from a timer); gives up after two seconds, closing what is open.
+template <typename W>
+void whenModal(std::function<void(W&)> act, int triesLeft = 100)
+{
+    QTimer::singleShot(20, [act = std::move(act), triesLeft]() mutable {
+        if (auto* w = dynamic_cast<W*>(QApplication::activeModalWidget())) {
+            act(*w);
+            return;
+        }
+        if (triesLeft == 0) {
+            ADD_FAILURE() << "the expected window never became the active one";
+            if (QWidget* open = QApplication::activeModalWidget())
+                open->close();
+            return;
+        }
+        whenModal<W>(std::move(act), triesLeft - 1);
+    });
+}
+
 int puts(const Sim& sim)
 {
     int n = 0;
@@ -136,6 +186,8 @@ protected:
         setHostMaintDriver({});
         setListEditorDriver({});
         setColorPickerDriver({});
+        setElementDialogDriver({});
+        setElementDialogRunner({});
         hostEntries = colHosts{};
         copiedHost.reset();
         editGroupName.clear();
@@ -303,28 +355,44 @@ TEST_F(HostWindows, RenameInCaseOnlyAndDragKeepOneElement)
 
 TEST_F(HostWindows, RefusedUploadKeepsTheEditsAndTheSecondSaveWritesOneGroup)
 {
-    Sim sim({QStringLiteral("--refuse-put"), QStringLiteral("hosts.xml:1")});
-    ASSERT_TRUE(sim.ok());
-    logOn(sim.port());
-    const QByteArray before = sim.readFile(kHosts);
-    HostGroups_Configure();
-    select(QStringLiteral("Warehouse"));
-    setHostsDialogDriver([&](FrmHosts& d) {
-        d.show();
-        typeInto(d.txtGroupName, QStringLiteral("Stockroom"));
-        d.mnuSave_Click();
-        EXPECT_TRUE(d.isVisible());
-        EXPECT_TRUE(d.ChangesMade);
-        EXPECT_EQ(d.txtGroupName->text(), QStringLiteral("Stockroom"));
-        ASSERT_EQ(messagesTitled(QStringLiteral("Save Telnet Hosts File")).size(), 1);
-        EXPECT_EQ(messagesTitled(QStringLiteral("Save Telnet Hosts File")).first().icon, Icon::Critical);
-        d.mnuSave_Click();
-        EXPECT_FALSE(d.isVisible());
-    });
-    HostGroups_Edit();
-    const QByteArray stored = sim.readStored(kHosts);
-    EXPECT_EQ(groupsOf(stored), othersThan(before, QStringLiteral("Warehouse")) + QStringList{QStringLiteral("Stockroom:Picking,Receiving")});
-    EXPECT_FALSE(stored.contains("name=\"Warehouse\""));
+    // Renamed, the refused upload must not leave the old name behind for the second save; kept,
+    // the second save must not add the group again.
+    const std::pair<const char*, const char*> cases[] = {
+        {"Stockroom", "Stockroom:Picking,Receiving"},
+        {nullptr, "Warehouse:Picking,Receiving,Scale"},
+    };
+    for (const auto& [rename, expected] : cases) {
+        SCOPED_TRACE(rename ? rename : "kept");
+        Sim sim({QStringLiteral("--refuse-put"), QStringLiteral("hosts.xml:1")});
+        ASSERT_TRUE(sim.ok());
+        logOn(sim.port());
+        prompts().calls.clear();
+        const QByteArray before = sim.readFile(kHosts);
+        HostGroups_Configure();
+        select(QStringLiteral("Warehouse"));
+        const QString shownName = rename ? QString::fromLatin1(rename) : QStringLiteral("Warehouse");
+        setHostsDialogDriver([&, rename = rename](FrmHosts& d) {
+            d.show();
+            if (rename)
+                typeInto(d.txtGroupName, QString::fromLatin1(rename));
+            else
+                addHost(d, QStringLiteral("Scale"));
+            d.mnuSave_Click();
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_TRUE(d.ChangesMade);
+            EXPECT_EQ(d.txtGroupName->text(), shownName);
+            EXPECT_EQ(d.lvHosts->rowCount(), rename ? 2 : 3);
+            ASSERT_EQ(messagesTitled(QStringLiteral("Save Telnet Hosts File")).size(), 1);
+            EXPECT_EQ(messagesTitled(QStringLiteral("Save Telnet Hosts File")).first().icon, Icon::Critical);
+            d.mnuSave_Click();
+            EXPECT_FALSE(d.isVisible());
+        });
+        HostGroups_Edit();
+        EXPECT_EQ(puts(sim), 2);
+        const QByteArray stored = sim.readStored(kHosts);
+        EXPECT_EQ(groupsOf(stored), othersThan(before, QStringLiteral("Warehouse")) + QStringList{QString::fromLatin1(expected)});
+        EXPECT_EQ(stored.contains("name=\"Warehouse\""), !rename);
+    }
 }
 
 TEST_F(HostWindows, UnreadableHostSurvivesItsGroupsSaveAndGoesWithItsGroup)
@@ -423,6 +491,89 @@ TEST_F(HostWindows, ScriptSecretsStayMaskedAndStoredScrambled)
         EXPECT_FALSE(c.text.contains(QStringLiteral("Hunter2")) || c.text.contains(QStringLiteral("4A1F33C2")));
     EXPECT_FALSE(auditLog().contains(QStringLiteral("Hunter2")) || auditLog().contains(QStringLiteral("4A1F33C2")));
     EXPECT_FALSE(sim.journalBytes().contains("Hunter2"));
+}
+
+TEST_F(HostWindows, ScriptSecretSurvivesScreenRecognitionShowingAResponseSecret)
+{
+    // Picking keeps one secret in its start-up script and another, under another index, in an
+    // auto-response of its screen PICK01: each editor must put back its own. The sample's
+    // scrambled texts and what they hide:
+    const QString script = QStringLiteral("0B6C2F5B560B0E");
+    const QString response = QStringLiteral("5E2C7D0F025C3875706C");
+    ASSERT_EQ(XOR_Decrypt(script, 2), QStringLiteral("Pick42"));
+    ASSERT_EQ(XOR_Decrypt(response, 3), QStringLiteral("Dock7Pass"));
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    const QByteArray before = sim.readFile(kHosts);
+    const QByteArray scriptBytes = "<script>[enter][encrypt 2,0B6C2F5B560B0E]</script>";
+    const QByteArray responseBytes = ">[encrypt 3,5E2C7D0F025C3875706C]</response>";
+    ASSERT_TRUE(before.contains(scriptBytes));
+    ASSERT_TRUE(before.contains(responseBytes));
+    installElementDialog();
+    HostGroups_Configure();
+    select(QStringLiteral("Warehouse"));
+    QStringList shown;
+    QString scriptShown, responseShown;
+    setHostsDialogDriver([&](FrmHosts& d) {
+        shown << windowTexts(d);
+        setHostMaintDriver([&](FrmHostMaint& m) {   // Picking, the first row
+            scriptShown = m.tHostScript->toPlainText();
+            whenModal<FrmScreenReco>([&](FrmScreenReco& list) {
+                list.lvScreens()->setCurrentRow(list.lvScreens()->rowAt(0));
+                shown << windowTexts(list);
+                whenModal<FrmScreenRecoMaint>([&](FrmScreenRecoMaint& editor) {
+                    editor.tabElements()->setCurrentIndex(3);   // Auto-Responses
+                    ASSERT_EQ(editor.lvElements()->rowCount(), 1);
+                    shown << windowTexts(editor);
+                    setElementDialogDriver([&](frmScreenRecoElement& e) {
+                        responseShown = e.txtResponseScript->toPlainText();
+                        shown << windowTexts(e);
+                        e.OKButton_Click();
+                    });
+                    emit editor.lvElements()->rowDoubleClicked(editor.lvElements()->rowAt(0));
+                    shown << windowTexts(editor);
+                    // Saved back into the list and, from there, into the entry.
+                    whenModal<FrmScreenReco>([](FrmScreenReco& again) { again.action(QStringLiteral("popSave"))->trigger(); });
+                    editor.action(QStringLiteral("popSave"))->trigger();
+                });
+                list.action(QStringLiteral("popEdit"))->trigger();
+            });
+            HostMaint_ScreenReco(m);
+            shown << windowTexts(m);
+            m.txtAddress->setText(QStringLiteral("10.20.1.19"));
+            m.cmdOK_Click();
+        });
+        d.rowDoubleClicked();
+        d.mnuSave_Click();
+    });
+    HostGroups_Edit();
+
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\[enter\\]\\[encrypt 2,\\*+\\]$")).match(scriptShown).hasMatch())
+        << scriptShown.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\[encrypt 3,\\*+\\]$")).match(responseShown).hasMatch())
+        << responseShown.toStdString();
+    EXPECT_EQ(puts(sim), 1);
+    const QByteArray stored = sim.readStored(kHosts);
+    EXPECT_TRUE(stored.contains("address=\"10.20.1.19\""));
+    EXPECT_TRUE(stored.contains(scriptBytes));
+    EXPECT_TRUE(stored.contains(responseBytes));
+
+    // Neither secret anywhere else, scrambled or in clear.
+    const QStringList secrets{script, response, QStringLiteral("Pick42"), QStringLiteral("Dock7Pass")};
+    QStringList messages;
+    for (const auto& c : prompts().calls)
+        messages << c.text;
+    const QString journal = QString::fromLatin1(sim.journalBytes());
+    for (const QString& secret : secrets) {
+        SCOPED_TRACE(secret.toStdString());
+        for (const QString& text : shown)
+            EXPECT_FALSE(text.contains(secret)) << text.toStdString();
+        for (const QString& text : messages)
+            EXPECT_FALSE(text.contains(secret)) << text.toStdString();
+        EXPECT_FALSE(auditLog().contains(secret));
+        EXPECT_FALSE(journal.contains(secret));
+    }
 }
 
 TEST_F(HostWindows, WithoutPropertyDefinitionsTheHostsPropertiesAreKept)
