@@ -32,7 +32,7 @@ bool hasLetter(const QString& text)
     return false;
 }
 
-bool digitsOnly(const QString& part)
+bool digitsOnly(QStringView part)
 {
     for (QChar c : part) {
         if (c.unicode() < '0' || c.unicode() > '9')
@@ -106,14 +106,24 @@ QString CleanIP(const QString& text, bool allowNames)
 
 double ValueOfIP(const QString& text)
 {
-    const QStringList parts = text.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return 0;
+    // Called for every session of a list fill: parts of plain digits are read in place, anything
+    // else goes the general way.
+    const QStringView t(text);
     double v[4];
+    qsizetype start = 0;
     for (int i = 0; i < 4; ++i) {
-        if (parts.at(i).trimmed().isEmpty())
-            return 0;
-        v[i] = leadingNumber(parts.at(i));
+        const qsizetype dot = t.indexOf(u'.', start);
+        if ((i < 3) != (dot >= 0))
+            return 0;   // not four parts
+        const QStringView part = t.mid(start, (dot < 0 ? t.size() : dot) - start);
+        start = dot + 1;
+        if (!part.isEmpty() && part.size() <= 3 && digitsOnly(part)) {
+            v[i] = part.toInt();
+        } else {
+            if (part.trimmed().isEmpty())
+                return 0;
+            v[i] = leadingNumber(part.toString());
+        }
         if (v[i] < 0 || v[i] > 255)
             return 0;
     }

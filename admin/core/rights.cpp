@@ -128,38 +128,6 @@ bool legacyAllows(const clsServer& server, int right)
     return (right >= 1 && right <= 22) || right == RIGHT_CONN_START_CONSOLE;
 }
 
-// The filter that decides for a session: the narrowest address range holding its address (the
-// first of equally narrow ones), else the first device-group filter naming its group.
-std::shared_ptr<clsFilter> decidingFilter(const clsServer& server, const clsConnection& session)
-{
-    double best = ValueOfIP(QStringLiteral("255.255.255.255"));
-    std::shared_ptr<clsFilter> chosen;
-    const double address = ValueOfIP(session.IPAddress);
-    for (const auto& f : server.serverUserConnectionFilters) {
-        if (f->filterType != QLatin1String("I"))
-            continue;
-        const qsizetype dash = f->filterFilter.indexOf(QLatin1Char('-'));
-        const QString lowText = dash < 0 ? f->filterFilter : f->filterFilter.left(dash);
-        const QString highText = dash < 0 ? f->filterFilter : f->filterFilter.mid(dash + 1);
-        const double low = ValueOfIP(lowText);
-        const double high = ValueOfIP(highText);
-        if (low > 0 && high > 0 && address > 0 && low <= address && address <= high) {
-            const double width = high - low;
-            if (width < best) {
-                best = width;
-                chosen = f;
-            }
-        }
-    }
-    if (chosen)
-        return chosen;
-    for (const auto& f : server.serverUserConnectionFilters) {
-        if (f->filterType == QLatin1String("G") && f->filterFilter == session.deviceGroup)
-            return f;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 void UserAdmin_SecData_Load()
@@ -192,8 +160,57 @@ bool UserAdmin_IsAllowedOn(const clsServer& server, int right)
     return userOrGroupAllows(server, right);
 }
 
-bool UserAdmin_IsAllowedConnectionOn(const clsServer& server, const clsConnection& session, int right)
+ConnectionCheck::ConnectionCheck(const clsServer* server) : server_(server)
 {
+    if (!server)
+        return;
+    for (const auto& f : server->serverUserConnectionFilters) {
+        if (f->filterType == QLatin1String("G")) {
+            groups_.push_back(f);
+            continue;
+        }
+        if (f->filterType != QLatin1String("I"))
+            continue;
+        const qsizetype dash = f->filterFilter.indexOf(QLatin1Char('-'));
+        const QString lowText = dash < 0 ? f->filterFilter : f->filterFilter.left(dash);
+        const QString highText = dash < 0 ? f->filterFilter : f->filterFilter.mid(dash + 1);
+        const double low = ValueOfIP(lowText);
+        const double high = ValueOfIP(highText);
+        if (low > 0 && high > 0)
+            ranges_.push_back({low, high, f});
+    }
+}
+
+// The filter that decides for a session: the narrowest address range holding its address (the
+// first of equally narrow ones), else the first device-group filter naming its group.
+std::shared_ptr<clsFilter> ConnectionCheck::decidingFilter(const clsConnection& session) const
+{
+    static const double widest = ValueOfIP(QStringLiteral("255.255.255.255"));
+    double best = widest;
+    const Range* chosen = nullptr;
+    if (!ranges_.empty()) {
+        const double address = ValueOfIP(session.IPAddress);
+        for (const Range& r : ranges_) {
+            if (address > 0 && r.low <= address && address <= r.high && r.high - r.low < best) {
+                best = r.high - r.low;
+                chosen = &r;
+            }
+        }
+    }
+    if (chosen)
+        return chosen->filter;
+    for (const auto& f : groups_) {
+        if (f->filterFilter == session.deviceGroup)
+            return f;
+    }
+    return nullptr;
+}
+
+bool ConnectionCheck::allows(const clsConnection& session, int right) const
+{
+    if (!server_)
+        return false;
+    const clsServer& server = *server_;
     if (!server.serverAuthenticated)
         return false;
     if (!server.serverAdminAvailable) {
@@ -209,10 +226,15 @@ bool UserAdmin_IsAllowedConnectionOn(const clsServer& server, const clsConnectio
         return true;
     if (server.serverUserConnectionFilters.Count() == 0)
         return right == 0 ? true : userOrGroupAllows(server, right);
-    const std::shared_ptr<clsFilter> filter = decidingFilter(server, session);
+    const std::shared_ptr<clsFilter> filter = decidingFilter(session);
     if (!filter)
         return false;
     return flagAt(filter->filterFlags, right == 0 ? RIGHT_CONN_ACCESS : right) == u'Y';
+}
+
+bool UserAdmin_IsAllowedConnectionOn(const clsServer& server, const clsConnection& session, int right)
+{
+    return ConnectionCheck(&server).allows(session, right);
 }
 
 bool UserAdmin_IsAllowed(int right)

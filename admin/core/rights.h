@@ -10,10 +10,14 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 namespace qv::admin {
 
 class clsServer;
 class clsConnection;
+class clsFilter;
 
 inline constexpr int kRightsStringLength = 200;
 
@@ -128,5 +132,26 @@ bool UserAdmin_IsAllowedConnection(const clsConnection& session, int right);
 // The same two checks against a given server entry (the log-on state it holds).
 bool UserAdmin_IsAllowedOn(const clsServer& server, int right);
 bool UserAdmin_IsAllowedConnectionOn(const clsServer& server, const clsConnection& session, int right);
+
+// The session check of one server's log-on with its connection filters read once, for checking
+// many sessions (a list fill): the same answers as UserAdmin_IsAllowedConnectionOn. No server
+// refuses every session. The server's filters must not change while the check is in use.
+class ConnectionCheck {
+public:
+    explicit ConnectionCheck(const clsServer* server);
+    bool allows(const clsConnection& session, int right) const;
+
+private:
+    struct Range {
+        double low;
+        double high;
+        std::shared_ptr<clsFilter> filter;
+    };
+    std::shared_ptr<clsFilter> decidingFilter(const clsConnection& session) const;
+
+    const clsServer* server_;
+    std::vector<Range> ranges_;                     // address filters with a valid range, in order
+    std::vector<std::shared_ptr<clsFilter>> groups_;   // device-group filters, in order
+};
 
 } // namespace qv::admin

@@ -205,12 +205,19 @@ void BM_ParseFillSort(benchmark::State& state)
         list.setUpdatesEnabled(false);
         list.setSorted(false);
         list.clearRows();
+        list.beginRows();
+        const ConnectionCheck check(currentServer.get());
         for (const auto& c : sessions) {
-            if (steps != 3 && !UserAdmin_IsAllowedConnection(*c, 0))
+            if (steps != 3 && !check.allows(*c, 0))
                 continue;
             const ConnectionRowCells cells = connectionRow(*c, 210);
-            list.addRow(cells.key, cells.text, cells.subItems);
+            qv::ui::ListRow* row = list.addRow(cells.key, cells.text, cells.subItems);
+            // As the connection list does: the status cell in its colour.
+            if (row && cells.status != StatusColour::List)
+                row->setCellForeColor(7, cells.status == StatusColour::Red ? Qt::red
+                                         : cells.status == StatusColour::Black ? Qt::black : Qt::blue);
         }
+        list.endRows();
         if (steps == 2)
             list.sortBy(6, Qt::AscendingOrder);
         list.setUpdatesEnabled(true);

@@ -6,6 +6,8 @@
 #include <QItemSelectionModel>
 #include <QTimer>
 
+#include <utility>
+
 namespace qv::ui {
 
 // ---------------------------------------------------------------- ListRow
@@ -103,14 +105,14 @@ void ListRow::setChecked(bool checked)
 
 const ListRow::Key& ListRow::sortKey(int column, SortType type) const
 {
-    if (keys_.size() <= size_t(column))
-        keys_.resize(size_t(column) + 1);
-    Key& k = keys_[size_t(column)];
-    if (k.type == std::int8_t(type))
+    // One cached key, for the column the list is sorted by: a sort asks each row again and again.
+    Key& k = keyCache_;
+    if (k.type == std::int8_t(type) && k.column == column)
         return k;
     const QString t = text(column);
     k = Key{};
     k.type = std::int8_t(type);
+    k.column = column;
     switch (type) {
     case SortType::Text:
         break;
@@ -188,8 +190,8 @@ void ListRow::setData(int column, int role, const QVariant& value)
     const bool wasChecked = checkRole && isChecked();
     QTreeWidgetItem::setData(column, role, value);
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
-        if (size_t(column) < keys_.size())
-            keys_[size_t(column)].type = -1;
+        if (keyCache_.column == column)
+            keyCache_.type = -1;
         if (owner_)
             owner_->cellChanged(column);
     } else if (checkRole && owner_ && owner_->checkGuard_ == 0 && wasChecked != isChecked()) {
@@ -225,6 +227,7 @@ ListView::ListView(QWidget* parent) : QTreeWidget(parent)
 ListView::~ListView()
 {
     // Rows tell their owner when they go; let them while the owner is still whole.
+    qDeleteAll(std::exchange(pending_, {}));
     clear();
 }
 
@@ -322,7 +325,10 @@ ListRow* ListView::addRow(const QString& key, const QString& text, const QString
     r->setSubItems(subItems);
     if (checkBoxes_)
         r->setChecked(false);
-    addTopLevelItem(r);
+    if (batching_)
+        pending_.append(r);
+    else
+        addTopLevelItem(r);
     if (!key.isEmpty())
         byKey_.insert(key, r);
     if (sorted_)
@@ -375,9 +381,27 @@ void ListView::removeRow(ListRow* r)
 
 void ListView::clearRows()
 {
-    clear();
+    // Emptied first, so that the rows leaving do not look themselves up one by one.
     byKey_.clear();
+    qDeleteAll(std::exchange(pending_, {}));
+    clear();
     sortDirty_ = false;
+}
+
+void ListView::beginRows()
+{
+    batching_ = true;
+}
+
+void ListView::endRows()
+{
+    batching_ = false;
+    if (pending_.isEmpty())
+        return;
+    // One insertion for the lot: the view and its models hear of it once, not once a row.
+    addTopLevelItems(std::exchange(pending_, {}));
+    if (sorted_)
+        markUnsorted();
 }
 
 void ListView::setCheckBoxes(bool on)
@@ -496,6 +520,8 @@ void ListView::forgetRow(ListRow* r)
     auto it = byKey_.find(r->key_);
     if (it != byKey_.end() && it.value() == r)
         byKey_.erase(it);
+    if (!pending_.isEmpty())
+        pending_.removeOne(r);
 }
 
 void ListView::cellChanged(int column)

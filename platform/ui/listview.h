@@ -53,6 +53,7 @@ private:
     friend class ListView;
     struct Key {
         std::int8_t type = -1;      // SortType the key was made for; -1 = not computed
+        int column = -1;            // the column it was made from
         std::int8_t empty = 0;      // 1: the cell is no value of its type (sorts first)
         unsigned __int128 hex = 0;
         double number = 0;          // Number, Time
@@ -67,7 +68,7 @@ private:
     QString key_;
     QString tag_;
     QStringList cellTags_;
-    mutable std::vector<Key> keys_;
+    mutable Key keyCache_;
 };
 
 
@@ -114,6 +115,11 @@ public:
     bool removeRow(const QString& key);
     void removeRow(ListRow* row);
     void clearRows();
+    // Many rows at once (a list fill): after beginRows, addRow makes rows that are keyed and
+    // whose cells can be set, but that enter the list together, in the order added, at endRows.
+    // Until then rowCount, rowAt and the like do not see them.
+    void beginRows();
+    void endRows();
 
     // ---- check boxes in column 0 (rows added later get one too)
     void setCheckBoxes(bool on);
@@ -163,6 +169,8 @@ private:
     std::vector<ColumnMeta> meta_;
     QString tag_;
     QHash<QString, ListRow*> byKey_;
+    bool batching_ = false;
+    QList<QTreeWidgetItem*> pending_;   // rows added since beginRows
     bool checkBoxes_ = false;
     bool sorted_ = false;
     bool sortDirty_ = false;

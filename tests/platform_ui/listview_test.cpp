@@ -162,6 +162,52 @@ TEST(ListView, SortedListKeepsAddedAndEditedRowsInPlace)
     lv.setSorted(false);
     lv.addRow(QStringLiteral("d"), QStringLiteral("D"), {QStringLiteral("1")});
     EXPECT_EQ(keys(lv.rows()), split("c|b|a|d"));
+
+    // Back and forth between columns, with an edit made while the other column is the key.
+    lv.sortBy(0, Qt::AscendingOrder);
+    EXPECT_EQ(keys(lv.rows()), split("a|b|c|d"));
+    lv.row(QStringLiteral("d"))->setText(1, QStringLiteral("55"));
+    lv.sortBy(1, Qt::AscendingOrder);
+    EXPECT_EQ(keys(lv.rows()), split("c|b|d|a"));
+    lv.sortBy(0, Qt::DescendingOrder);
+    EXPECT_EQ(keys(lv.rows()), split("d|c|b|a"));
+}
+
+TEST(ListView, RowsAddedTogetherEnterTheListAtTheEnd)
+{
+    ListView lv;
+    lv.addColumn(QStringLiteral("Name"));
+    lv.addColumn(QStringLiteral("Sessions"), 1440, Qt::AlignRight, QStringLiteral("NUMBER"));
+    lv.addRow(QStringLiteral("a"), QStringLiteral("A"), {QStringLiteral("5")});
+    lv.sortBy(1, Qt::AscendingOrder);
+
+    lv.beginRows();
+    ListRow* c = lv.addRow(QStringLiteral("c"), QStringLiteral("C"), {QStringLiteral("50")});
+    ASSERT_NE(c, nullptr);
+    c->setCellForeColor(1, Qt::red);
+    EXPECT_EQ(lv.addRow(QStringLiteral("a"), QStringLiteral("again")), nullptr);   // key taken
+    EXPECT_EQ(lv.addRow(QStringLiteral("c"), QStringLiteral("again")), nullptr);   // key of a waiting row
+    EXPECT_EQ(lv.row(QStringLiteral("c")), c);
+    lv.addRow(QStringLiteral("gone"), QStringLiteral("G"), {QStringLiteral("1")});
+    EXPECT_TRUE(lv.removeRow(QStringLiteral("gone")));   // a waiting row may go again
+    lv.addRow(QStringLiteral("b"), QStringLiteral("B"), {QStringLiteral("7")});
+    EXPECT_EQ(lv.rowCount(), 1);
+    lv.endRows();
+
+    EXPECT_EQ(keys(lv.rows()), split("a|b|c"));   // in the list, and sorted
+    EXPECT_EQ(lv.rowIndex(c), 2);
+    EXPECT_EQ(c->cellForeColor(1), QColor(Qt::red));
+    EXPECT_EQ(lv.row(QStringLiteral("gone")), nullptr);
+
+    // Rows still waiting when the list is cleared go with it; the next rows come in at once again.
+    lv.beginRows();
+    lv.addRow(QStringLiteral("d"), QStringLiteral("D"));
+    lv.clearRows();
+    lv.endRows();
+    EXPECT_EQ(lv.rowCount(), 0);
+    EXPECT_EQ(lv.row(QStringLiteral("d")), nullptr);
+    lv.addRow(QStringLiteral("e"), QStringLiteral("E"));
+    EXPECT_EQ(lv.rowCount(), 1);
 }
 
 TEST(ListView, SortKeepsTheSelection)

@@ -66,6 +66,29 @@ QColor statusColour(StatusColour c)
     }
 }
 
+// The sessions the administrator may see, one row each, entering the list in one insertion
+// (also when a row fails half-way).
+void addConnectionRows(ui::ListView* list, int build)
+{
+    struct Batch {
+        ui::ListView* list;
+        ~Batch() { list->endRows(); }
+    };
+    const ConnectionCheck check(currentServer.get());
+    list->beginRows();
+    const Batch batch{list};
+    for (const auto& c : serverLink().currentConnections) {
+        if (!check.allows(*c, 0))
+            continue;
+        const ConnectionRowCells cells = connectionRow(*c, build);
+        ui::ListRow* row = list->addRow(cells.key, cells.text, cells.subItems);
+        if (!row)
+            continue;   // a key already listed
+        if (cells.status != StatusColour::List)
+            row->setCellForeColor(7, statusColour(cells.status));
+    }
+}
+
 // The list's width for the one- and two-column views (before the list is first shown its
 // viewport has no size of its own yet).
 int fullWidth(const ui::ListView* list)
@@ -200,16 +223,7 @@ void Connections_ListLoad()
         const int b = build();
         const bool sorted = list->sorted();
         list->setSorted(false);
-        for (const auto& c : serverLink().currentConnections) {
-            if (!UserAdmin_IsAllowedConnection(*c, 0))
-                continue;
-            const ConnectionRowCells cells = connectionRow(*c, b);
-            ui::ListRow* row = list->addRow(cells.key, cells.text, cells.subItems);
-            if (!row)
-                continue;   // a key already listed
-            if (cells.status != StatusColour::List)
-                row->setCellForeColor(7, statusColour(cells.status));
-        }
+        addConnectionRows(list, b);
         list->setSorted(sorted);
         list->clearSelectedRows();
         if (!remembered.isEmpty())
