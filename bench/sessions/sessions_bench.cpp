@@ -1,8 +1,9 @@
 // The session list of 10,000 sessions, each step next to a reference measured in the same run:
 //   the list over the transfer channel (request, responses, parse) vs. a loop that only
 //   acknowledges the same responses;
-//   parse + fill (with the connection-filter check) + sort by Last Activity of the list view vs.
-//   std::sort of the same keys.
+//   parse + fill (as the connection list fills: the connection-filter check with the filters read
+//   once, rows inserted together, the status cell coloured) + sort by Last Activity of the list
+//   view vs. std::sort of the same keys.
 
 #include "admin/core/globals.h"
 #include "admin/core/rights.h"

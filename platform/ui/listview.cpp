@@ -321,8 +321,10 @@ ListRow* ListView::addRow(const QString& key, const QString& text, const QString
     if (!key.isEmpty() && byKey_.contains(key))
         return nullptr;
     auto* r = new ListRow(this, key);
+    // Last column first: the row's cell storage then grows once, not once a column.
+    for (qsizetype i = subItems.size(); i > 0; --i)
+        r->setText(int(i), subItems[i - 1]);
     r->setText(0, text);
-    r->setSubItems(subItems);
     if (checkBoxes_)
         r->setChecked(false);
     if (batching_)
