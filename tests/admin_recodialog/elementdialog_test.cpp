@@ -2,6 +2,7 @@
 // message boxes answered through the prompt seam).
 
 #include "tests/admin_recoelements/support.h"
+#include "tests/admin_recodialog/layoutfaults.h"
 
 #include "admin/recognition/elementops.h"
 #include "admin/recognition/ui/frmscreenrecoelement.h"
@@ -317,6 +318,43 @@ TEST_F(ElementDialog, ScanPrefixOffersTheScanKeys)
     ASSERT_EQ(state.theseInputMods.Count(), 1);
     EXPECT_EQ(state.theseInputMods.Item(1)->modifierType, QStringLiteral("scan_prefix"));
     EXPECT_EQ(state.theseInputMods.Item(1)->modifierData, elementScanKeys().mnemonic(0));
+}
+
+TEST_F(ElementDialog, EveryFrameHoldsItsControlsAtTheSmallestSize)
+{
+    struct Case {
+        const char* mode;
+        std::function<void(frmScreenRecoElement&)> act;   // brings up the frame's optional rows
+    };
+    const Case cases[] = {
+        {"Strings", {}},
+        {"Variables", {}},
+        {"Responses", {}},
+        {"HostAPIs", [](frmScreenRecoElement& d) {   // a text argument and the activity row
+             d.cmbHostAPI->setCurrentIndex(d.cmbHostAPI->findData(24));
+         }},
+        {"Modifiers", [](frmScreenRecoElement& d) {   // the expression list
+             d.lbModifierType->setCurrentIndex(6);
+             d.lbModifierType_Click();
+         }},
+    };
+    for (const Case& c : cases) {
+        state.listMode = QString::fromLatin1(c.mode);
+        QStringList faults;
+        setElementDialogDriver([&](frmScreenRecoElement& d) {
+            d.show();
+            if (c.act)
+                c.act(d);
+            d.resize(1, 1);   // as small as the window lets itself be made
+            QCoreApplication::processEvents();
+            faults = layoutFaults(d);
+            d.CancelButton->click();
+            d.hide();
+        });
+        prompts.p.answers = {ui::Answer::No};
+        ScreenRecoMaint_Add(state, 0, 0, QString());
+        EXPECT_EQ(faults.join(QStringLiteral("; ")), QString()) << c.mode;
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "admin/recognition/graphicframes.h"
 #include "admin/recognition/ui/frmscreenrecoelement.h"
 #include "admin/widgets/frmcolorpicker.h"
+#include "tests/admin_recodialog/layoutfaults.h"
 #include "platform/ui/prompt.h"
 
 #include <QApplication>
@@ -129,6 +130,24 @@ TEST_F(GraphicalFrames, ButtonColoursDefaultsAndTheBuild150Shortcut)
     EXPECT_EQ(d.buttonBackgroundColor, QStringLiteral("FF0000"));
     d.alignmentCommand(QStringLiteral("F"));   // fill is for tile buttons only
     EXPECT_EQ(d.buttonCaptionAlignment, QStringLiteral("C"));
+}
+
+TEST_F(GraphicalFrames, EveryFrameHoldsItsControlsAtTheSmallestSize)
+{
+    const std::pair<int, const char*> frames[] = {
+        {4, "Add Reformatting Constant"}, {5, "Add Reformatting Variable"}, {6, "Add Reformatting Copy Block"},
+        {7, "Add Reformatting Input Field"}, {9, "Add Graphical Background Image"}, {10, "Add Graphical Label"},
+        {10, "Add Graphical Image"}, {11, "Add Graphical Button"}, {12, "Add Tile Button"},
+    };
+    d.ckGUIField->setChecked(true);   // the input field's optional rows
+    for (const auto& [frame, caption] : frames) {
+        d.showGraphicalFrame(frame, QString::fromLatin1(caption), 207);
+        d.show();
+        d.resize(1, 1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(test::layoutFaults(d).join(QStringLiteral("; ")), QString()) << caption;
+        d.hide();
+    }
 }
 
 } // namespace

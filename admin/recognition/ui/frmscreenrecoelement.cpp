@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QtMath>
+
 #include <exception>
 
 namespace qv::admin {
@@ -58,6 +60,13 @@ QComboBox* combo(QWidget* parent, const char* name, bool editable)
     if (editable)
         c->setInsertPolicy(QComboBox::NoInsert);
     return c;
+}
+
+// A script box is never shorter than the stated height nor than three lines of its font.
+void setScriptHeight(QPlainTextEdit* box, int statedPixels)
+{
+    const int margins = 2 * (box->frameWidth() + qCeil(box->document()->documentMargin()));
+    box->setFixedHeight(qMax(statedPixels, 3 * box->fontMetrics().lineSpacing() + margins));
 }
 
 QCheckBox* checkBox(QWidget* parent, const char* name, const char* text)
@@ -192,7 +201,7 @@ void frmScreenRecoElement::build()
         txtResponseScript = new QPlainTextEdit(frElement[2]);
         txtResponseScript->setObjectName(QStringLiteral("txtResponseScript"));
         txtResponseScript->installEventFilter(this);
-        txtResponseScript->setFixedHeight(ui::twipsToPixelsY(700, this));
+        setScriptHeight(txtResponseScript, ui::twipsToPixelsY(700, this));
         lbTransitionScreenID2 = combo(frElement[2], "lbTransitionScreenID2", false);
         g->addWidget(new QLabel(QStringLiteral("Screen Instance:"), frElement[2]), 0, 0);
         g->addWidget(cmbResponseInstance, 0, 1);
@@ -222,7 +231,7 @@ void frmScreenRecoElement::build()
         txtAPIData = new QPlainTextEdit(frElement[3]);
         txtAPIData->setObjectName(QStringLiteral("txtAPIData"));
         txtAPIData->installEventFilter(this);
-        txtAPIData->setFixedHeight(ui::twipsToPixelsY(700, this));
+        setScriptHeight(txtAPIData, ui::twipsToPixelsY(700, this));
         lblTransition3 = new QLabel(QStringLiteral("Transition Screen:"), frElement[3]);
         lbTransitionScreenID3 = combo(frElement[3], "lbTransitionScreenID3", false);
         lblTamselActivity = new QLabel(QStringLiteral("Tamsel Activity Stream:"), frElement[3]);
@@ -332,7 +341,9 @@ void frmScreenRecoElement::build()
     outer->addStretch(1);
     connect(OKButton, &QPushButton::clicked, this, &frmScreenRecoElement::OKButton_Click);
     connect(CancelButton, &QPushButton::clicked, this, &frmScreenRecoElement::CancelButton_Click);
-    setMinimumWidth(ui::twipsToPixelsX(7000, this));
+    // The least size is the layout's, so that it always holds the shown controls; the stated
+    // width and heights only decide how large the window opens.
+    resize(qMax(width(), ui::twipsToPixelsX(7000, this)), height());
 }
 
 void frmScreenRecoElement::changed()
@@ -343,8 +354,9 @@ void frmScreenRecoElement::changed()
 
 void frmScreenRecoElement::setHeightTwips(int twips)
 {
-    // The heights are the layout's business here; the stated height is the least the window takes.
-    setMinimumHeight(qMin(ui::twipsToPixelsY(twips, this), sizeHint().height()));
+    const int stated = ui::twipsToPixelsY(twips, this);
+    if (height() < stated)
+        resize(width(), stated);
 }
 
 void frmScreenRecoElement::loadForm(const ElementForm& form, const ScreenEditState& state)
