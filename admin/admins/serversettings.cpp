@@ -6,6 +6,7 @@
 #include "admin/core/globals.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
+#include "admin/core/textroutines.h"
 #include "admin/serverlink/configpaths.h"
 #include "platform/ini/profile.h"
 #include "platform/ui/prompt.h"
@@ -111,6 +112,23 @@ namespace {
 
 using namespace settingsio;
 using xml::Element;
+
+// A scrambled value kept in the file, read back. A text that is not in scrambled form (not
+// hexadecimal) is refused with a box naming the value and reads as empty: taken as the value
+// itself, it would be scrambled on the next save through the ANSI code page and come back as
+// something else (a character that page lacks becomes "?").
+QString unscrambleStored(const QString& stored, int fieldNumber, const char* routine, const QString& what)
+{
+    if (stored.isEmpty())
+        return QString();
+    bool ok = true;
+    if (DeHexQuiet(stored, &ok).isEmpty() || !ok) {
+        ui::MsgBox(what + QStringLiteral(" in kvradmin.xml is not in scrambled form; it was not read."),
+                   ui::Buttons::OK, ui::Icon::Exclamation, QString::fromLatin1(routine));
+        return QString();
+    }
+    return XOR_Decrypt(stored, fieldNumber);
+}
 
 qint16 num16(const Element& e, const char* name)
 {
@@ -283,7 +301,7 @@ void Blowfish_GetSettings(const QString& path)
         const QList<Element> keys = e.childElements(QStringLiteral("encrypt_key"));
         for (int i = 0; i < 4 && i < keys.size(); ++i) {
             const QString stored = keys.at(i).text().trimmed();
-            s.encryptKeys[i] = stored.isEmpty() ? QString() : XOR_Decrypt(stored, i);
+            s.encryptKeys[i] = unscrambleStored(stored, i, "Blowfish_GetSettings", QStringLiteral("Key %1").arg(i + 1));
         }
     });
 }
@@ -394,7 +412,8 @@ void TamselServer_GetSettings(const QString& path)
                         continue;
                     QString value = child.attribute(QStringLiteral("value"));
                     if (constant == QLatin1String("smtp_password"))
-                        value = XOR_Decrypt(value.trimmed(), 1);
+                        value = unscrambleStored(value.trimmed(), 1, "TamselServer_GetSettings",
+                                                 QStringLiteral("The SMTP password"));
                     s.smtpProperties.removeAt(i);
                     s.smtpProperties.append({constant, value});
                     break;

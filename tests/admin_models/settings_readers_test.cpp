@@ -1,4 +1,6 @@
 #include "admin/admins/serversettings.h"
+#include "admin/admins/settingswriters.h"
+#include "admin/core/fieldscrambler.h"
 #include "admin/core/startup.h"
 #include "platform/ini/profile.h"
 
@@ -239,6 +241,63 @@ TEST_F(SettingsReaders, LimitsOfEachReader)
         EXPECT_EQ(c.field(), QString::fromLatin1(c.expected));
     }
     EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(SettingsReaders, StoredScrambledValuesThatAreNotHexadecimalAreRefusedAndTheRestReadsBack)
+{
+    // Taken as the clear value, such a text was scrambled on the next save through the ANSI code
+    // page: the Cyrillic letter came back as "?".
+    const QByteArray table(kDefaultScramblerKeyTable);
+    const QString third = XOR_EncryptWithByte(QStringLiteral("ThirdKey\u00e903"), 2, 0x42, table);
+    const QString password = XOR_EncryptWithByte(QStringLiteral("m@il pw"), 1, 0x17, table);
+    struct Case {
+        QString body;
+        QStringList keys;       // the four keys read
+        QString smtpPassword;
+        QStringList shown;      // title: text of each box
+    };
+    const Case cases[] = {
+        {QStringLiteral("<encrypt_keys><encrypt_key> 2152076266635F\u043706534E </encrypt_key>"
+                        "<encrypt_key>NotHex12</encrypt_key><encrypt_key>%1</encrypt_key></encrypt_keys>").arg(third),
+         {QString(), QString(), QStringLiteral("ThirdKey\u00e903"), QString()}, QString(),
+         {QStringLiteral("Blowfish_GetSettings: Key 1 in kvradmin.xml is not in scrambled form; it was not read."),
+          QStringLiteral("Blowfish_GetSettings: Key 2 in kvradmin.xml is not in scrambled form; it was not read.")}},
+        {QStringLiteral("<tamselserver><smtpproperty constant=\"smtp_password\" value=\" p\u0430ss \"/></tamselserver>"),
+         {QString(), QString(), QString(), QString()}, QString(),
+         {QStringLiteral("TamselServer_GetSettings: The SMTP password in kvradmin.xml is not in scrambled form; it was not read.")}},
+        {QStringLiteral("<tamselserver><smtpproperty constant=\"smtp_password\" value=\" %1 \"/></tamselserver>").arg(password),
+         {QString(), QString(), QString(), QString()}, QStringLiteral("m@il pw"), {}},
+    };
+    const auto smtpPassword = [] {
+        for (const SmtpProperty& p : serverSettings.smtpProperties)
+            if (p.constant == QLatin1String("smtp_password"))
+                return p.value;
+        return QStringLiteral("(none)");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body.toStdString());
+        prompts.p.calls.clear();
+        serverSettings = ServerSettings();
+        const QString file = settingsFile(c.body);
+        Settings_ReadAll(file);
+        EXPECT_EQ(QStringList(serverSettings.encryptKeys.begin(), serverSettings.encryptKeys.end()).join(u'|').toStdString(),
+                  c.keys.join(u'|').toStdString());
+        EXPECT_EQ(smtpPassword().toStdString(), c.smtpPassword.toStdString());
+        QStringList shown;
+        for (const auto& box : boxes())
+            shown << box.title + QStringLiteral(": ") + box.text;
+        EXPECT_EQ(shown.join(u'\n').toStdString(), c.shown.join(u'\n').toStdString());
+
+        // What was read is what the writers store: it reads back unchanged, without a box.
+        const QStringList read = dump(serverSettings);
+        Blowfish_SaveSettings(file);
+        TamselServer_SaveSettings(file);
+        prompts.p.calls.clear();
+        serverSettings = ServerSettings();
+        Settings_ReadAll(file);
+        EXPECT_EQ(differences(read, dump(serverSettings)).join(u'\n').toStdString(), "");
+        EXPECT_TRUE(boxes().isEmpty());
+    }
 }
 
 TEST_F(SettingsReaders, AFileThatDoesNotParseLeavesDefaultsAndOneAuditEntryPerReader)
