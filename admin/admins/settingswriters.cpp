@@ -172,8 +172,10 @@ void Blowfish_SaveSettings(const QString& path)
     writeSection("Blowfish_SaveSettings", "encrypt_keys", path, [&s](xml::Document& doc, Element& e) {
         setNumber(e, "rotation_interval", s.keyRotationInterval);
         setFlag(e, "allow_unencrypted", s.allowUnencrypted);
+        // Keys and the SMTP password are scrambled as held, blanks included: the dialogs trim what
+        // is typed, and a value read from the file with a blank at either end is what the server uses.
         for (int i = 0; i < 4; ++i) {
-            const QString key = s.encryptKeys[i].trimmed();
+            const QString& key = s.encryptKeys[i];
             appendTextChild(doc, e, "encrypt_key", key.isEmpty() ? QStringLiteral(" ") : XOR_Encrypt(key, i));
         }
     });
@@ -229,7 +231,7 @@ void TamselServer_SaveSettings(const QString& path)
         for (const SmtpProperty& p : s.smtpProperties) {
             Element child = e.appendChild(doc.createElement(QStringLiteral("smtpproperty")));
             setText(child, "constant", p.constant);
-            setText(child, "value", p.constant == QLatin1String("smtp_password") ? XOR_Encrypt(p.value.trimmed(), 1)
+            setText(child, "value", p.constant == QLatin1String("smtp_password") ? XOR_Encrypt(p.value, 1)
                                                                                  : p.value);
         }
         for (const QString& recipient : s.alertRecipients)

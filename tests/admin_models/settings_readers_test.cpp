@@ -267,6 +267,12 @@ TEST_F(SettingsReaders, StoredScrambledValuesThatAreNotHexadecimalAreRefusedAndT
          {QStringLiteral("TamselServer_GetSettings: The SMTP password in kvradmin.xml is not in scrambled form; it was not read.")}},
         {QStringLiteral("<tamselserver><smtpproperty constant=\"smtp_password\" value=\" %1 \"/></tamselserver>").arg(password),
          {QString(), QString(), QString(), QString()}, QStringLiteral("m@il pw"), {}},
+        // Blanks at either end of the clear values are kept; only a key with no text is blank.
+        {QStringLiteral("<encrypt_keys><encrypt_key>%1</encrypt_key><encrypt_key>%2</encrypt_key></encrypt_keys>"
+                        "<tamselserver><smtpproperty constant=\"smtp_password\" value=\"%3\"/></tamselserver>")
+             .arg(XOR_EncryptWithByte(QStringLiteral(" lead12345"), 0, 0x42, table),
+                  XOR_EncryptWithByte(QStringLiteral("   "), 1, 0x42, table), XOR_EncryptWithByte(QStringLiteral("pw "), 1, 0x42, table)),
+         {QStringLiteral(" lead12345"), QStringLiteral("   "), QString(), QString()}, QStringLiteral("pw "), {}},
     };
     const auto smtpPassword = [] {
         for (const SmtpProperty& p : serverSettings.smtpProperties)
