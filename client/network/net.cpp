@@ -163,6 +163,10 @@ int net_queue(const char* message, std::size_t length) {
     Guard g(g_lock);
     return net().transport.queue(message, length);
 }
+int net_post(const char* message, std::size_t length) {
+    Guard g(g_lock);
+    return net().transport.post(message, length);
+}
 int net_send(const char* message, std::size_t length) {
     Guard g(g_lock);
     return net().transport.send(message, length);

@@ -36,6 +36,9 @@ void net_seq_reset();
 int net_set_reliable(int on);
 bool net_reliable();
 int net_queue(const char* message, std::size_t length);
+// A message the session must not lose (service replies, key and barcode reports): it waits
+// while the send window is full rather than being refused.
+int net_post(const char* message, std::size_t length);
 int net_send(const char* message, std::size_t length);
 int Net_Transmit(uint16_t from);
 int net_poll();

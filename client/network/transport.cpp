@@ -91,6 +91,8 @@ void Transport::seq_reset() {
     ti = 0;
     rx_started = false;
     in_ = out_ = 0;
+    // Waiting messages belong to the numbering that ends here, as the send ring does.
+    held_.clear();
     sync_reset();
 }
 
@@ -100,38 +102,63 @@ int Transport::set_reliable(int on) {
     return previous;
 }
 
-int Transport::queue(const char* data, std::size_t len) {
+int Transport::queue(const char* data, std::size_t len) { return put(data, len, false); }
+
+int Transport::post(const char* data, std::size_t len) { return put(data, len, true); }
+
+void Transport::refuse(const char* data, std::size_t len) {
+    if (!echo_running) {
+        const Excerpt e(reinterpret_cast<const uint8_t*>(data), static_cast<int>(len));
+        logf(NET_TXBUF_FULL, "txbuf full. ti=%d, d=|%.20s|", ti, e.text);
+    }
+    env_.beep();
+}
+
+int Transport::put(const char* data, std::size_t len, bool may_wait) {
     if (monitor_mode) return 0;
+    release_held();
     // At or above the limit: a late acknowledgement can raise ti past it, and every slot in
-    // the window still waits for its acknowledgement.
-    if (ti >= window_limit) {
-        ++stats_.txf;
-        if (!echo_running) {
-            const Excerpt e(reinterpret_cast<const uint8_t*>(data), static_cast<int>(len));
-            logf(NET_TXBUF_FULL, "txbuf full. ti=%d, d=|%.20s|", ti, e.text);
-        }
-        env_.beep();
+    // the window still waits for its acknowledgement. A message that may wait also waits
+    // behind those already waiting, so none overtakes another.
+    const bool full = ti >= window_limit;
+    const bool wait = may_wait && reliable_ && (full || !held_.empty());
+    if (full) ++stats_.txf;
+    if ((full && !wait) || (wait && held_.size() >= KVR_HELD_MAX)) {
+        refuse(data, len);
         return NET_TXBUF_FULL;
     }
     if (len > KVR_PACKET_DATA_SIZE) {
         logf(0, "err: len>KVR_PACKET_DATA_SIZE, len=%d", static_cast<int>(len));
         len = KVR_PACKET_DATA_SIZE;
     }
-    // Enciphered before it takes a number: a message the cipher refuses leaves no gap.
+    // Enciphered before it takes a number (or waits for one): a message the cipher refuses
+    // leaves no gap, and a waiting one keeps the cipher state it was posted under.
     uint8_t payload[KVR_PACKET_DATA_SIZE];
     std::memcpy(payload, data, len);
     std::size_t wire_len = len;
     if (!env_.encipher(payload, &wire_len, sizeof payload)) return NET_BAD_LENGTH;
+    const Excerpt e(reinterpret_cast<const uint8_t*>(data), static_cast<int>(len));
+    if (wait) {
+        Held h;
+        h.wire.assign(payload, payload + wire_len);
+        std::memcpy(h.excerpt, e.text, sizeof h.excerpt);
+        held_.push_back(std::move(h));
+        tracef(TRACE_SEND, "+. ti=%d, held=%d, d=|%.20s|", ti, static_cast<int>(held_.size()), e.text);
+        return 0;
+    }
+    number(payload, wire_len, e.text);
+    return 0;
+}
+
+// Gives the message the next number and puts it in the send ring; unreliable mode sends it.
+void Transport::number(const uint8_t* wire, std::size_t wire_len, const char* excerpt) {
     ++sq;
     uint8_t* slot = send_[sq % KVR_SEND_SLOTS];
     header_put(slot_data(slot), FLAG_DATA, sq, ob);
-    std::memcpy(slot_data(slot) + KVR_HEADER_SIZE, payload, wire_len);
+    std::memcpy(slot_data(slot) + KVR_HEADER_SIZE, wire, wire_len);
     slot_set_length(slot, static_cast<int32_t>(wire_len) + KVR_HEADER_SIZE);
     ++ti;
-    if (tracing(TRACE_SEND)) {
-        const Excerpt e(reinterpret_cast<const uint8_t*>(data), static_cast<int>(len));
-        tracef(TRACE_SEND, "+> sq=%04X, ob=%04X, ts=%04X, ti=%d, d=|%.20s|", sq, ob, ts, ti, e.text);
-    }
+    tracef(TRACE_SEND, "+> sq=%04X, ob=%04X, ts=%04X, ti=%d, d=|%.20s|", sq, ob, ts, ti, excerpt);
     if (!reliable_) {
         const int rc = transmit(ts);
         if (rc != 0) logf(rc, "Net_Transmit()");
@@ -139,7 +166,14 @@ int Transport::queue(const char* data, std::size_t len) {
         ts = sq;
     }
     env_.wake();
-    return 0;
+}
+
+void Transport::release_held() {
+    while (!held_.empty() && reliable_ && ti < window_limit) {
+        const Held& h = held_.front();
+        number(h.wire.data(), h.wire.size(), h.excerpt);
+        held_.pop_front();
+    }
 }
 
 int Transport::send(const char* data, std::size_t len) {
@@ -188,7 +222,14 @@ int Transport::ring_count() const {
     return (in_ - out_ + KVR_RECV_SLOTS) % KVR_RECV_SLOTS;
 }
 
+// An acknowledgement read here may open the window for the messages that wait.
 int Transport::poll() {
+    const int rc = poll_one();
+    if (!held_.empty()) release_held();
+    return rc;
+}
+
+int Transport::poll_one() {
     if (!link_ || !link_->transport_open()) return 0;
     if (in_ < 0) {
         uint8_t* d = slot_data(recv_[out_]);

@@ -5,6 +5,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <vector>
 
 #include "netenv.h"
 #include "netstats.h"
@@ -14,6 +16,8 @@ constexpr int KVR_PACKET_DATA_SIZE = 1024;
 constexpr int KVR_DATAGRAM_MAX = KVR_HEADER_SIZE + KVR_PACKET_DATA_SIZE;   // 1030
 constexpr int KVR_SEND_SLOTS = 16;
 constexpr int KVR_RECV_SLOTS = 32;
+// Messages that wait for the send window (replies, keys) before one is refused.
+constexpr std::size_t KVR_HELD_MAX = 64;
 // A ring slot: the datagram's length (4 bytes) and the datagram, padded to 4.
 constexpr std::size_t KVR_SLOT_SIZE = 1036;
 
@@ -61,6 +65,11 @@ public:
     bool reliable() const { return reliable_ != 0; }
 
     int queue(const char* data, std::size_t len);           // net_queue
+    // A message the session must not lose (a service reply, a key): while the window is full
+    // it waits, in order, and takes its number as acknowledgements open the window; refused
+    // (140) only when KVR_HELD_MAX messages wait already.
+    int post(const char* data, std::size_t len);
+    std::size_t held() const { return held_.size(); }
     int send(const char* data, std::size_t len);            // net_send
     int transmit(uint16_t from);                             // Net_Transmit
     int poll();                                              // net_poll: 1 read, 0 nothing
@@ -102,6 +111,15 @@ public:
     int ring_count() const;                     // stored datagrams not yet delivered
 
 private:
+    struct Held {
+        std::vector<uint8_t> wire;              // enciphered when it was posted
+        char excerpt[21];
+    };
+    int put(const char* data, std::size_t len, bool may_wait);
+    void refuse(const char* data, std::size_t len);
+    void number(const uint8_t* wire, std::size_t wire_len, const char* excerpt);
+    void release_held();
+    int poll_one();
     void take_ack();
     void on_ack(const DatagramHeader& h);
     void on_sync_request();
@@ -119,6 +137,7 @@ private:
     uint8_t* send_[KVR_SEND_SLOTS];
     uint8_t* recv_[KVR_RECV_SLOTS];
     int in_ = 0, out_ = 0;                      // in = -1: the ring is full
+    std::deque<Held> held_;
     int reliable_ = 0;
     bool sync_allowed_ = true;
     uint32_t sync_deadline_ = 0;

@@ -304,14 +304,14 @@ void keyb_process() {
 int send_key_report(std::string report) {
     PayloadCipher& cipher = client_cipher();
     if (cipher.level() == 1) cipher.scramble_key_report(reinterpret_cast<uint8_t*>(report.data()), report.size());
-    return net_queue(report.data(), report.size());
+    return net_post(report.data(), report.size());
 }
 
 int send_mnemonic(int number, const char* text) {
     std::string report;
     if (!mnemonic_report(number, text, report)) return 1;
     if (report.rfind("AC~", 0) == 0) send_key_report(report);
-    else net_queue(report.data(), report.size());
+    else net_post(report.data(), report.size());
     return 0;
 }
 
@@ -321,7 +321,7 @@ int host_mnemonic(int number) {
         return 1;
     }
     const std::string report = function_report(mnemonic_name(number));
-    net_queue(report.data(), report.size());
+    net_post(report.data(), report.size());
     return 0;
 }
 

@@ -43,7 +43,7 @@ void scan_process() {
         // The data is what the record holds, whatever its length field says.
         const std::string data(reinterpret_cast<const char*>(msg->data) + 12, static_cast<std::size_t>(len - 12));
         const std::string report = barcode_report(type, flag, length, data.substr(0, strnlen(data.c_str(), data.size())));
-        net_queue(report.data(), report.size());
+        net_post(report.data(), report.size());
     }
     mbx_release(msg);
 }

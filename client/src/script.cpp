@@ -69,7 +69,7 @@ public:
         char report[16];
         std::snprintf(report, sizeof report, "AC~%s~ ~", key.c_str());
         client_cipher().scramble_key_report(reinterpret_cast<uint8_t*>(report), 12);
-        net_queue(report, 12);
+        net_post(report, 12);
     }
     void barcode(const std::string& text) override {
         const std::string data = text.substr(0, 900);
@@ -78,7 +78,7 @@ public:
         std::string report = head + data + "~ ~";
         client_cipher().scramble_barcode(reinterpret_cast<uint8_t*>(report.data()), report.size(), data.size(),
                                          static_cast<std::size_t>(start));
-        net_queue(report.data(), report.size());
+        net_post(report.data(), report.size());
     }
     void reconnect() override {
         g_client.state = CS_CONNECT;

@@ -57,7 +57,8 @@ std::string host_run(const WireText& w, std::size_t pos, uint32_t len) {
     return run;
 }
 
-void queue_text(const std::string& text) { net_queue(text.data(), text.size()); }
+// A reply the server waits for: it waits for the send window rather than being refused.
+void queue_text(const std::string& text) { net_post(text.data(), text.size()); }
 
 // The text of a host-text service: len bytes from pos, cut to what arrived.
 struct Run {
@@ -501,7 +502,8 @@ void service_reply(int number, int result, const char* request, std::size_t len)
         std::snprintf(buf, sizeof buf, "~%02d~", result);
         {
             const std::string text = prefix + buf;
-            net_send(text.data(), text.size());
+            net_post(text.data(), text.size());
+            net_transmit_queued();
         }
         return;
     case 19:

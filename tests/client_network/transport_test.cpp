@@ -115,6 +115,56 @@ TEST_P(TransportTest, WindowRefusesAtTheLimitAndAboveIt) {
     }
 }
 
+// Replies and keys posted while every slot of the window waits for its acknowledgement are
+// not refused: they wait in order and go out as acknowledgements open the window.
+TEST_P(TransportTest, FullWindowKeepsPostedMessagesInOrderUntilAcknowledged) {
+    const uint16_t base = GetParam();
+    for (const int limit : {16, 4}) {
+        SCOPED_TRACE(limit);
+        reliable_session(base, 0x0700);
+        t->window_limit = limit;
+        stats = NetStats{};
+        env.beeps = 0;
+        for (int i = 0; i < limit; ++i) ASSERT_EQ(t->post("AC~1E6100~ ~", 12), 0);
+        ASSERT_EQ(t->transmit(t->ts), 0);
+        link.out.clear();
+        EXPECT_EQ(t->post("SB~000~25~132~", 14), 0);
+        EXPECT_EQ(t->post("SB~000~27~131~", 14), 0);
+        EXPECT_EQ(t->held(), 2u);
+        EXPECT_EQ(t->sq, static_cast<uint16_t>(base + limit)) << "a waiting message has no number yet";
+        EXPECT_EQ(env.count_prefix("140 "), 0);
+        EXPECT_EQ(env.beeps, 0);
+        EXPECT_EQ(stats.txf, 2u);
+        EXPECT_EQ(t->queue("AT~", 3), NET_TXBUF_FULL) << "the echo test's packets are still refused";
+
+        // The server's next request acknowledges one packet: the first reply takes its slot.
+        link.in.push_back(datagram(FLAG_DATA, 0x0701, static_cast<uint16_t>(base + 1), "next"));
+        EXPECT_EQ(next_payload(), "next");
+        ASSERT_EQ(t->transmit(t->ts), 0);
+        // A sync acknowledging everything lets the second follow.
+        link.in.push_back(datagram(FLAG_SYNC, 0x0701, t->sq));
+        ASSERT_EQ(t->poll(), 1);
+        ASSERT_EQ(t->transmit(t->ts), 0);
+        const auto sent = link.sent();
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[0].payload, "SB~000~25~132~");
+        EXPECT_EQ(sent[0].sq, static_cast<uint16_t>(base + limit + 1));
+        EXPECT_EQ(sent[1].payload, "SB~000~27~131~");
+        EXPECT_EQ(sent[1].sq, static_cast<uint16_t>(base + limit + 2));
+        EXPECT_EQ(t->held(), 0u);
+
+        // With the window full again, the wait is bounded: beyond it the message is refused.
+        t->ti = limit;
+        for (std::size_t i = 0; i < KVR_HELD_MAX; ++i) ASSERT_EQ(t->post("AC~1E6100~ ~", 12), 0);
+        EXPECT_EQ(t->post("AC~1F7300~ ~", 12), NET_TXBUF_FULL);
+        EXPECT_TRUE(env.logged("140 txbuf full. ti=" + std::to_string(limit) + ", d=|AC~1F7300~ ~|"));
+        EXPECT_EQ(env.beeps, 2);
+        // A new numbering forgets what waited for the old one.
+        t->seq_reset();
+        EXPECT_EQ(t->held(), 0u);
+    }
+}
+
 TEST_P(TransportTest, AcknowledgementBehindGoesBackToTheFirstUnacknowledgedPacket) {
     const uint16_t base = GetParam();
     reliable_session(base, 0x0200);
