@@ -406,6 +406,10 @@ int socket_event_open(int session_fd) {
         g_wake_pipe[0] = g_wake_pipe[1] = -1;
         return log_err_at(rc, "mbx_create()\n");
     }
+    {
+        std::lock_guard<std::mutex> g(g_mbx_mutex);
+        g_dgram_mbx->capacity = DGRAM_MBX_CAPACITY;
+    }
     g_sock_fd = session_fd;
     g_sock_run = true;
     g_sock_thread = std::thread(socket_thread_main);

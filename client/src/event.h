@@ -8,6 +8,11 @@ constexpr int MBX_RECORDS = 25;        // mailboxes that can exist at once
 constexpr int MBX_CAPACITY = 100;      // messages one mailbox holds
 constexpr int MBX_BUFFERS = 100;       // pooled message buffers shared by all mailboxes
 constexpr int DGRAM_MAX = 1030;        // the transport's largest datagram (one read)
+// Datagrams the session socket may park in its mailbox. A flood the client has not drained
+// yet (a server probing before the session is acknowledged) must not take every pooled
+// buffer, or key presses are refused (604); a datagram refused here (601) is sent again by
+// the server's transport.
+constexpr int DGRAM_MBX_CAPACITY = 64;
 
 struct DatagramRecord {
     uint32_t addr;          // sender's IPv4 address as received (network byte order)
