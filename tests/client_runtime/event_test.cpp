@@ -290,22 +290,34 @@ TEST_F(KvrDevice, InputThreadFeedsTheMailbox) {
     console_input_set_reader(nullptr);
 }
 
-// A flood of datagrams the main loop has not taken yet leaves pooled buffers for key presses.
-TEST_F(KvrDevice, DatagramFloodLeavesBuffersForKeys) {
-    ASSERT_EQ(device_start(), 0);
+// A loopback socket whose datagrams the socket-event thread reads, and a socket to send them.
+struct DatagramPair {
     int rx = socket(AF_INET, SOCK_DGRAM, 0);
     int tx = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(rx, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    socklen_t al = sizeof a;
-    getsockname(rx, reinterpret_cast<sockaddr*>(&a), &al);
-    ASSERT_EQ(socket_event_open(rx), 0);
+    DatagramPair() {
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t al = sizeof a;
+        if (bind(rx, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "bind";
+        getsockname(rx, reinterpret_cast<sockaddr*>(&a), &al);
+    }
+    ~DatagramPair() {
+        close(rx);
+        close(tx);
+    }
+    void send(const void* data, std::size_t len) { sendto(tx, data, len, 0, reinterpret_cast<sockaddr*>(&a), sizeof a); }
+};
+
+// A flood of datagrams the main loop has not taken yet leaves pooled buffers for key presses.
+TEST_F(KvrDevice, DatagramFloodLeavesBuffersForKeys) {
+    ASSERT_EQ(device_start(), 0);
+    DatagramPair p;
+    ASSERT_EQ(socket_event_open(p.rx), 0);
     Mailbox* dm = datagram_mailbox();
     // 150 probes (a sync and a sync request each 50 ms for almost four seconds).
     const uint8_t probe[6] = {0xEE, 0x04, 0x01, 0x00, 0x01, 0x00};
-    for (int i = 0; i < 150; ++i) sendto(tx, probe, sizeof probe, 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    for (int i = 0; i < 150; ++i) p.send(probe, sizeof probe);
     for (int i = 0; i < 400 && mbx_count(dm) < DGRAM_MBX_CAPACITY; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -314,29 +326,20 @@ TEST_F(KvrDevice, DatagramFloodLeavesBuffersForKeys) {
     EXPECT_EQ(console_input_queue(&f5, 1), 1) << "the key press is not refused";
     EXPECT_EQ(mbx_count(console_input_mailbox()), 1);
     socket_event_close();
-    close(rx);
-    close(tx);
     device_stop();
 }
 
 TEST_F(KvrDevice, DatagramsOverTheLargestSizeAreDropped) {
     ASSERT_EQ(device_start(), 0);
-    int rx = socket(AF_INET, SOCK_DGRAM, 0);
-    int tx = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(rx, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    socklen_t al = sizeof a;
-    getsockname(rx, reinterpret_cast<sockaddr*>(&a), &al);
-    ASSERT_EQ(socket_event_open(rx), 0);
+    DatagramPair p;
+    ASSERT_EQ(socket_event_open(p.rx), 0);
     Mailbox* dm = datagram_mailbox();
     ASSERT_NE(dm, nullptr);
 
     std::vector<uint8_t> big(DGRAM_MAX + 1, 'B'), max(DGRAM_MAX, 'M'), small(641, 'S');
-    sendto(tx, big.data(), big.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    sendto(tx, max.data(), max.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    sendto(tx, small.data(), small.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    p.send(big.data(), big.size());
+    p.send(max.data(), max.size());
+    p.send(small.data(), small.size());
     for (int i = 0; i < 200 && mbx_count(dm) < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -357,8 +360,6 @@ TEST_F(KvrDevice, DatagramsOverTheLargestSizeAreDropped) {
     EXPECT_EQ(lengths, (std::vector<int>{DGRAM_MAX, 641}));
     socket_event_close();
     EXPECT_EQ(datagram_mailbox(), nullptr);
-    close(rx);
-    close(tx);
 }
 
 }  // namespace
