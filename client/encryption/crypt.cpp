@@ -28,10 +28,13 @@ int PayloadCipher::level() const {
     return level_;
 }
 
+// The key goes with the level: a session's level-1 key must not read the next session's text.
 void PayloadCipher::reset() {
     Guard g(lock_);
     level_ = 0;
     key_present_ = false;
+    std::memset(key_, 0, sizeof key_);
+    key_len_ = 0;
 }
 
 bool PayloadCipher::key_present() const {

@@ -223,6 +223,29 @@ TEST(LevelOne, ScramblingTwiceRestoresAndLevelsOtherThanOneLeaveTextAlone) {
     EXPECT_EQ(report.substr(0, 10), "AC~1E6100~");
 }
 
+// A reset between two sessions forgets the level-1 key: the next session at level 1 without a
+// key of its own leaves its text alone instead of scrambling it with the old key.
+TEST(LevelOne, ResetForgetsTheKeyWithTheLevel) {
+    Pair p(1);
+    p.client.reset();
+    EXPECT_EQ(p.client.level(), 0);
+    EXPECT_EQ(p.client.key_length(), 0u);
+    p.client.set_level(1);
+    std::string text = "next session's text";
+    p.client.scramble_host_text(reinterpret_cast<uint8_t*>(text.data()), text.size(), 7);
+    EXPECT_EQ(text, "next session's text");
+    std::string report = "AC~1E6100~ ~";
+    p.client.scramble_key_report(reinterpret_cast<uint8_t*>(report.data()), report.size());
+    EXPECT_EQ(report.substr(0, 10), "AC~1E6100~");
+    // A key made afresh works again and both ends agree on it.
+    p.client.session_key_make(4242, 16);
+    std::string again = "after a new key";
+    p.server.scramble_host_text(reinterpret_cast<uint8_t*>(again.data()), again.size(), 9);
+    EXPECT_NE(again, "after a new key");
+    p.client.scramble_host_text(reinterpret_cast<uint8_t*>(again.data()), again.size(), 9);
+    EXPECT_EQ(again, "after a new key");
+}
+
 TEST(LevelOne, KeyReportsAndBarcodesCarryTheirSalt) {
     Pair p(1);
     std::string report = "AC~1E6100~ ~";
