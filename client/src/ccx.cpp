@@ -288,12 +288,14 @@ void CcxMachine::step(int n) {
     case 3: p.acc = ~p.acc; return;
     case 4: p.acc = operand; return;
     case 5: case 8:
-        if (operand < 0 || p.locals + operand >= p.mark) return fault(n, "Invalid local variable!", operand);
+        // Compared as a distance: locals + operand could overflow.
+        if (operand < 0 || operand >= p.mark - p.locals) return fault(n, "Invalid local variable!", operand);
         if (op == 5) p.acc = p.stack[p.locals + operand];
         else p.stack[p.locals + operand] = p.acc;
         return;
     case 6: case 9:
-        if (operand < 0 || operand >= argc) return fault(n, "Invalid argument!", operand);
+        if (operand < 0 || operand >= argc || operand >= p.locals - CCX_FRAME_WORDS - p.args)
+            return fault(n, "Invalid argument!", operand);
         if (op == 6) p.acc = p.stack[p.args + operand];
         else p.stack[p.args + operand] = p.acc;
         return;
@@ -358,8 +360,9 @@ void CcxMachine::step(int n) {
         return;
     case 35: {
         const int frame = p.locals - CCX_FRAME_WORDS;
+        if (frame < 0) return fault(n, "Stack underflow!", frame);
         const int count = p.stack[frame + 3];
-        if (frame < 0 || count < 0 || count > frame) return fault(n, "Stack underflow!", frame);
+        if (count < 0 || count > frame) return fault(n, "Stack underflow!", frame);
         p.ip = static_cast<uint32_t>(p.stack[frame]);
         p.locals = p.stack[frame + 1];
         p.mark = p.stack[frame + 2];

@@ -124,6 +124,7 @@ int client_run() {
             if (script_run_requested()) {
                 script_step();
                 system_pump();
+                script_keys();
             } else {
                 c.state = CS_MAIN_MENU;
             }

@@ -237,4 +237,15 @@ void script_abort() {
     set_state(SCRIPT_ENDED);
 }
 
+void script_keys() {
+    uint32_t key = 0;
+    for (int n = 0; n < 4 && keyb_get_key(key); ++n) {
+        if (key_char(key) == 0x03 || key == g_client.kill_key) {
+            log_printf("script: interrupted\n");
+            script_abort();
+            return;
+        }
+    }
+}
+
 int script_processes() { return g_machine.live(); }

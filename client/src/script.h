@@ -11,6 +11,9 @@ int script_load(const char* name);  // 0 when loaded; 1 (error 215 logged) when 
 void script_step();
 bool script_idle();                 // the pump may sleep (idle, sleeping or waiting)
 void script_abort();
+// The keys typed while a script runs the client without a session (state 2): the console's
+// interrupt (Ctrl+C, Ctrl+Break) or the kill key ends the script; nothing else reads keys there.
+void script_keys();
 int script_processes();             // live processes (tests)
 
 // "DEADBEEF0000" -> "DEADBEEF0001": the last four hexadecimal digits counted up by one

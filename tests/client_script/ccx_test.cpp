@@ -140,6 +140,12 @@ TEST_F(Scripts, FaultsEndTheirProcessAndTheOthersRunOn) {
         {"function past the table", [](CcxAsm& a) { a.call(9, 0); }, "Invalid function number!-code=9"},
         {"local never reserved", [](CcxAsm& a) { a.reserve(2).op(5, 2); }, "Invalid local variable!-code=2"},
         {"negative local", [](CcxAsm& a) { a.reserve(2).op(8, -1); }, "Invalid local variable!-code=-1"},
+        // Operands whose sum with the frame's position overflows a 32-bit number.
+        {"load of the largest local", [](CcxAsm& a) { a.reserve(2).op(5, 0x7FFFFFFF); },
+         "Invalid local variable!-code=2147483647"},
+        {"store to the largest local", [](CcxAsm& a) { a.reserve(2).op(4, 66).op(8, 0x7FFFFFFF); },
+         "Invalid local variable!-code=2147483647"},
+        {"store to the largest argument", [](CcxAsm& a) { a.op(9, 0x7FFFFFFF); }, "Invalid argument!-code=2147483647"},
         {"argument main has not", [](CcxAsm& a) { a.op(6, 0); }, "Invalid argument!-code=0"},
         {"variable past the table", [](CcxAsm& a) { a.op(7, 5); }, "Invalid variable!-code=5"},
         {"string constant past the table", [](CcxAsm& a) { a.op(33, 4); }, "Invalid string constant!-code=4"},

@@ -99,4 +99,26 @@ TEST_F(ClientSession, TheHundredAndFirstRestartEndsTheClient) {
     EXPECT_NE(kvr.read_file("quorvant.ini").find("auto_restart=0"), std::string::npos);
 }
 
+// A script that never ends, run by /r before any connect: the console's interrupt ends it and the
+// client goes on to its main menu.
+TEST_F(ClientSession, InterruptEndsALoopingScriptBeforeAnyConnect) {
+    CcxAsm a;
+    a.function();
+    a.push_text("looping").op(60);
+    const std::size_t top = a.here();
+    a.op(4, 1).jump_to(20, top);
+    a.save(kvr.dir() + "/loop.ccx");
+    serve({}, "script_name=loop.ccx\n");
+    kvr.start({"/r"});
+    ASSERT_TRUE(kvr.wait_log("looping")) << kvr.log();
+    kvr.wait_screen("\x01never", 500);
+    EXPECT_EQ(kvr.log().find("<- script aborted!"), std::string::npos) << "it loops until interrupted";
+    kvr.keys("\x03");
+    EXPECT_TRUE(kvr.wait_log("<- script aborted!")) << kvr.log();
+    EXPECT_TRUE(kvr.wait_screen("1. Connect to Host")) << kvr.screen();
+    EXPECT_NE(kvr.log().find("--- end script ---"), std::string::npos);
+    kvr.keys("0");
+    EXPECT_EQ(kvr.wait_exit(), 0);
+}
+
 }  // namespace
