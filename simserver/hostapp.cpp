@@ -138,13 +138,15 @@ bool HostApp::step(const QByteArray& line, int index)
         }
         QByteArray program = f.readAll();
         if (!m_script.updateUnsigned) {
+            // The signature covers the version, a NUL byte and the program; the version follows it.
+            const QByteArray text = m_script.updateVersion + '\0' + program;
             QByteArray sig(crypto_sign_BYTES, '\0');
             unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
             crypto_sign_seed_keypair(pk, sk, reinterpret_cast<const unsigned char*>(m_script.signSeed.constData()));
             crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
-                                 reinterpret_cast<const unsigned char*>(program.constData()), quint64(program.size()), sk);
+                                 reinterpret_cast<const unsigned char*>(text.constData()), quint64(text.size()), sk);
             sodium_memzero(sk, sizeof sk);
-            push(sig, "kvrwin32.sig", false);
+            push(sig + m_script.updateVersion, "kvrwin32.sig", false);
         }
         if (m_script.updateTamper && !program.isEmpty())
             program[program.size() - 1] = char(program.at(program.size() - 1) ^ 0x01);

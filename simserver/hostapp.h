@@ -21,6 +21,7 @@ struct HostScriptOptions {
     QByteArray signSeed;            // 32 bytes: the update signing key (--update-sign-key)
     bool updateTamper = false;      // a signed program arrives with one byte changed
     bool updateUnsigned = false;    // no signature is sent before the program
+    QByteArray updateVersion = "12.1.0";    // the version an update is signed with (--update-version)
     // Shared by the copies every session's application gets: set by the first script that
     // reaches "once", so what follows it runs in the first session only.
     std::shared_ptr<bool> onceTaken = std::make_shared<bool>(false);

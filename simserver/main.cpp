@@ -5,7 +5,7 @@
 //           [--refuse LETTERS[:K]] [--mute LETTERS[:K]]
 //           [--handler ADDRESS] [--reply-from ADDRESS] [--no-register] [--session-gone]
 //           [--sync-ms MS] [--first-sq N] [--loss P] [--dup P] [--reorder P] [--seed S]
-//           [--session-script FILE] [--hosts N,G,S] [--update-sign-key FILE] [--update-tamper]
+//           [--session-script FILE] [--hosts N,G,S] [--update-sign-key FILE] [--update-version V] [--update-tamper]
 //           [--update-unsigned] [--bad-block] [--mute-after N --mute-ms D]
 // Prints "listening <address>:<port>" once ready (with --port 0 the system picks the port).
 
@@ -82,13 +82,14 @@ int main(int argc, char** argv)
     const QCommandLineOption signKey({QStringLiteral("update-sign-key")}, QStringLiteral("Signing key of client updates: 64 hexadecimal digits (a 32-byte Ed25519 seed)"), QStringLiteral("FILE"));
     const QCommandLineOption tamper({QStringLiteral("update-tamper")}, QStringLiteral("Change one byte of a client update after signing it"));
     const QCommandLineOption unsignedUpdate({QStringLiteral("update-unsigned")}, QStringLiteral("Send client updates without their signature"));
+    const QCommandLineOption updateVersion({QStringLiteral("update-version")}, QStringLiteral("The version client updates are signed with"), QStringLiteral("V"), QStringLiteral("12.1.0"));
     const QCommandLineOption badBlock({QStringLiteral("bad-block")}, QStringLiteral("After each enciphered session key, send a payload that is no whole number of cipher blocks"));
     const QCommandLineOption muteAfter({QStringLiteral("mute-after")}, QStringLiteral("Fall silent on a session after its N-th datagram"), QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption muteMs({QStringLiteral("mute-ms")}, QStringLiteral("How long --mute-after keeps the session silent"), QStringLiteral("D"), QStringLiteral("0"));
     p.addOptions({port, data, bind, build, serial, drop, silent, delay, journal, badSig, noA9, keyTable, alphabet,
                   heapScript, heapLength, heapDrop, heapStray, refusePut, cutGet,
                   handler, replyFrom, noRegister, sessionGone, syncMs, firstSq, loss, dup, reorder, seed, script, hosts,
-                  signKey, tamper, unsignedUpdate, badBlock, muteAfter, muteMs});
+                  signKey, tamper, unsignedUpdate, updateVersion, badBlock, muteAfter, muteMs});
     p.process(app);
 
     simserver::Options o;
@@ -212,6 +213,7 @@ int main(int argc, char** argv)
     so.script.dataDir = o.dataDir;
     so.script.updateTamper = p.isSet(tamper);
     so.script.updateUnsigned = p.isSet(unsignedUpdate);
+    so.script.updateVersion = p.value(updateVersion).toLatin1();
     if (p.isSet(signKey)) {
         QFile f(p.value(signKey));
         const QByteArray seed = f.open(QIODevice::ReadOnly) ? QByteArray::fromHex(f.readAll().trimmed()) : QByteArray();

@@ -18,6 +18,7 @@
 #include "clientstate.h"
 #include "config.h"
 #include "device.h"
+#include "inifile.h"
 #include "log.h"
 #include "pump.h"
 
@@ -30,6 +31,8 @@ constexpr const char* kIni = "quorvant.ini";
 constexpr const char* kIniTemp = "qv.rft.ini";
 constexpr const char* kSignature = "kvrwin32.sig";
 constexpr const char* kPkt = "pkt.ini";
+constexpr const char* kMonitor = "monitor";
+constexpr std::size_t kVersionMax = 16;
 constexpr uint32_t kLogReopenTicks = 300;
 
 std::FILE* g_file = nullptr;
@@ -79,6 +82,59 @@ bool copy_file(const std::string& from, const std::string& to) {
     return ok;
 }
 
+// The programs of the folder: the client (under either of its names), their backups, the running
+// file, and any file with an execute bit. The file services never open or remove one by its own
+// name: the only road to replacing the program is the signed update, under the wire name.
+bool program_file(const std::string& local) {
+    std::string running = program_path();
+    const auto slash = running.find_last_of('/');
+    if (slash != std::string::npos) running.erase(0, slash + 1);
+    for (const std::string& name : {std::string(kProgram), std::string(kMonitor), running}) {
+        if (name.empty()) continue;
+        if (same(local, name.c_str()) || same(local, (name + ".bak").c_str())) return true;
+    }
+    struct stat st {};
+    return ::stat(path_of(local).c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
+}
+
+// Dotted version numbers, part by part: <0, 0 or >0. A missing part counts as 0.
+int version_compare(const std::string& a, const std::string& b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+        unsigned long x = 0, y = 0;
+        while (i < a.size() && a[i] != '.') x = x * 10 + static_cast<unsigned long>(a[i++] - '0');
+        while (j < b.size() && b[j] != '.') y = y * 10 + static_cast<unsigned long>(b[j++] - '0');
+        if (x != y) return x < y ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    return 0;
+}
+
+bool version_text_ok(const std::string& v) {
+    if (v.empty() || v.size() > kVersionMax || v.front() == '.' || v.back() == '.') return false;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '.' ? i > 0 && v[i - 1] == '.' : !std::isdigit(static_cast<unsigned char>(v[i]))) return false;
+    }
+    return true;
+}
+
+// A received quorvant.ini keeps the update key of the running one: the key decides which
+// programs the client installs, so a file the server sends must not choose it. False when the
+// received file cannot be made to carry it.
+bool keep_update_key(const std::string& received) {
+    const std::string key = config_get_text(CFG_UPDATE_KEY);
+    const ConfigKey* k = config_key(CFG_UPDATE_KEY);
+    const char* section = ini_section_name(k->section);
+    char got[256] = {};
+    ini_get_string_in(received.c_str(), section, k->key, "", got, sizeof got);
+    if (key == got) return true;
+    log_error("update_key of the received %s refused, the key stays\n", kIni);
+    ini_write_value_in(received.c_str(), section, k->key, key.c_str());
+    ini_get_string_in(received.c_str(), section, k->key, "", got, sizeof got);
+    return key == got;
+}
+
 int update_failed(const char* target) {
     const int e = errno;
     log_err_at(203, "file=%s\n", target);
@@ -110,6 +166,10 @@ int install_program() {
 
 }  // namespace
 
+std::string update_signed_text(const std::string& version, const std::string& program) {
+    return version + '\0' + program;
+}
+
 bool transfer_name_ok(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
            name.find("..") == std::string::npos && name.find('\0') == std::string::npos;
@@ -137,6 +197,12 @@ int service_file_open(int mode, const char* name, std::size_t len, FileReply& re
     if (same(wire, kPkt)) radio_stats_to_pkt_ini();
     if (mode != FILE_WRITE && mode != FILE_APPEND && mode != FILE_READ) return -2;
     const std::string local = transfer_local_name(wire, mode);
+    // Reading the program under its wire name is a service of its own; nothing else opens a
+    // program of the folder.
+    if (!(mode == FILE_READ && same(wire, kProgramWire)) && program_file(local)) {
+        log_error("err: file name refused, a program of the folder. name=|%s|\n", printable(wire).c_str());
+        return -1;
+    }
     if (local == kProgramTemp || local == kIniTemp) ::unlink(path_of(local).c_str());
     const std::string log_name = log_file_name();
     if (!log_name.empty() && local == log_name) {
@@ -194,7 +260,12 @@ int service_file_remove(const char* name, std::size_t len) {
         log_error("err: file name refused. name=|%s|\n", printable(wire).c_str());
         return -1;
     }
-    const std::string path = path_of(transfer_local_name(wire, FILE_READ));
+    const std::string local = transfer_local_name(wire, FILE_READ);
+    if (program_file(local)) {
+        log_error("err: remove refused, a program of the folder. name=|%s|\n", printable(wire).c_str());
+        return -2;
+    }
+    const std::string path = path_of(local);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return -1;
     if (std::remove(path.c_str()) == 0) return 0;
@@ -208,7 +279,8 @@ int service_file_close(int commit) {
     const std::string name = std::exchange(g_name, std::string());
     int result = 0;
     if (commit && same(name, kProgramTemp)) result = install_program();
-    else if (commit && same(name, kIniTemp) && !self_update(kIniTemp, kIni)) result = -1;
+    else if (commit && same(name, kIniTemp) && (!keep_update_key(path_of(kIniTemp)) || !self_update(kIniTemp, kIni)))
+        result = -1;
     log_reopen_after(0);
     log_open(false);
     return result;
@@ -230,15 +302,23 @@ bool update_signature_ok(const std::string& program, const std::string& signatur
         log_error("update refused: update_key is not %zu bytes of hexadecimal\n", sizeof key);
         return false;
     }
-    if (signature.size() != crypto_sign_BYTES) {
-        log_error("update refused: the signature has %zu bytes\n", signature.size());
+    const std::string version = signature.size() > crypto_sign_BYTES ? signature.substr(crypto_sign_BYTES) : std::string();
+    if (signature.size() <= crypto_sign_BYTES || !version_text_ok(version)) {
+        log_error("update refused: the signature has %zu bytes and no version\n", signature.size());
         return false;
     }
+    const std::string text = update_signed_text(version, program);
     if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
-                                    reinterpret_cast<const unsigned char*>(program.data()), program.size(), key) != 0) {
+                                    reinterpret_cast<const unsigned char*>(text.data()), text.size(), key) != 0) {
         log_error("update refused: the signature does not match, size=%zu\n", program.size());
         return false;
     }
+    // A program signed once stays signed: an older one sent again must not replace a newer.
+    if (version_compare(version, KVR_VERSION) < 0) {
+        log_error("update refused: version %s is older than %s\n", version.c_str(), KVR_VERSION);
+        return false;
+    }
+    log_printf("update version=%s\n", version.c_str());
     return true;
 }
 

@@ -34,9 +34,13 @@ std::string transfer_local_name(const std::string& name, int mode);
 // received file now carries the target's name. The target is never missing: the backup is a
 // hard link (or a copy) and one rename puts the new file over the target.
 int self_update(const char* received, const char* target);
-// A received program's signature ("kvrwin32.sig", Ed25519 under update_key): true when it
-// holds. The reason of a refusal goes to the log.
+// A received program's signature file "kvrwin32.sig": the 64-byte Ed25519 signature under
+// update_key of update_signed_text(version, program), followed by the version ("12.1.0", digits
+// and dots). True when the signature holds and the version is not older than the running one;
+// the reason of a refusal goes to the log.
 bool update_signature_ok(const std::string& program, const std::string& signature, const std::string& key_hex);
+// What the signature covers: the version, a NUL byte, the program.
+std::string update_signed_text(const std::string& version, const std::string& program);
 
 // Set when a close installed a new program: the client restarts once the reply is out.
 bool file_restart_pending();

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "client.h"
 #include "filexfer.h"
+#include "inifile.h"
 #include "pump.h"
 #include "runtime_fixture.h"
 
@@ -65,6 +67,10 @@ protected:
         crypto_sign_detached(reinterpret_cast<unsigned char*>(sig.data()), nullptr,
                              reinterpret_cast<const unsigned char*>(data.data()), data.size(), sk_);
         return sig;
+    }
+    // The signature file of a program: the signature of version, NUL, program; then the version.
+    std::string signature_file(const std::string& program, const std::string& version = KVR_VERSION) const {
+        return signature(version + std::string(1, '\0') + program) + version;
     }
     std::string key_hex() const {
         char hex[2 * crypto_sign_PUBLICKEYBYTES + 1];
@@ -179,18 +185,27 @@ TEST_F(FileTransfer, SelfUpdateNeverLeavesTheTargetMissing) {
 
 TEST_F(FileTransfer, ReceivedProgramIsInstalledOnlyWithAValidSignature) {
     const std::string program = "#!/bin/sh\necho new\n";
+    const std::string sig = signature_file(program);
     struct Case {
         const char* what;
         std::string key;
         bool send_signature;
-        std::string signed_bytes;
+        std::string signature;
         bool installed;
+        const char* log;
     } cases[] = {
-        {"no key set", "", true, program, false},
-        {"no signature", key_hex(), false, program, false},
-        {"another program signed", key_hex(), true, program + "x", false},
-        {"key not hexadecimal", std::string(64, 'z'), true, program, false},
-        {"signed", key_hex(), true, program, true},
+        {"no key set", "", true, sig, false, "update refused: no update_key is set"},
+        {"no signature", key_hex(), false, sig, false, "update refused: no signature"},
+        {"another program signed", key_hex(), true, signature_file(program + "x"), false, "the signature does not match"},
+        {"key not hexadecimal", std::string(64, 'z'), true, sig, false, "update_key is not 32 bytes"},
+        {"the program alone signed, no version", key_hex(), true, signature(program), false, "no version"},
+        {"an older version", key_hex(), true, signature_file(program, "12.0.9"), false,
+         "update refused: version 12.0.9 is older than 12.1.0"},
+        {"an older version named newer", key_hex(), true,
+         signature_file(program, "12.0.9").substr(0, crypto_sign_BYTES) + "12.2.0", false, "the signature does not match"},
+        {"a version that is no number", key_hex(), true, signature_file(program, "12.x"), false, "no version"},
+        {"the running version", key_hex(), true, sig, true, "update version=12.1.0"},
+        {"a newer version", key_hex(), true, signature_file(program, "12.10"), true, "update version=12.10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,7 +213,7 @@ TEST_F(FileTransfer, ReceivedProgramIsInstalledOnlyWithAValidSignature) {
         write("quorvant.ini", "[defaults]\nupdate_key=" + c.key + "\n");
         write("kvrwin32", "old program");
         std::filesystem::remove("kvrwin32.bak");
-        if (c.send_signature) put("kvrwin32.sig", signature(c.signed_bytes));
+        if (c.send_signature) put("kvrwin32.sig", c.signature);
         ASSERT_EQ(open(FILE_WRITE, "kvrwin32.exe"), 0);
         service_file_write(program.data(), program.size());
         EXPECT_EQ(service_file_close(1), c.installed ? 0 : -1);
@@ -207,12 +222,85 @@ TEST_F(FileTransfer, ReceivedProgramIsInstalledOnlyWithAValidSignature) {
         EXPECT_FALSE(exists("qv.rft.exe"));
         EXPECT_FALSE(exists("kvrwin32.sig"));
         EXPECT_EQ(file_restart_pending(), c.installed);
+        EXPECT_NE(read_log().find(c.log), std::string::npos) << read_log();
         if (c.installed) {
             EXPECT_EQ(std::filesystem::status("kvrwin32").permissions() & std::filesystem::perms::owner_exec,
                       std::filesystem::perms::owner_exec);
             EXPECT_NE(read("quorvant.ini").find("auto_connect=1"), std::string::npos);
         }
     }
+}
+
+// The programs of the folder are never opened or removed by their own names: the wire name
+// "kvrwin32" would otherwise replace the program with no signature looked at.
+TEST_F(FileTransfer, ProgramsOfTheFolderAreNeverOpenedOrRemovedByTheirOwnNames) {
+    write("kvrwin32", "running program");
+    write("kvrwin32.bak", "previous program");
+    write("monitor", "monitor program");
+    write("tool", "another program");
+    std::filesystem::permissions("tool", std::filesystem::perms::owner_all);
+    write("data.txt", "plain data");
+    for (const char* name : {"kvrwin32", "KVRWIN32", "kvrwin32.bak", "Kvrwin32.BAK", "monitor", "monitor.bak", "tool"}) {
+        SCOPED_TRACE(name);
+        for (int mode : {FILE_WRITE, FILE_APPEND, FILE_READ}) {
+            EXPECT_EQ(open(mode, name), -1) << mode;
+            EXPECT_EQ(service_file_write("x", 1), -1) << "nothing is open";
+        }
+        EXPECT_EQ(service_file_remove(name, std::strlen(name)), -2);
+    }
+    EXPECT_EQ(service_file_remove("kvrwin32.exe", 12), -2) << "the wire name removes nothing either";
+    EXPECT_EQ(read("kvrwin32"), "running program");
+    EXPECT_EQ(read("kvrwin32.bak"), "previous program");
+    EXPECT_EQ(read("monitor"), "monitor program");
+    EXPECT_EQ(read("tool"), "another program");
+    EXPECT_NE(read_log().find("err: file name refused, a program of the folder. name=|kvrwin32|"), std::string::npos);
+    EXPECT_NE(read_log().find("err: remove refused, a program of the folder. name=|kvrwin32.bak|"), std::string::npos);
+    // What the services are for still works: the program read under its wire name, plain files.
+    EXPECT_EQ(get("kvrwin32.exe"), "running program");
+    EXPECT_EQ(get("data.txt"), "plain data");
+    put("new.txt", "written");
+    EXPECT_EQ(read("new.txt"), "written");
+    EXPECT_EQ(service_file_remove("data.txt", 8), 0);
+    EXPECT_FALSE(exists("data.txt"));
+}
+
+// The update key decides which programs are installed: a quorvant.ini the server sends takes
+// every setting but that one.
+TEST_F(FileTransfer, ReceivedIniKeepsTheRunningUpdateKey) {
+    const std::string key = key_hex();
+    struct Case {
+        const char* what;
+        std::string sent;
+        bool refused_line;
+    } cases[] = {
+        {"another key", "[defaults]\nupdate_key=" + std::string(64, 'a') + "\nhost_port=4000\n", true},
+        {"an empty key", "[defaults]\nupdate_key=\nhost_port=4000\n", true},
+        {"no key", "[defaults]\nhost_port=4000\n", true},
+        {"the same key", "[defaults]\nupdate_key=" + key + "\nhost_port=4000\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto refusals = [] {
+            const std::string log = read_log(), line = "update_key of the received quorvant.ini refused";
+            int n = 0;
+            for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+            return n;
+        };
+        const int before = refusals();
+        write("quorvant.ini", "[defaults]\nupdate_key=" + key + "\nhost_port=3006\n");
+        put("quorvant.ini", c.sent, 1);
+        char got[256] = {};
+        ini_get_string_in("quorvant.ini", "defaults", "update_key", "", got, sizeof got);
+        EXPECT_EQ(std::string(got), key);
+        EXPECT_EQ(ini_get_int(INI_QUORVANT_DEFAULTS, "host_port", 0), 4000) << "the other settings are taken";
+        EXPECT_EQ(refusals() - before, c.refused_line ? 1 : 0) << read_log();
+    }
+    // Without a key of its own the client takes none from the server either.
+    write("quorvant.ini", "[defaults]\nhost_port=3006\n");
+    put("quorvant.ini", "[defaults]\nupdate_key=" + key + "\n", 1);
+    char got[256] = {};
+    ini_get_string_in("quorvant.ini", "defaults", "update_key", "", got, sizeof got);
+    EXPECT_EQ(std::string(got), "");
 }
 
 TEST_F(FileTransfer, TheLogClosesWhileItIsTransferredAndTheCloseOpensItAgain) {

@@ -68,6 +68,9 @@ TEST_F(ClientFiles, FilesTravelByteExactBothWaysAndBadNamesTouchNothing) {
     lines += "push " + QByteArray::fromStdString(local("short", "three")) + " kvr\n";
     for (const char* bad : {"../x", "/tmp/x", "a/b", "a\\b", ".."})
         lines += "30~0~" + QByteArray::number(int(std::strlen(bad))).rightJustified(2, '0') + "~" + bad + "\n";
+    // The program by its own name: neither opened for writing (no signature would be looked at)
+    // nor removed.
+    lines += "30~0~08~kvrwin32\n33~08~kvrwin32\n";
     lines += "33~02~..\n33~04~f513\n";
     lines += "pull quorvant.log\n";
     serve({QStringLiteral("--session-script"), script(lines)});
@@ -96,10 +99,17 @@ TEST_F(ClientFiles, FilesTravelByteExactBothWaysAndBadNamesTouchNothing) {
     EXPECT_EQ(file_of(kvr.dir() + "/kvr"), "three");
     int refused = 0;
     for (const auto& r : replies_to(30)) refused += r.substr(9, 4) == "~-1~";
-    EXPECT_EQ(refused, 5);
-    int removes_refused = 0;
-    for (const auto& r : replies_to(33)) removes_refused += r.substr(9) == "~-1~";
+    EXPECT_EQ(refused, 6);
+    int removes_refused = 0, program_kept = 0;
+    for (const auto& r : replies_to(33)) {
+        removes_refused += r.substr(9) == "~-1~";
+        program_kept += r.substr(9) == "~-2~";
+    }
     EXPECT_EQ(removes_refused, 1);
+    EXPECT_EQ(program_kept, 1);
+    EXPECT_TRUE(std::filesystem::exists(kvr.dir() + "/kvrwin32"));
+    // A mebibyte pushed in 533-byte datagrams: not one length line in the log.
+    EXPECT_EQ(kvr.log().find("e=145,"), std::string::npos);
     for (const char* stray : {"x", "b", "a", "a\\b"}) EXPECT_FALSE(std::filesystem::exists(kvr.dir() + "/" + stray)) << stray;
     // The log was pulled and opened again afterwards.
     const QByteArray pulled_log = sim.readFile(QStringLiteral("pulled/quorvant.log"));
@@ -200,6 +210,7 @@ TEST_F(ClientUpdate, RefusedOrFailedUpdatesLeaveTheOldProgramRunning) {
     } cases[] = {
         {"tampered", {QStringLiteral("--update-tamper")}, true, false, false},
         {"unsigned", {QStringLiteral("--update-unsigned")}, true, false, false},
+        {"an older version signed", {QStringLiteral("--update-version"), QStringLiteral("12.0.9")}, true, false, false},
         {"no key", {}, false, false, false},
         {"backup cannot be made", {}, true, true, false},
         {"new program does not start", {}, true, false, true},
