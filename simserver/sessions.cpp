@@ -431,13 +431,11 @@ void Session::handle(const QByteArray& d, const QHostAddress& from, quint16 port
         // window acknowledges nothing).
         if (m_adopted && h.ob != sentBefore && !m_unacked.empty())
             goBack(sentBefore);
-        // The client has sent more than we took: our numbers make it resend. Otherwise they
-        // acknowledge all it sent, which lets it send again (it holds new packets back while
-        // its sync waits for an answer).
-        if (seqDiff(h.sq, m_in) > 0)
-            askOnce(acks);
-        else
-            acks->now = true;
+        // Every sync is answered. When the client has sent more than we took, our numbers make
+        // it resend; the client syncs once per time-out, so a lost answer must not leave the
+        // next sync for the same hole unanswered. Otherwise they acknowledge all it sent, which
+        // lets it send again (it holds new packets back while its sync waits for an answer).
+        acks->now = true;
         break;
     case kResync:
         journal(QStringLiteral("in"), QStringLiteral("resync"), d);

@@ -1,6 +1,14 @@
 // A link that falls silent (the stand-in server's --mute-after): the sync, the blinking marker,
 // the "[ Linking ]" screen with its retries and status queries, the end of a session the server
 // no longer knows, a restart, and the screen restored when traffic comes back.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+
 #include "fixture.h"
 
 namespace {
@@ -97,6 +105,96 @@ TEST_F(SilentLink, ServerThatStillHasTheSessionRestartsItWhenAsked) {
     EXPECT_TRUE(kvr.wait_screen("[ Linking ]", 1000));
     EXPECT_EQ(kvr.log().find("code=120"), std::string::npos);
     kvr.keys("9\r");
+}
+
+// The client's end of a session spoken by hand, datagram by datagram, to see exactly what the
+// server answers.
+class RawPeer {
+public:
+    RawPeer() {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "bind";
+    }
+    ~RawPeer() { close(fd_); }
+    void send(uint16_t port, uint8_t flags, uint16_t sq, uint16_t ob, const std::string& text = {}) {
+        std::string d = {char(0xEE), char(flags), char(sq & 0xFF), char(sq >> 8), char(ob & 0xFF), char(ob >> 8)};
+        d += text;
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(port);
+        sendto(fd_, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    struct In {
+        uint8_t flags;
+        uint16_t sq, ob;
+        std::string text;
+    };
+    // What arrives within ms.
+    std::vector<In> read(int ms) {
+        std::vector<In> out;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            if (left <= 0) break;
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+            char buf[1500];
+            const ssize_t n = recv(fd_, buf, sizeof buf, 0);
+            if (n < 6) continue;
+            const auto* b = reinterpret_cast<const uint8_t*>(buf);
+            out.push_back({b[1], static_cast<uint16_t>(b[2] | b[3] << 8), static_cast<uint16_t>(b[4] | b[5] << 8),
+                           std::string(buf + 6, static_cast<std::size_t>(n - 6))});
+        }
+        return out;
+    }
+
+private:
+    int fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+};
+
+// A client whose sync says it has sent packets the server lacks is answered every time: the
+// answer (the server's numbers) is what makes the client send them again, so a lost answer must
+// not leave the next sync unanswered (a session stalled for minutes at 10 % loss).
+TEST_F(ClientSession, ServerAnswersEverySyncThatIsAheadOfIt) {
+    // Long sync intervals: no sync of the server's own comes between ours.
+    serve({QStringLiteral("--sync-ms"), QStringLiteral("5000")});
+    RawPeer peer;
+    peer.send(sim.port(), 2, 0, 0, "A0~00000~127.0.0.1      ~0000DEADBEEF~00000000~raw       ~12~01~0126~6007~127.0.0.1      ~");
+    uint16_t handler = 0;
+    for (const auto& in : peer.read(1000))
+        if (in.text.rfind("A1~", 0) == 0 && in.text.size() > 30) handler = static_cast<uint16_t>(std::stoi(in.text.substr(25, 5)));
+    ASSERT_NE(handler, 0) << "no connect reply";
+    peer.send(handler, 2, 1, 0, "A3~00001~");
+    uint16_t newest = 0;
+    bool registered = false;
+    for (const auto& in : peer.read(500)) {
+        if (in.flags != 2) continue;
+        registered = registered || in.text.rfind("A4~", 0) == 0;
+        newest = in.sq;
+    }
+    ASSERT_TRUE(registered);
+    // Everything acknowledged; the server takes our numbers.
+    peer.send(handler, 1, 1, newest);
+    peer.read(200);
+    // Packets 2 and 3 never arrived: each of our syncs that says so gets the server's numbers.
+    int answered = 0;
+    for (int i = 0; i < 3; ++i) {
+        peer.send(handler, 1, 3, newest);
+        for (const auto& in : peer.read(300)) {
+            if (in.flags == 2) newest = in.sq;
+            if (in.flags == 1 && in.ob == 1) ++answered;
+        }
+    }
+    EXPECT_EQ(answered, 3) << sim.journalBytes().right(3000).toStdString();
+    // The packets the sync announced are then taken.
+    peer.send(handler, 2, 2, newest, "AC~1E6100~ ~");
+    peer.send(handler, 2, 3, newest, "AC~306200~ ~");
+    for (int i = 0; i < 60 && delivered().size() < 2; ++i) peer.read(50);
+    EXPECT_EQ(delivered(), (std::vector<std::string>{"AC~1E6100~ ~", "AC~306200~ ~"}))
+        << sim.journalBytes().right(3000).toStdString();
 }
 
 }  // namespace

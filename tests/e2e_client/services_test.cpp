@@ -1,5 +1,6 @@
 // Host services driven by a session script of the stand-in server, the echo test, and a long
 // run over a lossy link across the 16-bit wrap.
+#include <chrono>
 #include <regex>
 
 #include "fixture.h"
@@ -120,37 +121,47 @@ TEST_F(ClientSession, EchoTestOfLargestPacketsLogsItsRoundTrips) {
 }
 
 // A shorter form of the long run (scripts/soak runs 70,000 packets each way): every message once
-// and in order both ways, over loss, duplicates and reordering, with the server's numbers
-// crossing 0xFFFF.
+// and in order both ways, over a tenth of the datagrams lost, duplicates and reordering, with the
+// server's numbers crossing 0xFFFF, for several loss patterns. A hole the server's answer to a
+// sync was lost for must not stall the run.
 TEST_F(ClientSession, LossyLinkAcrossTheWrapDeliversEverythingOnceInOrder) {
-    const int count = 3000;
-    serve({QStringLiteral("--loss"), QStringLiteral("2"), QStringLiteral("--dup"), QStringLiteral("1"),
-           QStringLiteral("--reorder"), QStringLiteral("1"), QStringLiteral("--first-sq"), QStringLiteral("0xFFF0"),
-           QStringLiteral("--sync-ms"), QStringLiteral("20")},
-          "debug_service=1\nmax_log_size=20000\n[echotest]\necho_count=" + std::to_string(count) +
-              "\necho_size=1\necho_txrate=20\necho_txlimit=16\n");
-    kvr.start({"/e"});
-    ASSERT_TRUE(kvr.wait_log("--- echo test end ---", 90000))
-        << kvr.log().substr(kvr.log().size() > 3000 ? kvr.log().size() - 3000 : 0)
-        << sim.journalBytes().right(6000).toStdString();
-    std::vector<int> up, down;
-    for (const auto& t : delivered())
-        if (t.rfind("AT~", 0) == 0) up.push_back(std::atoi(t.c_str() + 3));
-    const std::string log = kvr.log();
-    const std::regex echo(R"(svcreq=\|SA~\d{3}~34~(\d+)~)");
-    for (auto it = std::sregex_iterator(log.begin(), log.end(), echo); it != std::sregex_iterator(); ++it)
-        down.push_back(std::stoi((*it)[1]));
-    std::vector<int> expected(count);
-    for (int i = 0; i < count; ++i) expected[static_cast<size_t>(i)] = i + 1;
-    EXPECT_EQ(up, expected);
-    EXPECT_EQ(down, expected);
-    EXPECT_EQ(log.find("e=141,"), std::string::npos);
-    int lost = 0;
-    for (const QStringList& l : sim.journal(QStringLiteral("SESSION"))) lost += l.size() > 3 && l.at(3) == QLatin1String("lost");
-    EXPECT_GT(lost, 20) << "the link did lose datagrams";
-    kvr.keys(" ");
-    kvr.keys("9\r");
-    EXPECT_EQ(kvr.wait_exit(), 0);
+    const int count = 1000;
+    for (const char* seed : {"11", "23", "37"}) {
+        SCOPED_TRACE(seed);
+        qv::test::SimServer server;
+        KvrClient client;
+        serve_case(server, client,
+                   {QStringLiteral("--loss"), QStringLiteral("10"), QStringLiteral("--dup"), QStringLiteral("1"),
+                    QStringLiteral("--reorder"), QStringLiteral("1"), QStringLiteral("--seed"), QLatin1String(seed),
+                    QStringLiteral("--first-sq"), QStringLiteral("0xFFF0"), QStringLiteral("--sync-ms"), QStringLiteral("20")},
+                   "debug_service=1\nmax_log_size=20000\n[echotest]\necho_count=" + std::to_string(count) +
+                       "\necho_size=1\necho_txrate=20\necho_txlimit=16\n");
+        const auto start = std::chrono::steady_clock::now();
+        client.start({"/e"});
+        ASSERT_TRUE(client.wait_log("--- echo test end ---", 90000))
+            << client.log().substr(client.log().size() > 3000 ? client.log().size() - 3000 : 0)
+            << server.journalBytes().right(6000).toStdString();
+        const auto secs = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(secs, 60) << "a stalled hole";
+        std::vector<int> up, down;
+        for (const QStringList& l : server.journal(QStringLiteral("DELIVER")))
+            if (l.size() > 2 && l.at(2).startsWith(QLatin1String("AT~"))) up.push_back(l.at(2).mid(3).split(QLatin1Char('~')).at(0).toInt());
+        const std::string log = client.log();
+        const std::regex echo(R"(svcreq=\|SA~\d{3}~34~(\d+)~)");
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), echo); it != std::sregex_iterator(); ++it)
+            down.push_back(std::stoi((*it)[1]));
+        std::vector<int> expected(count);
+        for (int i = 0; i < count; ++i) expected[static_cast<size_t>(i)] = i + 1;
+        EXPECT_EQ(up, expected);
+        EXPECT_EQ(down, expected);
+        EXPECT_EQ(log.find("e=141,"), std::string::npos);
+        int lost = 0;
+        for (const QStringList& l : server.journal(QStringLiteral("SESSION"))) lost += l.size() > 3 && l.at(3) == QLatin1String("lost");
+        EXPECT_GT(lost, count / 10) << "the link did lose datagrams";
+        client.keys(" ");
+        client.keys("9\r");
+        EXPECT_EQ(client.wait_exit(), 0);
+    }
 }
 
 }  // namespace
