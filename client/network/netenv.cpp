@@ -17,3 +17,10 @@ void net_vtrace(NetEnv& env, unsigned mask, const char* format, va_list ap) {
     std::vsnprintf(buf, sizeof buf, format, ap);
     env.trace(buf);
 }
+
+void net_log(NetEnv& env, int code, const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    net_vlog(env, code, format, ap);
+    va_end(ap);
+}

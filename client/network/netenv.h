@@ -13,6 +13,7 @@
 struct NetSettings {
     uint32_t host_addr = 0;             // server address, host byte order
     uint16_t host_port = 0;
+    uint32_t connect_reply_addr = 0;    // another address the connect reply may come from; 0: none
     uint16_t client_session_port = 0;   // 0: any port
     uint16_t client_alternate_port = 0;
     uint16_t client_query_port = 0;
@@ -54,6 +55,8 @@ public:
     virtual void report(int file, int id, const char* value) { (void)file, (void)id, (void)value; }
 };
 
+class SessionGate;
+
 // UDP sockets. Addresses and ports are in host byte order.
 class UdpApi {
 public:
@@ -68,8 +71,9 @@ public:
     // 0 when none is waiting, -1 on an error.
     virtual int recv_from(int handle, void* buf, std::size_t size, uint32_t* addr, uint16_t* port) = 0;
     virtual void close(int handle) = 0;
-    // The session socket's datagrams arrive through a reader thread and its queue.
-    virtual int events_open(int handle) = 0;        // 0 or a status code
+    // The session socket's datagrams arrive through a reader thread and its queue; the reader
+    // queues only what the gate admits.
+    virtual int events_open(int handle, SessionGate* gate) = 0;   // 0 or a status code
     virtual void events_close() = 0;
     // The next queued datagram as recv_from gives it; 0 when none, -1 on a queue failure.
     virtual int events_take(void* buf, std::size_t size, uint32_t* addr, uint16_t* port) = 0;
@@ -78,5 +82,6 @@ public:
 
 // One formatted line: through the error logger with its code, or the plain log for code 0.
 void net_vlog(NetEnv& env, int code, const char* format, va_list ap);
+void net_log(NetEnv& env, int code, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // One formatted trace line, only when its bit is in the environment's trace mask.
 void net_vtrace(NetEnv& env, unsigned mask, const char* format, va_list ap);

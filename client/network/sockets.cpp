@@ -13,8 +13,51 @@ int query_status_result(const char* text, std::size_t len) {
     return QUERY_OTHER;
 }
 
+void SessionGate::open(uint32_t addr, uint16_t port) {
+    addr_ = addr;
+    port_ = port;
+    unlogged_ = 0;
+    refused_pace_ = Pace{};
+    length_pace_ = Pace{};
+}
+
+void SessionGate::close() {
+    if (unlogged_ == 0) return;
+    net_log(env_, 0, "err: %llu datagrams from other senders dropped, last from %s:%u",
+            static_cast<unsigned long long>(unlogged_), ip_to_text(last_addr_).c_str(), static_cast<unsigned>(last_port_));
+    unlogged_ = 0;
+}
+
+bool SessionGate::Pace::due(uint64_t now) {
+    if (used && now - at < 1000) return false;
+    used = true;
+    at = now;
+    return true;
+}
+
+bool SessionGate::admit(uint32_t addr, uint16_t port, const uint8_t* data, long len) {
+    const uint16_t want_port = port_.load();
+    if (addr != addr_.load() || (want_port != 0 && port != want_port)) {
+        ++refused_;
+        ++unlogged_;
+        last_addr_ = addr;
+        last_port_ = port;
+        if (refused_pace_.due(env_.now_ms())) close();
+        return false;
+    }
+    if (len >= 1 && len <= KVR_DATAGRAM_MAX) return true;
+    if (!length_pace_.due(env_.now_ms())) return false;
+    uint8_t head[KVR_HEADER_SIZE] = {};
+    if (len >= KVR_HEADER_SIZE) std::memcpy(head, data, KVR_HEADER_SIZE);
+    const DatagramHeader h = header_get(head);
+    net_log(env_, NET_BAD_LENGTH, "len=%ld, sq=%04X, ob=%04X", len, h.sq, h.ob);
+    if (len > KVR_DATAGRAM_MAX)
+        net_log(env_, 0, "err: packet size. %u!=%u", static_cast<unsigned>(len), static_cast<unsigned>(KVR_DATAGRAM_MAX));
+    return false;
+}
+
 Sockets::Sockets(NetEnv& env, UdpApi& udp, Transport& transport)
-    : env_(env), udp_(udp), transport_(transport) {}
+    : env_(env), udp_(udp), transport_(transport), gate_(env) {}
 
 void Sockets::logf(int code, const char* format, ...) {
     va_list ap;
@@ -57,6 +100,7 @@ int Sockets::open_connect(uint32_t addr, uint16_t port) {
     client_port = bound;
     logf(0, "client port=%u", static_cast<unsigned>(client_port));
     role_ = Role::connect;
+    reply_refusal_logged_ = false;
     return 0;
 }
 
@@ -90,7 +134,12 @@ int Sockets::open_session(uint32_t addr, uint16_t port) {
         client_port = bound;
         logf(0, "client port=%u", static_cast<unsigned>(client_port));
     }
-    const int rc = udp_.events_open(session_.handle);
+    // The session's peer: where it sends, or the server's address when it sends nowhere (the
+    // host monitor).
+    NetSettings s;
+    env_.settings(s);
+    gate_.open(addr ? addr : s.host_addr, addr ? port : 0);
+    const int rc = udp_.events_open(session_.handle, &gate_);
     if (rc != 0) {
         close_record(session_);
         return rc;
@@ -102,7 +151,10 @@ int Sockets::open_session(uint32_t addr, uint16_t port) {
 
 void Sockets::close_session() {
     if (!session_.open()) return;
-    if (session_.mailbox) udp_.events_close();
+    if (session_.mailbox) {
+        udp_.events_close();
+        gate_.close();
+    }
     transport_.sync_reset();
     close_record(session_);
     if (role_ == Role::session) role_ = Role::none;
@@ -128,25 +180,13 @@ int Sockets::udp_receive(SocketRecord& rec, uint32_t* addr, uint16_t* port, void
         const int n = udp_.recv_from(rec.handle, buf, size, addr, port);
         return n > 0 ? n : 0;
     }
-    // The session socket takes datagrams only from the address it sends to (the server's in
-    // host monitor mode): the first packet after a reset is taken whatever its number, and
-    // the services it carries run commands.
-    uint32_t expected = rec.remote_addr;
-    if (expected == 0) {
-        NetSettings s;
-        env_.settings(s);
-        expected = s.host_addr;
+    // The reader admitted only the session's peer (SessionGate).
+    const int n = udp_.events_take(buf, size, addr, port);
+    if (n < 0) {
+        logf(n, "Mbx_Get_Msg()");
+        return 0;
     }
-    for (;;) {
-        const int n = udp_.events_take(buf, size, addr, port);
-        if (n < 0) {
-            logf(n, "Mbx_Get_Msg()");
-            return 0;
-        }
-        if (n == 0) return 0;
-        if (*addr == expected) return n;
-        logf(0, "err: datagram from %s:%u dropped", ip_to_text(*addr).c_str(), static_cast<unsigned>(*port));
-    }
+    return n;
 }
 
 bool Sockets::transport_open() {
@@ -160,7 +200,22 @@ int Sockets::transport_write(const uint8_t* data, std::size_t len) {
 }
 
 int Sockets::transport_read(uint8_t* buf, std::size_t size, uint32_t* addr, uint16_t* port) {
-    if (role_ == Role::connect) return udp_receive(shared_, addr, port, buf, size);
+    if (role_ == Role::connect) {
+        // The connect reply names the session handler that every service then comes from: only
+        // the configured server (or the one other address the settings name) may give it.
+        NetSettings s;
+        env_.settings(s);
+        for (int i = 0; i < KVR_RECV_SLOTS; ++i) {
+            const int n = udp_receive(shared_, addr, port, buf, size);
+            if (n <= 0 || *addr == s.host_addr || (s.connect_reply_addr != 0 && *addr == s.connect_reply_addr)) return n;
+            if (!reply_refusal_logged_) {
+                reply_refusal_logged_ = true;
+                logf(0, "err: connect reply from %s:%u refused, the server is %s", ip_to_text(*addr).c_str(),
+                     static_cast<unsigned>(*port), ip_to_text(s.host_addr).c_str());
+            }
+        }
+        return 0;
+    }
     if (role_ == Role::session) return udp_receive(session_, addr, port, buf, size);
     return 0;
 }

@@ -2,6 +2,7 @@
 // socket of one status query or one-way request, and the session socket whose datagrams arrive
 // through the socket-event thread. Also the session status query "A8~05~".
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +17,41 @@ enum : int {
 // Results of the status query.
 enum : int {
     QUERY_NOT_SENT = 0, QUERY_NO_ANSWER = 2, QUERY_ALIVE = 3, QUERY_GONE = 4, QUERY_OTHER = 5,
+};
+
+// What the session socket's reader lets through to the transport: datagrams of the session's
+// peer only, the server's handler address and port (port 0: any port of the address, for the
+// host monitor, whose screens come from a handler it never learns). The services a datagram
+// carries run commands and paint the screen, and the first packet after a reset is taken
+// whatever its number, so nobody else may get one in. It runs on the reader thread, before the
+// queue, so a flood from elsewhere costs neither queue space nor the main thread's time. The
+// refused are counted and logged at most once a second; a datagram of the peer that is empty
+// or longer than the transport's largest is logged (also at most once a second) and dropped.
+class SessionGate {
+public:
+    explicit SessionGate(NetEnv& env) : env_(env) {}
+    void open(uint32_t addr, uint16_t port);
+    // Logs what was refused since the last line.
+    void close();
+    // One datagram read whole (len, its first bytes in data): true when it may be queued.
+    bool admit(uint32_t addr, uint16_t port, const uint8_t* data, long len);
+    uint64_t refused() const { return refused_.load(); }
+
+private:
+    // The first line at once, then at most one a second.
+    struct Pace {
+        bool used = false;
+        uint64_t at = 0;
+        bool due(uint64_t now);
+    };
+    NetEnv& env_;
+    std::atomic<uint32_t> addr_{0};
+    std::atomic<uint16_t> port_{0};
+    std::atomic<uint64_t> refused_{0};
+    uint64_t unlogged_ = 0;                 // refused since the last line
+    uint32_t last_addr_ = 0;
+    uint16_t last_port_ = 0;
+    Pace refused_pace_, length_pace_;
 };
 
 struct SocketRecord {
@@ -55,6 +91,7 @@ public:
 
     uint16_t client_port = 0;       // the local port the connect socket received
     SocketRecord& query_record() { return shared_; }
+    const SessionGate& session_gate() const { return gate_; }
 
     // TransportLink
     bool transport_open() override;
@@ -75,6 +112,8 @@ private:
     Transport& transport_;
     SocketRecord shared_;           // the connect socket, at other times the query socket
     SocketRecord session_;
+    SessionGate gate_;
     Role role_ = Role::none;
     bool query_open_ = false;
+    bool reply_refusal_logged_ = false;     // once per connect socket
 };

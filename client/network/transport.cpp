@@ -313,8 +313,8 @@ bool Transport::length_ok(const uint8_t* buf, int len) {
     uint8_t head[KVR_HEADER_SIZE] = {};
     std::memcpy(head, buf, static_cast<std::size_t>(len < KVR_HEADER_SIZE ? len : KVR_HEADER_SIZE));
     const DatagramHeader h = header_get(head);
-    // Longer than 500 bytes is worth a line, and is still taken.
-    if (len < KVR_HEADER_SIZE || len > 500) logf(NET_BAD_LENGTH, "len=%d, sq=%04X, ob=%04X", len, h.sq, h.ob);
+    // Only what cannot be taken is worth a line: a file write fills 533 bytes, every one of them.
+    if (len < KVR_HEADER_SIZE || len > KVR_DATAGRAM_MAX) logf(NET_BAD_LENGTH, "len=%d, sq=%04X, ob=%04X", len, h.sq, h.ob);
     if (len < KVR_HEADER_SIZE) return false;
     if (len > KVR_DATAGRAM_MAX) {
         logf(0, "err: packet size. %u!=%u", static_cast<unsigned>(len), static_cast<unsigned>(KVR_DATAGRAM_MAX));

@@ -1,5 +1,7 @@
 #include "udp_posix.h"
 
+#include "sockets.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -15,8 +17,7 @@ int PosixUdp::open(uint16_t local_port, uint16_t* bound_port, int* err) {
         *err = errno;
         return -1;
     }
-    const int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    // No SO_REUSEADDR: a port another program holds fails the bind, never shares its datagrams.
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -59,8 +60,9 @@ void PosixUdp::close(int handle) {
     if (handle >= 0) ::close(handle);
 }
 
-int DirectUdp::events_open(int handle) {
+int DirectUdp::events_open(int handle, SessionGate* gate) {
     handle_ = handle;
+    gate_ = gate;
     return 0;
 }
 
@@ -68,8 +70,11 @@ void DirectUdp::events_close() { handle_ = -1; }
 
 int DirectUdp::events_take(void* buf, std::size_t size, uint32_t* addr, uint16_t* port) {
     if (handle_ < 0) return 0;
-    const int n = recv_from(handle_, buf, size, addr, port);
-    return n > 0 ? n : 0;
+    for (;;) {
+        const int n = recv_from(handle_, buf, size, addr, port);
+        if (n <= 0) return 0;
+        if (!gate_ || gate_->admit(*addr, *port, static_cast<const uint8_t*>(buf), n)) return n;
+    }
 }
 
 bool DirectUdp::events_waiting() {

@@ -16,11 +16,12 @@ public:
 // programs without one (benchmarks, the stand-in environment before the client installs its own).
 class DirectUdp : public PosixUdp {
 public:
-    int events_open(int handle) override;
+    int events_open(int handle, SessionGate* gate) override;
     void events_close() override;
     int events_take(void* buf, std::size_t size, uint32_t* addr, uint16_t* port) override;
     bool events_waiting() override;
 
 private:
     int handle_ = -1;
+    SessionGate* gate_ = nullptr;
 };

@@ -51,6 +51,7 @@ struct ClientState {
     int32_t session_indicator;
     int32_t create_new_session;
     int32_t use_orig_ip;
+    uint32_t connect_reply_addr;    // connect_reply_ip; 0: the reply comes from host_ip only
     int32_t server_major, server_minor, server_build;
     int32_t encrypt_level;
 

@@ -128,6 +128,7 @@ const ConfigKey kKeys[CFG_KEY_LAST + 1] = {
     N(95, "clientip_from_radioid", 0, 1, 0),
     S(96, "service_code", 0, 1, "8102936"),
     T(97, "update_key", 0, 1, ""),
+    T(98, "connect_reply_ip", 0, 1, ""),
 };
 
 const ConfigKey kSessionKeys[SES_KEY_LAST + 1] = {
@@ -346,6 +347,12 @@ int config_load() {
     log_printf("session_number=%d\n", c.session_number);
     c.session_indicator = read_num(CFG_SESSION_INDICATOR);
     c.use_orig_ip = read_num(CFG_USE_ORIG_IP);
+    {
+        char reply_ip[20] = {};
+        config_get_str(CFG_CONNECT_REPLY_IP, reply_ip, sizeof reply_ip);
+        c.connect_reply_addr = reply_ip[0] && ip_text_valid(reply_ip) ? ip_from_text(reply_ip) : 0;
+        if (reply_ip[0]) log_text(CFG_CONNECT_REPLY_IP, reply_ip);
+    }
 
     // 6. password: at most 8 characters, never shown in the log.
     {

@@ -43,7 +43,8 @@ enum ConfigId {
     CFG_CLIENTIP_FROM_RADIOID,
     CFG_SERVICE_CODE,    // the service code the password prompt also accepts
     CFG_UPDATE_KEY,      // the public key that signs client updates (hexadecimal; empty: none taken)
-    CFG_KEY_LAST = CFG_UPDATE_KEY,
+    CFG_CONNECT_REPLY_IP,   // another address the connect reply may come from (empty: none)
+    CFG_KEY_LAST = CFG_CONNECT_REPLY_IP,
 };
 
 enum SessionId {

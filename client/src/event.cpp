@@ -22,6 +22,7 @@
 #include "inifile.h"
 #include "log.h"
 #include "script.h"
+#include "sockets.h"
 #include "client.h"
 
 // ---- device block layout ---------------------------------------------------------------------
@@ -359,6 +360,7 @@ std::thread g_sock_thread;
 Mailbox* g_dgram_mbx = nullptr;
 int g_wake_pipe[2] = {-1, -1};
 int g_sock_fd = -1;
+SessionGate* g_sock_gate = nullptr;
 
 void socket_thread_main() {
     while (g_sock_run.load()) {
@@ -381,7 +383,10 @@ int socket_event_read_one(int fd) {
     uint8_t buf[DGRAM_MAX + 1];
     ssize_t n = ::recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT | MSG_TRUNC,
                            reinterpret_cast<sockaddr*>(&from), &flen);
-    if (n <= 0 || n > DGRAM_MAX) return 0;
+    if (n < 0) return 0;
+    if (g_sock_gate ? !g_sock_gate->admit(ntohl(from.sin_addr.s_addr), ntohs(from.sin_port), buf, static_cast<long>(n))
+                    : n == 0 || n > DGRAM_MAX)
+        return 0;
     rec.addr = from.sin_addr.s_addr;
     rec.port = from.sin_port;
     rec.length = static_cast<int32_t>(n);
@@ -395,7 +400,7 @@ int socket_event_read_one(int fd) {
     return 1;
 }
 
-int socket_event_open(int session_fd) {
+int socket_event_open(int session_fd, SessionGate* gate) {
     if (g_sock_run.load()) socket_event_close();
     if (::pipe2(g_wake_pipe, O_CLOEXEC) != 0)
         return log_err_at(210, "CreateEvent(), err=%d\n", errno);
@@ -411,6 +416,7 @@ int socket_event_open(int session_fd) {
         g_dgram_mbx->capacity = DGRAM_MBX_CAPACITY;
     }
     g_sock_fd = session_fd;
+    g_sock_gate = gate;
     g_sock_run = true;
     g_sock_thread = std::thread(socket_thread_main);
     return 0;
@@ -427,6 +433,7 @@ void socket_event_close() {
     mbx_delete(g_dgram_mbx);
     g_dgram_mbx = nullptr;
     g_sock_fd = -1;
+    g_sock_gate = nullptr;
 }
 
 // ---- device block ----------------------------------------------------------------------------

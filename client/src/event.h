@@ -94,7 +94,9 @@ bool console_input_running();
 int console_input_queue(const ConsoleKeyEvent* events, int n);
 
 // ---- socket-event thread (opened by the network layer with the session socket) -------------
-int socket_event_open(int session_fd);  // 0, 210 (no wake pipe) or 600 (no mailbox)
+class SessionGate;
+// The thread queues only what the gate admits (without one: any datagram of 1 to DGRAM_MAX bytes).
+int socket_event_open(int session_fd, SessionGate* gate = nullptr);  // 0, 210 (no wake pipe) or 600 (no mailbox)
 void socket_event_close();
 Mailbox* datagram_mailbox();
 // Reads one datagram from fd and queues it; the socket-event thread's step, exposed for tests.

@@ -41,6 +41,7 @@ public:
         const ClientState& c = g_client;
         s.host_addr = c.host_addr;
         s.host_port = c.host_port;
+        s.connect_reply_addr = c.connect_reply_addr;
         s.client_session_port = c.client_session_port;
         s.client_alternate_port = c.client_alternate_port;
         s.client_query_port = c.client_query_port;
@@ -67,7 +68,7 @@ public:
 // The session socket's datagrams come through the socket-event thread's mailbox.
 class EventUdp : public PosixUdp {
 public:
-    int events_open(int handle) override { return socket_event_open(handle); }
+    int events_open(int handle, SessionGate* gate) override { return socket_event_open(handle, gate); }
     void events_close() override { socket_event_close(); }
     int events_take(void* buf, std::size_t size, uint32_t* addr, uint16_t* port) override {
         Mailbox* mbx = datagram_mailbox();

@@ -12,6 +12,7 @@
 
 #include "adapters.h"
 #include "netenv.h"
+#include "sockets.h"
 #include "transport.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -155,12 +156,19 @@ struct FakeUdp : UdpApi {
         return static_cast<int>(d.data.size());
     }
     void close(int handle) override { closed.push_back(handle); }
-    int events_open(int handle) override {
+    SessionGate* gate = nullptr;
+    int events_open(int handle, SessionGate* g) override {
         events_handle = handle;
+        gate = g;
         return 0;
     }
     void events_close() override { events_handle = -1; }
+    // As the reader thread does: what the gate refuses never reaches the queue.
     int events_take(void* buf, std::size_t size, uint32_t* addr, uint16_t* port) override {
+        while (!events.empty() && gate &&
+               !gate->admit(events.front().addr, events.front().port, events.front().data.data(),
+                            static_cast<long>(events.front().data.size())))
+            events.pop_front();
         if (events.empty()) return 0;
         Datagram d = std::move(events.front());
         events.pop_front();

@@ -1,13 +1,19 @@
-// The sockets layer over a fake UDP layer: the three socket roles, the session socket's
-// sender check and the status query with its timing.
+// The sockets layer over a fake UDP layer: the three socket roles, the session socket's peer
+// check, the connect reply's sender and the status query with its timing; and the system's
+// sockets on a port another program holds.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
 #include "fakes.h"
 #include "sockets.h"
 #include "transport.h"
+#include "udp_posix.h"
 
 namespace {
 
@@ -74,28 +80,183 @@ TEST_F(SocketsTest, OpeningFailuresLeaveNothingOpen) {
     EXPECT_FALSE(s->transport_open());
 }
 
-TEST_F(SocketsTest, SessionSocketTakesDatagramsOnlyFromTheAddressItSendsTo) {
+// Only the session's peer, the handler's address and port, drives the session: a datagram from
+// the server's address but another port would otherwise run its services.
+TEST_F(SocketsTest, SessionSocketTakesDatagramsOnlyFromItsPeer) {
     struct Case {
-        uint32_t remote;        // 0: host monitor (the server's address counts)
+        const char* what;
+        uint32_t remote;        // 0: host monitor (the server's address, any port)
+        uint16_t remote_port;
         uint32_t from;
+        uint16_t from_port;
         bool taken;
     } cases[] = {
-        {0x7F000002, 0x7F000002, true},
-        {0x7F000002, 0x7F000001, false},
-        {0, kServer, true},
-        {0, 0x0A000009, false},
+        {"the handler", 0x7F000002, 5001, 0x7F000002, 5001, true},
+        {"the handler's address, another port", 0x7F000002, 5001, 0x7F000002, 5002, false},
+        {"the server's port on the handler's address", 0x7F000002, 5001, 0x7F000002, 3006, false},
+        {"another address, the handler's port", 0x7F000002, 5001, 0x7F000001, 5001, false},
+        {"monitor: the server from any port", 0, 0, kServer, 6123, true},
+        {"monitor: another address", 0, 0, 0x0A000009, 6123, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.from);
+        SCOPED_TRACE(c.what);
         env.lines.clear();
-        ASSERT_EQ(s->open_session(c.remote, c.remote ? 5001 : 0), 0);
-        udp.events.push_back({c.from, 5001, datagram(FLAG_DATA, 7, 0, "SA~001~12~")});
+        ASSERT_EQ(s->open_session(c.remote, c.remote_port), 0);
+        const uint64_t before = s->session_gate().refused();
+        udp.events.push_back({c.from, c.from_port, datagram(FLAG_DATA, 7, 0, "SA~001~29~ls~")});
         char buf[64];
         std::size_t len = 0;
         EXPECT_EQ(t->receive(buf, sizeof buf - 1, &len) > 0, c.taken);
-        EXPECT_EQ(env.count_prefix("err: datagram from "), c.taken ? 0 : 1);
+        EXPECT_EQ(s->session_gate().refused() - before, c.taken ? 0u : 1u);
+        EXPECT_EQ(env.count_prefix("err: 1 datagrams from other senders dropped, last from "), c.taken ? 0 : 1);
+        uint32_t last = 0;
+        uint16_t last_port = 0;
+        t->last_sender(&last, &last_port);
+        if (!c.taken) EXPECT_FALSE(last == c.from && last_port == c.from_port) << "a refused datagram is no sender";
         s->close_session();
     }
+}
+
+// A flood from elsewhere: counted, one line a second at most, and the peer still gets through.
+TEST_F(SocketsTest, RefusedFloodIsCountedAndLoggedOnceASecond) {
+    ASSERT_EQ(s->open_session(0x7F000002, 5001), 0);
+    for (int i = 0; i < 500; ++i) udp.events.push_back({0x7F000003, 4000, datagram(FLAG_DATA, 1, 0, "SA~001~29~x~")});
+    udp.events.push_back({0x7F000002, 5001, datagram(FLAG_DATA, 1, 0, "peer")});
+    char buf[64];
+    std::size_t len = 0;
+    ASSERT_GT(t->receive(buf, sizeof buf - 1, &len), 0);
+    EXPECT_EQ(std::string(buf, len), "peer");
+    EXPECT_EQ(s->session_gate().refused(), 500u);
+    EXPECT_EQ(env.count_prefix("err: "), 1) << "the first at once, the rest within the second counted";
+    EXPECT_TRUE(env.logged("err: 1 datagrams from other senders dropped, last from 127.0.0.3:4000"));
+    env.ms += 999;
+    udp.events.push_back({0x7F000003, 4001, Bytes{1}});
+    t->poll();
+    EXPECT_EQ(env.count_prefix("err: "), 1);
+    env.ms += 1;
+    udp.events.push_back({0x7F000003, 4002, Bytes{1}});
+    t->poll();
+    EXPECT_TRUE(env.logged("err: 501 datagrams from other senders dropped, last from 127.0.0.3:4002"));
+    // What is left unsaid is said when the session socket closes.
+    udp.events.push_back({0x7F000004, 4003, Bytes{1}});
+    t->poll();
+    EXPECT_EQ(env.count_prefix("err: "), 2);
+    s->close_session();
+    EXPECT_TRUE(env.logged("err: 1 datagrams from other senders dropped, last from 127.0.0.4:4003"));
+    EXPECT_EQ(s->session_gate().refused(), 503u);
+}
+
+// The peer's empty and over-long datagrams are dropped with the transport's lines, at most once a
+// second; the longest datagram the transport reads is taken.
+TEST_F(SocketsTest, PeersEmptyAndOverlongDatagramsAreLogged) {
+    ASSERT_EQ(s->open_session(0x7F000002, 5001), 0);
+    struct Case {
+        Bytes d;
+        std::vector<std::string> lines;
+        bool taken;
+    } cases[] = {
+        {Bytes{}, {"145 len=0, sq=0000, ob=0000"}, false},
+        {datagram(FLAG_DATA, 0x0102, 0x0304, std::string(1100, 'x')),
+         {"145 len=1106, sq=0102, ob=0304", "err: packet size. 1106!=1030"}, false},
+        {datagram(FLAG_DATA, 1, 0, std::string(KVR_PACKET_DATA_SIZE, 'y')), {}, true},
+    };
+    for (const Case& c : cases) {
+        env.lines.clear();
+        env.ms += 1000;
+        udp.events.push_back({0x7F000002, 5001, c.d});
+        EXPECT_EQ(t->poll(), c.taken ? 1 : 0);
+        EXPECT_EQ(env.lines, c.lines);
+    }
+    EXPECT_EQ(s->session_gate().refused(), 0u) << "the peer's datagrams are not counted as refused";
+    // Within a second of a line, further bad ones are dropped without one.
+    env.lines.clear();
+    env.ms += 1000;
+    for (int i = 0; i < 3; ++i) udp.events.push_back({0x7F000002, 5001, Bytes{}});
+    EXPECT_EQ(t->poll(), 0);
+    EXPECT_EQ(env.lines, std::vector<std::string>{"145 len=0, sq=0000, ob=0000"});
+    EXPECT_TRUE(udp.events.empty());
+    s->close_session();
+}
+
+// The connect reply names the session handler: only the configured server, or the one other
+// address the settings name, may give it. Refusals are logged once per connect.
+TEST_F(SocketsTest, ConnectReplyIsTakenOnlyFromTheServerOrTheNamedAddress) {
+    const std::string a1 = "A1~00007~127.0.0.2      ~05001~01.02.135";
+    struct Case {
+        const char* what;
+        uint32_t named;             // connect_reply_addr
+        uint32_t from;
+        bool taken;
+    } cases[] = {
+        {"the server", 0, kServer, true},
+        {"another address", 0, 0x7F000002, false},
+        {"the named address", 0x7F000002, 0x7F000002, true},
+        {"another than the named", 0x7F000002, 0x7F000003, false},
+        {"the server beside a named address", 0x7F000002, kServer, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        env.lines.clear();
+        env.s.connect_reply_addr = c.named;
+        ASSERT_EQ(s->open_connect(kServer, 3006), 0);
+        const int h = udp.next - 1;
+        // A sender spraying replies: three of them, then nothing else.
+        for (int i = 0; i < 3; ++i) udp.inbox[h].push_back({c.from, 3006, datagram(FLAG_DATA, 1, 0, a1)});
+        char buf[128];
+        std::size_t len = 0;
+        EXPECT_EQ(t->receive(buf, sizeof buf - 1, &len) > 0, c.taken);
+        if (c.taken) EXPECT_EQ(std::string(buf, len), a1);
+        uint32_t last = 0;
+        uint16_t port = 0;
+        t->last_sender(&last, &port);
+        if (c.taken) EXPECT_EQ(last, c.from);
+        EXPECT_EQ(env.count_prefix("err: connect reply from "), c.taken ? 0 : 1);
+        if (!c.taken) {
+            EXPECT_TRUE(env.logged("err: connect reply from " + std::string(c.from == 0x7F000002 ? "127.0.0.2" : "127.0.0.3") +
+                                   ":3006 refused, the server is 10.0.0.1"));
+            // Another connect logs its first refusal again.
+            s->close_connect();
+            ASSERT_EQ(s->open_connect(kServer, 3006), 0);
+            udp.inbox[udp.next - 1].push_back({c.from, 3006, datagram(FLAG_DATA, 1, 0, a1)});
+            EXPECT_EQ(t->receive(buf, sizeof buf - 1, &len), 0);
+            EXPECT_EQ(env.count_prefix("err: connect reply from "), 2);
+        }
+        s->close_connect();
+    }
+}
+
+// Another program on the client's port: the client's sockets share no port (no SO_REUSEADDR),
+// so the bind fails and the client says so, even when the other program asked to share it.
+TEST(SystemSockets, APortInUseFailsTheBindInsteadOfSharingIt) {
+    const int other = socket(AF_INET, SOCK_DGRAM, 0);
+    const int one = 1;
+    setsockopt(other, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(bind(other, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    socklen_t al = sizeof a;
+    getsockname(other, reinterpret_cast<sockaddr*>(&a), &al);
+    const uint16_t taken = ntohs(a.sin_port);
+
+    FakeEnv env;
+    env.s.host_addr = 0x7F000001;
+    env.s.client_session_port = taken;
+    NetStats stats{};
+    DirectUdp udp;
+    Transport t(env, stats);
+    Sockets s(env, udp, t);
+    t.attach(&s);
+    EXPECT_EQ(s.open_connect(0x7F000001, 3006), NET_OPEN_FAILED);
+    s.client_port = taken;
+    EXPECT_EQ(s.open_session(0x7F000001, 5001), NET_SESSION_OPEN_FAILED);
+    EXPECT_EQ(env.count_prefix("err: bind(), errno=" + std::to_string(EADDRINUSE)), 2);
+    EXPECT_FALSE(s.transport_open());
+    // A free port is taken as before.
+    close(other);
+    EXPECT_EQ(s.open_connect(0x7F000001, 3006), 0);
+    EXPECT_EQ(s.client_port, taken);
+    s.close_all();
 }
 
 TEST_F(SocketsTest, StatusQueryAnswers) {

@@ -398,10 +398,18 @@ TEST_F(Wire, OddDatagramsAreDroppedAndSaySo) {
         EXPECT_EQ(t->oo, c.oo);
         EXPECT_EQ(t->ring_count(), 0);
     }
-    // Over 500 bytes is logged but still taken.
-    link.in.push_back(datagram(FLAG_DATA, 0x0001, 0, std::string(600, 'y')));
-    EXPECT_EQ(next_payload().size(), 600u);
-    EXPECT_TRUE(env.logged("145 len=606, sq=0001, ob=0000"));
+    EXPECT_TRUE(env.logged("145 len=1106, sq=0001, ob=0033")) << "the length line comes with the size line";
+    // A file push: every file-write datagram is 533 bytes, each taken without a line.
+    env.lines.clear();
+    for (uint16_t sq = 1; sq <= 40; ++sq) {
+        link.in.push_back(datagram(FLAG_DATA, sq, 0, std::string(527, 'y')));
+        EXPECT_EQ(next_payload().size(), 527u);
+    }
+    // The longest datagram the transport takes is taken quietly too.
+    link.in.push_back(datagram(FLAG_DATA, 41, 0, std::string(KVR_PACKET_DATA_SIZE, 'z')));
+    EXPECT_EQ(next_payload().size(), static_cast<std::size_t>(KVR_PACKET_DATA_SIZE));
+    EXPECT_EQ(env.count_prefix("145 "), 0);
+    EXPECT_TRUE(env.lines.empty()) << env.lines.front();
 }
 
 TEST_F(Wire, EmptyDataPacketIsStoredThenDroppedAtDelivery) {

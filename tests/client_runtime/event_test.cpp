@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "event.h"
+#include "netenv.h"
+#include "sockets.h"
 #include "runtime_fixture.h"
 #include "tick.h"
 
@@ -326,6 +329,63 @@ TEST_F(KvrDevice, DatagramFloodLeavesBuffersForKeys) {
     EXPECT_EQ(console_input_queue(&f5, 1), 1) << "the key press is not refused";
     EXPECT_EQ(mbx_count(console_input_mailbox()), 1);
     socket_event_close();
+    device_stop();
+}
+
+// The thread itself keeps datagrams of anyone but the session's peer out of the mailbox: a flood
+// from another port of the same address takes no mailbox space and the peer's datagram arrives.
+TEST_F(KvrDevice, OnlyThePeersDatagramsReachTheMailbox) {
+    struct QuietEnv : NetEnv {
+        std::atomic<int> lines{0};
+        uint32_t tick() override { return 0; }
+        uint64_t now_ms() override { return 5000; }
+        void sleep_ms(int) override {}
+        void wake() override {}
+        void beep() override {}
+        void log(const char*) override { ++lines; }
+        void error(int, const char*) override { ++lines; }
+        unsigned trace_mask() override { return 0; }
+        void trace(const char*) override {}
+        void settings(NetSettings&) override {}
+    } env;
+    ASSERT_EQ(device_start(), 0);
+    DatagramPair p;
+    // The peer: a socket of its own, so its port differs from the flooding one's.
+    int peer = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in pa{};
+    pa.sin_family = AF_INET;
+    pa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t pl = sizeof pa;
+    ASSERT_EQ(bind(peer, reinterpret_cast<sockaddr*>(&pa), sizeof pa), 0);
+    getsockname(peer, reinterpret_cast<sockaddr*>(&pa), &pl);
+    SessionGate gate(env);
+    gate.open(INADDR_LOOPBACK, ntohs(pa.sin_port));
+    ASSERT_EQ(socket_event_open(p.rx, &gate), 0);
+    Mailbox* dm = datagram_mailbox();
+    const uint8_t forged[] = {0xEE, 0x02, 0x01, 0x00, 0x00, 0x00, 'S', 'A', '~', '0', '0', '1', '~', '2', '9', '~', 0};
+    // In batches the socket's receive buffer holds, so that the kernel drops none.
+    for (uint64_t sent = 100; sent <= 300; sent += 100) {
+        for (int i = 0; i < 100; ++i) p.send(forged, sizeof forged);
+        for (int i = 0; i < 400 && gate.refused() < sent; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const uint8_t mine[] = {0xEE, 0x02, 0x01, 0x00, 0x00, 0x00, 'o', 'k', 0};
+    sendto(peer, mine, sizeof mine, 0, reinterpret_cast<sockaddr*>(&p.a), sizeof p.a);
+    for (int i = 0; i < 400 && mbx_count(dm) < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(gate.refused(), 300u);
+    ASSERT_EQ(mbx_count(dm), 1);
+    MbxMessage* msg = nullptr;
+    int32_t len = 0;
+    Mbx_Get_Msg(MBX_TAKE, dm, &msg, &len);
+    ASSERT_NE(msg, nullptr);
+    DatagramRecord rec;
+    memcpy(&rec, msg->data, sizeof rec);
+    mbx_release(msg);
+    EXPECT_EQ(rec.length, static_cast<int32_t>(sizeof mine));
+    EXPECT_EQ(ntohs(static_cast<uint16_t>(rec.port)), ntohs(pa.sin_port));
+    EXPECT_EQ(env.lines.load(), 1) << "one line for the flood within its second";
+    socket_event_close();
+    close(peer);
     device_stop();
 }
 

@@ -79,7 +79,11 @@ TEST_F(ClientSession, ConnectFailuresSayWhyAndReturnToTheMenu) {
         {"connect-exit key", {QStringLiteral("--silent")}, "always_connect=2\n", "\x1b", "1. Connect to Host",
          "client disconnect, code=180"},
         {"handler address that does not answer", {QStringLiteral("--reply-from"), QStringLiteral("127.0.0.2"),
-          QStringLiteral("--handler"), QStringLiteral("127.0.0.9")}, "", "", "Err: Host timeout!", "err: wait registration accept"},
+          QStringLiteral("--handler"), QStringLiteral("127.0.0.9")}, "connect_reply_ip=127.0.0.2\n", "", "Err: Host timeout!",
+         "err: wait registration accept"},
+        // Nobody but the configured server answers a connect unless the settings name the address.
+        {"connect reply from another address", {QStringLiteral("--reply-from"), QStringLiteral("127.0.0.2")}, "", "",
+         "Err: Host timeout!", "err: connect reply from 127.0.0.2:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,15 +107,15 @@ TEST_F(ClientSession, ConnectFailuresSayWhyAndReturnToTheMenu) {
     }
 }
 
-TEST_F(ClientSession, ReplyFromAnotherAddressIsTakenAndUseOrigIpFollowsIt) {
+TEST_F(ClientSession, ReplyFromTheNamedAddressIsTakenAndUseOrigIpFollowsIt) {
     struct Case {
         QStringList server;
         std::string ini;
         const char* log;
     } cases[] = {
-        {{QStringLiteral("--reply-from"), QStringLiteral("127.0.0.2")}, "", "orig ip=127.0.0.2"},
+        {{QStringLiteral("--reply-from"), QStringLiteral("127.0.0.2")}, "connect_reply_ip=127.0.0.2\n", "orig ip=127.0.0.2"},
         {{QStringLiteral("--reply-from"), QStringLiteral("127.0.0.2"), QStringLiteral("--handler"), QStringLiteral("127.0.0.9")},
-         "use_orig_ip=1\n", "reg_ip=127.0.0.2"},
+         "use_orig_ip=1\nconnect_reply_ip=127.0.0.2\n", "reg_ip=127.0.0.2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.log);
