@@ -86,6 +86,9 @@ bool copy_file(const std::string& from, const std::string& to) {
 // file, and any file with an execute bit. The file services never open or remove one by its own
 // name: the only road to replacing the program is the signed update, under the wire name.
 bool program_file(const std::string& local) {
+    // A received program waits under its temporary name until its signature is checked; one
+    // left behind (mode 0755 when its last rename failed) must not block the next update.
+    if (same(local, kProgramTemp)) return false;
     std::string running = program_path();
     const auto slash = running.find_last_of('/');
     if (slash != std::string::npos) running.erase(0, slash + 1);

@@ -262,6 +262,11 @@ TEST_F(FileTransfer, ProgramsOfTheFolderAreNeverOpenedOrRemovedByTheirOwnNames) 
     EXPECT_EQ(read("new.txt"), "written");
     EXPECT_EQ(service_file_remove("data.txt", 8), 0);
     EXPECT_FALSE(exists("data.txt"));
+    // A received program left executable by a failed install does not block the next one.
+    write("qv.rft.exe", "left over");
+    std::filesystem::permissions("qv.rft.exe", std::filesystem::perms::owner_all);
+    put("kvrwin32.exe", "next program");
+    EXPECT_EQ(read("qv.rft.exe"), "next program");
 }
 
 // The update key decides which programs are installed: a quorvant.ini the server sends takes
