@@ -1,9 +1,11 @@
-// Dialogs the host opens (a host menu, an information box, the echo test dialog) and a session
-// that ends while they wait for the user.
+// Dialogs the host opens (a host menu, an information box, the echo test) and a session that
+// ends while they wait for the user.
 #include <string>
 
 #include "console_fixture.h"
+#include "echotest.h"
 #include "hostmenu.h"
+#include "net.h"
 #include "services.h"
 #include "session.h"
 
@@ -64,6 +66,27 @@ TEST_F(ConsoleTest, HostDialogsEndWhenTheSessionEndsWhileTheyWait) {
     });
     EXPECT_EQ(wait_key(), kEsc);
     EXPECT_EQ(idles, 20);
+}
+
+// An echo test that its session ends under (state 12 puts it away): its window closes and the
+// next session sends with the send window it had before the test, not the test's.
+TEST_F(ConsoleTest, EchoTestTheSessionEndsUnderIsPutAway) {
+    net_set_window(16);
+    echo_settings().txlimit = 8;
+    select_page(0);
+    g_client.state = CS_SESSION;
+    echo_test_start();
+    echo_test_run();
+    ASSERT_EQ(current_page(), 4) << "the test's window is up";
+    ASSERT_EQ(net_window(), 8);
+    request_disconnect(DISC_LINK_LOST);
+    echo_test_abandon();
+    EXPECT_EQ(net_window(), 16);
+    EXPECT_EQ(current_page(), 0);
+    EXPECT_EQ(g_client.echo_state, ECHO_IDLE);
+    echo_test_abandon();            // nothing more to put away
+    EXPECT_EQ(current_page(), 0);
+    EXPECT_EQ(net_window(), 16);
 }
 
 }  // namespace
