@@ -270,7 +270,7 @@ void HostApp::reply(const QByteArray& message)
             chainNext();
     }
     else if (message.at(1) == 'B' && service == "23")
-        status("Menu choice: " + result);
+        menuDone(result);
 }
 
 void HostApp::signOn()
@@ -298,6 +298,14 @@ void HostApp::repaint()
     for (const QByteArray& r : screen)
         m_send(r);
     cursor(kFieldRow, kFieldCol + int(m_field.size()), 1);
+}
+
+// The client clears its screen when a host menu ends: the application's own screen comes back,
+// with the choice on the status row (00: the menu was left with Escape).
+void HostApp::menuDone(const QByteArray& result)
+{
+    repaint();
+    status(result.toInt() == 0 ? QByteArray("Menu left with Escape.") : "Menu choice: " + result);
 }
 
 void HostApp::status(const QByteArray& line)

@@ -54,6 +54,7 @@ private:
     void key(unsigned char scan, unsigned char ch);
     void command(const QByteArray& choice);
     void status(const QByteArray& line);
+    void menuDone(const QByteArray& result);
     void runScript(int from);
     // One keyword step; false when the script goes on later by itself.
     bool step(const QByteArray& line, int index);

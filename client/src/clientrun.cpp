@@ -69,6 +69,7 @@ void connect_state() {
 
 void after_disconnect_state() {
     ClientState& c = g_client;
+    echo_test_abandon();       // a test the session ended under
     select_page(0);
     beep_mute(false);
     client_disconnect();

@@ -54,29 +54,22 @@ TermScreen g_term;
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-// Moves a window of size n over 0..total-1 just far enough that it holds pos.
-int follow(int start, int n, int total, int pos) {
-    if (pos < start) start = pos;
-    if (pos >= start + n) start = pos - n + 1;
-    return clamp(start, 0, total > n ? total - n : 0);
-}
+// The first position of a window of size n over 0..total-1: the lowest that holds pos.
+int follow(int n, int total, int pos) { return clamp(pos - n + 1, 0, total > n ? total - n : 0); }
 
 }  // namespace
 
-TermView view_follow(TermView prev, int page_rows, int page_cols, int term_rows, int term_cols,
-                     int cur_row, int cur_col) {
+TermView view_follow(int page_rows, int page_cols, int term_rows, int term_cols, int cur_row,
+                     int cur_col, bool cursor_shown) {
     TermView v;
-    if (term_rows >= page_rows || term_rows < 2) {
-        v.top = 0;
-    } else {
+    if (!cursor_shown) cur_row = cur_col = 0;
+    if (term_rows < page_rows && term_rows >= 2) {
         // The rows above the status row show the page's other rows; a cursor on the status row
-        // is shown there and moves nothing.
+        // is shown there and needs none of them.
         v.pinned = true;
-        const int body = term_rows - 1;
-        v.top = cur_row < page_rows - 1 ? follow(prev.top, body, page_rows - 1, cur_row)
-                                        : clamp(prev.top, 0, page_rows - 1 - body);
+        if (cur_row < page_rows - 1) v.top = follow(term_rows - 1, page_rows - 1, cur_row);
     }
-    v.left = term_cols >= page_cols ? 0 : follow(prev.left, term_cols, page_cols, cur_col);
+    if (term_cols < page_cols) v.left = follow(term_cols, page_cols, cur_col);
     return v;
 }
 
@@ -144,7 +137,7 @@ void TermScreen::render(const Console& con) {
     set_term(screen_);
     follow_size();
     const Page& p = con.page(con.current_page());
-    view_ = view_follow(view_, p.rows, p.cols, LINES, COLS, p.cur_row, p.cur_col);
+    view_ = view_follow(p.rows, p.cols, LINES, COLS, p.cur_row, p.cur_col, p.cursor_visible);
     const int cols = p.cols - view_.left < COLS ? p.cols - view_.left : COLS;
     erase();
     for (int tr = 0; tr < LINES; ++tr) {
@@ -183,14 +176,23 @@ void TermScreen::render(const Console& con) {
     const int ccol = p.cur_col - view_.left;
     cursor_row_ = cursor_col_ = -1;
     if (p.cursor_visible && crow >= 0 && crow < LINES && ccol >= 0 && ccol < cols) {
-        curs_set(p.cursor_shape == 0 ? 2 : 1);
+        cursor_mode(p.cursor_shape == 0 ? 2 : 1);
         move(crow, ccol);
         cursor_row_ = crow;
         cursor_col_ = ccol;
     } else {
-        curs_set(0);
+        cursor_mode(0);
     }
     refresh();
+}
+
+void TermScreen::cursor_mode(int mode) {
+    if (mode == cursor_mode_) return;
+    // Only cnorm shows a hidden cursor everywhere: screen's and tmux's cvvis changes the
+    // cursor's look and leaves civis in force, so the block is a second step after cnorm.
+    if (mode == 1 || (mode == 2 && cursor_mode_ != 1 && cursor_mode_ != 2)) curs_set(1);
+    if (mode != 1) curs_set(mode);
+    cursor_mode_ = mode;
 }
 
 int TermScreen::lines() const {
@@ -239,6 +241,7 @@ void TermScreen::suspend() {
     if (!screen_) return;
     set_term(screen_);
     curs_set(1);
+    cursor_mode_ = -1;
     endwin();
     if (out_) {
         std::fputs(kKeysOff, out_);

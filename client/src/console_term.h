@@ -11,16 +11,17 @@ class Console;
 // The part of a display page a terminal shows. A terminal at least as large as the page shows
 // all of it. A lower one keeps the page's last row (the status line) on its own last row and
 // shows in the rows above it the stretch of the page that holds the cursor's row; a narrower one
-// shows the columns that hold the cursor's column. The view moves only as far as the cursor
-// needs, so it stays put while the cursor moves inside it.
+// shows the columns that hold the cursor's column. Of the views that keep a shown cursor in
+// sight it takes the one nearest the page's top-left corner, so the host's title row and first
+// columns come back as soon as the cursor does; a hidden cursor needs no sight at all.
 struct TermView {
     int top = 0;            // page row on the terminal's first row
     int left = 0;           // page column on the terminal's first column
     bool pinned = false;    // the status row sits on the terminal's last row
     bool operator==(const TermView&) const = default;
 };
-TermView view_follow(TermView prev, int page_rows, int page_cols, int term_rows, int term_cols,
-                     int cur_row, int cur_col);
+TermView view_follow(int page_rows, int page_cols, int term_rows, int term_cols, int cur_row,
+                     int cur_col, bool cursor_shown = true);
 // The page row shown on terminal row tr, -1 for none.
 int view_page_row(const TermView& v, int tr, int page_rows, int term_rows);
 
@@ -49,9 +50,12 @@ public:
 private:
     short pair_for(int fg, int bg);
     void follow_size();
+    // The cursor through curses: 0 hidden, 1 underline, 2 block.
+    void cursor_mode(int mode);
     struct screen* screen_ = nullptr;
     TermView view_;
     int cursor_row_ = -1, cursor_col_ = -1;     // where the cursor shows, -1 when hidden
+    int cursor_mode_ = -1;                      // what cursor_mode last set, -1 unknown
     std::FILE* out_ = nullptr;
     bool utf8_ = false;
     bool colour_ = false;

@@ -271,11 +271,7 @@ void echo_test_run() {
     case ECHO_WAIT_KEY: {
         uint32_t key = 0;
         if (!keyb_get_key(key) && !g_menu_abort) return;
-        beep_mute(g_saved_mute);
-        net_set_window(g_saved_window);
-        net_set_echo_running(false);
-        window_close(&g_window);
-        c.echo_state = ECHO_IDLE;
+        echo_test_abandon();
         c.state = CS_SESSION;
         return;
     }
@@ -293,6 +289,17 @@ void echo_test_run() {
         log_printf("<- test abort!\n");
         c.echo_state = ECHO_END;
     }
+}
+
+void echo_test_abandon() {
+    ClientState& c = g_client;
+    if (c.echo_state > ECHO_START && c.echo_state <= ECHO_WAIT_KEY) {
+        beep_mute(g_saved_mute);
+        net_set_window(g_saved_window);
+        net_set_echo_running(false);
+        window_close(&g_window);
+    }
+    c.echo_state = ECHO_IDLE;
 }
 
 int echo_reply(const char* params, std::size_t len) {

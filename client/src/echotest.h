@@ -43,4 +43,7 @@ EchoFieldCheck echo_check_fields(const std::string fields[7]);
 void echo_test_dialog();
 void echo_test_start();          // client state 8 with echo state 2
 void echo_test_run();
+// Ends a started test without its summary: its window closes and the send window, the beeps and
+// the transport's logging are as before it (the test is over, or its session ended under it).
+void echo_test_abandon();
 int echo_reply(const char* params, std::size_t len);

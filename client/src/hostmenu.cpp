@@ -234,10 +234,10 @@ int list_pick(int top, int left, int bottom, int right, const char* const* items
     if (display_only) return 0;
     for (;;) {
         uint32_t key = 0;
+        // A closing console or an ended session ends the menu as Escape would.
+        if (dialog_wait_over()) return -1;
         console_flush();
         if (!keyb_get_key(key)) {
-            // A closing console ends the menu as Escape would.
-            if (g_menu_abort) return -1;
             keyb_idle();
             continue;
         }

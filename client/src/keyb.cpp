@@ -136,12 +136,20 @@ bool keyb_get_key(uint32_t& key) {
     return true;
 }
 
+bool dialog_wait_over() {
+    if (g_menu_abort) return true;
+    switch (g_client.state.load()) {
+    case CS_EXIT: case CS_AFTER_DISCONNECT: case CS_END: case CS_SWITCH_SESSION: return true;
+    default: return false;
+    }
+}
+
 uint32_t wait_key() {
     uint32_t key = 0;
     for (;;) {
+        // A closing console or an ended session ends every dialog as Escape would.
+        if (dialog_wait_over()) return kEscapeKey;
         if (keyb_get_key(key)) return key;
-        // A closing console ends every dialog as Escape would.
-        if (g_menu_abort) return kEscapeKey;
         keyb_idle();
     }
 }
@@ -149,8 +157,9 @@ uint32_t wait_key() {
 bool wait_key_for(uint32_t& key, uint32_t ticks) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(100) * ticks;
     for (;;) {
+        if (dialog_wait_over()) return false;
         if (keyb_get_key(key)) return true;
-        if (g_menu_abort || std::chrono::steady_clock::now() >= end) return false;
+        if (std::chrono::steady_clock::now() >= end) return false;
         keyb_idle();
     }
 }
@@ -158,8 +167,8 @@ bool wait_key_for(uint32_t& key, uint32_t ticks) {
 void wait_terminate_key() {
     uint32_t key = 0;
     for (;;) {
+        if (dialog_wait_over()) return;
         if (keyb_get_key(key) && key == g_client.terminate_key) return;
-        if (g_menu_abort) return;
         console_flush();
         do_Sleep(100);
     }

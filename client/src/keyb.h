@@ -105,6 +105,11 @@ void console_input_fd(int fd);                      // the terminal to read (std
 
 void key_pump();
 bool keyb_get_key(uint32_t& key);
+// Whether a dialog stops waiting for its key: the console closes (the menu-abort flag), or the
+// session it was opened in has ended meanwhile (a disconnect was requested, a switch began, the
+// client ends), so that the client goes on as if no dialog had been open. Between sessions no
+// state of these is in force and dialogs wait on.
+bool dialog_wait_over();
 uint32_t wait_key();
 bool wait_key_for(uint32_t& key, uint32_t ticks);
 void wait_terminate_key();

@@ -63,14 +63,22 @@ uint32_t state_of(uint8_t mods) {
     return st;
 }
 
+// The character of an Alt key. The hot-key defaults fix two: Alt+Q (`abort_key` 0x100004)
+// carries none, as the PC BIOS gives, and Alt+S (`session_key` 0x1F5304) carries 0x53, "S";
+// every other Alt key carries none.
+uint16_t alt_char(uint8_t scan, uint8_t mods) {
+    constexpr uint8_t kScanS = 0x1F;
+    return scan == kScanS && mods == KEYMOD_ALT ? 'S' : 0;
+}
+
 // A character key with modifiers, as a console reports it: Ctrl gives the control character of
-// letters and of @ [ \ ] ^ _, Alt gives no character (as the PC BIOS does).
+// letters and of @ [ \ ] ^ _, Alt the character of alt_char.
 ConsoleKeyEvent char_key(uint8_t c, uint8_t mods) {
     AsciiKey k = ascii_key(c);
     if (k.shifted) mods |= KEYMOD_SHIFT;
     uint16_t ch = c;
     if (mods & KEYMOD_ALT) {
-        ch = 0;
+        ch = alt_char(k.scan, mods);
     } else if (mods & KEYMOD_CTRL) {
         const uint8_t up = static_cast<uint8_t>(std::toupper(c));
         ch = (up >= '@' && up <= '_') ? static_cast<uint16_t>(up & 0x1F) : 0;

@@ -400,7 +400,7 @@ void radio_stats_dialog() {
         format_message(2, 10, "    RTX: %-5u", static_cast<unsigned>(s.rtx % 65536));
         console_flush();
         uint32_t key = 0;
-        if (wait_key_for(key, 10) || g_menu_abort) break;
+        if (wait_key_for(key, 10) || dialog_wait_over()) break;
     }
     window_close(&saved);
 }

@@ -200,9 +200,9 @@ int info_box(const WireText& w) {
     if (in_monitor_loop()) return 0;
     for (;;) {
         uint32_t key = 0;
+        if (dialog_wait_over()) break;
         if (keyb_get_key(key) && key_char(key) == 0x1B) break;
-        if (g_menu_abort || g_client.state == CS_END) break;
-        system_pump();
+        keyb_idle();        // the system pump, as in every wait for a key
     }
     window_close(&saved);
     return 0;

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "client.h"
+#include "config.h"
 #include "console_fixture.h"
 
 namespace {
@@ -195,6 +196,53 @@ TEST_F(ConsoleTest, CharactersTheUsLayoutLacksReachTheScreenAndTheHost) {
     keyb_process();
     keyb_set_session_handlers({});
     EXPECT_EQ(reports, (std::vector<std::string>{"AC~008100~ ~", "AC~00E100~ ~"}));
+
+    ::close(fds[0]);
+    ::close(fds[1]);
+    console_input_fd(0);
+    g_client.key_mbx = g_client.coninp_mbx = nullptr;
+}
+
+// The default hot keys typed on a terminal: Alt+S switches sessions and Alt+Q ends the client,
+// each through the decoder, the console-input queue and the key pump.
+TEST_F(ConsoleTest, DefaultAltHotKeysTypedOnATerminal) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    console_input_fd(fds[0]);
+    mbx_init();
+    event_create();
+    ASSERT_EQ(mbx_create(&g_client.key_mbx), 0);
+    ASSERT_EQ(mbx_create(&g_client.coninp_mbx), 0);
+    const auto hot_key = [](int id) { return static_cast<uint32_t>(config_key(id)->def_num); };
+    g_client.session_key = hot_key(CFG_SESSION_KEY);
+    g_client.abort_key = hot_key(CFG_ABORT_KEY);
+    g_client.terminate_key = hot_key(CFG_TERMINATE_KEY);
+    keyb_set_source(nullptr);
+    auto type = [&](const std::string& bytes) {
+        ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ConsoleKeyEvent evs[8];
+        for (int n; (n = console_read_keys(evs, 8, 50)) > 0;) console_input_queue(evs, n);
+    };
+    std::vector<std::string> seen;
+    SessionKeyHandlers h;
+    h.switch_session = [&] { seen.push_back("switch"); };
+    h.send_report = [&](const std::string& r) { seen.push_back(r); };
+    keyb_set_session_handlers(h);
+
+    g_client.dual_sessions = 1;
+    type("\x1bs");
+    keyb_process();
+    EXPECT_EQ(seen, (std::vector<std::string>{"switch"}));
+    seen.clear();
+    g_client.dual_sessions = 0;                 // one session: the host gets the key
+    type("\x1bs" "s");
+    keyb_process();
+    EXPECT_EQ(seen, (std::vector<std::string>{"AC~1F5304~ ~", "AC~1F7300~ ~"}));
+    keyb_set_session_handlers({});
+
+    type("\x1bq");
+    uint32_t key = 0;
+    EXPECT_THROW(keyb_get_key(key), ClientOutcome);
 
     ::close(fds[0]);
     ::close(fds[1]);

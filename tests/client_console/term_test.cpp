@@ -5,6 +5,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cctype>
+
 #include <curses.h>
 
 #include "console_fixture.h"
@@ -81,27 +83,28 @@ TEST_F(ConsoleTest, RendererDrawsTheActivePageOnAPseudoTerminal) {
 
 // ---- terminals smaller than the page ----
 
-TEST(TermView, StatusRowPinnedAndViewFollowsTheCursor) {
+TEST(TermView, StatusRowPinnedAndTheHighestViewThatShowsTheCursor) {
     const struct {
         const char* name;
-        TermView prev;
         int term_rows, term_cols, cur_row, cur_col;
+        bool shown;
         TermView want;
     } cases[] = {
-        {"large enough: everything", {}, 25, 80, 20, 70, {0, 0, false}},
-        {"one row short, cursor near the top", {}, 24, 80, 3, 4, {0, 0, true}},
-        {"one row short, cursor on row 23", {}, 24, 80, 23, 0, {1, 0, true}},
-        {"cursor on the status row moves nothing", {1, 0, true}, 24, 80, 24, 0, {1, 0, true}},
-        {"back up to row 0", {1, 0, true}, 24, 80, 0, 0, {0, 0, true}},
-        {"inside the view: stays", {4, 0, true}, 20, 80, 10, 0, {4, 0, true}},
-        {"below the view: just enough", {0, 0, true}, 20, 80, 21, 0, {3, 0, true}},
-        {"narrow: cursor's column", {}, 25, 60, 5, 70, {0, 11, false}},
-        {"narrow: back to the left", {0, 11, false}, 25, 60, 5, 2, {0, 2, false}},
-        {"narrow and low", {}, 20, 60, 23, 79, {5, 20, true}},
+        {"large enough: everything", 25, 80, 20, 70, true, {0, 0, false}},
+        {"one row short, cursor near the top", 24, 80, 3, 4, true, {0, 0, true}},
+        {"one row short, cursor on row 23", 24, 80, 23, 0, true, {1, 0, true}},
+        {"cursor on the status row: the page's top", 24, 80, 24, 0, true, {0, 0, true}},
+        {"cursor back on row 3: the title row again", 24, 80, 3, 0, true, {0, 0, true}},
+        {"cursor in the middle of a low terminal", 20, 80, 10, 0, true, {0, 0, true}},
+        {"below the view: just enough", 20, 80, 21, 0, true, {3, 0, true}},
+        {"hidden cursor low on the page: the top", 20, 80, 21, 70, false, {0, 0, true}},
+        {"narrow: cursor's column", 25, 60, 5, 70, true, {0, 11, false}},
+        {"narrow: back to the left", 25, 60, 5, 2, true, {0, 0, false}},
+        {"narrow and low", 20, 60, 23, 79, true, {5, 20, true}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const TermView v = view_follow(c.prev, 25, 80, c.term_rows, c.term_cols, c.cur_row, c.cur_col);
+        const TermView v = view_follow(25, 80, c.term_rows, c.term_cols, c.cur_row, c.cur_col, c.shown);
         EXPECT_EQ(v.top, c.want.top);
         EXPECT_EQ(v.left, c.want.left);
         EXPECT_EQ(v.pinned, c.want.pinned);
@@ -116,7 +119,7 @@ TEST(TermView, StatusRowPinnedAndViewFollowsTheCursor) {
 // A pseudo-terminal of a given size with a renderer on it.
 class SmallTerminal : public ConsoleTest {
 protected:
-    void open_pty(int rows, int cols) {
+    void open_pty(int rows, int cols, const char* term_type = "xterm-256color") {
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(master_, 0);
         ASSERT_EQ(grantpt(master_), 0);
@@ -128,7 +131,7 @@ protected:
         in_ = fdopen(dup(slave_), "r");
         ::unsetenv("LINES");                // the size comes from the terminal itself
         ::unsetenv("COLUMNS");
-        ASSERT_TRUE(term_.start(out_, in_, "xterm-256color"));
+        ASSERT_TRUE(term_.start(out_, in_, term_type)) << term_type;
         drain(master_, 20);
     }
     void resize(int rows, int cols) {
@@ -141,13 +144,23 @@ protected:
         term_.render(console());
         drain(master_, 20);
     }
+    // What the terminal received for the render.
+    std::string render_output() {
+        term_.render(console());
+        return drain(master_, 20);
+    }
     std::string shown(int r) { return trimmed(term_.shown_row(r)); }
-    void TearDown() override {
+    void close_pty() {
         term_.stop();
         if (out_) std::fclose(out_);
         if (in_) std::fclose(in_);
         if (slave_ >= 0) ::close(slave_);
         if (master_ >= 0) ::close(master_);
+        out_ = in_ = nullptr;
+        slave_ = master_ = -1;
+    }
+    void TearDown() override {
+        close_pty();
         ConsoleTest::TearDown();
     }
     // The Config Device dialog's first field, on a 25 x 80 page.
@@ -198,6 +211,16 @@ TEST_F(SmallTerminal, EightyByTwentyFourKeepsTheStatusLineAndTheCursor) {
     term_.shown_cursor(&r, &c);
     EXPECT_EQ(r, 22);
     EXPECT_EQ(c, 5);
+
+    // The cursor back in the host's field on row 3: the host's title row shows again.
+    con.set_cursor(3, 11);
+    render();
+    EXPECT_EQ(shown(0), "line 0");
+    EXPECT_EQ(shown(3), "line 3");
+    EXPECT_EQ(shown(23), "line 24");
+    term_.shown_cursor(&r, &c);
+    EXPECT_EQ(r, 3);
+    EXPECT_EQ(c, 11);
 }
 
 TEST_F(SmallTerminal, SixtyByTwentyShowsTheCursorsRowAndColumns) {
@@ -222,6 +245,47 @@ TEST_F(SmallTerminal, SixtyByTwentyShowsTheCursorsRowAndColumns) {
     render();
     EXPECT_EQ(shown(19), "F3=Exit");
     EXPECT_EQ(shown(0), "Inventory");
+}
+
+// The terminal's cursor visibility (DECTCEM, "CSI ? ... 25 h" or "l") after the bytes, starting
+// from visible.
+bool cursor_visible_after(const std::string& out, bool visible) {
+    for (std::size_t at = out.find("\x1b[?"); at != std::string::npos; at = out.find("\x1b[?", at + 1)) {
+        std::size_t end = at + 3;
+        while (end < out.size() && (std::isdigit(static_cast<unsigned char>(out[end])) || out[end] == ';')) ++end;
+        if (end >= out.size() || (out[end] != 'h' && out[end] != 'l')) continue;
+        const std::string params = ";" + out.substr(at + 3, end - at - 3) + ";";
+        if (params.find(";25;") != std::string::npos) visible = out[end] == 'h';
+    }
+    return visible;
+}
+
+// screen and tmux (and their terminfo entries) show a hidden cursor again only through cnorm;
+// their cvvis, the block cursor's step, leaves it hidden. Every terminal shows the host's cursor
+// in either shape, however the shapes and hidden spells follow one another.
+TEST_F(SmallTerminal, HostCursorShowsInScreenAndTmux) {
+    const struct {
+        bool visible;
+        int shape;      // 0 block, 1 underline
+    } steps[] = {{false, 0}, {true, 0}, {false, 0}, {true, 1}, {true, 0}, {false, 1}, {true, 0}, {true, 1}};
+    for (const char* term : {"screen", "screen-256color", "tmux", "tmux-256color", "xterm-256color"}) {
+        SCOPED_TRACE(term);
+        open_pty(25, 80, term);
+        Console& con = console();
+        con.write_at(2, 2, 8, "Sign on:", ATTR_NORMAL);
+        con.set_cursor(2, 11);
+        bool visible = true;
+        for (const auto& step : steps) {
+            con.cursor_shape(step.shape);
+            con.cursor_show(step.visible);
+            visible = cursor_visible_after(render_output(), visible);
+            EXPECT_EQ(visible, step.visible) << "shape " << step.shape;
+            int r, c;
+            term_.shown_cursor(&r, &c);
+            EXPECT_EQ(r, step.visible ? 2 : -1);
+        }
+        close_pty();
+    }
 }
 
 TEST_F(SmallTerminal, ResizeIsTakenAtTheNextDraw) {

@@ -49,6 +49,38 @@ TEST_F(ClientSession, HostMenusAnswerWithTheChoiceOrTheRefusal) {
     EXPECT_EQ(kvr.wait_exit(), 0);
 }
 
+// The demo host's menu (choice 4): after a choice or Escape the host's own screen comes back
+// with the outcome under it, and its field takes the next choice.
+TEST_F(ClientSession, DemoHostComesBackToItsMenuAfterTheHostMenu) {
+    serve({});
+    kvr.start({});
+    connect_from_menu(kvr);
+    kvr.keys("4\r");
+    ASSERT_TRUE(kvr.wait_screen("Bravo")) << kvr.screen();
+    kvr.forget_screen();
+    kvr.keys("\x1b[B");
+    kvr.keys("\r");
+    ASSERT_TRUE(kvr.wait_screen("Menu choice: 02")) << kvr.screen();
+    EXPECT_TRUE(kvr.wait_screen("MAIN MENU")) << kvr.screen();
+    EXPECT_TRUE(kvr.wait_screen("Sign on: ______")) << kvr.screen();
+    EXPECT_EQ(kvr.screen().find("Bravo"), std::string::npos) << kvr.screen();
+
+    kvr.keys("4\r");
+    ASSERT_TRUE(kvr.wait_screen("Charlie")) << kvr.screen();
+    kvr.forget_screen();
+    kvr.keys("\x1b");
+    ASSERT_TRUE(kvr.wait_screen("Menu left with Escape.")) << kvr.screen();
+    EXPECT_TRUE(kvr.wait_screen("MAIN MENU")) << kvr.screen();
+    EXPECT_EQ(kvr.screen().find("Charlie"), std::string::npos) << kvr.screen();
+
+    // The field takes the next choice: no "Unknown choice:" from an empty field.
+    kvr.keys("2\r");
+    EXPECT_TRUE(kvr.wait_screen("Beep sent.")) << kvr.screen();
+    EXPECT_EQ(kvr.screen().find("Unknown choice"), std::string::npos) << kvr.screen();
+    kvr.keys("9\r");
+    EXPECT_EQ(kvr.wait_exit(), 0);
+}
+
 TEST_F(ClientSession, MonitorDrawsTheHostMenuWithoutWaitingForAChoice) {
     serve({});
     kvr.start({});

@@ -82,6 +82,43 @@ TEST_F(SilentLink, SessionTheServerNoLongerKnowsEndsWithCode120) {
     EXPECT_EQ(kvr.wait_exit(), 0);
 }
 
+// A link that dies while a host dialog waits for the user: "[ Session Ended ]", Escape, and the
+// client is back at its main menu as if no dialog had been open.
+TEST_F(ClientSession, SessionThatEndsUnderAHostDialogLeavesItForTheMainMenu) {
+    const struct {
+        const char* what;
+        QByteArray script;
+        const char* shown;
+    } cases[] = {
+        {"host menu (23)", "menu frame Fruit~Apple,Banana,Cherry\n", "Banana"},
+        // Replies to 24 before the box: with the registration at least three datagrams.
+        {"information box (27)", "24~01~\n24~01~\n27~020~The host says hello.\n", "The host says hello."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qv::test::SimServer server;
+        KvrClient client;
+        // Silent from the client's third datagram on (the registration, perhaps a sync, the
+        // replies), when the dialog's requests have gone out; asked about the session, the
+        // server no longer knows it.
+        serve_case(server, client,
+                   {QStringLiteral("--session-script"), script(c.script), QStringLiteral("--mute-after"),
+                    QStringLiteral("3"), QStringLiteral("--mute-ms"), QStringLiteral("60000"),
+                    QStringLiteral("--session-gone")},
+                   "sync_timeout=1\nsync_max_timeouts=5\nquery_status=1\n");
+        client.start({});
+        connect_from_menu(client, c.shown);
+        ASSERT_TRUE(client.wait_screen("[ Session Ended ]", 15000)) << client.screen() << client.log();
+        client.forget_screen();
+        client.keys("\x1b");
+        EXPECT_TRUE(client.wait_log("client disconnect, code=120")) << client.log();
+        EXPECT_TRUE(client.wait_screen("1. Connect to Host")) << client.screen();
+        EXPECT_EQ(client.screen().find(c.shown), std::string::npos) << client.screen();
+        client.keys("0");
+        EXPECT_EQ(client.wait_exit(), 0);
+    }
+}
+
 TEST_F(SilentLink, TrafficBackRestoresTheScreenAndTheCorner) {
     serve_muted(9500, {}, "");
     ASSERT_TRUE(kvr.wait_screen("[ Linking ]", 10000)) << kvr.screen();
