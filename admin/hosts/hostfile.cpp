@@ -10,6 +10,7 @@
 #include "admin/serverlink/configpaths.h"
 #include "platform/ui/prompt.h"
 #include "platform/xml/appendtext.h"
+#include "platform/xml/keep.h"
 
 #include <QSet>
 
@@ -64,6 +65,40 @@ bool loadLocal(const QString& path, xml::Document& doc)
         return true;
     ParseErrorBox(kLoadHeading, doc.parseError());
     return false;
+}
+
+// What the host writer knows of the elements it writes; whatever else a stored host or group holds
+// goes back with it when it is saved.
+const xml::Vocabulary& hostVocabulary()
+{
+    static const xml::Vocabulary known = [] {
+        const QStringList hostAttributes{"address", "port", "emulation", "size", "caps_lock", "clear_field",
+                                         "scan_only", "keyboard_only"};
+        const QStringList hostChildren{"viewport", "hostapi", "script", "reconnect_action", "tap_spots", "property",
+                                       "keyboard", "gui_telnet", "barcode_prefix", "barcode_suffix",
+                                       "fill_short_scan", "last_field_enter", "barcodes", "recognition"};
+        xml::Vocabulary v;
+        v.element(QStringLiteral("group"), {"name", "use_name", "show_quit"}, {"group_host"})
+            .element(QStringLiteral("host"), hostAttributes, hostChildren, {"#text"})
+            .element(QStringLiteral("group_host"), hostAttributes, hostChildren, {"#text"})
+            .element(QStringLiteral("viewport"), {"locked", "col", "row", "follow_cursor"})
+            .element(QStringLiteral("hostapi"), {"separator", "col", "row", "always_display"})
+            .element(QStringLiteral("property"), {"constant", "value"}, {}, {"constant"})
+            .element(QStringLiteral("gui_telnet"), {"constant", "value"}, {}, {"constant"})
+            .element(QStringLiteral("keyboard"), {"from_device", "from_emulation", "to_device", "to_emulation"}, {},
+                     {"from_device", "from_emulation"})
+            .element(QStringLiteral("barcodes"), {"enable_undefined"}, {"barcode"})
+            .element(QStringLiteral("barcode"),
+                     {"type", "expand", "decode", "minlength", "maxlength", "trimbegin", "trimend", "usefirst", "prefix",
+                      "suffix", "subfrom", "subto", "ctlto", "trimspaces"},
+                     {"notes"}, {"type", "minlength", "maxlength"})
+            .element(QStringLiteral("recognition"), {"enabled"}, {"screen"});
+        for (const char* name : {"script", "reconnect_action", "tap_spots", "barcode_prefix", "barcode_suffix",
+                                 "fill_short_scan", "last_field_enter", "notes"})
+            v.element(QString::fromLatin1(name), {});
+        return v;
+    }();
+    return known;
 }
 
 bool isHostsRoot(const Element& root)
@@ -407,13 +442,31 @@ bool writeDefault(xml::Document& doc)
     Element root = doc.documentElement();
     if (!isHostsRoot(root))
         return true;
-    for (const Element& h : root.childElements(QStringLiteral("host")))
+    const QList<Element> stored = root.childElements(QStringLiteral("host"));
+    for (const Element& h : stored)
         root.removeChild(h);
-    return writeHosts(root, QStringLiteral("host"));
+    if (!writeHosts(root, QStringLiteral("host")))
+        return false;
+    xml::KeepUnknown(stored, root.childElements(QStringLiteral("host")), hostVocabulary());
+    return true;
+}
+
+// The first `group` child of the root named groupName exactly (null when none).
+Element findGroup(const xml::Document& doc, const QString& groupName)
+{
+    const Element root = doc.documentElement();
+    if (!isHostsRoot(root))
+        return {};
+    for (const Element& g : root.childElements(QStringLiteral("group"))) {
+        if (has(g, "name") && attr(g, "name") == groupName)
+            return g;
+    }
+    return {};
 }
 
 bool writeGroup(xml::Document& doc, const QString& groupName, bool useName, bool showQuit)
 {
+    const Element stored = findGroup(doc, editGroupName);
     HostGroups_RemoveGroup(doc, editGroupName);
     Element root = doc.documentElement();
     if (!isHostsRoot(root) || (hostEntries.Count() == 0 && hostEntries.kept.isEmpty()))
@@ -429,7 +482,7 @@ bool writeGroup(xml::Document& doc, const QString& groupName, bool useName, bool
     group.setAttribute(QStringLiteral("show_quit"), showQuit ? kTrue : QStringLiteral("false"));
     if (!writeHosts(group, QStringLiteral("group_host")))
         return false;
-    root.appendChild(group);
+    root.appendChild(xml::KeepUnknown(stored, group, hostVocabulary()));
     return true;
 }
 

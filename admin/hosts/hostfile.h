@@ -6,7 +6,10 @@
 //
 // A host element that cannot be read is left out with its error box, but kept in
 // hostEntries.kept: the next save of its group puts it back unchanged after the readable host it
-// followed, so nothing stored on the server is lost by opening and saving a group.
+// followed, so nothing stored on the server is lost by opening and saving a group. In the same
+// way a saved host or group keeps what its stored element held beyond what this program reads
+// (attributes, elements and comments it does not know), and one saved unchanged is written back
+// byte for byte.
 
 #include "platform/xml/dom.h"
 

@@ -9,6 +9,7 @@
 #include "admin/serverlink/configpaths.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/prompt.h"
+#include "platform/xml/keep.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -86,17 +87,22 @@ void writeMap(xml::Element map, const QString& name, const QString& rawDevice, c
     }
 }
 
-// Reads the `key` children of a map element as colKeymaps entries (by the split of their text);
-// onlyLeading stops at the first child of another name, otherwise such children are skipped.
-template <typename Store>
-void readKeys(const xml::Element& map, bool onlyLeading, Store store)
+// What the map writer knows of a `keyboard` element; the rest of a stored map is kept by its save.
+const xml::Vocabulary& mapVocabulary()
 {
-    for (const xml::Element& k : map.childElements()) {
-        if (k.tagName() != QLatin1String("key")) {
-            if (onlyLeading)
-                return;
-            continue;
-        }
+    static const xml::Vocabulary known = xml::Vocabulary()
+        .element(QStringLiteral("keyboard"), {"name", "rawdevice", "host", "based_on"}, {"key"})
+        .element(QStringLiteral("key"), {"device", "host", "text"}, {}, {"device"});
+    return known;
+}
+
+// Reads the `key` children of a map element as colKeymaps entries (by the split of their text).
+// Children of other names are skipped, also between keys: the keys after them belong to the map
+// as much as those before.
+template <typename Store>
+void readKeys(const xml::Element& map, Store store)
+{
+    for (const xml::Element& k : map.childElements(QStringLiteral("key"))) {
         if (!k.hasAttribute(QStringLiteral("device")))
             continue;
         store(attr(k, "device"), attr(k, "host"), attr(k, "text"));
@@ -202,7 +208,7 @@ bool Keyboard_LoadMap(bool second)
             Keyboard_LoadDefaults();
         return false;
     }
-    readKeys(found, true, [&side](const QString& code, const QString& mnemonic, const QString& text) {
+    readKeys(found, [&side](const QString& code, const QString& mnemonic, const QString& text) {
         if (const auto key = side.keys.Item(code)) {
             key->mnemonic = mnemonic;
             return;
@@ -242,6 +248,14 @@ bool Keyboard_SaveMap(const QString& name, const QString& rawDevice, const QStri
         ParseErrorBox(kLoadHeading, doc.parseError());
         return false;
     }
+    // The element the map was loaded from (the first of its pair): what it holds beyond the map is kept.
+    xml::Element stored;
+    for (const xml::Element& e : keyboardsRoot(doc).childElements()) {
+        if (isMap(e, rawDevice, host)) {
+            stored = e;
+            break;
+        }
+    }
     if (Keyboard_RemoveDeviceNode(doc, rawDevice, host) == QLatin1String("ERROR"))
         return false;
     xml::Element root = keyboardsRoot(doc);
@@ -250,6 +264,7 @@ bool Keyboard_SaveMap(const QString& name, const QString& rawDevice, const QStri
     xml::Element map = doc.createElement(QStringLiteral("keyboard"));
     root.appendChild(map);
     writeMap(map, name, rawDevice, host, basedOn, keys);
+    xml::KeepUnknown(stored, map, mapVocabulary());
     return doc.save(path);
 }
 
@@ -275,10 +290,14 @@ bool KeyboardList_Load(ServerLink& link, bool fetch)
     keyboardList.selected = -1;
     keyboardList.ensureVisible = false;
     int remembered = -1;
+    // The pairs listed so far: a search of the rows for every map made a large file take seconds.
+    QSet<std::pair<QString, QString>> listed;
     try {
         for (const xml::Element& map : keyboardsRoot(doc).childElements()) {
             const KeyboardListRow row = rowOf(map);
-            if (keyboardList.rowOf(row.rawDevice, row.host) >= 0)
+            const qsizetype before = listed.size();
+            listed.insert({row.rawDevice, row.host});
+            if (listed.size() == before)
                 continue;
             keyboardList.rows.append(row);
             if (row.key.toLower() == selectedKeyboard)
@@ -352,7 +371,7 @@ void Keyboard_Import(ServerLink& link)
             return;
         }
         colKeymaps keys;
-        readKeys(map, false, [&keys](const QString& code, const QString& mnemonic, const QString& text) {
+        readKeys(map, [&keys](const QString& code, const QString& mnemonic, const QString& text) {
             QString modifier, name;
             Keyboard_SplitKeyText(text, modifier, name);
             if (!keys.Add(modifier, name, code, mnemonic, code))

@@ -78,13 +78,15 @@ void Keyboard_SplitKeyText(const QString& text, QString& modifier, QString& Char
 QString Keyboard_LocalPath();
 
 // Overlays the stored keys of the side's map (rawDevice + host, exact) from the local file on
-// its keys. False when the map is not stored (or the file does not parse: "Keyboards Load
+// its keys: every `key` child, also those after a child of another name. False when the map is not stored (or the file does not parse: "Keyboards Load
 // Error:" box); the left side then gets its definition's default mnemonics instead.
 bool Keyboard_LoadMap(bool second);
 
 // Writes one map into the local keyboards.xml (its old element removed, the new one last) and
 // saves the file; does not upload. Keys go in two passes: those whose mnemonic is a row of
 // currentMnemonicTable in table order, then every other key with a mnemonic in collection order.
+// What the stored element held beyond the map (attributes, elements and comments this program
+// does not know) is kept in the new one; an unchanged map is written back byte for byte.
 bool Keyboard_SaveMap(const QString& name, const QString& rawDevice, const QString& host,
                       const QString& basedOn, const colKeymaps& keys);
 

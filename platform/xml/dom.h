@@ -44,6 +44,7 @@ namespace qv::xml {
 
 namespace detail {
 struct DocData;
+struct Access;
 }
 
 struct ParseError {
@@ -124,6 +125,7 @@ public:
 private:
     friend class Document;
     friend void AppendText(Element element, const QString& text);
+    friend struct detail::Access;
     Element(std::shared_ptr<detail::DocData> d, _xmlNode* n);
     std::shared_ptr<detail::DocData> d_;
     _xmlNode* n_ = nullptr;

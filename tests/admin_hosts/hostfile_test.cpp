@@ -232,3 +232,72 @@ TEST_F(HostElements, GraphicalSettingIsWrittenOnlyWhenKnownAndChanged)
         EXPECT_EQ(Hosts_GUISettingWritten(QString::fromLatin1(c.constant), QString::fromLatin1(c.value)), c.written)
             << c.constant << "=" << c.value;
 }
+
+TEST_F(HostElements, SavesKeepWhatAStoredGroupOrHostHoldsBeyondTheModel)
+{
+    currentServer->serverBuild = 210;
+    // As a newer server or a hand may have stored them: attributes, elements and comments the
+    // administrator does not know, on a group, its hosts and a host's children.
+    const QByteArray hostA = "<group_host address=\"a\" port=\"23\" emulation=\"5250\" size=\"24x80\" clear_field=\"true\" "
+                             "future_attr=\"h\">A<future_elem mode=\"1\"><deep>x</deep></future_elem>"
+                             "<property constant=\"c\" value=\"v\" future_attr=\"p\"/><!-- after c -->"
+                             "<barcodes enable_undefined=\"false\"/><recognition enabled=\"false\"/></group_host>";
+    const QByteArray hostB = "<group_host address=\"b\" port=\"23\" emulation=\"5250\" size=\"24x80\">B"
+                             "<barcodes enable_undefined=\"false\"/><recognition enabled=\"false\"/></group_host>";
+    const QByteArray groupHead = "<group name=\"G\" use_name=\"true\" show_quit=\"false\" future_attr=\"g\"><!-- hosts -->";
+    const QByteArray group = groupHead + hostA + hostB + "</group>";
+    const QByteArray other = "<group name=\"Other\" use_name=\"false\" show_quit=\"true\" future_attr=\"o\">"
+                             "<group_host address=\"o\" port=\"23\" emulation=\"5250\" size=\"24x80\">O<x/>"
+                             "<barcodes enable_undefined=\"false\"/><recognition enabled=\"false\"/></group_host></group>";
+    const QByteArray hostD = "<host address=\"d\" port=\"23\" emulation=\"VT\" size=\"24x80\">D<!-- note --><future_elem/>"
+                             "<barcodes enable_undefined=\"false\"/><recognition enabled=\"false\"/></host>";
+    const QString file = writeFile("hosts.xml", "<hosts>" + group + other + hostD + "</hosts>");
+    const auto readGroup = [&] {
+        bool useName = false, showQuit = true;
+        editGroupName = QStringLiteral("G");
+        return HostGroups_ReadGroup(file, QStringLiteral("G"), useName, showQuit);
+    };
+    const auto stored = [&] { return qv::admin::test::readBytes(file); };
+
+    // Saved without an edit: the group comes back byte for byte (moved last); the rest is untouched.
+    ASSERT_TRUE(readGroup());
+    ASSERT_EQ(hostEntries.Count(), 2);
+    ASSERT_TRUE(HostGroups_WriteGroup(file, QStringLiteral("G"), true, false));
+    EXPECT_TRUE(stored().contains("<hosts>" + other + hostD + group + "</hosts>")) << stored().constData();
+
+    // Saved after an edit of host A: its unknown parts stay where they stood, an attribute the
+    // edit turned off does not come back, host B and the group's comment are kept as they were.
+    ASSERT_TRUE(readGroup());
+    hostEntries.Item(1)->hostPort = QStringLiteral("24");
+    hostEntries.Item(1)->hostClearField = false;
+    ASSERT_TRUE(HostGroups_WriteGroup(file, QStringLiteral("G"), true, false));
+    const QByteArray editedA = "<group_host address=\"a\" port=\"24\" emulation=\"5250\" size=\"24x80\" future_attr=\"h\">A"
+                               "<future_elem mode=\"1\"><deep>x</deep></future_elem>"
+                               "<property constant=\"c\" value=\"v\" future_attr=\"p\"/><!-- after c -->"
+                               "<barcodes enable_undefined=\"false\"/><recognition enabled=\"false\"/></group_host>";
+    EXPECT_TRUE(stored().contains("<hosts>" + other + hostD + groupHead + editedA + hostB + "</group></hosts>"))
+        << stored().constData();
+
+    // A renamed group keeps its own unknown attribute too; a removed host takes its own parts along.
+    ASSERT_TRUE(readGroup());
+    ASSERT_TRUE(hostEntries.Remove(QStringLiteral("HOST-a")));
+    hostEntries.Item(QStringLiteral("HOST-b"))->hostIndex = 1;
+    ASSERT_TRUE(HostGroups_WriteGroup(file, QStringLiteral("G2"), true, false));
+    EXPECT_TRUE(stored().contains("<group name=\"G2\" use_name=\"true\" show_quit=\"false\" future_attr=\"g\"><!-- hosts -->"
+                                  + hostB + "</group></hosts>"))
+        << stored().constData();
+    EXPECT_FALSE(stored().contains("future_attr=\"h\""));
+
+    // The Default group's hosts the same way.
+    ASSERT_TRUE(HostGroups_ReadDefault(file));
+    ASSERT_TRUE(HostGroups_WriteDefault(file));
+    EXPECT_TRUE(stored().endsWith("</group>" + hostD + "</hosts>\n")) << stored().constData();
+    ASSERT_TRUE(HostGroups_ReadDefault(file));
+    hostEntries.Item(1)->hostEmulation = QStringLiteral("5250");
+    ASSERT_TRUE(HostGroups_WriteDefault(file));
+    EXPECT_TRUE(stored().endsWith("<host address=\"d\" port=\"23\" emulation=\"5250\" size=\"24x80\">D<!-- note -->"
+                                  "<future_elem/><barcodes enable_undefined=\"false\"/><recognition enabled=\"false\"/>"
+                                  "</host></hosts>\n"))
+        << stored().constData();
+    EXPECT_TRUE(boxes().isEmpty());
+}

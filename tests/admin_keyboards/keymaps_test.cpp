@@ -102,8 +102,9 @@ TEST_F(KeyboardMaps, StoredKeysOverlayTheDefinitionAndAMissingMapGetsDefaults)
     ASSERT_TRUE(hand);
     EXPECT_EQ(hand->modifier, QStringLiteral("None"));
     EXPECT_EQ(hand->Char, QStringLiteral("-"));
-    EXPECT_FALSE(leftMap.keys.Item(QStringLiteral("0000F8")));   // after the first other child
-    EXPECT_EQ(leftMap.keys.Count(), 10);
+    ASSERT_TRUE(leftMap.keys.Item(QStringLiteral("0000F8")));   // after a child of another name
+    EXPECT_EQ(leftMap.keys.Item(QStringLiteral("0000F8"))->mnemonic, QStringLiteral("[pf8]"));
+    EXPECT_EQ(leftMap.keys.Count(), 11);
 
     leftMap.host = QStringLiteral("VT");
     Keyboard_LoadDef(leftMap, false);
@@ -192,4 +193,50 @@ TEST_F(KeyboardMaps, ListShowsTheFirstOfAPairAndStopsAtAMapWithoutItsName)
     writeLocal("<keyboards");
     EXPECT_FALSE(KeyboardList_Load(link, false));
     EXPECT_EQ(keyboardList.rows.size(), 1);   // unchanged
+}
+
+TEST_F(KeyboardMaps, SaveKeepsWhatTheStoredMapHoldsBeyondItsKeys)
+{
+    // A map as a newer server may store it: an attribute, an element and a comment the
+    // administrator does not know, and a key after an element of another name.
+    const QByteArray other = "<keyboard name=\"Other\" rawdevice=\"D2\" host=\"VT\" future_attr=\"2\"><!-- other -->"
+                             "<key device=\"000001\" host=\"[tab]\" text=\"None-A\"/><x/></keyboard>";
+    const QByteArray mine = "<keyboard name=\"Mine\" rawdevice=\"D1\" host=\"5250\" future_attr=\"1\"><!-- kept -->"
+                            "<key device=\"000001\" host=\"[enter]\" text=\"None-A\"/>"
+                            "<future_elem level=\"2\"><inner>text</inner></future_elem><x/>"
+                            "<key device=\"000002\" host=\"[tab]\" text=\"None-B\"/></keyboard>";
+    const auto load = [] {
+        leftMap = KeyboardMapInfo{};
+        leftMap.rawDevice = QStringLiteral("D1");
+        leftMap.host = QStringLiteral("5250");
+        return Keyboard_LoadMap(false);
+    };
+    const auto save = [] {
+        return Keyboard_SaveMap(QStringLiteral("Mine"), QStringLiteral("D1"), QStringLiteral("5250"), QString(),
+                                leftMap.keys);
+    };
+    ASSERT_TRUE(Keyboard_SelectMnemonicTable(QStringLiteral("5250")));
+    writeLocal("<keyboards>" + mine + other + "</keyboards>");
+    ASSERT_TRUE(load());
+    ASSERT_EQ(leftMap.keys.Count(), 2);   // the key after <x/> belongs to the map
+    EXPECT_EQ(leftMap.keys.Item(QStringLiteral("000002"))->mnemonic, QStringLiteral("[tab]"));
+
+    // Saved without an edit: the map comes back byte for byte (moved last), the other map untouched.
+    ASSERT_TRUE(save());
+    EXPECT_TRUE(local().contains("<keyboards>" + other + mine + "</keyboards>")) << local().constData();
+
+    // Saved after an edit: what the map holds beyond its keys stays where it stood; a key that was
+    // unmapped is gone and does not come back.
+    ASSERT_TRUE(load());
+    leftMap.keys.Item(QStringLiteral("000002"))->mnemonic = QStringLiteral("[pf1]");
+    leftMap.keys.Item(QStringLiteral("000001"))->mnemonic.clear();
+    ASSERT_TRUE(save());
+    EXPECT_TRUE(local().contains("<keyboards>" + other
+                                 + "<keyboard name=\"Mine\" rawdevice=\"D1\" host=\"5250\" future_attr=\"1\">"
+                                   "<!-- kept --><future_elem level=\"2\"><inner>text</inner></future_elem><x/>"
+                                   "<key device=\"000002\" host=\"[pf1]\" text=\"None-B\"/></keyboard></keyboards>"))
+        << local().constData();
+    ASSERT_TRUE(load());
+    EXPECT_EQ(leftMap.keys.Count(), 1);
+    EXPECT_TRUE(boxes().isEmpty());
 }

@@ -100,8 +100,10 @@ void KeyboardList_Show()
 {
     ui::ListView* list = keyboardListView();
     list->clearRows();
+    list->beginRows();
     for (const KeyboardListRow& r : keyboardList.rows)
         list->addRow(r.key, r.name, {r.rawDevice, r.host, r.basedOn});
+    list->endRows();
     list->sortNow();
     if (keyboardList.selected >= 0 && keyboardList.selected < keyboardList.rows.size()) {
         if (ui::ListRow* row = list->row(keyboardList.rows.at(keyboardList.selected).key)) {

@@ -1,0 +1,62 @@
+#pragma once
+// Keeping what a writer does not understand. A server file is rewritten from a model that holds
+// only what the program reads; whatever else a newer server or a hand put into an element
+// (attributes and child elements of other names, comments) must go back to the server unchanged.
+//
+// The writer builds its element from the model as always and hands it, with the element it
+// replaces, to KeepUnknown:
+//  - when the new element says nothing the old one did not (same name, same known attributes and
+//    own text, same known children, recursively), the old element goes back in its place,
+//    byte for byte, and the new one is dropped;
+//  - otherwise the new element stays and takes over from the old one every attribute the
+//    vocabulary does not name, and every child element of a name it does not name, every comment
+//    and processing instruction, each after the known child it followed in the old element (before
+//    the first when none). Known children are paired (by their key where the vocabulary gives one,
+//    else in order among children of the same name) and merged the same way.
+// An element the vocabulary does not describe is kept whole when unchanged and otherwise taken as
+// written: without its names the writer's omissions cannot be told from what it does not know.
+
+#include "platform/xml/dom.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace qv::xml {
+
+// The names a writer knows for the elements it writes, by element name.
+class Vocabulary {
+public:
+    // attributes: every attribute the writer writes or leaves out on purpose; children: every
+    // child element it writes or leaves out on purpose; key: what tells one element of this name
+    // from its siblings (attribute names, or "#text" for the trimmed, lower-case own text), none
+    // to pair in order. An element of a keyed name that lacks every key attribute is not
+    // understood and is kept as it stands.
+    Vocabulary& element(const QString& name, const QStringList& attributes, const QStringList& children = {},
+                        const QStringList& key = {});
+
+    struct Entry {
+        QList<QByteArray> attributes;
+        QList<QByteArray> children;
+        QList<QByteArray> key;
+    };
+    const Entry* find(const QByteArray& name) const;
+
+private:
+    QHash<QByteArray, Entry> entries_;
+};
+
+// Puts fresh (written in old's place, both of one document) together with what only old holds, as
+// described above. old must not stand in the tree; fresh may. Returns the element that stands for
+// both: old itself (in fresh's place when fresh was placed) or fresh. A null old returns fresh.
+Element KeepUnknown(Element old, Element fresh, const Vocabulary& known);
+
+// The same for elements a writer replaces as a list (the hosts of a group, written anew under the
+// same parent): each element of fresh is paired with one of old as children are above and merged
+// with it; old elements left unpaired are dropped. Returns fresh with each element replaced by the
+// one that stands for it.
+QList<Element> KeepUnknown(const QList<Element>& old, const QList<Element>& fresh, const Vocabulary& known);
+
+}  // namespace qv::xml
