@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -464,10 +465,21 @@ ParseError checkWellFormed(const QString& path) {
         return result;
     }
     xmlInitParser();
-    // A SAX parser without callbacks: it checks the syntax and builds nothing.
+    // The standard handlers keep the document's declarations (entities, as a load knows them);
+    // without those that build the tree nothing of the content is kept.
     xmlSAXHandler sax;
     memset(&sax, 0, sizeof sax);
-    sax.initialized = XML_SAX2_MAGIC;
+    xmlSAXVersion(&sax, 2);
+    sax.startElementNs = nullptr;
+    sax.endElementNs = nullptr;
+    sax.startElement = nullptr;
+    sax.endElement = nullptr;
+    sax.characters = nullptr;
+    sax.ignorableWhitespace = nullptr;
+    sax.cdataBlock = nullptr;
+    sax.comment = nullptr;
+    sax.processingInstruction = nullptr;
+    sax.reference = nullptr;
     FirstError error;
     const xmlStructuredErrorFunc oldStructured = xmlStructuredError;
     void* const oldStructuredCtx = xmlStructuredErrorContext;
@@ -498,6 +510,10 @@ ParseError checkWellFormed(const QString& path) {
                                            : (n < 0 ? f.errorString().trimmed() : QStringLiteral("parse failed"));
             error.line = e ? e->line : 0;
             error.column = e ? e->int2 : 0;
+        }
+        if (ctxt->myDoc) {
+            xmlFreeDoc(ctxt->myDoc);   // the declarations only
+            ctxt->myDoc = nullptr;
         }
         xmlFreeParserCtxt(ctxt);
     } else {

@@ -407,7 +407,7 @@ TEST_F(HostWindows, ADiscardedEditAfterARefusedUploadStaysOffTheServer)
     select(QStringLiteral("Warehouse"));
     setHostsDialogDriver([&](FrmHosts& d) {
         d.show();
-        addHost(d, QStringLiteral("Scale"));
+        addHost(d, QStringLiteral("Weighbridge"));
         d.mnuSave_Click();
         ASSERT_TRUE(d.isVisible());
         prompts().answers = {Answer::No};   // "save your changes?": no
@@ -431,7 +431,8 @@ TEST_F(HostWindows, ADiscardedEditAfterARefusedUploadStaysOffTheServer)
         if (g.startsWith(QStringLiteral("Dock Doors:")))
             expected << g + QStringLiteral(",Ramp");
     EXPECT_EQ(groupsOf(stored), expected);
-    EXPECT_FALSE(stored.contains("Scale"));
+    ASSERT_FALSE(before.contains("Weighbridge"));
+    EXPECT_FALSE(stored.contains("Weighbridge"));
 }
 
 TEST_F(HostWindows, UnreadableHostSurvivesItsGroupsSaveAndGoesWithItsGroup)
