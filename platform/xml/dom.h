@@ -56,8 +56,8 @@ struct ParseError {
 
 class Element;
 
-// Whether the file at path is well-formed XML, read as a stream in pieces: nothing of its content
-// is built or kept (only its declarations), so a large file costs no more memory than a small one. The result has
+// Whether the file at path is well-formed XML, read as a stream in pieces: nothing of the
+// document is built or kept, so a file of any size costs the same memory. The result has
 // errorCode 0 when it is; otherwise the first error as a load would give it.
 ParseError checkWellFormed(const QString& path);
 
