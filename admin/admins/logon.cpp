@@ -149,8 +149,8 @@ bool UserAdmin_Exchange(ServerLink& link, clsServer& server, const QString& text
         auditLog_DumpData = true;
     const DownloadResult r = link.ReceiveAnswer(server);
     auditLog_DumpData = false;
-    if (r == DownloadResult::TooLarge || r == DownloadResult::Cancelled) {
-        // Stopped here, not by the server: it is not reported as silent.
+    if (transferEndedByAnswer(r)) {
+        // Stopped here, or the server's own error status: it is not reported as silent.
         WriteAuditLog(texts.name + QStringLiteral(": Transaction completed with error: ") + transferFailReason);
         qv::ui::MsgBox(texts.errorText + kCrLf + kCrLf + transferFailReason, qv::ui::Buttons::OK,
                        qv::ui::Icon::Exclamation, texts.name);

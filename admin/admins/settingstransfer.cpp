@@ -5,9 +5,12 @@
 #include "admin/core/globals.h"
 #include "admin/core/servers.h"
 #include "admin/serverlink/configfiles.h"
+#include "admin/serverlink/fetchedcopy.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/request.h"
 #include "platform/ui/prompt.h"
+
+#include <functional>
 
 namespace qv::admin {
 
@@ -17,6 +20,20 @@ void hourglass(bool on)
 {
     if (linkHooks.hourglass)
         linkHooks.hourglass(on);
+}
+
+// Writes sections into the local copy and uploads it under title. A refused upload puts the
+// local copy back as it was and reads the settings from it again: what did not reach the server
+// is not left to travel with the next save of another section.
+bool writeAndUpload(ServerLink& link, const std::function<void()>& write, const QString& title)
+{
+    FetchedCopy before(Settings_LocalCopyPath());
+    before.onRestore([] { Settings_ReadAll(); });
+    write();
+    if (Settings_Upload(link, title))
+        return true;
+    before.restore();
+    return false;
 }
 
 } // namespace
@@ -59,32 +76,28 @@ bool Settings_Upload(ServerLink& link, const QString& title)
 
 bool Settings_SaveAndUpload(ServerLink& link, bool keysChanged)
 {
-    Settings_WriteSections(keysChanged);
-    return Settings_Upload(link, QStringLiteral("Save Server Settings File"));
+    return writeAndUpload(link, [keysChanged] { Settings_WriteSections(keysChanged); },
+                          QStringLiteral("Save Server Settings File"));
 }
 
 void Administration_SaveAndUpload(ServerLink& link)
 {
-    Administration_SaveSettings();
-    Settings_Upload(link, QStringLiteral("Administration_SaveSettings"));
+    writeAndUpload(link, [] { Administration_SaveSettings(); }, QStringLiteral("Administration_SaveSettings"));
 }
 
 void UsageTracking_SaveAndUpload(ServerLink& link)
 {
-    UsageTracking_SaveSettings();
-    Settings_Upload(link, QStringLiteral("UsageTracking_SaveSettings"));
+    writeAndUpload(link, [] { UsageTracking_SaveSettings(); }, QStringLiteral("UsageTracking_SaveSettings"));
 }
 
 void TamselServer_SaveAndUpload(ServerLink& link)
 {
-    TamselServer_SaveSettings();
-    Settings_Upload(link, QStringLiteral("TamselServer_SaveSettings"));
+    writeAndUpload(link, [] { TamselServer_SaveSettings(); }, QStringLiteral("TamselServer_SaveSettings"));
 }
 
 void Authentication_SaveAndUpload(ServerLink& link)
 {
-    Authentication_SaveSettings();
-    Settings_Upload(link, QStringLiteral("Authentication_SaveSettings"));
+    writeAndUpload(link, [] { Authentication_SaveSettings(); }, QStringLiteral("Authentication_SaveSettings"));
 }
 
 } // namespace qv::admin

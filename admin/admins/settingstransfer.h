@@ -28,6 +28,10 @@ bool Settings_SaveAndUpload(ServerLink& link, bool keysChanged);
 
 // The writers that always upload (and the authenticate writer with upload): write the section,
 // then upload under the writer's own name.
+//
+// These and Settings_SaveAndUpload put the local copy back when the server refuses the upload,
+// and read the settings from it again (the values set for the refused save are gone from memory;
+// a dialog still shows them).
 void Administration_SaveAndUpload(ServerLink& link);
 void UsageTracking_SaveAndUpload(ServerLink& link);
 void TamselServer_SaveAndUpload(ServerLink& link);

@@ -257,4 +257,15 @@ double Val(const QString& text)
     return ok ? v : 0.0;
 }
 
+QString Text_AnsiProblem(const QString& field, const QString& text)
+{
+    const qsizetype at = qv::text::firstNonAnsi(text);
+    if (at < 0)
+        return {};
+    const qsizetype length = text.at(at).isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+    return QStringLiteral("The %1 cannot hold the character '%2': the server's code page (Windows-1252) does not "
+                          "have it.")
+        .arg(field, text.mid(at, length));
+}
+
 } // namespace qv::admin

@@ -73,4 +73,9 @@ QString Caption_AddRgbTag(const QString& background, const QString& captionColou
 QString Caption_AddRgbTag3(const QString& background, const QString& captionColour,
                            const QString& borderColour, const QString& caption);
 
+// Text for the wire or a server file travels in Windows-1252. The message that refuses text of
+// the field named that holds a character the code page cannot carry; "" when it has none.
+QString Text_AnsiProblem(const QString& field, const QString& text);
+inline constexpr const char* kAnsiProblemTitle = "Invalid Character";
+
 } // namespace qv::admin

@@ -8,6 +8,7 @@
 #include "admin/recognition/recofile.h"
 #include "admin/serverlink/configfiles.h"
 #include "admin/serverlink/configpaths.h"
+#include "admin/serverlink/fetchedcopy.h"
 #include "platform/ui/prompt.h"
 #include "platform/xml/appendtext.h"
 #include "platform/xml/keep.h"
@@ -151,10 +152,16 @@ bool writeHosts(Element parent, const QString& childName)
 
 bool saveAndUpload(ServerLink& link, const QString& path, bool written, const xml::Document& doc)
 {
-    if (!written || !doc.save(path))
+    if (!written)
+        return false;
+    // A refused upload leaves the local copy as the server has it: the window that stays open
+    // keeps the edit, and neither its Cancel nor the next save of another group sends it.
+    const FetchedCopy before(path);
+    if (!doc.save(path))
         return false;
     if (ConfigFilePut(link, QString::fromLatin1(kHostsFile)))
         return true;
+    before.restore();
     qv::ui::MsgBox(QStringLiteral("Unable to save settings to server.\r\nMake sure the server is running and that a "
                                   "valid IP route exists."),
                    qv::ui::Buttons::OK, qv::ui::Icon::Critical, QStringLiteral("Save Telnet Hosts File"));

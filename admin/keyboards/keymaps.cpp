@@ -7,6 +7,7 @@
 #include "admin/keyboards/mnemonics.h"
 #include "admin/serverlink/configfiles.h"
 #include "admin/serverlink/configpaths.h"
+#include "admin/serverlink/fetchedcopy.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/prompt.h"
 #include "platform/xml/keep.h"
@@ -147,27 +148,6 @@ std::shared_ptr<clsKeymap> colKeymaps::Add(const QString& modifier, const QStrin
     k->code = code;
     k->mnemonic = mnemonic;
     return addItem(std::move(k), key);
-}
-
-KeyboardFileSnapshot::KeyboardFileSnapshot() : path_(Keyboard_LocalPath())
-{
-    QFile f(path_);
-    existed_ = !path_.isEmpty() && f.exists();
-    if (existed_ && f.open(QIODevice::ReadOnly))
-        bytes_ = f.readAll();
-}
-
-bool KeyboardFileSnapshot::restore() const
-{
-    if (path_.isEmpty())
-        return false;
-    if (!existed_)
-        return !QFile::exists(path_) || QFile::remove(path_);
-    QSaveFile f(path_);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(bytes_);
-    return f.commit();
 }
 
 void Keyboard_SplitKeyText(const QString& text, QString& modifier, QString& Char)
@@ -386,7 +366,7 @@ void Keyboard_Import(ServerLink& link)
             return;
         qv::ui::setHourglass(true);
         Keyboard_SelectMnemonicTable(row.host);
-        const KeyboardFileSnapshot before;
+        const FetchedCopy before(Keyboard_LocalPath());
         if (!Keyboard_SaveMap(row.name, row.rawDevice, row.host, row.basedOn, keys)
             || !ConfigFilePut(link, QString::fromLatin1(kKeyboardsFile))) {
             before.restore();

@@ -54,20 +54,6 @@ extern QString selectedKeyboard;   // lower-case rawDevice + host of the row to 
 
 inline constexpr const char* kKeyboardsFile = "keyboards.xml";
 
-// The local keyboards.xml as it was before a write: an upload that fails puts it back, so that the
-// next save of any map does not carry an edit the user discarded or a delete reported as failed.
-class KeyboardFileSnapshot {
-public:
-    KeyboardFileSnapshot();   // reads the file now
-    // Writes the kept bytes back (removes a file that did not exist); false when that failed.
-    bool restore() const;
-
-private:
-    QString path_;
-    QByteArray bytes_;
-    bool existed_ = false;
-};
-
 // "Unable to save settings to server." and the route advice on two lines, critical, titled title.
 void Keyboard_ShowUploadFailure(const QString& title);
 

@@ -1,5 +1,6 @@
 #include "admin/serverlink/configexchange.h"
 
+#include "admin/core/globals.h"
 #include "platform/xml/dom.h"
 
 namespace qv::admin {
@@ -41,6 +42,16 @@ QList<ConfigImportChoice> configImportChoices(int build)
         out.append({QStringLiteral("partners"), QStringLiteral("Session Partnerships"), QStringLiteral("partners.xml")});
     out.append({QStringLiteral("profiles"), QStringLiteral("Marrowcall/Configure Profiles"), QStringLiteral("profiles.xml")});
     return out;
+}
+
+qint64 configImportEntryCap()
+{
+    return maxResponseBytes;
+}
+
+qint64 configImportTotalCap()
+{
+    return 16 * maxResponseBytes;
 }
 
 QStringList configTransferFileNames(const QString& settingsXmlPath)

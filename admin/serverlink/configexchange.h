@@ -23,6 +23,11 @@ struct ConfigImportChoice {
 // In list order.
 QList<ConfigImportChoice> configImportChoices(int build);
 
+// What an import takes from an archive at most: one entry as large as an answer the
+// administrator reads into memory ([SYSTEM] MaxResponseMB), all entries sixteen times that.
+qint64 configImportEntryCap();
+qint64 configImportTotalCap();
+
 // Servers from this build export and import the configuration-file-transfer files.
 inline constexpr int kConfigTransferFilesBuild = 141;
 

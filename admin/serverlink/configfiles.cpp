@@ -266,6 +266,7 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
 
     bool downloaded = false;
     bool fileError = false;
+    bool cancelled = false;
     if (!link.sendAndWait(text, 4, link.timings.ordinaryWaitMs)) {
         WriteAuditLog(requestFailed ? QStringLiteral("ConfigFileGet: Request to server has ended in error")
                                     : QStringLiteral("ConfigFileGet: Timed out waiting for server to respond to request"));
@@ -287,7 +288,8 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
                 WriteAuditLog(QStringLiteral("ConfigFileGet: Waiting for file transfer to complete..."));
                 const auto shown = QObject::connect(&link, &ServerLink::transferProgress, &link,
                                                     [](qint64 v, qint64 m) { progress(v, m); });
-                const DownloadResult r = link.ReceiveFile(server, out);
+                // The file is read into memory whole once it is here: it is capped like an answer.
+                const DownloadResult r = link.ReceiveFile(server, out, maxResponseBytes);
                 QObject::disconnect(shown);
                 out.close();
                 if (r == DownloadResult::Done && out.error() == QFileDevice::NoError) {
@@ -310,6 +312,21 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
                                                + server.serverName + QLatin1Char('\''),
                                            qv::ui::Buttons::OK, qv::ui::Icon::Critical,
                                            QStringLiteral("File Not Found on Server"));
+                    } else if (r == DownloadResult::Cancelled) {
+                        // The window whose Cancel was pressed tells what follows.
+                        cancelled = true;
+                    } else if (transferEndedByAnswer(r)) {
+                        // Stopped here, or the server answered with its reason: it still responds.
+                        qv::ui::MsgBox(r == DownloadResult::TooLarge
+                                           ? QStringLiteral("The '") + name
+                                                 + QStringLiteral("' configuration file was not taken from the server "
+                                                                  "named '")
+                                                 + server.serverName + QStringLiteral("':") + kCrLf + kCrLf + reason
+                                           : QStringLiteral("The server named '") + server.serverName
+                                                 + QStringLiteral("' could not send the '") + name
+                                                 + QStringLiteral("' configuration file:") + kCrLf + kCrLf + reason,
+                                       qv::ui::Buttons::OK, qv::ui::Icon::Exclamation,
+                                       QStringLiteral("Network File Transfer"));
                     } else {
                         Servers_NotResponding(server);
                     }
@@ -321,7 +338,12 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
 
     bool result = false;
     if (!downloaded) {
-        if (!ConfigFile_IsSilent(name) && !fileError) {
+        if (cancelled) {
+            const QString text = QStringLiteral("The transfer of the '") + name
+                                 + QStringLiteral("' configuration file was cancelled.");
+            WriteAuditLog(QStringLiteral("ConfigFileGet: ") + text);
+            status(text);
+        } else if (!ConfigFile_IsSilent(name) && !fileError) {
             const QString failed = QStringLiteral("Failed to retrieve the '") + name
                                    + QStringLiteral("' configuration file from the server.");
             WriteAuditLog(QStringLiteral("ConfigFileGet: ") + failed);
@@ -462,7 +484,14 @@ bool ConfigFilePut(ServerLink& link, const QString& name)
             confirmed = link.WaitUploadConfirmed(length);
             if (!confirmed) {
                 WriteAuditLog(QStringLiteral("ConfigFilePut: ") + AuditLog_WireText(transferFailReason));
-                Servers_NotResponding(server);
+                const DownloadResult end = link.lastTransferEnd();
+                if (end == DownloadResult::ServerError)
+                    qv::ui::MsgBox(QStringLiteral("The server named '") + server.serverName
+                                       + QStringLiteral("' could not store the '") + name
+                                       + QStringLiteral("' configuration file:") + kCrLf + kCrLf + transferFailReason,
+                                   qv::ui::Buttons::OK, qv::ui::Icon::Exclamation, QStringLiteral("ConfigFilePut"));
+                else if (!transferEndedByAnswer(end))
+                    Servers_NotResponding(server);
             }
         }
         // An orderly close, so the server reads every byte before it sees the end.

@@ -95,8 +95,10 @@ public:
     // Receives into out from an already announced transferPort (after a reply). Only the
     // announced length is ever written; a channel that ends short, bytes past the length, a
     // server status text of failure, a reset or a read error end it as Failed; a write error of
-    // out ends it as LocalWriteError. Shows only the receiver's own boxes (reset, read error).
-    DownloadResult ReceiveFile(const clsServer& server, QIODevice& out);
+    // out ends it as LocalWriteError; a server's error status as ServerError. Shows only the receiver's own boxes (reset, read error).
+    // With maxBytes above 0 a file announced or received longer than that ends as TooLarge (for
+    // files read into memory whole afterwards).
+    DownloadResult ReceiveFile(const clsServer& server, QIODevice& out, qint64 maxBytes = 0);
     // Receives an answer (tagged responses) from an already announced transferPort into the
     // response stores, at most [SYSTEM] MaxResponseMB of it.
     DownloadResult ReceiveAnswer(const clsServer& server);
@@ -116,6 +118,8 @@ public:
     // least length, or "XFER COMPLETE:"), a failure or the transfer time-out. A channel that
     // closes unconfirmed is a failed upload.
     bool WaitUploadConfirmed(qint64 length);
+    // How the last transfer on the channel ended (an upload's Cancel, a server's error status...).
+    DownloadResult lastTransferEnd() const { return transferResult(true); }
 
     // After ConnectTransfer of a verification: waits until the server closes the channel, the
     // transfer fails, the transfer window's Cancel is pressed, or nothing arrives for the
@@ -175,6 +179,7 @@ private:
     void startResponse();
     void applyPendingResponse();
     void takeSurplus();
+    void stopTooLarge();
     void failTransfer(const QString& reason);
     void writeFileData(const QByteArray& data);
     void sendAck();
@@ -182,7 +187,7 @@ private:
     void beginTransferConnection(const clsServer& server);
     void resetTransferReceiver(const clsServer& server);
     bool waitTransferEnd(qint64 timeoutMs);
-    DownloadResult receive(const clsServer& server, QIODevice* out);
+    DownloadResult receive(const clsServer& server, QIODevice* out, qint64 maxBytes = 0);
     DownloadResult transferResult(bool inTime) const;
     qint64 transTimeoutMs() const;
 
@@ -214,6 +219,8 @@ private:
     bool m_closingByUs = false;
     bool m_peerReset = false;
     DownloadResult m_stopped = DownloadResult::Done;   // LocalWriteError, TooLarge or Cancelled
+    bool m_serverError = false;      // the failure is the server's error status
+    qint64 m_fileCap = 0;            // ReceiveFile's maxBytes (0: none)
     QString m_transferPeerIp;
     quint16 m_transferPeerPort = 0;
     qint16 m_transferBuild = 0;   // build of the server of the running transfer (ack threshold)

@@ -181,7 +181,11 @@ bool Software_Product_Upload(ServerLink& link, clsServer& server, const QString&
         }
         in.close();
         if (!failed && length > 0 && !link.WaitUploadConfirmed(length)) {
-            Servers_NotResponding(server);
+            const DownloadResult end = link.lastTransferEnd();
+            if (end == DownloadResult::ServerError)
+                warn(QStringLiteral("Transfer ended with error: ") + kCrLf + kCrLf + transferFailReason, title);
+            else if (!transferEndedByAnswer(end))
+                Servers_NotResponding(server);
             failed = true;
         }
         link.closeTransferSocket();
@@ -206,8 +210,13 @@ bool Software_Product_Upload(ServerLink& link, clsServer& server, const QString&
                  title);
             return false;
         }
+        if (transferFailed && link.lastTransferEnd() == DownloadResult::ServerError) {
+            warn(QStringLiteral("Transfer ended with error: ") + kCrLf + kCrLf + transferFailReason, title);
+            return false;
+        }
         if (transferFailed || !inTime) {
-            Servers_NotResponding(server);
+            if (link.lastTransferEnd() != DownloadResult::Cancelled)
+                Servers_NotResponding(server);
             return false;
         }
         return true;

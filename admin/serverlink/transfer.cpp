@@ -101,6 +101,12 @@ QString lastErrorReasonIn(const QByteArray& bytes)
 
 } // namespace
 
+bool transferEndedByAnswer(DownloadResult result)
+{
+    return result == DownloadResult::Cancelled || result == DownloadResult::TooLarge
+           || result == DownloadResult::ServerError;
+}
+
 QString transferStoppedText(DownloadResult result)
 {
     if (result == DownloadResult::TooLarge)
@@ -177,6 +183,7 @@ void ServerLink::resetTransferReceiver(const clsServer& server)
     m_connected = false;
     m_peerReset = false;
     m_stopped = DownloadResult::Done;
+    m_serverError = false;
     unackedBytes = 0;
     m_transferBuild = server.serverBuild;
     lastPacketTime = linkClockMs();
@@ -254,12 +261,15 @@ DownloadResult ServerLink::transferResult(bool inTime) const
         return m_stopped;
     if (!inTime)
         return DownloadResult::TimedOut;
-    return transferFailed ? DownloadResult::Failed : DownloadResult::Done;
+    if (!transferFailed)
+        return DownloadResult::Done;
+    return m_serverError ? DownloadResult::ServerError : DownloadResult::Failed;
 }
 
-DownloadResult ServerLink::receive(const clsServer& server, QIODevice* out)
+DownloadResult ServerLink::receive(const clsServer& server, QIODevice* out, qint64 maxBytes)
 {
     m_output = out;
+    m_fileCap = out ? maxBytes : 0;
     setProgress(0, 0);
     beginTransferConnection(server);
     const bool inTime = waitTransferEnd(transTimeoutMs());
@@ -269,15 +279,16 @@ DownloadResult ServerLink::receive(const clsServer& server, QIODevice* out)
         applyPendingResponse();
     closeTransferSocket();
     m_output = nullptr;
+    m_fileCap = 0;
     const DownloadResult result = transferResult(inTime);
     if (result == DownloadResult::TimedOut)
         transferFailed = true;
     return result;
 }
 
-DownloadResult ServerLink::ReceiveFile(const clsServer& server, QIODevice& out)
+DownloadResult ServerLink::ReceiveFile(const clsServer& server, QIODevice& out, qint64 maxBytes)
 {
-    return receive(server, &out);
+    return receive(server, &out, maxBytes);
 }
 
 DownloadResult ServerLink::ReceiveAnswer(const clsServer& server)
@@ -368,7 +379,8 @@ bool ServerLink::ReceiveResponses(const clsServer& server, const QString& words,
         return false;
     case DownloadResult::TooLarge:
     case DownloadResult::Cancelled:
-        // Stopped here: the server is not at fault for answering.
+    case DownloadResult::ServerError:
+        // Stopped here, or the server's own answer: it is not silent.
         qv::ui::MsgBox(words + QStringLiteral(" request ended with error: ") + kCrLf + kCrLf + transferFailReason,
                        qv::ui::Buttons::OK, qv::ui::Icon::Exclamation, requesterName);
         return false;
@@ -425,11 +437,7 @@ void ServerLink::transferBytesArrived(const QByteArray& bytes)
         // An answer is held in memory whole: a server that streams on is cut off.
         m_answerBytes += bytes.size();
         if (m_answerBytes > maxResponseBytes) {
-            m_stopped = DownloadResult::TooLarge;
-            failTransfer(transferStoppedText(m_stopped));
-            m_rx.clear();
-            m_pending.clear();
-            closeTransferSocket();
+            stopTooLarge();
             return;
         }
     }
@@ -472,6 +480,7 @@ void ServerLink::sockConfigFile_Close()
         // The channel ended before the announced length: the file is incomplete. A server that
         // gave up says why in a status text among the last bytes.
         const QString reason = lastErrorReasonIn(m_dataTail);
+        m_serverError = !reason.isEmpty();
         transferFailed = true;
         transferFailReason = !reason.isEmpty()
                                  ? reason
@@ -605,6 +614,10 @@ void ServerLink::handleStatus(const QString& status)
             m_transferWindow->setLabel(transferLabelAfterLength(m_transferWindow->caption(),
                                                                 m_transferWindow->label(), logZipRunning));
         qint64 n = leadingInteger(statusValue(status, 13));
+        if (m_fileCap > 0 && n > m_fileCap) {
+            stopTooLarge();
+            return;
+        }
         if (!m_rx.isEmpty())
             WriteAuditLog(QStringLiteral("sockConfigFile.DataArrival(): MERGED PACKETS DETECTED!!"));
         m_lengthKnown = n >= 1;
@@ -622,6 +635,7 @@ void ServerLink::handleStatus(const QString& status)
     } else if (status.startsWith(QLatin1String("FILE CRC:"))) {
         transferFileCrc = wire::crcFromSignedDecimal(statusValue(status, 9));
     } else if (isErrorStatus(status)) {
+        m_serverError = true;
         transferFailed = true;
         transferFailReason = errorReason(status);
     } else if (status.startsWith(QLatin1String("XFER COMPLETE:"))) {
@@ -639,6 +653,7 @@ void ServerLink::handleStatus(const QString& status)
 void ServerLink::takeSurplus()
 {
     const QString reason = lastErrorReasonIn(m_rx);
+    m_serverError = !reason.isEmpty();
     failTransfer(!reason.isEmpty() ? reason
                                    : QStringLiteral("The server sent more data than the %1 bytes it announced.")
                                          .arg(m_announced));
@@ -687,8 +702,25 @@ void ServerLink::applyPendingResponse()
     }
 }
 
+void ServerLink::stopTooLarge()
+{
+    m_stopped = DownloadResult::TooLarge;
+    failTransfer(transferStoppedText(m_stopped));
+    m_rx.clear();
+    m_pending.clear();
+    closeTransferSocket();
+}
+
 void ServerLink::writeFileData(const QByteArray& data)
 {
+    if (m_fileCap > 0) {
+        // A file of unknown length runs on until a status text: it is capped as it comes.
+        m_answerBytes += data.size();
+        if (m_answerBytes > m_fileCap) {
+            stopTooLarge();
+            return;
+        }
+    }
     setProgress(m_progressValue + data.size(), m_progressMax);
     // Only the count: file data may hold credentials.
     WriteAuditLog(QStringLiteral("sockConfigFile.DataArrival(): Writing Data = %1 bytes").arg(data.size()));

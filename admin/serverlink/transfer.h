@@ -34,10 +34,13 @@ enum class DownloadResult {
     Busy,           // another exchange runs (commsBusy); nothing was sent
     NoReply,        // the request went unanswered; the server was reported as not responding
     NoPort,         // the server answered but announced no transfer port
-    Failed,         // transferFailed: transferFailReason says why ("File does not exist." ...)
+    Failed,         // transferFailed: the channel failed (reset, read error, cut short, surplus data)
+    ServerError,    // the server sent an error status (OPEN, READ, WRITE or CRC ERROR): it answered,
+                    // and transferFailReason holds its reason ("File does not exist." ...)
     TimedOut,       // no packet for longer than the transfer time-out
     LocalWriteError,// the received data could not be written here (transferFailReason says why)
-    TooLarge,       // an answer gathered in memory passed [SYSTEM] MaxResponseMB
+    TooLarge,       // an answer gathered in memory, or a file received with a cap, passed
+                    // [SYSTEM] MaxResponseMB
     Cancelled,      // the transfer window's Cancel ended it
 };
 
@@ -45,6 +48,10 @@ enum class DownloadResult {
 // it stays.
 QString transferLabelAfterLength(const QString& caption, const QString& currentLabel,
                                  bool zipRunning);
+
+// Cancelled and TooLarge are stopped here and ServerError is the server's own answer: none of
+// them says the server does not respond.
+bool transferEndedByAnswer(DownloadResult result);
 
 // The message a transfer that the administrator itself stopped shows: the answer grew past its
 // limit ("... more than 64 MiB ...") or the user cancelled it.

@@ -4,6 +4,7 @@
 #include "admin/core/globals.h"
 #include "admin/core/rights.h"
 #include "admin/core/startup.h"
+#include "admin/core/ui/ansifields.h"
 #include "common/placement_widget.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
@@ -234,6 +235,8 @@ FrmSettings::FrmSettings(int serverBuild, QWidget* parent) : GuardedDialog(paren
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButton_Click(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButton_Click(); });
     common::Form_Setup(this, iniPath(), centerAllPanels, screenWidthTwips, screenHeightTwips);
+    // What is typed here goes to the server, which keeps text in Windows-1252.
+    refuseNonAnsiIn(this);
 }
 
 FrmSettings::~FrmSettings()
@@ -508,6 +511,8 @@ FrmNATMaint::FrmNATMaint(const colNATs& entries, QWidget* parent) : GuardedDialo
         connect(e, &QLineEdit::textChanged, this, [this] { ChangesMade = true; });
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    // What is typed here goes to the server, which keeps text in Windows-1252.
+    refuseNonAnsiIn(this);
 }
 
 void FrmNATMaint::cmdOK_Click()

@@ -117,7 +117,10 @@ void Settings_Configure()
     }
     MainWindow* w = mainWindow();
     FrmSettings dialog(server.serverBuild, w ? w->dialogParent() : nullptr);
-    dialog.natEntries = &serverSettings.natEntries;
+    // The dialog edits its own NAT list: the settings take it only with OK, and a refused upload,
+    // which reads the settings again from the file put back, leaves the dialog's list as edited.
+    colNATs nat = serverSettings.natEntries;
+    dialog.natEntries = &nat;
     dialog.setup(Settings_Setup(serverSettings, server.serverName, server.serverBuild,
                                 UserAdmin_IsAllowed(RIGHT_SERVER_SETTINGS_EDIT)));
     ui::setHourglass(false);
@@ -127,9 +130,10 @@ void Settings_Configure()
             break;
         ui::HourglassGuard wait;
         const bool keys = dialog.BFKeyChangesMade != 0;
+        serverSettings.natEntries = nat;
         Settings_ApplyForm(dialog.form(), serverSettings, keys);
-        // A failed upload brings the dialog back as it was left: the next fetch would replace
-        // the local copy and lose every change.
+        // A failed upload brings the dialog back as it was left, while the local copy and the
+        // settings are back as fetched: a Cancel then leaves nothing of the edit behind.
         if (Settings_SaveAndUpload(serverLink(), keys))
             break;
     }

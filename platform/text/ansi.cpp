@@ -34,6 +34,33 @@ QString fromAnsi(const QByteArray& bytes) {
     return out;
 }
 
+namespace {
+
+bool carried(char32_t c) {
+    return encodeOne(c) != '?' || c == U'?';
+}
+
+}  // namespace
+
+qsizetype firstNonAnsi(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i].isSurrogate() || !carried(text[i].unicode()))
+            return i;
+    return -1;
+}
+
+qsizetype countNonAnsi(const QString& text) {
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (!text[i].isSurrogate() && carried(text[i].unicode()))
+            continue;
+        ++n;
+    }
+    return n;
+}
+
 QByteArray toAnsi(const QString& text) {
     QByteArray out;
     out.reserve(text.size());

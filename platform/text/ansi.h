@@ -14,4 +14,10 @@ QString fromAnsi(const QByteArray& bytes);
 // code point, so a surrogate pair gives one '?').
 QByteArray toAnsi(const QString& text);
 
+// Position (in UTF-16 units) of the first character of text that Windows-1252 cannot carry, the
+// one toAnsi would turn into '?'; -1 when every character has its byte.
+qsizetype firstNonAnsi(const QString& text);
+// The number of such characters (a surrogate pair counts once).
+qsizetype countNonAnsi(const QString& text);
+
 }  // namespace qv::text

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <vector>
 
 namespace qv::xml {
@@ -419,6 +421,82 @@ bool adopt(std::shared_ptr<DocData>& d, ParseError& err, xmlDocPtr doc, const Fi
 }
 
 }  // namespace
+
+ParseError checkWellFormed(const QString& path) {
+    ParseError result;
+    result.url = path;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        result.errorCode = XML_IO_LOAD_ERROR;
+        result.reason = f.errorString().trimmed();
+        return result;
+    }
+    xmlInitParser();
+    // The standard handlers keep the document's declarations (entities, as a load knows them);
+    // without those that build the tree nothing of the content is kept.
+    xmlSAXHandler sax;
+    memset(&sax, 0, sizeof sax);
+    xmlSAXVersion(&sax, 2);
+    sax.startElementNs = nullptr;
+    sax.endElementNs = nullptr;
+    sax.startElement = nullptr;
+    sax.endElement = nullptr;
+    sax.characters = nullptr;
+    sax.ignorableWhitespace = nullptr;
+    sax.cdataBlock = nullptr;
+    sax.comment = nullptr;
+    sax.processingInstruction = nullptr;
+    sax.reference = nullptr;
+    FirstError error;
+    const xmlStructuredErrorFunc oldStructured = xmlStructuredError;
+    void* const oldStructuredCtx = xmlStructuredErrorContext;
+    const xmlGenericErrorFunc oldGeneric = xmlGenericError;
+    void* const oldGenericCtx = xmlGenericErrorContext;
+    const xmlExternalEntityLoader oldLoader = xmlGetExternalEntityLoader();
+    xmlSetStructuredErrorFunc(&error, collectError);
+    xmlSetGenericErrorFunc(nullptr, silentGeneric);
+    xmlSetExternalEntityLoader(refuseExternal);
+    const QByteArray url = QFile::encodeName(path);
+    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, url.constData());
+    bool wellFormed = false;
+    if (ctxt) {
+        xmlCtxtUseOptions(ctxt, XML_PARSE_NONET);
+        QByteArray chunk(65536, Qt::Uninitialized);
+        qint64 n = 0;
+        bool stopped = false;
+        while (!stopped && (n = f.read(chunk.data(), chunk.size())) > 0)
+            stopped = xmlParseChunk(ctxt, chunk.constData(), int(n), 0) != 0 || error.seen;
+        if (!stopped)
+            xmlParseChunk(ctxt, nullptr, 0, 1);
+        wellFormed = ctxt->wellFormed && !error.seen && n >= 0;
+        if (!wellFormed && !error.seen) {
+            const xmlError* e = xmlCtxtGetLastError(ctxt);
+            error.seen = true;
+            error.code = e && e->code ? e->code : (n < 0 ? XML_IO_LOAD_ERROR : XML_ERR_INTERNAL_ERROR);
+            error.reason = e && e->message ? QString::fromUtf8(e->message).trimmed()
+                                           : (n < 0 ? f.errorString().trimmed() : QStringLiteral("parse failed"));
+            error.line = e ? e->line : 0;
+            error.column = e ? e->int2 : 0;
+        }
+        if (ctxt->myDoc) {
+            xmlFreeDoc(ctxt->myDoc);   // the declarations only
+            ctxt->myDoc = nullptr;
+        }
+        xmlFreeParserCtxt(ctxt);
+    } else {
+        error = FirstError{true, XML_ERR_NO_MEMORY, QStringLiteral("out of memory"), 0, 0};
+    }
+    xmlSetExternalEntityLoader(oldLoader);
+    xmlSetGenericErrorFunc(oldGenericCtx, oldGeneric);
+    xmlSetStructuredErrorFunc(oldStructuredCtx, oldStructured);
+    if (!wellFormed) {
+        result.errorCode = error.code ? error.code : XML_ERR_INTERNAL_ERROR;
+        result.reason = error.reason;
+        result.line = error.line;
+        result.linePos = error.column;
+    }
+    return result;
+}
 
 bool Document::load(const QString& path) {
     QFile f(path);

@@ -57,6 +57,11 @@ struct ParseError {
 
 class Element;
 
+// Whether the file at path is well-formed XML, read as a stream in pieces: nothing of the
+// document is built or kept, so a file of any size costs the same memory. The result has
+// errorCode 0 when it is; otherwise the first error as a load would give it.
+ParseError checkWellFormed(const QString& path);
+
 // Position (in UTF-16 units) of the first character of text that XML 1.0 cannot hold; -1 when
 // every character can be stored.
 qsizetype firstInvalidCharacter(const QString& text);

@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include <limits>
+
 namespace qv::zip {
 
 namespace {
@@ -36,7 +38,8 @@ bool isDirectoryEntry(const QString& name)
     return name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
 }
 
-// Symbolic links and other special files are marked in the Unix part of the attributes.
+// Symbolic links and other special files are marked in the Unix part of the attributes; a mode
+// without type bits (only permissions, e.g. 0600) says nothing about the type: a plain file.
 bool isRegularEntry(zip_t* z, zip_uint64_t index)
 {
     zip_uint8_t os = 0;
@@ -46,7 +49,12 @@ bool isRegularEntry(zip_t* z, zip_uint64_t index)
     if (os != ZIP_OPSYS_UNIX)
         return true;
     const mode_t mode = mode_t(attributes >> 16);
-    return mode == 0 || S_ISREG(mode);
+    return (mode & S_IFMT) == 0 || S_ISREG(mode);
+}
+
+QString mib(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1 << 20), 'f', bytes % (1 << 20) ? 1 : 0);
 }
 
 } // namespace
@@ -124,6 +132,38 @@ UnzipResult UnzipArchive(const UnzipOptions& o)
         names << name;
         r.entries << name.trimmed().toLower();
     }
+    // Links and special files, and sizes over the caps, are refused before anything is written.
+    qint64 declaredTotal = 0;
+    for (zip_int64_t i = 0; i < count && !o.listOnly; ++i) {
+        const QString& name = names.at(int(i));
+        if (isDirectoryEntry(name))
+            continue;
+        if (!isRegularEntry(z, zip_uint64_t(i))) {
+            r.error = QStringLiteral("The archive holds the entry '%1', which is a link or a special file.").arg(name);
+            zip_discard(z);
+            return r;
+        }
+        zip_stat_t st;
+        if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            continue;
+        const qint64 size = st.size > zip_uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                                                       : qint64(st.size);
+        if (o.maxEntryBytes > 0 && size > o.maxEntryBytes) {
+            r.error = QStringLiteral("The archive entry '%1' holds %2 MiB, more than the %3 MiB an entry may hold.")
+                          .arg(name, mib(size), mib(o.maxEntryBytes));
+            zip_discard(z);
+            return r;
+        }
+        declaredTotal = size > std::numeric_limits<qint64>::max() - declaredTotal ? std::numeric_limits<qint64>::max()
+                                                                                   : declaredTotal + size;
+        if (o.maxTotalBytes > 0 && declaredTotal > o.maxTotalBytes) {
+            r.error = QStringLiteral("The archive holds more than the %1 MiB its entries may hold together (at the "
+                                     "entry '%2').")
+                          .arg(mib(o.maxTotalBytes), name);
+            zip_discard(z);
+            return r;
+        }
+    }
     if (o.listOnly) {
         zip_discard(z);
         r.ok = true;
@@ -131,6 +171,7 @@ UnzipResult UnzipArchive(const UnzipOptions& o)
     }
     const QDir folder(o.folder);
     bool passwordAsked = false;
+    qint64 written = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString& name = names.at(int(i));
         if (isDirectoryEntry(name) || !isRegularEntry(z, zip_uint64_t(i)))
@@ -165,15 +206,32 @@ UnzipResult UnzipArchive(const UnzipOptions& o)
         bool fine = out.open(QIODevice::WriteOnly);
         char buffer[65536];
         zip_int64_t n = 0;
-        while (fine && (n = zip_fread(in, buffer, sizeof buffer)) > 0)
-            fine = out.write(buffer, n) == n;
-        if (n < 0) {
+        qint64 entryBytes = 0;
+        QString overCap;
+        while (fine && (n = zip_fread(in, buffer, sizeof buffer)) > 0) {
+            // The data may run past what the directory declared: counted as it comes.
+            entryBytes += n;
+            written += n;
+            if (o.maxEntryBytes > 0 && entryBytes > o.maxEntryBytes)
+                overCap = QStringLiteral("The archive entry '%1' holds more than the %2 MiB an entry may hold.")
+                              .arg(name, mib(o.maxEntryBytes));
+            else if (o.maxTotalBytes > 0 && written > o.maxTotalBytes)
+                overCap = QStringLiteral("The archive holds more than the %1 MiB its entries may hold together (at "
+                                         "the entry '%2').")
+                              .arg(mib(o.maxTotalBytes), name);
+            fine = overCap.isEmpty() && out.write(buffer, n) == n;
+        }
+        if (!overCap.isEmpty()) {
+            r.error = overCap;
+        } else if (n < 0) {
             fine = false;
             r.error = QString::fromLocal8Bit(zip_file_strerror(in));
         } else if (!fine) {
             r.error = out.errorString();
         }
         zip_fclose(in);
+        if (!fine)
+            out.cancelWriting();
         if (!fine || !out.commit()) {
             if (r.error.isEmpty())
                 r.error = out.errorString();

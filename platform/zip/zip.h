@@ -28,6 +28,11 @@ struct UnzipOptions {
     bool keepFolders = false;    // recreate the entries' folders below folder
     // Asked once for the password of an encrypted archive; nullopt: the user declined.
     std::function<std::optional<QString>()> password;
+    // Caps on what is written (0: none): the bytes of one entry and of all entries together.
+    // An archive that declares more is refused before anything is written; one whose data runs
+    // past what it declared stops at the cap. Either way the entry is named in error.
+    qint64 maxEntryBytes = 0;
+    qint64 maxTotalBytes = 0;
 };
 
 struct UnzipResult {
@@ -38,7 +43,9 @@ struct UnzipResult {
 };
 
 // Every entry, existing files overwritten without asking. An archive with an absolute or ".."
-// entry, or one that is no zip archive, fails before anything is written.
+// entry, a link or other special file, an entry over a cap, or one that is no zip archive,
+// fails before anything is written, error naming the entry. An entry whose Unix mode holds
+// permission bits without a file type (as some zip writers make them) is a regular file.
 UnzipResult UnzipArchive(const UnzipOptions& options);
 
 } // namespace qv::zip

@@ -236,7 +236,7 @@ TEST_F(HostFile, UnreadableHostIsReportedAndWrittenBackUnchanged)
         << stored.constData();
 }
 
-TEST_F(HostFile, RefusedUploadIsReportedAndTheLocalCopyKeepsTheChange)
+TEST_F(HostFile, RefusedUploadIsReportedAndTheLocalCopyGoesBack)
 {
     Sim sim({QStringLiteral("--refuse-put"), kHosts});
     ASSERT_TRUE(sim.ok());
@@ -257,9 +257,12 @@ TEST_F(HostFile, RefusedUploadIsReportedAndTheLocalCopyKeepsTheChange)
     ASSERT_FALSE(tcp.isEmpty());
     EXPECT_EQ(tcp.last().value(2), QStringLiteral("refused-put"));
     EXPECT_EQ(sim.readFile(kHosts), before);
+    // The local copy is the server's file again, so no later save carries the refused change;
+    // the hosts in memory keep it for another try.
     QFile local(localCopy(kHosts));
     ASSERT_TRUE(local.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(local.readAll().contains("port=\"2222\""));
+    EXPECT_EQ(local.readAll(), before);
+    EXPECT_EQ(hostEntries.Item(1)->hostPort, QStringLiteral("2222"));
 }
 
 TEST_F(HostFile, HostThatCannotBeWrittenSavesAndSendsNothing)

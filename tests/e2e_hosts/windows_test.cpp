@@ -395,6 +395,46 @@ TEST_F(HostWindows, RefusedUploadKeepsTheEditsAndTheSecondSaveWritesOneGroup)
     }
 }
 
+// An edit the server refused and the user then discarded never reaches the server with the next
+// save of another group.
+TEST_F(HostWindows, ADiscardedEditAfterARefusedUploadStaysOffTheServer)
+{
+    Sim sim({QStringLiteral("--refuse-put"), QStringLiteral("hosts.xml:1")});
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    const QByteArray before = sim.readFile(kHosts);
+    HostGroups_Configure();
+    select(QStringLiteral("Warehouse"));
+    setHostsDialogDriver([&](FrmHosts& d) {
+        d.show();
+        addHost(d, QStringLiteral("Weighbridge"));
+        d.mnuSave_Click();
+        ASSERT_TRUE(d.isVisible());
+        prompts().answers = {Answer::No};   // "save your changes?": no
+        d.mnuExit_Click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    HostGroups_Edit();
+    EXPECT_EQ(puts(sim), 1);
+    select(QStringLiteral("Dock Doors"));
+    setHostsDialogDriver([&](FrmHosts& d) {
+        d.show();
+        addHost(d, QStringLiteral("Ramp"));
+        d.mnuSave_Click();
+        EXPECT_FALSE(d.isVisible());
+    });
+    HostGroups_Edit();
+    ASSERT_EQ(puts(sim), 2);
+    const QByteArray stored = sim.readStored(kHosts);
+    QStringList expected = othersThan(before, QStringLiteral("Dock Doors"));
+    for (const QString& g : groupsOf(before))
+        if (g.startsWith(QStringLiteral("Dock Doors:")))
+            expected << g + QStringLiteral(",Ramp");
+    EXPECT_EQ(groupsOf(stored), expected);
+    ASSERT_FALSE(before.contains("Weighbridge"));
+    EXPECT_FALSE(stored.contains("Weighbridge"));
+}
+
 TEST_F(HostWindows, UnreadableHostSurvivesItsGroupsSaveAndGoesWithItsGroup)
 {
     Sim sim;

@@ -7,6 +7,7 @@
 #include "admin/core/globals.h"
 #include "admin/core/servers.h"
 #include "admin/core/ui/listeditor.h"
+#include "admin/serverlink/configpaths.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/request.h"
 #include "admin/serverlink/ui/configexchange.h"
@@ -16,6 +17,8 @@
 
 #include <QDir>
 #include <QFile>
+
+#include <zip.h>
 
 using namespace qv::admin;
 
@@ -65,6 +68,22 @@ protected:
         }
         const QString path = tmp_.path() + QStringLiteral("/made.qvc");
         EXPECT_EQ(qv::zip::ZipIt(paths, path, 9, false), 0);
+        return path;
+    }
+    // An archive whose entries carry only permission bits in their Unix mode (0600), as
+    // Python's zipfile.writestr makes them.
+    QString packBare(const QList<std::pair<QString, QByteArray>>& files) const
+    {
+        const QString path = tmp_.path() + QStringLiteral("/bare.qvc");
+        int error = 0;
+        zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        EXPECT_NE(z, nullptr);
+        for (const auto& [name, content] : files) {
+            zip_source_t* src = zip_source_buffer(z, content.constData(), zip_uint64_t(content.size()), 0);
+            const zip_int64_t i = zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE);
+            zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, 0600u << 16);
+        }
+        EXPECT_EQ(zip_close(z), 0);
         return path;
     }
     QStringList titles()
@@ -204,6 +223,74 @@ TEST_F(ConfigExchange, ArchiveProblems)
     EXPECT_TRUE(hostsRed);
     EXPECT_FALSE(hostsChecked);
     EXPECT_TRUE(prompts().callsOf(QStringLiteral("message")).isEmpty());
+}
+
+// A file the server has but that could not be fetched leaves the export incomplete: it says so,
+// names the file, and keeps the archive only when asked to.
+TEST_F(ConfigExchange, ExportWithAFailedFileIsIncomplete)
+{
+    Sim sim({QStringLiteral("--cut-get"), QStringLiteral("hosts.xml")});
+    ASSERT_TRUE(sim.ok());
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "kept" : "deleted");
+        QFile::remove(archive());
+        prompts().calls.clear();
+        // Boxes with OK alone take any answer; the one question takes the first No (default: Yes).
+        prompts().answers = keep ? QList<qv::ui::Answer>{} : QList<qv::ui::Answer>(20, qv::ui::Answer::No);
+        exportFrom(sim.port(), 210);
+        const auto asked = messagesTitled(QStringLiteral("Configuration Export Incomplete"));
+        ASSERT_EQ(asked.size(), 1) << titles().join(' ').toStdString();
+        EXPECT_TRUE(asked[0].text.contains(QStringLiteral("\r\nhosts.xml\r\n"))) << asked[0].text.toStdString();
+        EXPECT_FALSE(asked[0].text.contains(QStringLiteral("devices.xml")));
+        EXPECT_TRUE(messagesTitled(QStringLiteral("Configuration Export Completed")).isEmpty());
+        EXPECT_EQ(QFile::exists(archive()), keep);
+        if (keep) {
+            const QStringList kept = entries(archive());
+            EXPECT_FALSE(kept.contains(QStringLiteral("hosts.xml")));
+            EXPECT_TRUE(kept.contains(QStringLiteral("devices.xml")));
+        }
+        EXPECT_FALSE(commsBusy);
+    }
+}
+
+// Archives made by other zip writers: entries with permission bits only are files like any
+// other; an entry over the cap is refused by name and nothing of the archive is sent.
+TEST_F(ConfigExchange, ImportTakesBareModeEntriesAndRefusesOversizedOnes)
+{
+    Sim to;
+    ASSERT_TRUE(to.ok());
+    useServer(to.port(), 210);
+    const QByteArray devices = "<?xml version=\"1.0\"?>\n<devices><device description=\"Bare\"/></devices>\n";
+    prompts().paths = {packBare({{QStringLiteral("devices.xml"), devices}})};
+    bool devicesChecked = false;
+    setListEditorDriver([&](FrmNAT& w) {
+        devicesChecked = w.lvNAT->row(QStringLiteral("devices"))->isChecked();
+        w.import();
+    });
+    Server_ConfigImportSelect();
+    EXPECT_TRUE(devicesChecked);
+    EXPECT_EQ(to.readStored(QStringLiteral("devices.xml")), devices);
+
+    // 2 MiB of blanks pack into a few kilobytes; the cap here is 1 MiB an entry.
+    maxResponseBytes = 1 << 20;
+    const QByteArray keyboardsBefore = to.readFile(QStringLiteral("keyboards.xml"));
+    const QByteArray hostsBefore = to.readFile(QStringLiteral("hosts.xml"));
+    QByteArray huge = "<hosts>" + QByteArray(2 << 20, ' ') + "</hosts>";
+    prompts().calls.clear();
+    prompts().paths = {packBare({{QStringLiteral("keyboards.xml"), "<keyboards/>"}, {QStringLiteral("hosts.xml"), huge}})};
+    bool opened = false;
+    setListEditorDriver([&opened](FrmNAT& w) {
+        opened = true;
+        w.import();
+    });
+    Server_ConfigImportSelect();
+    EXPECT_FALSE(opened);
+    const auto refused = messagesTitled(QStringLiteral("Invalid Server Configuration File"));
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_TRUE(refused[0].text.contains(QStringLiteral("'hosts.xml'"))) << refused[0].text.toStdString();
+    EXPECT_EQ(to.readFile(QStringLiteral("hosts.xml")), hostsBefore);
+    EXPECT_EQ(to.readFile(QStringLiteral("keyboards.xml")), keyboardsBefore);
+    EXPECT_TRUE(QDir(Server_GetConfigPath() + QStringLiteral("files")).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace

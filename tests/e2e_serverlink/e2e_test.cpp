@@ -282,7 +282,7 @@ TEST_F(LinkTest, FileDownloadFailures)
         SCOPED_TRACE(c.name.toStdString());
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        EXPECT_EQ(link->DownloadServerFile(*server, c.name, out), DownloadResult::Failed);
+        EXPECT_EQ(link->DownloadServerFile(*server, c.name, out), DownloadResult::ServerError);
         EXPECT_EQ(transferFailReason, QStringLiteral("File does not exist."));
         EXPECT_TRUE(out.data().isEmpty());
         const auto tcp = sim.waitJournal(QStringLiteral("TCP"), ++transfers);

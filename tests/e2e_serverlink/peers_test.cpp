@@ -8,6 +8,8 @@
 #include "admin/core/auditlog.h"
 #include "admin/core/globals.h"
 #include "admin/core/servers.h"
+#include "admin/core/startup.h"
+#include "admin/serverlink/configfiles.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/querysock.h"
 #include "admin/serverlink/request.h"
@@ -16,6 +18,8 @@
 #include "platform/ui/prompt.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkDatagram>
@@ -97,14 +101,14 @@ TEST_F(Peers, FileTransfersEndAsTheServerEndedThem)
         {"whole file, then close", {{0, "A9~0B~FILE LENGTH: 15~" + k15}, {60, {}}}, DownloadResult::Done, k15, ""},
         // The server gives up inside the length: its own packet says why.
         {"status inside the length", {{0, "A9~0B~FILE LENGTH: 100~" + k15}, {60, kReadError}, {120, {}}},
-         DownloadResult::Failed, k15, "Disk failure"},
+         DownloadResult::ServerError, k15, "Disk failure"},
         // ... also when the network put it behind the data of the same packet.
         {"status inside the length, one packet", {{0, "A9~0B~FILE LENGTH: 100~" + k15 + kReadError}, {60, {}}},
-         DownloadResult::Failed, {}, "Disk failure"},
+         DownloadResult::ServerError, {}, "Disk failure"},
         // Without an announced length data runs to the next status text.
-        {"status after unannounced data", {{0, k15 + kReadError}, {60, {}}}, DownloadResult::Failed, k15, "Disk failure"},
+        {"status after unannounced data", {{0, k15 + kReadError}, {60, {}}}, DownloadResult::ServerError, k15, "Disk failure"},
         {"status after the length", {{0, "A9~0B~FILE LENGTH: 15~" + k15 + kReadError}, {60, {}}},
-         DownloadResult::Failed, k15, "Disk failure"},
+         DownloadResult::ServerError, k15, "Disk failure"},
         {"surplus bytes", {{0, "A9~0B~FILE LENGTH: 5~hello"}, {60, "world"}, {120, {}}}, DownloadResult::Failed,
          "hello", "The server sent more data than the 5 bytes it announced."},
         {"close before the end", {{0, "A9~0B~FILE LENGTH: 40~" + k15}, {60, {}}}, DownloadResult::Failed, k15,
@@ -155,7 +159,7 @@ TEST_F(Peers, AnswersComeWholeOrFail)
         // The network may cut a response anywhere, its tag included; one acknowledgement still.
         {"split response", {{0, "A9~1"}, {60, "9~0~"}, {120, "1~"}, {180, {}}}, DownloadResult::Done, "~0~1~", 1},
         {"reset after a response", {{0, "A9~18~A~AUTHENTICATED~"}, {80, kReset}}, DownloadResult::Failed, "", 1},
-        {"server error status", {{0, "A9~0B~OPEN ERROR: No such list.~"}, {80, {}}}, DownloadResult::Failed, "", 0},
+        {"server error status", {{0, "A9~0B~OPEN ERROR: No such list.~"}, {80, {}}}, DownloadResult::ServerError, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,4 +334,83 @@ TEST_F(Peers, AnAddressThatDoesNotResolveIsReportedAtOnce)
     EXPECT_EQ(bind[0].text, QStringLiteral("Error No. 11001 Occurred - Host not found"));
     EXPECT_EQ(bind[0].icon, qv::ui::Icon::Critical);
     EXPECT_EQ(server.serverSN, QStringLiteral("[No response]"));
+}
+
+// A configuration file download that Cancel or the size cap stopped, or that the server refused
+// with its own status, says so; only a channel that broke marks the server as not responding.
+TEST_F(Peers, ConfigFileGetTellsStoppedAndRefusedDownloadsFromSilence)
+{
+    struct Window : TransferWindow {
+        QString caption() const override { return QStringLiteral("Export Configuration"); }
+        QString label() const override { return {}; }
+        void setLabel(const QString&) override {}
+        void setProgress(qint64 value, qint64) override { cancel = value >= 2000; }
+        bool cancelTransfer() const override { return cancel; }
+        void clearCancelTransfer() override { cancel = false; }
+        bool cancel = false;
+    };
+    QList<Step> endless{{0, "A9~0B~FILE LENGTH: 0~"}};
+    for (int i = 1; i < 300; ++i)
+        endless << Step{i * 10, QByteArray(1000, 'd')};
+    QList<Step> unannounced;
+    for (int i = 0; i < 40; ++i)
+        unannounced << Step{i * 10, QByteArray(65536, 'u')};
+    struct Case {
+        const char* name;
+        QList<Step> steps;
+        bool cancels;
+        const char* box;          // the one box shown ("" none)
+        const char* boxText;      // a part of its text
+        bool silent;              // the server is marked as not responding
+    };
+    const Case cases[] = {
+        {"server's error status", {{0, "A9~0B~READ ERROR: Disk failure~"}, {60, {}}}, false,
+         "Network File Transfer", "Disk failure", false},
+        {"announced over the cap", {{0, "A9~0B~FILE LENGTH: 2097152~"}, {3000, {}}}, false, "Network File Transfer",
+         "The server sent more than 1 MiB", false},
+        {"unannounced over the cap", unannounced, false, "Network File Transfer", "The server sent more than 1 MiB",
+         false},
+        {"cancelled", endless, true, "", "", false},
+        {"closed short", {{0, "A9~0B~FILE LENGTH: 40~" + k15}, {60, {}}}, false, "Failure to communicate with Server",
+         "This server is not responding", true},
+    };
+    QDir().mkpath(dir.path() + QStringLiteral("/program"));
+    setProgramFolder(dir.path() + QStringLiteral("/program"));
+    maxResponseBytes = 1 << 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.p.calls.clear();
+        ScriptedPeer peer(c.steps);
+        QUdpSocket fake;
+        ASSERT_TRUE(fake.bind(QHostAddress::LocalHost, 0));
+        QObject::connect(&fake, &QUdpSocket::readyRead, [&] {
+            while (fake.hasPendingDatagrams()) {
+                const QNetworkDatagram d = fake.receiveDatagram();
+                const QByteArray reply = "A9~0B~" + QByteArray::number(peer.port()).rightJustified(5, '0') + "~";
+                fake.writeDatagram(qv::wire::WrapBytes(reply), d.senderAddress(), quint16(d.senderPort()));
+            }
+        });
+        server.serverPort = QString::number(fake.localPort());
+        server.serverName = QStringLiteral("Main");
+        server.serverBuild = 130;   // no CRC request: straight to the download
+        server.serverSN = QStringLiteral("QV1");
+        server.serverAuthenticated = true;
+        ServerLink link;
+        Window window;
+        if (c.cancels)
+            link.setTransferWindow(&window);
+        EXPECT_FALSE(ConfigFileGet(link, server, QStringLiteral("hosts.xml")));
+        EXPECT_FALSE(commsBusy);
+        EXPECT_FALSE(QFileInfo::exists(ConfigFile_LocalPath(server, QStringLiteral("hosts.xml"))));
+        if (*c.box) {
+            ASSERT_EQ(prompts.p.calls.size(), 1);
+            EXPECT_EQ(prompts.p.calls[0].title, QString::fromLatin1(c.box));
+            EXPECT_TRUE(prompts.p.calls[0].text.contains(QString::fromLatin1(c.boxText)))
+                << prompts.p.calls[0].text.toStdString();
+        } else {
+            EXPECT_TRUE(prompts.p.calls.isEmpty());
+        }
+        EXPECT_EQ(server.serverSN == QStringLiteral("[No response]"), c.silent);
+        EXPECT_EQ(server.serverAuthenticated, !c.silent);
+    }
 }

@@ -21,6 +21,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <functional>
+
 using namespace qv::admin;
 using qv::ui::Answer;
 
@@ -83,6 +85,61 @@ TEST_F(Settings, ARefusedUploadBringsTheDialogBackAsLeft)
     EXPECT_EQ(shows, 2);
     EXPECT_EQ(shown(QStringLiteral("Save Server Settings File")).size(), 1);
     EXPECT_TRUE(sim->readStored(QStringLiteral("kvradmin.xml")).contains("maxsize=\"4096\""));
+}
+
+// A change the server refused, then discarded (the dialog's Cancel) or simply left, never reaches
+// the server with the next change of another section; nor does it stay in the settings in memory.
+TEST_F(Settings, WhatARefusedUploadCarriedNeverTravelsWithTheNextChange)
+{
+    const auto dialogChange = [this](const QString& logSize, bool cancelAfterRefusal) {
+        int shows = 0;
+        setSettingsDialogDriver([&, logSize, cancelAfterRefusal](FrmSettings& d) {
+            if (++shows == 1) {
+                d.tLogSize->setText(logSize);
+                d.OKButton_Click();
+            } else {
+                ASSERT_TRUE(cancelAfterRefusal);
+                EXPECT_EQ(d.tLogSize->text(), logSize);   // the dialog comes back as left
+                prompts().answers = {Answer::No};
+                d.CancelButton_Click();
+            }
+        });
+        Settings_Configure();
+    };
+    const auto adminChange = [this](const QString& minLength) {
+        UserAdmin_Settings_ListLoad(true);
+        ASSERT_TRUE(select(QStringLiteral("Minimum Password Length")));
+        prompts().inputs = {minLength};
+        UserAdmin_Setting_Edit();
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> refused, later;
+        const char* kept;         // in the server's file afterwards
+        const char* gone;         // never in it
+    };
+    const Case cases[] = {
+        {"dialog refused and cancelled, then an administration setting",
+         [&] { dialogChange(QStringLiteral("4096"), true); }, [&] { adminChange(QStringLiteral("8")); },
+         "pw_minlength=\"8\"", "maxsize=\"4096\""},
+        {"administration setting refused, then the dialog", [&] { adminChange(QStringLiteral("9")); },
+         [&] { dialogChange(QStringLiteral("2048"), false); }, "maxsize=\"2048\"", "pw_minlength=\"9\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(start({QStringLiteral("--refuse-put"), QStringLiteral("kvradmin.xml:1")}, 149));
+        c.refused();
+        EXPECT_EQ(puts(), 1);
+        // Memory holds what the server holds.
+        EXPECT_EQ(serverSettings.logMaxSize, 1024);
+        EXPECT_EQ(serverSettings.adminPWMinLength, 4);
+        c.later();
+        const QByteArray stored = sim->readStored(QStringLiteral("kvradmin.xml"));
+        EXPECT_TRUE(stored.contains(c.kept)) << stored.toStdString();
+        EXPECT_FALSE(stored.contains(c.gone)) << stored.toStdString();
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(Settings, CancelAnsweredNoLeavesTheFileAlone)

@@ -62,6 +62,23 @@ TEST_F(UserAdmin, CreateListsTheUserWhoseFirstLogOnMustChangeThePassword)
               QStringLiteral("~X~"));
 }
 
+// An id or group name the code page cannot carry never goes out as '?' (another id would be made).
+TEST_F(UserAdmin, NamesTheCodePageCannotCarryAreRefusedBeforeTheyAreSent)
+{
+    ASSERT_TRUE(start());
+    prompts().inputs = {QStringLiteral("\u0141\u00f3d\u017a")};
+    UserAdmin_User_Create();
+    prompts().inputs = {QString::fromUcs4(U"Team\U0001F600")};
+    UserAdmin_Group_Create();
+    EXPECT_TRUE(sent(u'C').isEmpty());
+    EXPECT_TRUE(sent(u'N').isEmpty());
+    EXPECT_EQ(shown(QStringLiteral("Invalid Character")).size(), 2);
+    // The same name in the code page's own letters goes through.
+    prompts().inputs = {QStringLiteral("J\u00fcrgen")};
+    UserAdmin_User_Create();
+    EXPECT_EQ(sent(u'C').size(), 1);
+}
+
 TEST_F(UserAdmin, CreateOverADelayedServerIsAppliedOnce)
 {
     serverLink().timings.ordinaryWaitMs = 2000;

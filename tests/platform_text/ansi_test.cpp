@@ -42,3 +42,23 @@ TEST(Ansi, EncodesUnmappableCharactersAsOneQuestionMarkEach) {
     for (const Case& c : cases)
         EXPECT_EQ(toAnsi(c.text), c.expected) << c.text.toStdString();
 }
+
+// What toAnsi would turn into '?' is found before it is: the first such character and how many.
+TEST(Ansi, FindsWhatTheCodePageCannotCarry) {
+    struct Case { QString text; qsizetype first; qsizetype count; };
+    const Case cases[] = {
+        {QStringLiteral("Caf\u00e9 \u20ac5 \u2122?"), -1, 0},   // every character has its byte, '?' too
+        {QStringLiteral("\u0141\u00f3d\u017a"), 0, 2},           // "Łódź": Ł and ź are not in 1252, ó is
+        {QStringLiteral("ab\u03a9"), 2, 1},                      // "Ω"
+        {QString::fromUcs4(U"x\U0001F600y\U0001F600"), 1, 2},   // emoji: one each
+        {QString(QChar(0xD800)), 0, 1},                          // lone surrogate
+        {QString(QChar(0x0081)), -1, 0},                         // an undefined byte still round-trips
+        {QString(), -1, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(qv::text::firstNonAnsi(c.text), c.first) << c.text.toStdString();
+        EXPECT_EQ(qv::text::countNonAnsi(c.text), c.count) << c.text.toStdString();
+        EXPECT_EQ(qv::text::firstNonAnsi(c.text) < 0, !toAnsi(c.text).contains('?') || c.text.contains(u'?'))
+            << c.text.toStdString();
+    }
+}

@@ -457,3 +457,40 @@ TEST(XmlText, NumbersAreWrittenInPlainDecimal) {
     EXPECT_EQ(numbers.toXml(false), "<n a=\"9223372036854775807\" b=\"x\"/>\n");
     EXPECT_EQ(n.attribute("a"), "9223372036854775807");
 }
+
+// The streaming check agrees with a load about what is well-formed, and reports where it is not.
+TEST(XmlCheck, WellFormedAsAStreamAsALoadWouldSay) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray big = "<hosts>";
+    for (int i = 0; i < 20000; ++i)
+        big += "<host name=\"h" + QByteArray::number(i) + "\">text &amp; more</host>";
+    big += "</hosts>";
+    struct Case { const char* name; QByteArray bytes; bool ok; int line; };
+    const Case cases[] = {
+        {"small", "<?xml version=\"1.0\"?>\n<hosts><host/></hosts>\n", true, 0},
+        {"many pieces", big, true, 0},
+        {"unclosed", "<hosts>\n<host>\n</hosts>", false, 3},
+        {"undeclared entity", "<a>&nope;</a>", false, 1},
+        {"second root", "<a/><b/>", false, 1},
+        {"empty", "", false, 0},
+        {"external entity", "<!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><a>&x;</a>", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + ".xml");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        const qv::xml::ParseError e = qv::xml::checkWellFormed(path);
+        EXPECT_EQ(e.errorCode == 0, c.ok) << e.reason.toStdString();
+        Document doc;
+        EXPECT_EQ(doc.load(path), c.ok);
+        if (!c.ok && c.line > 0) {
+            EXPECT_EQ(e.line, c.line);
+            EXPECT_EQ(e.line, doc.parseError().line);
+        }
+    }
+    EXPECT_NE(qv::xml::checkWellFormed(dir.filePath("missing.xml")).errorCode, 0);
+}

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <zip.h>
+
 namespace qv::zip {
 namespace {
 
@@ -96,6 +98,73 @@ TEST_F(Zip, NotAnArchiveFailsAndAMissingInputLeavesNoArchive)
 
     EXPECT_NE(ZipIt({path("in/missing.xml")}, path("none.qvc"), 9, false), 0);
     EXPECT_FALSE(QFile::exists(path("none.qvc")));
+}
+
+struct Entry {
+    const char* name;
+    QByteArray data;
+    zip_uint32_t mode;   // Unix mode in the external attributes
+};
+
+// An archive made the way other zip writers make them: Unix attributes as given.
+void makeArchive(const QString& path, const QList<Entry>& entries)
+{
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    for (const Entry& e : entries) {
+        zip_source_t* src = zip_source_buffer(z, e.data.constData(), zip_uint64_t(e.data.size()), 0);
+        const zip_int64_t i = zip_file_add(z, e.name, src, ZIP_FL_OVERWRITE);
+        ASSERT_GE(i, 0);
+        zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, e.mode << 16);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+// Which entries are plain files by their Unix mode, and the caps on one entry and on all: a
+// refused archive names the entry and writes nothing.
+TEST_F(Zip, EntryTypesAndSizeCaps)
+{
+    const QByteArray k1000(1000, 'a');
+    struct Case {
+        const char* name;
+        QList<Entry> entries;
+        qint64 entryCap, totalCap;
+        QStringList written;     // files in the folder afterwards
+        const char* refused;     // entry named in the error ("" when the archive is taken)
+    };
+    const Case cases[] = {
+        {"permission bits without a type (0600)", {{"hosts.xml", "<hosts/>", 0600}}, 0, 0, {"hosts.xml"}, ""},
+        {"regular file with its type", {{"hosts.xml", "<hosts/>", 0100644}}, 0, 0, {"hosts.xml"}, ""},
+        {"no Unix mode at all", {{"hosts.xml", "<hosts/>", 0}}, 0, 0, {"hosts.xml"}, ""},
+        {"symbolic link", {{"hosts.xml", "<hosts/>", 0600}, {"link.xml", "/etc/passwd", 0120777}}, 0, 0, {}, "link.xml"},
+        {"entry at its cap", {{"a.xml", k1000, 0600}}, 1000, 0, {"a.xml"}, ""},
+        {"entry over its cap", {{"a.xml", "<a/>", 0600}, {"big.xml", k1000 + 'b', 0600}}, 1000, 0, {}, "big.xml"},
+        {"entries over the total", {{"a.xml", k1000, 0600}, {"b.xml", k1000, 0600}}, 1000, 1500, {}, "b.xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir out(path(QStringLiteral("out")));
+        for (const QString& f : out.entryList(QDir::Files))
+            out.remove(f);
+        makeArchive(path(QStringLiteral("made.zip")), c.entries);
+        UnzipOptions o;
+        o.archive = path(QStringLiteral("made.zip"));
+        o.folder = out.path();
+        o.maxEntryBytes = c.entryCap;
+        o.maxTotalBytes = c.totalCap;
+        const UnzipResult r = UnzipArchive(o);
+        EXPECT_EQ(r.ok, !*c.refused) << r.error.toStdString();
+        if (*c.refused) {
+            EXPECT_TRUE(r.error.contains(QLatin1Char('\'') + QString::fromLatin1(c.refused) + QLatin1Char('\'')))
+                << r.error.toStdString();
+        }
+        EXPECT_EQ(out.entryList(QDir::Files), c.written);
+        for (const Entry& e : c.entries)
+            if (c.written.contains(QString::fromLatin1(e.name))) {
+                EXPECT_EQ(read(QStringLiteral("out/") + QString::fromLatin1(e.name)), e.data);
+            }
+    }
 }
 
 } // namespace

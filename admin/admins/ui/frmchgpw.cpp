@@ -2,6 +2,7 @@
 
 #include "admin/admins/ui/capslock.h"
 #include "admin/admins/ui/dialogparts.h"
+#include "admin/core/ui/ansifields.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
 
@@ -68,6 +69,8 @@ FrmChgPW::FrmChgPW(QWidget* parent) : QDialog(parent)
     connect(tmrCapsLock, &QTimer::timeout, this, &FrmChgPW::checkCapsLock);
     connect(OKButton, &QPushButton::clicked, this, &FrmChgPW::OKButton_Click);
     connect(CancelButton, &QPushButton::clicked, this, &FrmChgPW::CancelButton_Click);
+    // What is typed here goes to the server, which keeps text in Windows-1252.
+    refuseNonAnsiIn(this);
 }
 
 FrmChgPW::~FrmChgPW() = default;

@@ -2,6 +2,7 @@
 
 #include "admin/admins/ui/capslock.h"
 #include "admin/admins/ui/dialogparts.h"
+#include "admin/core/ui/ansifields.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/twips.h"
 
@@ -99,6 +100,8 @@ FrmLogin::FrmLogin(QWidget* parent) : QDialog(parent)
                        static_cast<QWidget*>(cmdOK), static_cast<QWidget*>(cmdCancel)})
         w->installEventFilter(this);
     txtUserID->setMouseTracking(true);
+    // What is typed here goes to the server, which keeps text in Windows-1252.
+    refuseNonAnsiIn(this);
 }
 
 FrmLogin::~FrmLogin() = default;

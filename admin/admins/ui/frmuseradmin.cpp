@@ -6,6 +6,7 @@
 #include "admin/core/addresses.h"
 #include "admin/core/runerror.h"
 #include "admin/core/startup.h"
+#include "admin/core/ui/ansifields.h"
 #include "admin/core/ui/listhelpers.h"
 #include "admin/devices/devicegroups.h"
 #include "admin/serverlink/ui/serverviews.h"
@@ -204,6 +205,8 @@ FrmUserAdmin::FrmUserAdmin(QWidget* parent) : GuardedDialog(parent)
     layout->addWidget(frUserInfo);
     layout->addWidget(lvSecData, 1);
     common::Form_Setup(this, iniPath(), centerAllPanels, screenWidthTwips, screenHeightTwips);
+    // What is typed here goes to the server, which keeps text in Windows-1252.
+    refuseNonAnsiIn(this);
 }
 
 FrmUserAdmin::~FrmUserAdmin()
@@ -676,6 +679,8 @@ FrmUserFilter::FrmUserFilter(QWidget* parent) : GuardedDialog(parent)
     layout->addWidget(frFilter);
     layout->addWidget(lvSecData, 1);
     common::Form_Setup(this, iniPath(), centerAllPanels, screenWidthTwips, screenHeightTwips);
+    // What is typed here goes to the server, which keeps text in Windows-1252.
+    refuseNonAnsiIn(this);
 }
 
 bool FrmUserFilter::isAdd() const

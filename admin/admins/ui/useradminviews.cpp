@@ -14,6 +14,7 @@
 #include "admin/core/runerror.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
+#include "admin/core/ui/ansifields.h"
 #include "admin/core/ui/listhelpers.h"
 #include "admin/serverlink/ui/serverviews.h"
 #include "platform/ini/profile.h"
@@ -285,7 +286,7 @@ void UserAdmin_User_Create()
     guarded("UserAdmin_User_Create", [] {
         const std::optional<QString> name =
             ui::prompter().input(QStringLiteral("New User Name"), QStringLiteral("Create User ID"), QString());
-        if (!name || name->trimmed().isEmpty() || !currentServer)
+        if (!name || name->trimmed().isEmpty() || !currentServer || !ansiInputOk(QStringLiteral("User ID"), *name))
             return;
         {
             ui::HourglassGuard wait;
@@ -300,7 +301,7 @@ void UserAdmin_Group_Create()
     guarded("UserAdmin_Group_Create", [] {
         const std::optional<QString> name =
             ui::prompter().input(QStringLiteral("New Group Name"), QStringLiteral("Create Group"), QString());
-        if (!name || name->trimmed().isEmpty() || !currentServer)
+        if (!name || name->trimmed().isEmpty() || !currentServer || !ansiInputOk(QStringLiteral("Group Name"), *name))
             return;
         UserAdmin_Group_CreateProcess(serverLink(), server(), *name);
         UserAdmin_Groups_ListProcess(true);

@@ -2,6 +2,7 @@
 
 #include "admin/core/globals.h"
 #include "admin/core/startup.h"
+#include "admin/core/ui/ansifields.h"
 #include "admin/hosts/halcyraapi.h"
 #include "admin/hosts/halcyracheck.h"
 #include "admin/hosts/halcyraextras.h"
@@ -148,6 +149,8 @@ FrmExtraMaintText::FrmExtraMaintText(QWidget* parent) : ExtraEditor(QStringLiter
     connect(cmbVariable, &QComboBox::activated, this, &FrmExtraMaintText::insertVariable);
     txtExtraName->installEventFilter(this);
     txtExtraValue->installEventFilter(this);
+    // What is typed here goes to the server, which keeps text in Windows-1252.
+    refuseNonAnsiIn(this);
 }
 
 void FrmExtraMaintText::lockName()
@@ -227,6 +230,8 @@ FrmExtraMaintMulti::FrmExtraMaintMulti(bool multi, QWidget* parent)
         markChanged();
     });
     connect(lvExtraValues, &ui::ListView::rowDoubleClicked, this, [this] { toggleSelected(); });
+    // What is typed here goes to the server, which keeps text in Windows-1252.
+    refuseNonAnsiIn(this);
 }
 
 void FrmExtraMaintMulti::toggleSelected()

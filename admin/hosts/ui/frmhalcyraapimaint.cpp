@@ -2,6 +2,7 @@
 
 #include "admin/core/globals.h"
 #include "admin/core/startup.h"
+#include "admin/core/ui/ansifields.h"
 #include "admin/hosts/halcyraapi.h"
 #include "admin/hosts/halcyracheck.h"
 #include "admin/hosts/halcyradefs.h"
@@ -221,6 +222,8 @@ FrmHalcyraApiMaint::FrmHalcyraApiMaint(ScreenEditState& editor, QWidget* parent)
     } catch (const std::exception& e) {
         reportUnexpected(" Form_Load ", e);
     }
+    // What is typed here goes to the server, which keeps text in Windows-1252.
+    refuseNonAnsiIn(this);
 }
 
 FrmHalcyraApiMaint::~FrmHalcyraApiMaint()

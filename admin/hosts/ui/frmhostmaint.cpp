@@ -5,6 +5,7 @@
 #include "admin/core/scriptmnemonics.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
+#include "admin/core/ui/ansifields.h"
 #include "admin/core/ui/listhelpers.h"
 #include "admin/hosts/halcyradefs.h"
 #include "admin/hosts/hostentry.h"
@@ -253,6 +254,8 @@ FrmHostMaint::FrmHostMaint(QWidget* parent) : HostEditDialog(parent)
         if (isEnabled())
             cmdOK_Click();
     });
+    // What is typed here goes to the server, which keeps text in Windows-1252.
+    refuseNonAnsiIn(this);
 }
 
 FrmHostMaint::~FrmHostMaint()

@@ -2,6 +2,7 @@
 
 #include "admin/core/globals.h"
 #include "admin/core/startup.h"
+#include "admin/core/ui/ansifields.h"
 #include "admin/core/ui/listhelpers.h"
 #include "admin/hosts/hostfile.h"
 #include "admin/hosts/ui/hostgroupsview.h"
@@ -125,6 +126,8 @@ FrmHosts::FrmHosts(QWidget* parent) : HostDialog(parent)
 
     resize(ui::twipsToPixelsX(7900, this), ui::twipsToPixelsY(5200, this));
     SaveAllChanges = false;
+    // What is typed here goes to the server, which keeps text in Windows-1252.
+    refuseNonAnsiIn(this);
 }
 
 FrmHosts::~FrmHosts()

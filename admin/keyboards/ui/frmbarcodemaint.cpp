@@ -1,6 +1,7 @@
 #include "admin/keyboards/ui/frmbarcodemaint.h"
 
 #include "admin/core/runerror.h"
+#include "admin/core/ui/ansifields.h"
 #include "admin/keyboards/ui/dialogsupport.h"
 #include "admin/keyboards/ui/keyboarddialogs.h"
 #include "platform/ui/twips.h"
@@ -192,6 +193,8 @@ FrmBarcodeMaint::FrmBarcodeMaint(const colBarcodes& rules, int serverBuild, QWid
     connect(OKButton, &QPushButton::clicked, this, &FrmBarcodeMaint::OKButton_Click);
     connect(CancelButton, &QPushButton::clicked, this, &FrmBarcodeMaint::CancelButton_Click);
     placeWindow(this);
+    // What is typed here goes to the server, which keeps text in Windows-1252.
+    refuseNonAnsiIn(this);
 }
 
 FrmBarcodeMaint::~FrmBarcodeMaint() = default;

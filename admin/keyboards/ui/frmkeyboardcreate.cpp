@@ -1,5 +1,6 @@
 #include "admin/keyboards/ui/frmkeyboardcreate.h"
 
+#include "admin/core/ui/ansifields.h"
 #include "admin/keyboards/keyboardview.h"
 #include "admin/keyboards/ui/dialogsupport.h"
 
@@ -61,6 +62,8 @@ FrmKeyboardCreate::FrmKeyboardCreate(QWidget* parent) : CommandDialog(parent)
     connect(cmdCancel, &QPushButton::clicked, this, &FrmKeyboardCreate::cmdCancel_Click);
     setFixedSize(sizeHint());
     placeWindow(this);
+    // What is typed here goes to the server, which keeps text in Windows-1252.
+    refuseNonAnsiIn(this);
 }
 
 FrmKeyboardCreate::~FrmKeyboardCreate() = default;

@@ -9,6 +9,7 @@
 #include "admin/keyboards/ui/keyboarddialogs.h"
 #include "admin/keyboards/ui/keyboardprint.h"
 #include "admin/logon/authenticate.h"
+#include "admin/serverlink/fetchedcopy.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/twips.h"
@@ -570,7 +571,7 @@ void FrmKeyboardMaint::saveOne()
     }
     qv::ui::setHourglass(true);
     setEnabled(false);
-    const KeyboardFileSnapshot before;
+    const FetchedCopy before(Keyboard_LocalPath());
     if (!Keyboard_SaveMap(leftMap.name, leftMap.rawDevice, leftMap.host, leftMap.basedOn, leftMap.keys))
         return;
     selectedKeyboard = (leftMap.rawDevice + leftMap.host).toLower();
@@ -607,7 +608,7 @@ void FrmKeyboardMaint::saveBoth()
         return;
     qv::ui::setHourglass(true);
     setEnabled(false);
-    const KeyboardFileSnapshot before;
+    const FetchedCopy before(Keyboard_LocalPath());
     const bool leftSaved = ChangesMade && lvKeys[0]->rowCount() > 0
                            && Keyboard_SaveMap(leftMap.name, leftMap.rawDevice, leftMap.host, leftMap.basedOn, leftMap.keys);
     const bool rightSaved = ChangesMadeRight && lvKeys[1]->rowCount() > 0

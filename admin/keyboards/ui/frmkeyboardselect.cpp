@@ -1,5 +1,6 @@
 #include "admin/keyboards/ui/frmkeyboardselect.h"
 
+#include "admin/core/ui/ansifields.h"
 #include "admin/keyboards/kbdefs.h"
 #include "admin/keyboards/keymaps.h"
 #include "admin/keyboards/mnemonics.h"
@@ -69,6 +70,8 @@ FrmKeyboardSelect::FrmKeyboardSelect(QWidget* parent) : CommandDialog(parent)
     const qsizetype bar = extra.indexOf(QLatin1Char('|'));
     lastMfg = (bar < 0 ? extra : extra.left(bar)).trimmed();
     lastDevice = bar < 0 ? QString() : extra.mid(bar + 1).trimmed();
+    // What is typed here goes to the server, which keeps text in Windows-1252.
+    refuseNonAnsiIn(this);
 }
 
 FrmKeyboardSelect::~FrmKeyboardSelect() = default;

@@ -1,5 +1,6 @@
 #include "admin/keyboards/ui/frmkeymaint.h"
 
+#include "admin/core/ui/ansifields.h"
 #include "admin/keyboards/ui/dialogsupport.h"
 #include "admin/keyboards/ui/keyboarddialogs.h"
 #include "admin/widgets/frmcolorpicker.h"
@@ -248,6 +249,8 @@ FrmKeyMaint::FrmKeyMaint(const KeyMaintSetup& setup, QWidget* parent) : CommandD
     connect(cmdCancel, &QPushButton::clicked, this, &FrmKeyMaint::cmdCancel_Click);
 
     setFixedSize(sizeHint().expandedTo(QSize(ui::twipsToPixelsX(5600, this), 0)));
+    // What is typed here goes to the server, which keeps text in Windows-1252.
+    refuseNonAnsiIn(this);
 }
 
 FrmKeyMaint::~FrmKeyMaint() = default;

@@ -14,6 +14,7 @@
 #include "admin/keyboards/ui/frmkeyboardmaint.h"
 #include "admin/keyboards/ui/frmkeyboardselect.h"
 #include "admin/logon/authenticate.h"
+#include "admin/serverlink/fetchedcopy.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/ui/serverviews.h"
 #include "platform/ini/profile.h"
@@ -335,7 +336,7 @@ void Keyboard_Copy()
         leftMap.rawDevice = window.txtDeviceType->text().trimmed();
         window.unload();
         qv::ui::setHourglass(true);
-        const KeyboardFileSnapshot before;
+        const FetchedCopy before(Keyboard_LocalPath());
         if (!Keyboard_SaveMap(leftMap.name, leftMap.rawDevice, leftMap.host, leftMap.basedOn, leftMap.keys)) {
             qv::ui::setHourglass(false);
             return;
@@ -465,7 +466,7 @@ void Keyboard_Delete()
             ParseErrorBox(QStringLiteral("Keyboards Load Error:"), doc.parseError());
             return;
         }
-        const KeyboardFileSnapshot before;
+        const FetchedCopy before(Keyboard_LocalPath());
         for (ui::ListRow* r : selected)
             Keyboard_RemoveDeviceNode(doc, r->text(1), r->text(2));
         if (!doc.save(Keyboard_LocalPath())) {

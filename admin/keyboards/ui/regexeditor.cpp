@@ -1,5 +1,6 @@
 #include "admin/keyboards/ui/regexeditor.h"
 
+#include "admin/core/ui/ansifields.h"
 #include "admin/core/ui/listhelpers.h"
 #include "admin/keyboards/ui/dialogsupport.h"
 #include "admin/keyboards/ui/keyboarddialogs.h"
@@ -92,6 +93,8 @@ FrmRegExMaint::FrmRegExMaint(QWidget* parent) : CommandDialog(parent)
     connect(cmdOK, &QPushButton::clicked, this, &FrmRegExMaint::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &FrmRegExMaint::cmdCancel_Click);
     setFixedSize(sizeHint().expandedTo(QSize(ui::twipsToPixelsX(6500, this), 0)));
+    // What is typed here goes to the server, which keeps text in Windows-1252.
+    refuseNonAnsiIn(this);
 }
 
 FrmRegExMaint::~FrmRegExMaint() = default;

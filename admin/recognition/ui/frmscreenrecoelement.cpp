@@ -2,6 +2,7 @@
 
 #include "admin/core/designerlink.h"
 #include "admin/core/globals.h"
+#include "admin/core/ui/ansifields.h"
 #include "admin/core/ui/errorbox.h"
 #include "admin/keyboards/ui/keyboarddialogs.h"
 #include "admin/core/mainwindow.h"
@@ -808,6 +809,8 @@ void frmScreenRecoElement::lbModifierType_Click()
 
 void frmScreenRecoElement::showModal()
 {
+    // Widgets of the element kind are made as it opens: guard them now.
+    refuseNonAnsiIn(this);
     Cancel = false;
     if (g_driver) {
         g_driver(*this);

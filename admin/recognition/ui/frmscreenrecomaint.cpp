@@ -2,6 +2,7 @@
 
 #include "admin/core/globals.h"
 #include "admin/core/servers.h"
+#include "admin/core/ui/ansifields.h"
 #include "admin/core/ui/listhelpers.h"
 #include "admin/hosts/halcyraapi.h"
 #include "admin/recognition/elementops.h"
@@ -71,6 +72,8 @@ FrmScreenRecoMaint::FrmScreenRecoMaint(ScreenEditHandOff& edit, ScreenRecoList* 
     loading_ = false;
     resize(820, 560);
     restorePlacement();
+    // What is typed here goes to the server, which keeps text in Windows-1252.
+    refuseNonAnsiIn(this);
 }
 
 FrmScreenRecoMaint::~FrmScreenRecoMaint()

@@ -82,6 +82,13 @@ QStringList& exportList()
     return list;
 }
 
+// The files an export run could not fetch (a file the server does not have is not one of them).
+QStringList& exportFailures()
+{
+    static QStringList list;
+    return list;
+}
+
 // The export's transfer window while it runs.
 std::unique_ptr<TransferWindow>& exportWindow()
 {
@@ -113,6 +120,8 @@ int Server_ConfigExportFiles(int count)
                 exportList().append(path);
                 audit(QStringLiteral("Adding '") + path + QStringLiteral("' to the list of files to be exported."));
                 ++count;
+            } else if (!cancelled(exportWindow())) {
+                exportFailures().append(name);
             }
         }
     } catch (const std::exception& e) {
@@ -138,6 +147,7 @@ void Server_ConfigExport()
         ui::setHourglass(true);
         Server_MakeConfigPath();
         exportList().clear();
+        exportFailures().clear();
         exportWindow() = serverLink().openTransferWindow(QStringLiteral("Export Configuration"));
         label(exportWindow(), QStringLiteral("Transferring files from Server"));
         if (exportWindow())
@@ -157,10 +167,13 @@ void Server_ConfigExport()
         const int build = currentServer->serverBuild;
         for (const ConfigExportFile& f : configExportFiles(build)) {
             label(exportWindow(), f.progress);
+            transferFailReason.clear();
             if (ConfigFileGet(serverLink(), *currentServer, f.file)) {
                 const QString local = Server_GetConfigPath() + f.file;
                 exportList().append(local);
                 audit(QStringLiteral("Adding '") + local + QStringLiteral("' to the list of files to be exported."));
+            } else if (transferFailReason != QLatin1String("File does not exist.")) {
+                exportFailures().append(f.file);
             }
             if (wasCancelled())
                 return;
@@ -199,6 +212,25 @@ void Server_ConfigExport()
             ui::MsgBox(QStringLiteral("Error %1 when attempting to package the export file named '").arg(code) + path
                            + QStringLiteral("'."),
                        ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Configuration Export Failed"));
+        } else if (!exportFailures().isEmpty()) {
+            // An archive without some of the server's files must not pass for a whole export.
+            audit(QStringLiteral("Export incomplete, not exported: ") + exportFailures().join(QStringLiteral(", ")));
+            QString names;
+            for (const QString& f : exportFailures())
+                names += kCrLf + f;
+            const bool keep =
+                ui::MsgBox(QStringLiteral("The server configuration export is incomplete. These files could not be "
+                                          "fetched from the server:")
+                               + kCrLf + names + kCrLf + kCrLf + QStringLiteral("Do you want to keep the incomplete archive '")
+                               + path + QStringLiteral("'?"),
+                           ui::Buttons::YesNo, ui::Icon::Exclamation, QStringLiteral("Configuration Export Incomplete"))
+                == ui::Answer::Yes;
+            if (!keep) {
+                QFile::remove(path);
+                audit(QStringLiteral("Incomplete export file deleted: ") + path);
+            } else {
+                audit(QStringLiteral("Incomplete export file kept: ") + path);
+            }
         } else {
             audit(QStringLiteral("Export Successful."));
             ui::MsgBox(QStringLiteral("The server configuration has been exported to '") + path + QStringLiteral("'."),
@@ -230,12 +262,16 @@ bool Server_ConfigImportUnzip(const QString& archive, bool listOnly)
         o.archive = archive;
         o.folder = folder;
         o.listOnly = listOnly;
+        o.maxEntryBytes = configImportEntryCap();
+        o.maxTotalBytes = configImportTotalCap();
         const zip::UnzipResult r = zip::UnzipArchive(o);
         if (r.ok)
             return true;
         WriteAuditLog(QStringLiteral("SERVER CONFIG IMPORT: ") + r.error);
-        ui::MsgBox(QStringLiteral("Selected file is not a valid Server Configuration (.qvc) file."), ui::Buttons::OK,
-                   ui::Icon::Critical, QStringLiteral("Invalid Server Configuration File"));
+        // The reason names the entry that was refused.
+        ui::MsgBox(QStringLiteral("Selected file is not a valid Server Configuration (.qvc) file.")
+                       + (r.error.isEmpty() ? QString() : kCrLf + kCrLf + r.error),
+                   ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Invalid Server Configuration File"));
         return false;
     } catch (const std::exception& e) {
         ShowUnexpectedError("Server_ConfigImportUnzip", e);
@@ -347,10 +383,9 @@ void Server_ConfigImport(const QString& choices)
             const QString failed = QStringLiteral("Unable to import the '") + c.text
                                    + QStringLiteral("' configuration to the server.");
             // A file that does not parse would break the server's configuration: neither the
-            // local copy nor the server gets it.
-            xml::Document doc;
-            if (!doc.load(unpacked)) {
-                const xml::ParseError& e = doc.parseError();
+            // local copy nor the server gets it. Checked as a stream: the file is not held whole.
+            const xml::ParseError e = xml::checkWellFormed(unpacked);
+            if (e.errorCode != 0) {
                 ui::MsgBox(failed + kCrLf + QStringLiteral("Line %1: ").arg(e.line) + e.reason + kCrLf
                                + QStringLiteral("Click OK to continue."),
                            ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Import Configuration"));

@@ -2,6 +2,7 @@
 
 #include "admin/core/globals.h"
 #include "admin/core/startup.h"
+#include "admin/core/ui/ansifields.h"
 #include "common/placement_widget.h"
 #include "platform/ui/prompt.h"
 
@@ -115,6 +116,8 @@ FrmAdminMsg::FrmAdminMsg(AdminMsgMode mode, QWidget* parent)
     const QString extra = common::Form_Setup(this, iniPath(), centerAllPanels, screenWidthTwips, screenHeightTwips);
     if (mode == AdminMsgMode::Message)
         txtMessage->setPlainText(extra.trimmed());
+    // What is typed here goes to the server, which keeps text in Windows-1252.
+    refuseNonAnsiIn(this);
 }
 
 FrmAdminMsg::~FrmAdminMsg()

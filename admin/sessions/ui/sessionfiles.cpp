@@ -6,6 +6,7 @@
 #include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
+#include "admin/core/ui/ansifields.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/request.h"
 #include "admin/serverlink/ui/serverviews.h"
@@ -263,6 +264,8 @@ void Connections_ExportMap()
                 .trimmed();
         if (mapName.isEmpty())
             return;
+        if (!ansiInputOk(QStringLiteral("Screen Map name"), mapName))
+            continue;
         if (links().screenMapExists && links().screenMapExists(mapName)) {
             ui::MsgBox(QStringLiteral("The name '") + mapName + QStringLiteral("', already exists in the Screen Maps collection."),
                        ui::Buttons::OK, ui::Icon::Critical, QStringLiteral("Duplicate Screen Map Name"));
