@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -137,6 +138,14 @@ MainWindow::MainWindow(const QString& programFolder, const QString& iniPath, Hea
     outer->addWidget(chartHeap, 1);
     outer->addWidget(chartCount);
     setCentralWidget(central);
+    // Below the charts: whether the server still answers, and where the CSV log goes.
+    lblAnswer = new QLabel(this);
+    lblAnswer->setObjectName(QStringLiteral("lblAnswer"));
+    lblCsv = new QLabel(this);
+    lblCsv->setObjectName(QStringLiteral("lblCsv"));
+    lblCsv->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addWidget(lblAnswer, 1);
+    statusBar()->addPermanentWidget(lblCsv);
     buildMenu();
 
     connect(cmdStart, &QPushButton::clicked, this,
@@ -218,6 +227,8 @@ void MainWindow::showLabels()
     lblSessions->setText(t.sessions);
     lblThreads->setText(t.threads);
     lblUnits->setText(t.units);
+    lblAnswer->setText(t.answer);
+    lblCsv->setText(t.csv);
 }
 
 void MainWindow::showCharts()
