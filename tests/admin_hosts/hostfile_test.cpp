@@ -240,7 +240,7 @@ TEST_F(HostElements, SampleHostsReadWithoutABoxAndTheFaultyOnesLiveInAFixture)
     struct Case { const char* path; int boxes; };
     const Case cases[] = {
         {QV_SOURCE_DIR "/simserver/sample/hosts.xml", 0},
-        {QV_FIXTURES_DIR "/simserver/hosts-unreadable-host.xml", 1},
+        {QV_FIXTURES_DIR "/simserver/hosts-faulty.xml", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

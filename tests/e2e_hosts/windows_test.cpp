@@ -398,7 +398,7 @@ TEST_F(HostWindows, RefusedUploadKeepsTheEditsAndTheSecondSaveWritesOneGroup)
 TEST_F(HostWindows, UnreadableHostSurvivesItsGroupsSaveAndGoesWithItsGroup)
 {
     // The sample's hosts with one made unreadable on purpose (no port) in "Dock Doors".
-    QFile fixture(QStringLiteral(QV_FIXTURES_DIR "/simserver/hosts-unreadable-host.xml"));
+    QFile fixture(QStringLiteral(QV_FIXTURES_DIR "/simserver/hosts-faulty.xml"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     Sim sim({}, {{kHosts, fixture.readAll()}});
     ASSERT_TRUE(sim.ok());

@@ -485,7 +485,7 @@ int freePortRun()
 namespace {
 
 // A folder holding an executable stand-in of each named program; PATH is that folder alone
-// (and /bin) while it lives.
+// while it lives (the stand-ins need nothing else).
 class StubPath {
 public:
     explicit StubPath(const QStringList& programs) : saved_(qgetenv("PATH"))
@@ -497,7 +497,7 @@ public:
             f.close();
             f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
-        qputenv("PATH", dir_.path().toUtf8() + ":/bin");
+        qputenv("PATH", dir_.path().toUtf8());
     }
     ~StubPath() { qputenv("PATH", saved_); }
     QString path(const QString& name) const { return dir_.filePath(name); }

@@ -116,6 +116,7 @@ TEST_F(Logsift, YesOpensTheReportThroughTheDesktopOrSaysWhatIsMissing)
         stub.setPermissions(stub.permissions() | QFileDevice::ExeOwner);
         qputenv("PATH", bin.path().toUtf8() + ":/bin");
         MainWindow desktop;   // the desktop's opener, as the program has it
+        desktop.show();
         prompts.p.calls.clear();
         prompts.p.answers = {Answer::Yes};
         desktop.txtLogFile->setText(log);
