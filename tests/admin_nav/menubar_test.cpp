@@ -177,6 +177,7 @@ TEST_F(MenuBar, HelpContentsAndF1OpenTheHelpPage)
     EXPECT_EQ(opened(2), (QStringList{helpPage(), helpPage()}));
 
     stub(3);
+    prompts().calls.clear();
     action("mnuHelpContents")->trigger();
     QDeadlineTimer deadline(5000);
     while (prompts().calls.isEmpty() && !deadline.hasExpired())

@@ -152,8 +152,10 @@ TEST(HeapRing, ChartTablesRunOldestFirstAndWrap)
     EXPECT_EQ(ring.newest(), 1);
     EXPECT_EQ(heapTable(ring, SampleUnit::Kilobytes).rows, (QList<ChartRow>{{"09:15:01", {10, 8, 2}}}));
     // A sample taken at midnight is a sample: its row stays.
-    ring.add(Sample{QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0)), 0, 0, 0, 0});
-    EXPECT_EQ(countTable(ring).rows, (QList<ChartRow>{{"09:15:01", {5, 50}}, {"00:00:00", {0, 0}}}));
+    SampleRing midnight(3);
+    midnight.add(sample(1, 10240, 2048, 5, 50));
+    midnight.add(Sample{QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0)), 0, 0, 0, 0});
+    EXPECT_EQ(countTable(midnight).rows, (QList<ChartRow>{{"09:15:01", {5, 50}}, {"00:00:00", {0, 0}}}));
 
     for (int i = 2; i <= 4; ++i)
         ring.add(sample(i, 1024 * 10 * i, 1024 * i, i, 100 + i));

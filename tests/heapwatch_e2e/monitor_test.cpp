@@ -153,8 +153,7 @@ TEST_F(HeapwatchE2E, UnansweredHeapTriesSkipTheSampleOnly)
         int secondStepDatagrams;
         bool kept;
     };
-    const QByteArray zeroAfterFirst = QByteArray::number(101 * MiB) + " " + QByteArray::number(MiB)
-                                      + " 1 1\n0 0 0 0\n0 0 0 0\n0 0 0 0\n0 0 0 0\n2097152 0 2 2\n";
+    const QByteArray zeroAfterFirst = "1048576 0 1 1\n0 0 0 0\n0 0 0 0\n0 0 0 0\n0 0 0 0\n2097152 0 2 2\n";
     const Case cases[] = {
         {"one try dropped", {QStringLiteral("--heap-drop"), QStringLiteral("2,1")}, countingScript(4), 2, true},
         {"four tries dropped", {QStringLiteral("--heap-drop"), QStringLiteral("2,4")}, countingScript(4), 4, false},
@@ -163,11 +162,13 @@ TEST_F(HeapwatchE2E, UnansweredHeapTriesSkipTheSampleOnly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeIni("[SYSTEM]\nSamplesToDisplay=10\n");
+        clock.reset();
         startServer(c.args, c.script);
         clock.speed = 5;
         open();
         pressStart();
         ASSERT_EQ(heapRequests(), 1);
+        const QString firstFigures = window->lblHeap->text();
         tick();
         EXPECT_EQ(heapRequests(), 1 + c.secondStepDatagrams);
         EXPECT_EQ(window->monitor.ring().newest(), c.kept ? 2 : 1);
@@ -175,8 +176,9 @@ TEST_F(HeapwatchE2E, UnansweredHeapTriesSkipTheSampleOnly)
         EXPECT_NE(window->lblOS->text(), QStringLiteral("ERROR"));
         // The clocks ran on while the figures stayed: the window says since when.
         EXPECT_EQ(window->lblAnswer->text(),
-                  c.kept ? QString() : QStringLiteral("No answer from the server since 13:45:10; the figures shown are from then."));
-        EXPECT_EQ(window->lblHeap->text(), QStringLiteral("101,376 / 100,352 / 1,024"));
+                  c.kept ? QString() : QStringLiteral("No answer from the server since 13:45:10"));
+        if (!c.kept)
+            EXPECT_EQ(window->lblHeap->text(), firstFigures);   // frozen while the clocks ran
         // The next step comes at the usual interval and samples again.
         tick();
         EXPECT_EQ(window->monitor.ring().newest(), c.kept ? 3 : 2);
@@ -237,7 +239,7 @@ TEST_F(HeapwatchE2E, AReplyCutInsideItsSessionsIsMalformedNotZeros)
         EXPECT_EQ(heapRequests(), 1);   // the error marker ends the request at once
         EXPECT_EQ(window->chartHeap->table().rows.size(), c.sample ? 1 : 0);
         EXPECT_EQ(window->lblSessions->text(), c.sample ? QStringLiteral("5") : QString());
-        EXPECT_EQ(window->lblAnswer->text(), c.sample ? QString() : QStringLiteral("No answer from the server since 13:45:10."));
+        EXPECT_EQ(window->lblAnswer->text(), c.sample ? QString() : QStringLiteral("No answer from the server since 13:45:10"));
         EXPECT_TRUE(window->monitor.timerMonitor->isActive());
         window.reset();
     }

@@ -193,8 +193,7 @@ void HeapMonitor::monitorHeap()
     } else {
         // The clocks below run on; the figures stay as last received, so say how old they are.
         const QDateTime since = m_lastAnswer.isValid() ? m_lastAnswer : m_monitorStart;
-        m_texts.answer = QStringLiteral("No answer from the server since ") + since.toString(QStringLiteral("HH:mm:ss"))
-                         + (m_lastAnswer.isValid() ? QStringLiteral("; the figures shown are from then.") : QStringLiteral("."));
+        m_texts.answer = QStringLiteral("No answer from the server since ") + since.toString(QStringLiteral("HH:mm:ss"));
     }
     if (!m_settings.logToCsv)
         m_loggingActive = false;

@@ -112,7 +112,7 @@ MainWindow::MainWindow(const QString& programFolder, const QString& iniPath, Hea
         {"Up-Time:", lblUptime, 3, 0, "0000:00:00:00"},
         {"Elapsed:", lblElapsedTime, 0, 1, "0000:00:00:00"},
         {"Logging to CSV:", lblLogging, 1, 1, "False"},
-        {"Current/Used/Free:", lblHeap, 0, 2, "000000 / 000000 / 000000"},
+        {"Current/Used/Free:", lblHeap, 0, 2, "0,000,000 / 0,000,000 / 0,000,000"},
         {"Sessions:", lblSessions, 1, 2, "00000"},
         {"Threads:", lblThreads, 2, 2, "00000"},
         {"Units:", lblUnits, 3, 2, "MB"},
