@@ -105,7 +105,13 @@ MainOutcome Main(const MainOptions& o)
         const QString remembered = ini::getString(iniPath(), QStringLiteral("SYSTEM"),
                                                   QStringLiteral("current_server"), QString(), 100);
         if (!remembered.isEmpty()) {
-            if (auto entry = serverList->Item(remembered))
+            // "address:port"; an INI written before ports counted holds the address alone.
+            std::shared_ptr<clsServer> entry = serverList->Item(remembered);
+            for (int i = 1; !entry && i <= serverList->Count(); ++i) {
+                if (serverList->Item(i)->serverIP.trimmed() == remembered.trimmed())
+                    entry = serverList->Item(i);
+            }
+            if (entry)
                 Servers_SetCurrentServer(entry);
         }
 

@@ -115,6 +115,16 @@ void keepUnreadable(const QString& path, const qv::xml::ParseError& e)
 
 } // namespace
 
+QString serverKey(const QString& address, const QString& port)
+{
+    // "03006" and "3006" are one port.
+    bool number = false;
+    const int n = port.trimmed().toInt(&number);
+    return address.trimmed() + QLatin1Char(':') + (number ? QString::number(n) : port.trimmed());
+}
+
+QString clsServer::key() const { return serverKey(serverIP, serverPort); }
+
 void Servers_LoadFrom(colServers& list, const QString& path)
 {
     list.Clear();
@@ -129,14 +139,15 @@ void Servers_LoadFrom(colServers& list, const QString& path)
         return;
     for (const qv::xml::Element& node : roots.first().childElements()) {
         const QString address = node.attribute(QStringLiteral("server_ip")).trimmed();
-        if (list.Item(address))
-            continue;   // the first element with an address makes the entry
-        auto entry = list.Add(node.text().trimmed(), address,
-                              node.attribute(QStringLiteral("server_port")).trimmed(), 0,
+        const QString port = node.attribute(QStringLiteral("server_port")).trimmed();
+        const QString key = serverKey(address, port);
+        if (list.Item(key))
+            continue;   // the first element with an address and port makes the entry
+        auto entry = list.Add(node.text().trimmed(), address, port, 0,
                               QString(), QString(), QString(), QString(), QString(), 0, false,
                               QString(), QString(), QString(), -1,
                               readFlag(node, QStringLiteral("server_skip")),
-                              readFlag(node, QStringLiteral("server_expand")), address);
+                              readFlag(node, QStringLiteral("server_expand")), key);
         if (!entry)
             continue;
         entry->mobiServer = node.attribute(QStringLiteral("mobi_server")).trimmed();

@@ -16,8 +16,11 @@ namespace qv::admin {
 class clsServer {
 public:
     QString serverName;            // friendly name shown in tree and list
-    QString serverIP;              // host name or dotted IPv4 address; the collection key
+    QString serverIP;              // host name or dotted IPv4 address
     QString serverPort;            // UDP port as decimal text, "3006" by default
+    // The collection key: address and port, so that two servers on one address (stand-in
+    // servers on loopback, say) are two entries.
+    QString key() const;
     qint16 serverBuild = 0;        // build from the last statistics reply; 0 = unknown
     QString serverSN;              // serial number, or "Checking...", "Skipped", "[No response]", "{unsupported}"
     QString serverUpDays;
@@ -48,6 +51,9 @@ public:
     bool serverQuickConnect = false; // temporary entry; never written to servers.xml
     bool rememberMe = false;       // store serverAdminUser in servers.xml
 };
+
+// The key of a server at address and port (both trimmed, the port as a number): "address:port".
+QString serverKey(const QString& address, const QString& port);
 
 class colServers : public KeyedCollection<clsServer> {
 public:

@@ -225,7 +225,8 @@ bool Initialize()
             StartAuditLog();
             ui::MsgBox(QStringLiteral("The Administrator Audit Log is currently enabled.\r\n\r\n"
                                       "This setting can have a negative impact on performance of the Administrator User Interface.\r\n"
-                                      "Change this value in the 'quorvantisadmin.ini' if you are not currently debugging an issue."),
+                                      "Set AuditLogEnabled=N in the [SYSTEM] section of QUORVANTISADMIN.INI (")
+                           + iniPath() + QStringLiteral(") if you are not currently debugging an issue."),
                        ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("Audit Log Enabled"));
         }
         WriteAuditLog(QStringLiteral("Initialize(): Running Administrator Version ") + versionText()

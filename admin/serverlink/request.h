@@ -151,7 +151,8 @@ public:
     void unloadQueryPair(int index);
     QList<int> queryIndexes() const;
     // Sets both tags to the address and starts the pair's timer (1 ms).
-    void startQuery(int index, const QString& address);
+    // key: the server's collection key (address and port).
+    void startQuery(int index, const QString& key);
     // Binds the pair's socket to the server, sends "A8~06~" up to 4 times and waits for the
     // receiver to set a non-zero serverBuild; true when it did.
     bool Servers_QueryStats(QueryPair& pair, clsServer& server);

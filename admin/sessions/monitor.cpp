@@ -4,6 +4,7 @@
 
 #include <QHostAddress>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QUdpSocket>
 
 namespace qv::admin {
@@ -38,6 +39,23 @@ ProgramLaunch consoleLaunch(const QStringList& clientArguments, bool java, const
     // A console program needs a terminal of its own.
     return {QStringLiteral("x-terminal-emulator"),
             QStringList{QStringLiteral("-e"), programFolder + QStringLiteral("/monitor")} + clientArguments};
+}
+
+QString terminalProgram()
+{
+    for (const char* name : {"x-terminal-emulator", "xterm"}) {
+        const QString found = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+QString noTerminalText()
+{
+    return QStringLiteral("No terminal emulator was found to run the console client in.\r\n\r\n"
+                          "Install one, for example xterm (sudo apt-get install xterm), or make "
+                          "x-terminal-emulator start the one you use.");
 }
 
 int firstFreePort(const QString& low, const QString& high, const std::function<bool(int)>& binds)

@@ -28,6 +28,12 @@ struct ProgramLaunch {
 };
 ProgramLaunch consoleLaunch(const QStringList& clientArguments, bool java, const QString& programFolder);
 
+// The terminal the console client runs in: the desktop's choice (x-terminal-emulator), else
+// xterm, as found on PATH; empty when neither is installed. Both take "-e program args".
+QString terminalProgram();
+// What the user is told when terminalProgram() finds none: what to install.
+QString noTerminalText();
+
 // The first port from low to high that binds(port) accepts; -1 when none does; 0 when the range
 // is not valid (low 0, or high below low): no port is given then.
 int firstFreePort(const QString& low, const QString& high, const std::function<bool(int)>& binds);

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace qv::os {
 
@@ -35,6 +36,58 @@ bool startProgram(const QString& program, const QStringList& arguments)
 void setProgramStarter(std::function<bool(const QString&, const QStringList&)> s)
 {
     starter() = std::move(s);
+}
+
+void desktopOpen(const QString& target, std::function<void(const QString&)> failed)
+{
+    const auto report = [failed](const QString& missing) {
+        if (failed)
+            failed(missing);
+    };
+    if (target.isEmpty()) {
+        report(QStringLiteral("Nothing was given to open."));
+        return;
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) {
+        report(QStringLiteral("The desktop's opener xdg-open is not installed (package xdg-utils)."));
+        return;
+    }
+    // Not detached: its exit code says whether it found a program. It deletes itself when
+    // xdg-open ends; a handler xdg-open waits for keeps it until then.
+    auto* process = new QProcess;
+    process->setProgram(QStringLiteral("xdg-open"));
+    process->setArguments({target});
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, report](QProcess::ProcessError e) {
+        if (e != QProcess::FailedToStart)
+            return;
+        report(QStringLiteral("The desktop's opener xdg-open could not be started."));
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::finished, process, [process, report, target](int code, QProcess::ExitStatus) {
+        process->deleteLater();
+        // xdg-open's exit codes: 2 the file is missing, 3 no program (or a tool it needs) was
+        // found, 4 the program it chose failed.
+        switch (code) {
+        case 0:
+        case 1:
+            return;
+        case 2:
+            report(QStringLiteral("The file does not exist: ") + target);
+            return;
+        case 3:
+            report(QStringLiteral("No program on this desktop opens it: install one for this kind of file (a web "
+                                  "browser for pages, a file manager for folders, a text editor for logs) or "
+                                  "choose one with xdg-mime."));
+            return;
+        default:
+            report(QStringLiteral("The program the desktop chose to open it failed (xdg-open exit code ")
+                   + QString::number(code) + QStringLiteral(")."));
+            return;
+        }
+    });
+    process->start();
 }
 
 bool shellOpen(const QString& fileOrUrl)

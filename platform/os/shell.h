@@ -11,6 +11,13 @@ namespace qv::os {
 // through a shell. false when the opener could not be started.
 bool shellOpen(const QString& fileOrUrl);
 
+// Opens a file, folder or address with the desktop's handler (xdg-open, the target one argument,
+// never through a shell) and says what is missing when no program can open it: failed gets a
+// sentence naming it (xdg-open not installed, or no program on this desktop for the target).
+// xdg-open's own verdict comes from the event loop once it has looked, so failed may run later;
+// while the handler it starts keeps running, nothing is reported.
+void desktopOpen(const QString& target, std::function<void(const QString& missing)> failed);
+
 // Performs a verb on a file as the desktop's shell would, never through a command shell:
 //  - "open" (or no verb): a program file (executable) is started with the parameters, split like
 //    a command line (quotes group words); anything else (a document, a folder, an address) goes

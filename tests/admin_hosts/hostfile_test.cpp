@@ -301,3 +301,34 @@ TEST_F(HostElements, SavesKeepWhatAStoredGroupOrHostHoldsBeyondTheModel)
         << stored().constData();
     EXPECT_TRUE(boxes().isEmpty());
 }
+
+// The demo's sample hosts.xml holds only sound entries: every group reads without a box. The
+// unreadable host the host tests need lives in a fixture, which does raise the box.
+TEST_F(HostElements, SampleHostsReadWithoutABoxAndTheFaultyOnesLiveInAFixture)
+{
+    struct Case { const char* path; int boxes; };
+    const Case cases[] = {
+        {QV_SOURCE_DIR "/simserver/sample/hosts.xml", 0},
+        {QV_FIXTURES_DIR "/simserver/hosts-faulty.xml", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        prompts.p.calls.clear();
+        const QString path = QString::fromLatin1(c.path);
+        QStringList groups;
+        ASSERT_TRUE(HostGroups_ReadGroupNames(path, groups));
+        EXPECT_GE(groups.size(), 4);
+        ASSERT_TRUE(HostGroups_ReadDefault(path));
+        EXPECT_GE(hostEntries.Count(), 2);
+        for (const QString& group : groups) {
+            bool useName = false;
+            bool showQuit = false;
+            EXPECT_TRUE(HostGroups_ReadGroup(path, group, useName, showQuit)) << group.toStdString();
+            EXPECT_GE(hostEntries.Count(), 1) << group.toStdString();
+        }
+        const auto shown = boxes();
+        EXPECT_EQ(int(shown.size()), c.boxes);
+        for (const auto& b : shown)
+            EXPECT_EQ(b.title, QStringLiteral("HostGroups_HostAdd"));
+    }
+}

@@ -72,9 +72,9 @@ void NavFixture::SetUp()
 
     serverList = std::make_unique<colServers>();
     serverA = serverList->Add(QStringLiteral("Alpha"), QStringLiteral("10.0.0.1"), QStringLiteral("3006"), 150, {}, {}, {},
-                              {}, {}, 0, true, {}, {}, {}, 1, false, false, QStringLiteral("10.0.0.1"));
+                              {}, {}, 0, true, {}, {}, {}, 1, false, false, QStringLiteral("10.0.0.1:3006"));
     serverB = serverList->Add(QStringLiteral("Beta"), QStringLiteral("10.0.0.2"), QStringLiteral("3006"), 150, {}, {}, {},
-                              {}, {}, 0, true, {}, {}, {}, 1, false, false, QStringLiteral("10.0.0.2"));
+                              {}, {}, 0, true, {}, {}, {}, 1, false, false, QStringLiteral("10.0.0.2:3006"));
     ASSERT_TRUE(serverA && serverB);
     currentServer = serverA;
     window = new FrmAdmin();

@@ -317,7 +317,7 @@ TEST_F(ListCommands, ServerListClickMakesTheServerCurrentAndTheServersMenuSetsCo
     ASSERT_NE(beta, nullptr);
     lvAdmin_MouseDown(*window, Qt::LeftButton, list->visualItemRect(beta).center());
     EXPECT_EQ(currentServer, serverB);
-    EXPECT_EQ(window->tvAdmin->selectedNode()->key(), QStringLiteral("IP-10.0.0.2"));
+    EXPECT_EQ(window->tvAdmin->selectedNode()->key(), QStringLiteral("IP-10.0.0.2:3006"));
     EXPECT_TRUE(shown.isEmpty());
 
     // Empty space: the Servers menu, whose opening rule wants both rights for Configuration.
@@ -335,7 +335,7 @@ TEST_F(ListCommands, TreeRightClickOnAnotherServerMakesItCurrentFirst)
 {
     Servers_TreeLoad();
     ui::TreeView* tree = window->tvAdmin;
-    ui::TreeNode* beta = tree->node(QStringLiteral("IP-10.0.0.2"));
+    ui::TreeNode* beta = tree->node(QStringLiteral("IP-10.0.0.2:3006"));
     ASSERT_NE(beta, nullptr);
     tree->expandAll();
     const QPoint at = tree->visualItemRect(beta).center();

@@ -8,6 +8,7 @@
 #include "admin/core/startup.h"
 #include "admin/core/ui/modal.h"
 #include "admin/core/ui/recentservers.h"
+#include "admin/core/ui/shellroutines.h"
 #include "admin/serverlink/ui/frmserverip.h"
 #include "admin/shell/options.h"
 #include "admin/shell/ui/frmaboutbox.h"
@@ -24,6 +25,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDeadlineTimer>
+#include <QTest>
 
 namespace qv::admin::test {
 namespace {
@@ -135,6 +138,69 @@ TEST_F(MenuBar, AboutWithoutHostPropertiesSaysSoAndShowsNa)
     EXPECT_TRUE(prompts().calls[0].text.contains(QStringLiteral("The 'hostprops.xml' file was not found")));
 }
 
+// Help > Contents and F1 hand the help page to the desktop's browser (a stand-in xdg-open notes
+// what it was given); without a browser the box says what is missing.
+TEST_F(MenuBar, HelpContentsAndF1OpenTheHelpPage)
+{
+    const QString record = tmp_.path() + QStringLiteral("/opened.txt");
+    const QByteArray path = qgetenv("PATH");
+    QTemporaryDir bin;
+    const auto stub = [&](int code) {
+        QFile f(bin.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + record.toUtf8() + "\"\nexit " + QByteArray::number(code) + "\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    };
+    const auto opened = [&](int lines) {
+        QDeadlineTimer deadline(5000);
+        QFile f(record);
+        while (!deadline.hasExpired()) {
+            if (f.open(QIODevice::ReadOnly)) {
+                const QStringList got = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                f.close();
+                if (got.size() >= lines)
+                    return got;
+            }
+            QTest::qWait(20);
+        }
+        return QStringList();
+    };
+    stub(0);
+    qputenv("PATH", bin.path().toUtf8() + ":/bin");
+    action("mnuHelpContents")->trigger();
+    EXPECT_EQ(opened(1), QStringList{helpPage()});
+    EXPECT_TRUE(helpPage().endsWith(QStringLiteral("/help/index.html")));
+    window->show();
+    window->activateWindow();
+    QTest::keyClick(window, Qt::Key_F1);
+    EXPECT_EQ(opened(2), (QStringList{helpPage(), helpPage()}));
+
+    stub(3);
+    prompts().calls.clear();
+    action("mnuHelpContents")->trigger();
+    QDeadlineTimer deadline(5000);
+    while (prompts().calls.isEmpty() && !deadline.hasExpired())
+        QTest::qWait(20);
+    qputenv("PATH", path);
+    ASSERT_EQ(prompts().calls.size(), 1);
+    EXPECT_EQ(prompts().calls[0].title, QStringLiteral("Help"));
+    EXPECT_TRUE(prompts().calls[0].text.startsWith(QStringLiteral("No program could open ") + helpPage()));
+    EXPECT_TRUE(prompts().calls[0].text.contains(QStringLiteral("web browser")));
+}
+
+// The help page describes each view of the main window and the commands it offers.
+TEST(HelpPage, CoversEveryView)
+{
+    QFile page(QStringLiteral(QV_SOURCE_DIR "/data/help/index.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    for (const char* view : {"Server List", "Connections", "Telnet Host Groups", "Device Groups", "Keyboard Maps",
+                             "Tap Spot Collections", "Client Settings", "Administrator Management", "Server Settings",
+                             "Logs", "Print List", "F1"})
+        EXPECT_TRUE(text.contains(QString::fromLatin1(view))) << view;
+}
+
 TEST_F(MenuBar, QuickConnectIsCurrentButNeverSaved)
 {
     setServerDialogDriver([](FrmServerIP& d) {
@@ -150,7 +216,7 @@ TEST_F(MenuBar, QuickConnectIsCurrentButNeverSaved)
     EXPECT_EQ(currentServer->serverIP, QStringLiteral("10.0.0.3"));
     EXPECT_TRUE(currentServer->serverQuickConnect);
     EXPECT_EQ(mruServers, (QStringList{QStringLiteral("10.0.0.3"), QStringLiteral("10.0.0.9")}));
-    EXPECT_EQ(window->tvAdmin->selectedNode()->key(), QStringLiteral("IP-10.0.0.3"));
+    EXPECT_EQ(window->tvAdmin->selectedNode()->key(), QStringLiteral("IP-10.0.0.3:3006"));
     Servers_Save();
     QFile saved(dataPath + QStringLiteral("/servers.xml"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));

@@ -28,8 +28,8 @@ extern bool commsBusy;
 namespace qv::admin::test {
 namespace {
 
-const QString kA = QStringLiteral("IP-10.0.0.1");
-const QString kB = QStringLiteral("IP-10.0.0.2");
+const QString kA = QStringLiteral("IP-10.0.0.1:3006");
+const QString kB = QStringLiteral("IP-10.0.0.2:3006");
 
 class TreeNav : public NavFixture {
 protected:

@@ -35,17 +35,17 @@ protected:
 TEST_F(Wired, ServerNodeThenViewNodeOfTheBuiltBranch)
 {
     ui::TreeView* tree = window->tvAdmin;
-    ASSERT_NE(tree->node(QStringLiteral("IP-10.0.0.2")), nullptr);
-    ASSERT_EQ(tree->node(QStringLiteral("IP-10.0.0.2"))->childCount(), 0);
+    ASSERT_NE(tree->node(QStringLiteral("IP-10.0.0.2:3006")), nullptr);
+    ASSERT_EQ(tree->node(QStringLiteral("IP-10.0.0.2:3006"))->childCount(), 0);
     window->setMenuAccess();
     EXPECT_FALSE(window->findChild<QAction*>(QStringLiteral("mnuConnections"))->isEnabled());
 
-    tvAdmin_NodeClick(tree->node(QStringLiteral("IP-10.0.0.2")));
+    tvAdmin_NodeClick(tree->node(QStringLiteral("IP-10.0.0.2:3006")));
     EXPECT_EQ(currentServer, serverB);
     EXPECT_EQ(currentView, QStringLiteral("manage"));
     EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("mnuConnections"))->isEnabled());
-    ui::TreeNode* groups = tree->node(QStringLiteral("device_groups:IP-10.0.0.2"));
-    ASSERT_NE(groups, nullptr) << tree->node(QStringLiteral("IP-10.0.0.2"))->childKeys().join(' ').toStdString();
+    ui::TreeNode* groups = tree->node(QStringLiteral("device_groups:IP-10.0.0.2:3006"));
+    ASSERT_NE(groups, nullptr) << tree->node(QStringLiteral("IP-10.0.0.2:3006"))->childKeys().join(' ').toStdString();
 
     currentServer = serverA;
     tvAdmin_NodeClick(groups);

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTest>
 
 using namespace qv::admin;
 using namespace qv::admin::test;
@@ -144,6 +145,30 @@ TEST_F(EditorWindow, RefusedSaveStaysOpenWithTheFocus)
     EXPECT_FALSE(e.Cancel);
     EXPECT_TRUE(e.ChangesMade);
     EXPECT_EQ(ScreenEdit_Build(e).cursor_col, QStringLiteral("7"));
+}
+
+// Ctrl+S on a new screen with nothing typed: the validation message, the editor stays open with
+// the focus on the id; once an id is there, the save goes through.
+TEST_F(EditorWindow, SaveWithAnEmptyScreenIdIsRefusedChangedOrNot)
+{
+    currentServer->serverBuild = 150;
+    ScreenEditHandOff e = ScreenEdit_ForAdd(list.theseScreens.Count(), 150);
+    e.hostScreens = &list.theseScreens;
+    FrmScreenRecoMaint w(e, &list);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes().first().text, QStringLiteral("You must enter a Screen ID"));
+    EXPECT_EQ(boxes().first().title, QStringLiteral("Invalid Screen ID"));
+    EXPECT_EQ(w.focusWidget(), w.control(QStringLiteral("txtScreenID")));
+
+    static_cast<QLineEdit*>(w.control(QStringLiteral("txtScreenID")))->setText(QStringLiteral("NEWSCREEN"));
+    QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(e.Cancel);
+    EXPECT_EQ(boxes().size(), 1);
 }
 
 TEST_F(EditorWindow, AppliedOnATabChangeThenCancelledKeepsTheLaterEditOut)

@@ -260,6 +260,10 @@ TEST_F(InitializeTest, EnabledAuditLogWarnsAndRecordsTheVersion)
     ASSERT_EQ(prompts().calls.size(), 1);
     EXPECT_EQ(prompts().calls[0].title, QStringLiteral("Audit Log Enabled"));
     EXPECT_EQ(prompts().calls[0].icon, ui::Icon::Exclamation);
+    // The file as it is spelled, where it lies, and the key to change.
+    EXPECT_TRUE(prompts().calls[0].text.endsWith(QStringLiteral("Set AuditLogEnabled=N in the [SYSTEM] section of QUORVANTISADMIN.INI (")
+                                                 + dataPath + QStringLiteral("/QUORVANTISADMIN.INI) if you are not currently debugging an issue.")))
+        << prompts().calls[0].text.toStdString();
     const QString log = readFile(dataPath + QStringLiteral("/QUORVANTISADMIN.LOG"));
     EXPECT_TRUE(log.contains(QStringLiteral("Initialize(): Running Administrator Version 15.2.0 Build 210 (Unicode Support)")));
     EXPECT_TRUE(log.contains(QStringLiteral("Initialize(): Using INI file at '") + dataPath + QStringLiteral("/QUORVANTISADMIN.INI'")));

@@ -133,9 +133,9 @@ TEST_F(Startup, NoServersAnsweredYesAddsAndSelectsTheFirstServer)
     EXPECT_EQ(frmAdmin()->lbCurrentServer->text(), QStringLiteral("Lab server (Checking...)"));
     EXPECT_EQ(frmAdmin()->statusText(1), QStringLiteral("Current Server: Lab server "));
     EXPECT_EQ(ini::getString(iniPath(), QStringLiteral("SYSTEM"), QStringLiteral("current_server")), QStringLiteral("10.0.0.5"));
-    EXPECT_NE(frmAdmin()->tvAdmin->node(QStringLiteral("IP-10.0.0.5")), nullptr);
-    ASSERT_NE(frmAdmin()->lvAdmin->row(QStringLiteral("IP-10.0.0.5")), nullptr);
-    EXPECT_EQ(frmAdmin()->lvAdmin->row(QStringLiteral("IP-10.0.0.5"))->text(4), QStringLiteral("Checking..."));
+    EXPECT_NE(frmAdmin()->tvAdmin->node(QStringLiteral("IP-10.0.0.5:3006")), nullptr);
+    ASSERT_NE(frmAdmin()->lvAdmin->row(QStringLiteral("IP-10.0.0.5:3006")), nullptr);
+    EXPECT_EQ(frmAdmin()->lvAdmin->row(QStringLiteral("IP-10.0.0.5:3006"))->text(4), QStringLiteral("Checking..."));
     EXPECT_TRUE(QFileInfo::exists(dataPath + QStringLiteral("/servers.xml")));
 }
 
@@ -151,13 +151,13 @@ TEST_F(Startup, ServerListLoadsAndRememberedServerBecomesCurrent)
     EXPECT_EQ(frmAdmin()->lbCurrentServer->text(), QStringLiteral("Alpha"));
     ui::ListView* list = frmAdmin()->lvAdmin;
     ASSERT_EQ(list->rowCount(), 3);
-    EXPECT_EQ(list->row(QStringLiteral("IP-10.0.0.5"))->text(4), QStringLiteral("Checking..."));
-    EXPECT_EQ(list->row(QStringLiteral("IP-10.0.0.9"))->text(4), QStringLiteral("Skipped"));
-    EXPECT_EQ(list->row(QStringLiteral("IP-10.0.0.7"))->text(2), QStringLiteral("3007"));
-    EXPECT_EQ(list->currentRow(), list->row(QStringLiteral("IP-10.0.0.7")));
+    EXPECT_EQ(list->row(QStringLiteral("IP-10.0.0.5:3006"))->text(4), QStringLiteral("Checking..."));
+    EXPECT_EQ(list->row(QStringLiteral("IP-10.0.0.9:3006"))->text(4), QStringLiteral("Skipped"));
+    EXPECT_EQ(list->row(QStringLiteral("IP-10.0.0.7:3007"))->text(2), QStringLiteral("3007"));
+    EXPECT_EQ(list->currentRow(), list->row(QStringLiteral("IP-10.0.0.7:3007")));
     // The tree lists the servers under the root in name order.
     EXPECT_EQ(frmAdmin()->tvAdmin->node(QStringLiteral("root"))->childKeys(),
-              (QStringList{"IP-10.0.0.7", "IP-10.0.0.5", "IP-10.0.0.9"}));
+              (QStringList{"IP-10.0.0.7:3007", "IP-10.0.0.5:3006", "IP-10.0.0.9:3006"}));
 }
 
 TEST_F(Startup, RememberedServerNoLongerListedLeavesNoCurrentServer)

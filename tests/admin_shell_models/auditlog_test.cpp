@@ -127,7 +127,7 @@ TEST_F(AuditLogFile, LinesAreWrittenAsGivenEvenWhenTheyHoldAPasswordsText)
     serverList = std::make_unique<colServers>();
     auto listed = serverList->Add(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("3006"), 0, {}, {}, {},
                                   {}, {}, 0, false, QStringLiteral("0"), QStringLiteral("admin"),
-                                  QStringLiteral("hosts.xml"), -1, false, false, QStringLiteral("a"));
+                                  QStringLiteral("hosts.xml"), -1, false, false, QStringLiteral("a:3006"));
     listed->serverAdminPassword = QStringLiteral("admin");
     StartAuditLog();
     const QString lines[] = {

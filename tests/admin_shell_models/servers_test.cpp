@@ -28,7 +28,7 @@ QByteArray readAll(const QString& path)
 std::shared_ptr<clsServer> add(colServers& list, const QString& name, const QString& ip)
 {
     return list.Add(name, ip, QStringLiteral("3006"), 0, {}, {}, {}, {}, {}, 0, false, {}, {}, {},
-                    -1, false, false, ip);
+                    -1, false, false, serverKey(ip, QStringLiteral("3006")));
 }
 
 } // namespace
@@ -79,7 +79,7 @@ TEST(ServersXml, LoadTakesEveryChildElementOnceAndReadsFlagsLoosely)
     Servers_LoadFrom(list, fixture("servers_mixed.xml"));
     EXPECT_TRUE(prompts.p.calls.isEmpty());
 
-    ASSERT_EQ(list.Count(), 3);   // the two duplicates (one in other case) made no entry
+    ASSERT_EQ(list.Count(), 3);   // the two duplicates of address and port (one in other case) made no entry
     EXPECT_EQ(list.Item(QStringLiteral("stale-entry")), nullptr);
 
     struct Expect {
@@ -97,7 +97,7 @@ TEST(ServersXml, LoadTakesEveryChildElementOnceAndReadsFlagsLoosely)
         const Expect& e = expected[i];
         EXPECT_EQ(s->serverName, e.name);
         EXPECT_EQ(s->serverIP, e.ip);
-        EXPECT_EQ(list.Item(e.ip), s);
+        EXPECT_EQ(list.Item(serverKey(e.ip, e.port)), s);
         EXPECT_EQ(s->serverPort, e.port);
         EXPECT_EQ(s->serverSkip, e.skip);
         EXPECT_EQ(s->serverAutoExpand, e.expand);
@@ -108,6 +108,42 @@ TEST(ServersXml, LoadTakesEveryChildElementOnceAndReadsFlagsLoosely)
         EXPECT_EQ(s->serverBuild, 0);
         EXPECT_EQ(s->serverAccessMode, -1);
     }
+}
+
+// Servers are kept by address and port: two stand-in servers on one address are two entries,
+// and both survive a save of servers.xml.
+TEST(ServersXml, OneAddressWithTwoPortsIsTwoServersThroughASave)
+{
+    qv::ui::ScopedScriptedPrompter prompts;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("servers.xml"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<servers><server server_ip=\"127.0.0.1\" server_port=\"3006\">First</server>"
+                "<server server_ip=\"127.0.0.1\" server_port=\"3100\">Second</server>"
+                "<server server_ip=\"127.0.0.1\" server_port=\"3100\">Same again</server></servers>");
+    }
+    colServers list;
+    Servers_LoadFrom(list, path);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Item(QStringLiteral("127.0.0.1:3006"))->serverName, QStringLiteral("First"));
+    EXPECT_EQ(list.Item(QStringLiteral("127.0.0.1:3100"))->serverName, QStringLiteral("Second"));
+    EXPECT_EQ(list.Item(2)->key(), QStringLiteral("127.0.0.1:3100"));
+    // A new one on the same address with a third port is added; the same address and port is not.
+    EXPECT_TRUE(list.Add(QStringLiteral("Third"), QStringLiteral("127.0.0.1"), QStringLiteral("3101"), 0, {}, {}, {}, {},
+                         {}, 0, false, {}, {}, {}, -1, false, false, serverKey(QStringLiteral("127.0.0.1"), QStringLiteral("3101"))));
+    EXPECT_FALSE(list.Add(QStringLiteral("Again"), QStringLiteral("127.0.0.1"), QStringLiteral("3006"), 0, {}, {}, {}, {},
+                          {}, 0, false, {}, {}, {}, -1, false, false, serverKey(QStringLiteral(" 127.0.0.1 "), QStringLiteral("3006"))));
+
+    ASSERT_TRUE(Servers_SaveTo(list, path));
+    colServers back;
+    Servers_LoadFrom(back, path);
+    QStringList seen;
+    for (const auto& s : back)
+        seen << s->serverName + QLatin1Char('@') + s->key();
+    EXPECT_EQ(seen, (QStringList{"First@127.0.0.1:3006", "Second@127.0.0.1:3100", "Third@127.0.0.1:3101"}));
+    EXPECT_TRUE(prompts.p.calls.isEmpty());
 }
 
 TEST(ServersXml, MissingFileOrOtherRootGiveAnEmptyListSilently)

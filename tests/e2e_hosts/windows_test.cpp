@@ -437,7 +437,10 @@ TEST_F(HostWindows, ADiscardedEditAfterARefusedUploadStaysOffTheServer)
 
 TEST_F(HostWindows, UnreadableHostSurvivesItsGroupsSaveAndGoesWithItsGroup)
 {
-    Sim sim;
+    // The sample's hosts with one made unreadable on purpose (no port) in "Dock Doors".
+    QFile fixture(QStringLiteral(QV_FIXTURES_DIR "/simserver/hosts-faulty.xml"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    Sim sim({}, {{kHosts, fixture.readAll()}});
     ASSERT_TRUE(sim.ok());
     logOn(sim.port());
     const QByteArray printer = "<group_host address=\"10.20.2.3\" emulation=\"VT100\" size=\"24x80\">Dock Printer<barcodes "

@@ -266,9 +266,11 @@ TEST_F(ConfigFiles, TheSameFileOnTwoServersRaisesNoFalseConflict)
     Sim b({}, {{QStringLiteral("hosts.xml"), kOldHosts}}, QStringLiteral("127.0.0.2"));
     ASSERT_TRUE(a.ok() && b.ok());
     auto entryA = serverList->Add(QStringLiteral("A"), QStringLiteral("127.0.0.1"), QString::number(a.port()), 210, {}, {},
-                                  {}, {}, {}, 0, false, {}, {}, {}, -1, false, false, QStringLiteral("127.0.0.1"));
+                                  {}, {}, {}, 0, false, {}, {}, {}, -1, false, false,
+                                  serverKey(QStringLiteral("127.0.0.1"), QString::number(a.port())));
     auto entryB = serverList->Add(QStringLiteral("B"), QStringLiteral("127.0.0.2"), QString::number(b.port()), 210, {}, {},
-                                  {}, {}, {}, 0, false, {}, {}, {}, -1, false, false, QStringLiteral("127.0.0.2"));
+                                  {}, {}, {}, 0, false, {}, {}, {}, -1, false, false,
+                                  serverKey(QStringLiteral("127.0.0.2"), QString::number(b.port())));
     currentServer = entryA;
     ASSERT_TRUE(get(QStringLiteral("hosts.xml")));
     currentServer = entryB;

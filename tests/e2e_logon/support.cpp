@@ -125,7 +125,7 @@ void LogOnFixture::addServer(quint16 port, int build, const QString& address)
 {
     serverList->Clear();
     auto s = serverList->Add(QStringLiteral("Sim"), address, QString::number(port), qint16(build), {}, {}, {}, {}, {}, 0,
-                             false, {}, {}, {}, -1, false, false, address);
+                             false, {}, {}, {}, -1, false, false, serverKey(address, QString::number(port)));
     currentServer = s;
 }
 

@@ -21,13 +21,22 @@ using namespace qv::admin;
 namespace {
 
 const QString kMaps = QStringLiteral("screenmaps.xml");
+const QString kHostsFile = QStringLiteral("hosts.xml");
+
+// The sample's hosts with the faults kept for tests: "Order Entry"'s screen OrderList names the
+// map gone_map, which no server holds.
+QByteArray faultyHosts()
+{
+    QFile f(QStringLiteral(QV_FIXTURES_DIR "/simserver/hosts-faulty.xml"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 class ExportImport : public qv::admin::test::LogOnFixture {
 protected:
     // Exports the screens of the sample's "Order Entry" host from a server of the sample data.
     QString exportSample()
     {
-        Sim source;
+        Sim source({}, {{kHostsFile, faultyHosts()}});
         EXPECT_TRUE(source.ok());
         addServer(source.port(), 210);
         EXPECT_TRUE(ScreenReco_ScreenMaps_Load(serverLink()));
@@ -129,7 +138,9 @@ TEST_F(ExportImport, MapNamesSurviveWhenTheMapsCouldNotBeRead)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Sim sim(c.args, c.files);
+        QList<std::pair<QString, QByteArray>> files = c.files;
+        files.append({kHostsFile, faultyHosts()});
+        Sim sim(c.args, files);
         ASSERT_TRUE(sim.ok());
         addServer(sim.port(), 210);
         QFile::remove(localCopy(kMaps));

@@ -12,11 +12,21 @@
 #include "admin/serverlink/ui/serverviews.h"
 #include "platform/xml/dom.h"
 
+#include <QFile>
+
 using namespace qv::admin;
 
 namespace {
 
 const QString kHosts = QStringLiteral("hosts.xml");
+
+// The sample's hosts with the faults kept for tests: "Order Entry"'s screen OrderList names the
+// map gone_map, which no server holds.
+QByteArray faultyHosts()
+{
+    QFile f(QStringLiteral(QV_FIXTURES_DIR "/simserver/hosts-faulty.xml"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // The root children of hosts.xml other than the group named, serialized.
 QStringList othersThan(const QByteArray& file, const QString& group)
@@ -94,7 +104,7 @@ protected:
 
 TEST_F(QuickAccess, RowsOfTheGroupAndARenameSavedWithOneUpload)
 {
-    Sim sim;
+    Sim sim({}, {{kHosts, faultyHosts()}});
     ASSERT_TRUE(sim.ok());
     const QByteArray before = sim.readFile(kHosts);
     open(sim.port());

@@ -53,7 +53,7 @@ protected:
         serverList->Clear();
         auto s = serverList->Add(QStringLiteral("Sim"), QStringLiteral("127.0.0.1"), QString::number(port), qint16(build),
                                  {}, {}, {}, {}, {}, 0, false, {}, {}, {}, 0, false, false,
-                                 QStringLiteral("127.0.0.1"));
+                                 serverKey(QStringLiteral("127.0.0.1"), QString::number(port)));
         currentServer = s;
         return s;
     }
@@ -170,10 +170,12 @@ TEST_F(LinkTest, StatusQueryPairs)
     SimProcess silent({QStringLiteral("--silent")});
     ASSERT_TRUE(answering.ok() && silent.ok());
     auto good = serverList->Add(QStringLiteral("Good"), QStringLiteral("127.0.0.1"), QString::number(answering.port()),
-                                0, {}, {}, {}, {}, {}, 0, false, {}, {}, {}, 0, false, false, QStringLiteral("127.0.0.1"));
+                                0, {}, {}, {}, {}, {}, 0, false, {}, {}, {}, 0, false, false,
+                                serverKey(QStringLiteral("127.0.0.1"), QString::number(answering.port())));
     // A host name that resolves to loopback keeps the two entries apart in the list.
     auto quiet = serverList->Add(QStringLiteral("Quiet"), QStringLiteral("localhost"), QString::number(silent.port()),
-                                 0, {}, {}, {}, {}, {}, 0, false, {}, {}, {}, 0, false, false, QStringLiteral("localhost"));
+                                 0, {}, {}, {}, {}, {}, 0, false, {}, {}, {}, 0, false, false,
+                                 serverKey(QStringLiteral("localhost"), QString::number(silent.port())));
     QStringList updated;
     linkHooks.serverStatusUpdated = [&](clsServer& s) { updated << s.serverName; };
 

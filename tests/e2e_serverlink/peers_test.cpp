@@ -303,7 +303,7 @@ TEST_F(Peers, RepliesAreTakenOnlyFromTheServer)
     // The status query socket likewise.
     serverList = std::make_unique<colServers>();
     auto listed = serverList->Add(QStringLiteral("S"), server.serverIP, server.serverPort, 0, {}, {}, {}, {}, {}, 0,
-                                  false, {}, {}, {}, -1, false, false, server.serverIP);
+                                  false, {}, {}, {}, -1, false, false, server.key());
     QueryPair* pair = link.createQueryPair(0);
     pair->socketTag = server.serverIP;
     ASSERT_TRUE(link.Servers_QueryStats(*pair, *listed));

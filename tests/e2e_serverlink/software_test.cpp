@@ -48,7 +48,7 @@ protected:
         serverList->Clear();
         auto s = serverList->Add(QStringLiteral("Sim"), QStringLiteral("127.0.0.1"), QString::number(port), qint16(build),
                                  {}, {}, {}, {}, {}, 0, false, {}, {}, {}, 0, false, false,
-                                 QStringLiteral("127.0.0.1"));
+                                 serverKey(QStringLiteral("127.0.0.1"), QString::number(port)));
         currentServer = s;
         return s;
     }

@@ -197,11 +197,11 @@ TEST(ServerTree, NodesByBuildAndRights)
                            "change_user_password"}));
     // Keys name the server node; view nodes hang under their category and carry the view colour.
     const TreeNodeSpec& hosts = full.nodes.at(6);
-    EXPECT_EQ(hosts.key, QStringLiteral("telnet_hosts:IP-10.0.0.5"));
-    EXPECT_EQ(hosts.parentKey, QStringLiteral("emulation_settings:IP-10.0.0.5"));
+    EXPECT_EQ(hosts.key, QStringLiteral("telnet_hosts:IP-10.0.0.5:3006"));
+    EXPECT_EQ(hosts.parentKey, QStringLiteral("emulation_settings:IP-10.0.0.5:3006"));
     EXPECT_EQ(hosts.text, QStringLiteral("Telnet Host Groups"));
     EXPECT_TRUE(hosts.viewColour);
-    EXPECT_EQ(full.nodes.last().parentKey, QStringLiteral("IP-10.0.0.5"));
+    EXPECT_EQ(full.nodes.last().parentKey, QStringLiteral("IP-10.0.0.5:3006"));
     EXPECT_FALSE(full.nodes.last().viewColour);
 
     // Right 3 and right 87 refused: both categories stay, empty and left out of the expansion.
@@ -211,8 +211,8 @@ TEST(ServerTree, NodesByBuildAndRights)
     EXPECT_FALSE(keys.contains(QStringLiteral("by_subnet")));
     EXPECT_TRUE(keys.contains(QStringLiteral("tracked_groupings")));
     EXPECT_FALSE(keys.contains(QStringLiteral("tracked_country")));
-    EXPECT_FALSE(limited.expandableCategories.contains(QStringLiteral("connections:IP-10.0.0.5")));
-    EXPECT_TRUE(limited.expandableCategories.contains(QStringLiteral("emulation_settings:IP-10.0.0.5")));
+    EXPECT_FALSE(limited.expandableCategories.contains(QStringLiteral("connections:IP-10.0.0.5:3006")));
+    EXPECT_TRUE(limited.expandableCategories.contains(QStringLiteral("emulation_settings:IP-10.0.0.5:3006")));
 
     // An older server: no usage tracking before 143, no user id view before 146, no tamsel before 149.
     struct Case {
@@ -237,7 +237,7 @@ TEST(ServerDialogChecks, EachFieldInItsOrder)
 {
     colServers list;
     list.Add(QStringLiteral("Old"), QStringLiteral("10.0.0.9"), QStringLiteral("3006"), 0, {}, {}, {}, {}, {}, 0,
-             false, {}, {}, {}, -1, false, false, QStringLiteral("10.0.0.9"));
+             false, {}, {}, {}, -1, false, false, QStringLiteral("10.0.0.9:3006"));
     struct Case {
         const char* name;
         const char* address;
@@ -262,6 +262,9 @@ TEST(ServerDialogChecks, EachFieldInItsOrder)
         {"Lab", " 010.001.001.005 ", "3006", false, true, ServerField::None, "", "10.1.1.5"},
         {"Lab", "lab-host.example", "3006", false, true, ServerField::None, "", "lab-host.example"},
         {"Lab", "010.0.0.9", "3006", false, false, ServerField::Address, "Duplicate Server", "10.0.0.9"},
+        {"Lab", "10.0.0.9", "03006", false, false, ServerField::Address, "Duplicate Server", "10.0.0.9"},
+        // Another port on a listed address is another server (two stand-in servers on loopback).
+        {"Lab", "10.0.0.9", "3100", false, true, ServerField::None, "", "10.0.0.9"},
         // Characters servers.xml cannot store are refused before anything is kept, also while editing.
         {"Dock\x0b" "Doors", "10.0.0.5", "3006", false, false, ServerField::Name, "Invalid Server Name", ""},
         {"Dock\x0b" "Doors", "", "", true, false, ServerField::Name, "Invalid Server Name", ""},

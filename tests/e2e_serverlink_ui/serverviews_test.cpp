@@ -11,10 +11,14 @@
 #include "admin/serverlink/ui/serverviews.h"
 #include "admin/shell/ui/frmadmin.h"
 #include "platform/ini/profile.h"
+#include "platform/print/printroad.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/treeview.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QFile>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QPrinter>
@@ -37,9 +41,15 @@ QString serverXml(const QString& name, const QString& ip, quint16 port, bool ski
         .arg(name);
 }
 
+// The row of the server at ip (rows are keyed by address and port; the tests' servers differ by
+// address).
 ui::ListRow* row(const QString& ip)
 {
-    return frmAdmin()->lvAdmin->row(QStringLiteral("IP-") + ip);
+    for (ui::ListRow* r : frmAdmin()->lvAdmin->rows()) {
+        if (r->key().startsWith(QStringLiteral("IP-") + ip + QLatin1Char(':')))
+            return r;
+    }
+    return nullptr;
 }
 
 QString cell(const QString& ip, int column)
@@ -83,9 +93,10 @@ TEST_F(ServerViews, ServerAddedThroughTheDialogIsSavedQueriedAndShown)
     EXPECT_TRUE(xml.contains(QStringLiteral("Sim lab")));
     EXPECT_TRUE(xml.contains(QString::number(sim.port())));
     EXPECT_EQ(cell(QStringLiteral("127.0.0.1"), 4), QStringLiteral("Checking..."));
-    ASSERT_NE(frmAdmin()->tvAdmin->node(QStringLiteral("IP-127.0.0.1")), nullptr);
-    EXPECT_EQ(frmAdmin()->tvAdmin->node(QStringLiteral("IP-127.0.0.1"))->nodeText(), QStringLiteral("Sim lab"));
-    EXPECT_EQ(currentServerIni(), QStringLiteral("127.0.0.1"));
+    const QString simKey = QStringLiteral("127.0.0.1:") + QString::number(sim.port());
+    ASSERT_NE(frmAdmin()->tvAdmin->node(QStringLiteral("IP-") + simKey), nullptr);
+    EXPECT_EQ(frmAdmin()->tvAdmin->node(QStringLiteral("IP-") + simKey)->nodeText(), QStringLiteral("Sim lab"));
+    EXPECT_EQ(currentServerIni(), simKey);
 
     // The reply fills the row; a build newer than the administrator's shows in red.
     ASSERT_TRUE(waitUntil([] { return cell(QStringLiteral("127.0.0.1"), 4) == QLatin1String("QVSIM00001"); }));
@@ -137,7 +148,7 @@ TEST_F(ServerViews, AnsweringSilentAndSkippedServers)
     EXPECT_TRUE(skipped.datagrams().isEmpty());
     // With no remembered server the first one that reports becomes current.
     EXPECT_EQ(currentServer->serverIP, QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(currentServerIni(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(currentServerIni(), QStringLiteral("127.0.0.1:") + QString::number(answering.port()));
     // Now the window may close.
     EXPECT_TRUE(frmAdmin()->closeByCode());
 }
@@ -154,7 +165,8 @@ TEST_F(ServerViews, OneServerIsAskedWhileTheListIsBeingAsked)
     EXPECT_EQ(cell(QStringLiteral("127.0.0.1"), 4), QStringLiteral("Skipped"));
     // The whole-list query waits for the silent server (4 x 150 ms); meanwhile one server is
     // asked on its own, and its row is filled while the list's query still runs.
-    QTimer::singleShot(100, [] { Servers_QueryServer(serverList->Item(QStringLiteral("127.0.0.1"))); });
+    const QString answeringKey = QStringLiteral("127.0.0.1:") + QString::number(answering.port());
+    QTimer::singleShot(100, [answeringKey] { Servers_QueryServer(serverList->Item(answeringKey)); });
     QString serialMeanwhile;
     bool runningMeanwhile = false;
     QTimer::singleShot(350, [&] {
@@ -179,13 +191,14 @@ TEST_F(ServerViews, CurrentServerIsRememberedAndRestored)
     ASSERT_TRUE(startAdmin());
     EXPECT_TRUE(currentServer->serverIP.isEmpty());
     EXPECT_EQ(frmAdmin()->lbCurrentServer->text(), QStringLiteral("n/a"));
-    Servers_SetCurrentServer(serverList->Item(QStringLiteral("10.0.0.7")));
-    EXPECT_EQ(currentServerIni(), QStringLiteral("10.0.0.7"));
+    Servers_SetCurrentServer(serverList->Item(QStringLiteral("10.0.0.7:3006")));
+    EXPECT_EQ(currentServerIni(), QStringLiteral("10.0.0.7:3006"));
     EXPECT_EQ(frmAdmin()->lvAdmin->currentRow(), row(QStringLiteral("10.0.0.7")));
     // The same server again leaves the remembered value alone.
     ini::writeString(iniPath(), QStringLiteral("SYSTEM"), QStringLiteral("current_server"), QStringLiteral("marker"));
-    Servers_SetCurrentServer(serverList->Item(QStringLiteral("10.0.0.7")));
+    Servers_SetCurrentServer(serverList->Item(QStringLiteral("10.0.0.7:3006")));
     EXPECT_EQ(currentServerIni(), QStringLiteral("marker"));
+    // An INI from before ports counted names the address alone: it still finds its server.
     ini::writeString(iniPath(), QStringLiteral("SYSTEM"), QStringLiteral("current_server"), QStringLiteral("10.0.0.7"));
     closeAdmin();
 
@@ -206,13 +219,13 @@ TEST_F(ServerViews, CurrentServerIsRememberedAndRestored)
     EXPECT_EQ(prompts().calls[0].icon, ui::Icon::Question);
     EXPECT_EQ(frmAdmin()->lbCurrentServer->text(), QStringLiteral("n/a"));
     EXPECT_EQ(currentServerIni(), QString());
-    EXPECT_EQ(frmAdmin()->tvAdmin->node(QStringLiteral("IP-10.0.0.7")), nullptr);
+    EXPECT_EQ(frmAdmin()->tvAdmin->node(QStringLiteral("IP-10.0.0.7:3006")), nullptr);
     EXPECT_EQ(row(QStringLiteral("10.0.0.7")), nullptr);
     EXPECT_FALSE(readFile(dataDir() + QStringLiteral("/servers.xml")).contains(QStringLiteral("10.0.0.7")));
 
     // The last one too: still "n/a" and nothing remembered.
-    Servers_SetCurrentServer(serverList->Item(QStringLiteral("10.0.0.5")));
-    EXPECT_EQ(currentServerIni(), QStringLiteral("10.0.0.5"));
+    Servers_SetCurrentServer(serverList->Item(QStringLiteral("10.0.0.5:3006")));
+    EXPECT_EQ(currentServerIni(), QStringLiteral("10.0.0.5:3006"));
     prompts().answers = {ui::Answer::Yes};
     Servers_Delete(currentServer);
     EXPECT_EQ(serverList->Count(), 0);
@@ -253,11 +266,11 @@ TEST_F(ServerViews, DialogCancelPathsAndEdit)
     });
     Servers_Add();
     ASSERT_EQ(serverList->Count(), 2);
-    EXPECT_TRUE(serverList->Item(QStringLiteral("10.0.0.9"))->serverSkip);
+    EXPECT_TRUE(serverList->Item(QStringLiteral("10.0.0.9:3006"))->serverSkip);
     EXPECT_EQ(cell(QStringLiteral("10.0.0.9"), 4), QStringLiteral("Skipped"));
 
     // Edit: address and port stay; the duplicate check does not run; the tree node is renamed.
-    Servers_SetCurrentServer(serverList->Item(QStringLiteral("10.0.0.5")));
+    Servers_SetCurrentServer(serverList->Item(QStringLiteral("10.0.0.5:3006")));
     prompts().calls.clear();
     setServerDialogDriver([&](FrmServerIP& d) {
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Edit Quorvantis Server"));
@@ -273,7 +286,7 @@ TEST_F(ServerViews, DialogCancelPathsAndEdit)
     EXPECT_TRUE(prompts().calls.isEmpty());
     EXPECT_EQ(currentServer->serverName, QStringLiteral("Alpha two"));
     EXPECT_EQ(currentServer->mobiServer, QStringLiteral("mobi.example"));
-    EXPECT_EQ(frmAdmin()->tvAdmin->node(QStringLiteral("IP-10.0.0.5"))->nodeText(), QStringLiteral("Alpha two"));
+    EXPECT_EQ(frmAdmin()->tvAdmin->node(QStringLiteral("IP-10.0.0.5:3006"))->nodeText(), QStringLiteral("Alpha two"));
     EXPECT_EQ(frmAdmin()->lbCurrentServer->text(), QStringLiteral("Alpha two"));
     EXPECT_TRUE(readFile(dataDir() + QStringLiteral("/servers.xml")).contains(QStringLiteral("Alpha two")));
 }
@@ -302,12 +315,61 @@ TEST_F(ServerViews, PrintListOrNothingToPrint)
     EXPECT_EQ(prompts().calls[0].icon, ui::Icon::Exclamation);
 }
 
+// Print List without a printer given goes the print road: on a desktop without printers the
+// preview, whose print writes a PDF, never "The printer could not be opened"; with a printer
+// the print dialog.
+TEST_F(ServerViews, PrintListGoesThePrintRoad)
+{
+    writeProgramIni();
+    writeServers(serverXml(QStringLiteral("Alpha"), QStringLiteral("10.0.0.5"), 3006, true));
+    ASSERT_TRUE(startAdmin());
+    const QString pdf = tmp_.filePath(QStringLiteral("road.pdf"));
+    for (const bool printerInstalled : {false, true}) {
+        SCOPED_TRACE(printerInstalled ? "printer" : "no printer");
+        prompts().calls.clear();
+        QFile::remove(pdf);
+        print::setHasPrinter(printerInstalled);
+        bool preview = !printerInstalled;
+        print::setPrintDriver([&](QPrinter& printer, const print::Paint& paint, bool previewRoad) {
+            preview = previewRoad;
+            // Without a printer the road has set up PDF output; the user names the file.
+            EXPECT_EQ(printer.outputFormat() == QPrinter::PdfFormat, !printerInstalled);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            paint(&printer);
+            return true;
+        });
+        Servers_ListPrint();
+        print::setPrintDriver({});
+        EXPECT_EQ(preview, !printerInstalled);
+        ASSERT_EQ(messageTitles(), QStringList{"Printing Completed"});
+        EXPECT_EQ(prompts().calls[0].text, QStringLiteral("The servers list has been printed to ") + pdf + QLatin1Char('.'));
+        EXPECT_GT(QFileInfo(pdf).size(), 0);
+    }
+
+    // The real preview on a desktop without printers: it opens with the pages drawn; closed
+    // without printing, nothing is reported.
+    print::setHasPrinter(false);
+    prompts().calls.clear();
+    QString shownTitle;
+    QTimer::singleShot(200, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shownTitle = dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    Servers_ListPrint();
+    print::setHasPrinter(std::nullopt);
+    EXPECT_EQ(shownTitle, QStringLiteral("Print List"));
+    EXPECT_TRUE(prompts().calls.isEmpty()) << messageTitles().join(QLatin1Char(',')).toStdString();
+}
+
 TEST_F(ServerViews, TreeBranchOfALoggedOnServer)
 {
     writeProgramIni();
     writeServers(serverXml(QStringLiteral("Alpha"), QStringLiteral("10.0.0.5"), 3006, true));
     ASSERT_TRUE(startAdmin());
-    auto s = serverList->Item(QStringLiteral("10.0.0.5"));
+    auto s = serverList->Item(QStringLiteral("10.0.0.5:3006"));
     s->serverAuthenticated = true;
     s->serverBuild = 210;
     s->serverAdminAvailable = true;
@@ -315,15 +377,15 @@ TEST_F(ServerViews, TreeBranchOfALoggedOnServer)
     s->serverAutoExpand = true;
     Servers_TreeLoad();
     ui::TreeView* tree = frmAdmin()->tvAdmin;
-    ui::TreeNode* node = tree->node(QStringLiteral("IP-10.0.0.5"));
+    ui::TreeNode* node = tree->node(QStringLiteral("IP-10.0.0.5:3006"));
     ASSERT_NE(node, nullptr);
     EXPECT_TRUE(node->font(0).bold());
     EXPECT_TRUE(node->isExpanded());
-    ui::TreeNode* hosts = tree->node(QStringLiteral("telnet_hosts:IP-10.0.0.5"));
+    ui::TreeNode* hosts = tree->node(QStringLiteral("telnet_hosts:IP-10.0.0.5:3006"));
     ASSERT_NE(hosts, nullptr);
-    EXPECT_EQ(hosts->parentKey(), QStringLiteral("emulation_settings:IP-10.0.0.5"));
+    EXPECT_EQ(hosts->parentKey(), QStringLiteral("emulation_settings:IP-10.0.0.5:3006"));
     EXPECT_EQ(hosts->foreground(0).color(), QColor(0, 98, 200));
-    EXPECT_TRUE(tree->node(QStringLiteral("emulation_settings:IP-10.0.0.5"))->isExpanded());
+    EXPECT_TRUE(tree->node(QStringLiteral("emulation_settings:IP-10.0.0.5:3006"))->isExpanded());
     EXPECT_EQ(currentServer->serverIP, QString());   // the tree load leaves the current server as it was
 
     const int count = tree->nodeCount();

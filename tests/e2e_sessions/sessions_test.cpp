@@ -136,7 +136,7 @@ protected:
         ASSERT_TRUE(sim_.ok());
         auto s = serverList->Add(QStringLiteral("Sim"), QStringLiteral("127.0.0.1"), QString::number(sim_.port()),
                                  qint16(build), {}, {}, {}, {}, {}, 0, false, {}, {}, {}, -1, false, false,
-                                 QStringLiteral("127.0.0.1"));
+                                 serverKey(QStringLiteral("127.0.0.1"), QString::number(sim_.port())));
         s->serverAuthenticated = true;
         s->serverAdminAvailable = true;
         s->serverUserAdminType = filterRange.isEmpty() ? QStringLiteral("A") : QStringLiteral("U");
@@ -482,9 +482,77 @@ int freePortRun()
 
 } // namespace
 
+namespace {
+
+// A folder holding an executable stand-in of each named program; PATH is that folder alone
+// while it lives (the stand-ins need nothing else).
+class StubPath {
+public:
+    explicit StubPath(const QStringList& programs) : saved_(qgetenv("PATH"))
+    {
+        for (const QString& name : programs) {
+            QFile f(dir_.filePath(name));
+            if (f.open(QIODevice::WriteOnly))
+                f.write("#!/bin/sh\nexit 0\n");
+            f.close();
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", dir_.path().toUtf8());
+    }
+    ~StubPath() { qputenv("PATH", saved_); }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+    QByteArray saved_;
+};
+
+} // namespace
+
+// The console client runs in the desktop's terminal, else xterm; with neither installed the box
+// says what to install and nothing starts.
+TEST_F(Sessions, MonitorFindsATerminalOrSaysWhatToInstall)
+{
+    start(129);
+    QList<QStringList> started;
+    os::setProgramStarter([&](const QString& program, const QStringList& args) {
+        started << (QStringList{program} + args);
+        return true;
+    });
+    ASSERT_TRUE(Connections_ByGroupSubnetSessions(QStringLiteral("A"), {}, {}));
+    struct Case { QStringList installed; QString runs; };
+    const Case cases[] = {
+        {{"x-terminal-emulator", "xterm"}, "x-terminal-emulator"},
+        {{"xterm"}, "xterm"},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.runs.toStdString());
+        const StubPath path(c.installed);
+        started.clear();
+        select({"00011"});
+        window_.ctlDown = true;   // full-screen share: no confirmation
+        Connections_ShareSession();
+        if (c.runs.isEmpty()) {
+            EXPECT_TRUE(started.isEmpty());
+            ASSERT_FALSE(messages().isEmpty());
+            EXPECT_EQ(messages().last().title, QStringLiteral("Share Session"));
+            EXPECT_TRUE(messages().last().text.contains(QStringLiteral("apt-get install xterm"))) << messages().last().text.toStdString();
+            EXPECT_FALSE(messages().last().text.contains(QStringLiteral("File not found")));
+        } else {
+            ASSERT_EQ(started.size(), 1);
+            EXPECT_EQ(started.first().value(0), path.path(c.runs));
+            EXPECT_EQ(started.first().value(1), QStringLiteral("-e"));
+            EXPECT_TRUE(started.first().value(2).endsWith(QStringLiteral("/monitor")));
+        }
+    }
+    os::setProgramStarter({});
+}
+
 TEST_F(Sessions, MonitorTakesTheFirstFreePortOrStopsAMonitoredSession)
 {
     start(129);
+    const StubPath terminal({QStringLiteral("xterm")});
     QList<QStringList> started;
     os::setProgramStarter([&](const QString& program, const QStringList& args) {
         started << (QStringList{program} + args);

@@ -66,6 +66,12 @@ TEST(HeapReplies, HeapReplyFieldsByColumn)
     // 59 characters: the threads are not read, even though their digits are there.
     EXPECT_EQ(parseHeapReply(full.left(59)).threads, 0);
     EXPECT_EQ(parseHeapReply(full.left(59)).sessions, 12);
+    // The sessions field ends at character 53: a reply cut before that is malformed, while one
+    // that holds the whole field is not (it only lacks the threads).
+    for (const qsizetype n : {0, 6, 26, 47, 52})
+        EXPECT_TRUE(parseHeapReply(full.left(n)).cut) << n;
+    for (const qsizetype n : {53, 59, 60})
+        EXPECT_FALSE(parseHeapReply(full.left(n)).cut) << n;
 }
 
 TEST(HeapReplies, TruncatedOrGarbledRepliesReadAsZero)
@@ -93,15 +99,21 @@ TEST(HeapFigures, ScaledIntoTheSampleUnit)
 {
     struct Case { qint64 current; qint64 free; SampleUnit unit; QString label; };
     const Case cases[] = {
-        {1048575, 1024, SampleUnit::Kilobytes, "1023 / 1022 / 1"},
+        {1048575, 1024, SampleUnit::Kilobytes, "1,023 / 1,022 / 1"},
         {1048575, 1024, SampleUnit::Megabytes, "0 / 0 / 0"},
-        {Q_INT64_C(8589934592), Q_INT64_C(1073741824), SampleUnit::Kilobytes, "8388608 / 7340032 / 1048576"},
-        {Q_INT64_C(8589934592), Q_INT64_C(1073741824), SampleUnit::Megabytes, "8192 / 7168 / 1024"},
+        {Q_INT64_C(8589934592), Q_INT64_C(1073741824), SampleUnit::Kilobytes, "8,388,608 / 7,340,032 / 1,048,576"},
+        {Q_INT64_C(8589934592), Q_INT64_C(1073741824), SampleUnit::Megabytes, "8,192 / 7,168 / 1,024"},
+        {999, 0, SampleUnit::Kilobytes, "0 / 0 / 0"},
+        {1023 * 1024, 0, SampleUnit::Kilobytes, "1,023 / 1,023 / 0"},
         // Used comes from the whole units: 2047 and 1023 bytes are 1 and 0 KB.
         {2047, 1023, SampleUnit::Kilobytes, "1 / 1 / 0"},
     };
+    // The C locale leaves its separator out by default; large figures still get it.
     for (const Case& c : cases)
-        EXPECT_EQ(heapLabel(scaleHeap(c.current, c.free, c.unit)), c.label) << c.current << "/" << c.free;
+        EXPECT_EQ(heapLabel(scaleHeap(c.current, c.free, c.unit), QLocale::c()), c.label) << c.current << "/" << c.free;
+    EXPECT_EQ(heapLabel(scaleHeap(Q_INT64_C(8589934592), 0, SampleUnit::Kilobytes), QLocale(QLocale::German, QLocale::Germany)),
+              QStringLiteral("8.388.608 / 8.388.608 / 0"));
+    EXPECT_EQ(grouped(-1234567, QLocale::c()), QStringLiteral("-1,234,567"));
     EXPECT_EQ(threadsLabel(0), QStringLiteral("n/a"));
     EXPECT_EQ(threadsLabel(-3), QStringLiteral("n/a"));
     EXPECT_EQ(threadsLabel(1), QStringLiteral("1"));
@@ -127,18 +139,23 @@ TEST(HeapTimes, ElapsedTimeCountsSecondBoundaries)
 
 TEST(HeapRing, ChartTablesRunOldestFirstAndWrap)
 {
-    EXPECT_EQ(emptyHeapTable(), (ChartTable{{"Heap", "Current", "Used", "Free"}, {ChartRow{"", {0, 0, 0}}}}));
-    EXPECT_EQ(emptyCountTable(), (ChartTable{{"Sessions", "Sessions"}, {ChartRow{"", {0}}}}));
+    // Nothing is plotted before the first sample: no zero point at 00:00:00.
+    EXPECT_EQ(emptyHeapTable(), (ChartTable{{"Heap", "Current", "Used", "Free"}, {}}));
+    EXPECT_EQ(emptyCountTable(), (ChartTable{{"Sessions", "Sessions"}, {}}));
 
     SampleRing ring(3);
-    // Allocated, nothing yet: three unfilled slots.
-    EXPECT_EQ(heapTable(ring, SampleUnit::Kilobytes).rows,
-              (QList<ChartRow>{{"00:00:00", {0, 0, 0}}, {"00:00:00", {0, 0, 0}}, {"00:00:00", {0, 0, 0}}}));
+    // Allocated, nothing yet: three unfilled slots and no row.
+    EXPECT_TRUE(heapTable(ring, SampleUnit::Kilobytes).rows.isEmpty());
+    EXPECT_TRUE(countTable(ring).rows.isEmpty());
 
     ring.add(sample(1, 10240, 2048, 5, 50));
     EXPECT_EQ(ring.newest(), 1);
-    EXPECT_EQ(heapTable(ring, SampleUnit::Kilobytes).rows,
-              (QList<ChartRow>{{"00:00:00", {0, 0, 0}}, {"00:00:00", {0, 0, 0}}, {"09:15:01", {10, 8, 2}}}));
+    EXPECT_EQ(heapTable(ring, SampleUnit::Kilobytes).rows, (QList<ChartRow>{{"09:15:01", {10, 8, 2}}}));
+    // A sample taken at midnight is a sample: its row stays.
+    SampleRing midnight(3);
+    midnight.add(sample(1, 10240, 2048, 5, 50));
+    midnight.add(Sample{QDateTime(QDate(2024, 3, 5), QTime(0, 0, 0)), 0, 0, 0, 0});
+    EXPECT_EQ(countTable(midnight).rows, (QList<ChartRow>{{"09:15:01", {5, 50}}, {"00:00:00", {0, 0}}}));
 
     for (int i = 2; i <= 4; ++i)
         ring.add(sample(i, 1024 * 10 * i, 1024 * i, i, 100 + i));
@@ -154,18 +171,18 @@ TEST(HeapRing, ChartTablesRunOldestFirstAndWrap)
     // A new number of samples drops every kept sample.
     ring.reset(4);
     ring.add(sample(9, 4096, 1024, 1, 1));
-    EXPECT_EQ(countTable(ring).rows, (QList<ChartRow>{{"00:00:00", {0, 0}}, {"00:00:00", {0, 0}},
-                                                      {"00:00:00", {0, 0}}, {"09:15:09", {1, 1}}}));
+    EXPECT_EQ(countTable(ring).rows, (QList<ChartRow>{{"09:15:09", {1, 1}}}));
 }
 
 TEST(HeapRing, TooltipNamesTheSeriesAndTheRow)
 {
-    SampleRing ring(2);
+    SampleRing ring(3);
+    ring.add(sample(6, 5 * 1024, 1024, 1, 2));
     ring.add(sample(7, 3 * 1024 * 1024, 1024 * 1024, 1, 2));
     const ChartTable t = heapTable(ring, SampleUnit::Kilobytes);
-    EXPECT_EQ(heapTooltip(t, 2, 2), QStringLiteral("At 09:15:07, Used Heap = 2048"));
-    EXPECT_EQ(heapTooltip(t, 1, 2), QStringLiteral("At 09:15:07, Current Heap = 3072"));
-    EXPECT_EQ(heapTooltip(t, 3, 1), QStringLiteral("At 00:00:00, FreeHeap = 0"));
+    EXPECT_EQ(heapTooltip(t, 2, 2, QLocale::c()), QStringLiteral("At 09:15:07, Used Heap = 2,048"));
+    EXPECT_EQ(heapTooltip(t, 1, 2, QLocale::c()), QStringLiteral("At 09:15:07, Current Heap = 3,072"));
+    EXPECT_EQ(heapTooltip(t, 3, 1, QLocale::c()), QStringLiteral("At 09:15:06, FreeHeap = 1"));
     for (const auto& [series, point] : {std::pair{0, 1}, {4, 1}, {1, 0}, {1, 3}})
         EXPECT_EQ(heapTooltip(t, series, point), QString()) << series << "," << point;
 }

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +18,8 @@ void HeapwatchE2E::SetUp()
     qv::test::application<QApplication>("heapwatch_e2e_test");
     // Tests close windows and go on.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Figures are shown with the locale's thousands separators: the C locale's comma here.
+    QLocale::setDefault(QLocale::c());
     ASSERT_TRUE(dir.isValid());
     prompts = std::make_unique<qv::ui::ScopedScriptedPrompter>();
 }

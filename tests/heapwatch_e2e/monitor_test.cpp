@@ -6,6 +6,7 @@
 #include "tools/heapwatch/tablechart.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,7 +79,7 @@ TEST_F(HeapwatchE2E, StartFillsTheServerLabelsAndEachStepSamplesOnce)
     EXPECT_EQ(yValues(window->chartHeap->series(0)), current);
     EXPECT_EQ(window->chartCount->table().rows.last(), (ChartRow{"13:45:40", {11, 21}}));
     EXPECT_EQ(window->chartCount->series(1)->count(), 10);
-    EXPECT_EQ(window->lblHeap->text(), QStringLiteral("113664 / 102400 / 11264"));
+    EXPECT_EQ(window->lblHeap->text(), QStringLiteral("113,664 / 102,400 / 11,264"));
     EXPECT_EQ(window->lblSessions->text(), QStringLiteral("11"));
     EXPECT_EQ(window->lblThreads->text(), QStringLiteral("21"));
     EXPECT_EQ(window->lblUnits->text(), QStringLiteral("KB"));
@@ -161,20 +162,28 @@ TEST_F(HeapwatchE2E, UnansweredHeapTriesSkipTheSampleOnly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeIni("[SYSTEM]\nSamplesToDisplay=10\n");
+        clock.reset();
         startServer(c.args, c.script);
         clock.speed = 5;
         open();
         pressStart();
         ASSERT_EQ(heapRequests(), 1);
+        const QString firstFigures = window->lblHeap->text();
         tick();
         EXPECT_EQ(heapRequests(), 1 + c.secondStepDatagrams);
         EXPECT_EQ(window->monitor.ring().newest(), c.kept ? 2 : 1);
         EXPECT_EQ(window->lblElapsedTime->text(), QStringLiteral("0000:00:00:03"));
         EXPECT_NE(window->lblOS->text(), QStringLiteral("ERROR"));
+        // The clocks ran on while the figures stayed: the window says since when.
+        EXPECT_EQ(window->lblAnswer->text(),
+                  c.kept ? QString() : QStringLiteral("No answer from the server since 13:45:10"));
+        if (!c.kept)
+            EXPECT_EQ(window->lblHeap->text(), firstFigures);   // frozen while the clocks ran
         // The next step comes at the usual interval and samples again.
         tick();
         EXPECT_EQ(window->monitor.ring().newest(), c.kept ? 3 : 2);
         EXPECT_EQ(window->lblElapsedTime->text(), QStringLiteral("0000:00:00:06"));
+        EXPECT_EQ(window->lblAnswer->text(), QString());
         EXPECT_TRUE(p().calls.isEmpty());
         window.reset();
     }
@@ -208,10 +217,69 @@ TEST_F(HeapwatchE2E, ShortReplyAndHeapsAboveFourGigabytes)
     startServer({QStringLiteral("--heap-length"), QStringLiteral("59")}, "8589934592 1073741824 5 77\n");
     open();
     pressStart();
-    EXPECT_EQ(window->lblHeap->text(), QStringLiteral("8388608 / 7340032 / 1048576"));
+    EXPECT_EQ(window->lblHeap->text(), QStringLiteral("8,388,608 / 7,340,032 / 1,048,576"));
     EXPECT_EQ(window->lblSessions->text(), QStringLiteral("5"));
     EXPECT_EQ(window->lblThreads->text(), QStringLiteral("n/a"));
     EXPECT_EQ(window->chartHeap->table().rows.last().values, (QList<qint64>{8388608, 7340032, 1048576}));
+}
+
+TEST_F(HeapwatchE2E, AReplyCutInsideItsSessionsIsMalformedNotZeros)
+{
+    struct Case { int length; bool sample; };
+    // 52 characters end inside the sessions field; 53 hold it whole (only the threads missing).
+    for (const Case c : {Case{40, false}, Case{52, false}, Case{53, true}}) {
+        SCOPED_TRACE(c.length);
+        clock.reset();
+        p().calls.clear();
+        startServer({QStringLiteral("--heap-length"), QString::number(c.length)}, "8589934592 1073741824 5 77\n");
+        open();
+        pressStart();
+        EXPECT_EQ(window->monitor.ring().newest(), c.sample ? 1 : 0);
+        EXPECT_EQ(window->lblOS->text(), c.sample ? QStringLiteral("Linux (6.1)") : QStringLiteral("ERROR"));
+        EXPECT_EQ(heapRequests(), 1);   // the error marker ends the request at once
+        EXPECT_EQ(window->chartHeap->table().rows.size(), c.sample ? 1 : 0);
+        EXPECT_EQ(window->lblSessions->text(), c.sample ? QStringLiteral("5") : QString());
+        EXPECT_EQ(window->lblAnswer->text(), c.sample ? QString() : QStringLiteral("No answer from the server since 13:45:10"));
+        EXPECT_TRUE(window->monitor.timerMonitor->isActive());
+        window.reset();
+    }
+}
+
+TEST_F(HeapwatchE2E, AHostNameIsLookedUpOncePerStart)
+{
+    startServer({}, countingScript(8));
+    open();
+    const int before = window->monitor.query.lookups();
+    pressStart(QStringLiteral("localhost"));
+    ASSERT_EQ(window->cmdStart->text(), QStringLiteral("&Stop"));
+    tick();
+    tick();
+    EXPECT_EQ(window->monitor.ring().newest(), 3);
+    EXPECT_EQ(window->monitor.query.lookups(), before + 1);
+    QTest::mouseClick(window->cmdStart, Qt::LeftButton);   // Stop
+    pressStart(QStringLiteral("localhost"));
+    tick();
+    EXPECT_EQ(window->monitor.query.lookups(), before + 2);
+    QTest::mouseClick(window->cmdStart, Qt::LeftButton);
+    // An address needs no look-up.
+    pressStart(QStringLiteral("127.0.0.1"));
+    tick();
+    EXPECT_EQ(window->monitor.query.lookups(), before + 2);
+    EXPECT_EQ(window->cmdStart->text(), QStringLiteral("&Stop"));
+    EXPECT_EQ(window->monitor.ring().newest(), 2);
+}
+
+TEST_F(HeapwatchE2E, TheWindowShowsWhereTheCsvLogGoes)
+{
+    startServer({}, countingScript(3));
+    open();
+    EXPECT_EQ(window->lblCsv->text(), QStringLiteral("CSV logs go to: ") + dir.path());
+    window->mnuLogToCSV->trigger();
+    pressStart();
+    EXPECT_EQ(window->lblCsv->text(), QStringLiteral("CSV log: ") + csvFile());
+    EXPECT_TRUE(QFile::exists(csvFile()));
+    QTest::mouseClick(window->cmdStart, Qt::LeftButton);
+    EXPECT_EQ(window->lblCsv->text(), QStringLiteral("CSV logs go to: ") + dir.path());
 }
 
 TEST_F(HeapwatchE2E, StopOrCloseDuringAWaitEndsTheRun)
@@ -255,7 +323,7 @@ TEST_F(HeapwatchE2E, OnlyTheServerAskedCanAnswer)
     startServer({QStringLiteral("--delay-ms"), QStringLiteral("300")}, "3145728 1048576 2 9\n");
     open();
     pressStart();
-    ASSERT_EQ(window->lblHeap->text(), QStringLiteral("3072 / 2048 / 1024"));
+    ASSERT_EQ(window->lblHeap->text(), QStringLiteral("3,072 / 2,048 / 1,024"));
     // While the next request waits, another socket on the same host sends a well-formed reply.
     QUdpSocket intruder;
     ASSERT_TRUE(intruder.bind(QHostAddress::LocalHost, 0));
@@ -266,7 +334,7 @@ TEST_F(HeapwatchE2E, OnlyTheServerAskedCanAnswer)
                                window->monitor.query.sockQuery->localPort());
     });
     tick();
-    EXPECT_EQ(window->lblHeap->text(), QStringLiteral("3072 / 2048 / 1024"));
+    EXPECT_EQ(window->lblHeap->text(), QStringLiteral("3,072 / 2,048 / 1,024"));
     EXPECT_EQ(window->lblSessions->text(), QStringLiteral("2"));
     EXPECT_EQ(heapRequests(), 2);
 }

@@ -41,8 +41,9 @@ TEST_F(HeapwatchE2E, StartUpTakesServersAndSettingsFromTheIni)
     EXPECT_EQ(penWidth(window->chartHeap, 2), 2.0);
     EXPECT_EQ(penWidth(window->chartCount, 1), 2.0);
     EXPECT_EQ(window->lblLogging->text(), QStringLiteral("False"));
-    // Before the first sample: one empty row; the count chart has no threads series yet.
-    EXPECT_EQ(window->chartHeap->table().rows, (QList<ChartRow>{{"", {0, 0, 0}}}));
+    // Before the first sample: nothing plotted; the count chart has no threads series yet.
+    EXPECT_TRUE(window->chartHeap->table().rows.isEmpty());
+    EXPECT_EQ(window->chartHeap->series(0)->count(), 0);
     EXPECT_TRUE(window->chartCount->series(0)->isVisible());
     EXPECT_FALSE(window->chartCount->series(1)->isVisible());
 }
@@ -54,7 +55,7 @@ TEST_F(HeapwatchE2E, SettingsMenuAppliesFromTheNextStep)
     open();
     pressStart();
     tick();
-    EXPECT_EQ(window->lblHeap->text(), QStringLiteral("3072 / 2048 / 1024"));
+    EXPECT_EQ(window->lblHeap->text(), QStringLiteral("3,072 / 2,048 / 1,024"));
 
     window->mnuMegabyte->trigger();
     EXPECT_TRUE(window->mnuMegabyte->isChecked());
@@ -80,13 +81,10 @@ TEST_F(HeapwatchE2E, SettingsMenuAppliesFromTheNextStep)
     EXPECT_EQ(window->lblUnits->text(), QStringLiteral("MB"));
     EXPECT_EQ(window->chartHeap->valueAxis()->titleText(), QStringLiteral("Megabytes"));
     EXPECT_EQ(window->lblHeap->text(), QStringLiteral("3 / 2 / 1"));
-    // The ring was made anew: twelve rows, all empty but the new sample.
-    const QList<ChartRow> rows = window->chartHeap->table().rows;
-    ASSERT_EQ(rows.size(), 12);
-    EXPECT_EQ(rows.first(), (ChartRow{"00:00:00", {0, 0, 0}}));
-    EXPECT_EQ(rows.at(10), (ChartRow{"00:00:00", {0, 0, 0}}));
-    EXPECT_EQ(rows.last(), (ChartRow{"13:45:16", {3, 2, 1}}));
-    EXPECT_EQ(window->chartHeap->series(0)->count(), 12);
+    // The ring was made anew (twelve slots): only the new sample is plotted.
+    EXPECT_EQ(window->monitor.ring().size(), 12);
+    EXPECT_EQ(window->chartHeap->table().rows, (QList<ChartRow>{{"13:45:16", {3, 2, 1}}}));
+    EXPECT_EQ(window->chartHeap->series(0)->count(), 1);
     EXPECT_EQ(window->monitor.timerMonitor->interval(), 7000);
 }
 
@@ -101,15 +99,15 @@ TEST_F(HeapwatchE2E, PointerOnAPointShowsItsTooltip)
     QCoreApplication::processEvents();
     TableChart* chart = window->chartHeap;
     // The used heap of the newest sample: 5120 KB at 13:45:13.
-    const QPointF inChart = chart->chart()->mapToPosition(chart->series(1)->at(9), chart->series(1));
+    const QPointF inChart = chart->chart()->mapToPosition(chart->series(1)->at(1), chart->series(1));
     const QPoint onView = chart->mapFromScene(chart->chart()->mapToScene(inChart));
     QTest::mouseMove(chart->viewport(), onView);
-    EXPECT_EQ(chart->toolTip(), QStringLiteral("At 13:45:13, Used Heap = 5120"));
+    EXPECT_EQ(chart->toolTip(), QStringLiteral("At 13:45:13, Used Heap = 5,120"));
     QTest::mouseMove(chart->viewport(), onView + QPoint(0, 60));
     EXPECT_EQ(chart->toolTip(), QString());
     // A click on a line selects its point too.
-    emit chart->series(2)->clicked(chart->series(2)->at(8));
-    EXPECT_EQ(chart->toolTip(), QStringLiteral("At 13:45:10, FreeHeap = 1024"));
+    emit chart->series(2)->clicked(chart->series(2)->at(0));
+    EXPECT_EQ(chart->toolTip(), QStringLiteral("At 13:45:10, FreeHeap = 1,024"));
 }
 
 TEST_F(HeapwatchE2E, ClosingAsksUnlessExitChosenAndKeepsThePlacement)

@@ -2,6 +2,7 @@
 #include "tools/logsift/mainwindow.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -96,19 +97,61 @@ TEST_F(Logsift, YesOpensTheReport)
     EXPECT_EQ(opened, QStringList{log + QStringLiteral(".analysis.log")});
 }
 
+// Yes hands the report to the desktop through xdg-open; when xdg-open finds no program, a box
+// says so instead of nothing happening.
+TEST_F(Logsift, YesOpensTheReportThroughTheDesktopOrSaysWhatIsMissing)
+{
+    const QString log = copyFixture("basics.log");
+    const QString report = log + QStringLiteral(".analysis.log");
+    const QString record = dir.filePath(QStringLiteral("opened.txt"));
+    const QByteArray path = qgetenv("PATH");
+    for (const int code : {0, 3}) {
+        SCOPED_TRACE(code);
+        QFile::remove(record);
+        QTemporaryDir bin;
+        QFile stub(bin.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
+        stub.write("#!/bin/sh\nprintf '%s' \"$1\" > \"" + record.toUtf8() + "\"\nexit " + QByteArray::number(code) + "\n");
+        stub.close();
+        stub.setPermissions(stub.permissions() | QFileDevice::ExeOwner);
+        qputenv("PATH", bin.path().toUtf8() + ":/bin");
+        MainWindow desktop;   // the desktop's opener, as the program has it
+        desktop.show();
+        prompts.p.calls.clear();
+        prompts.p.answers = {Answer::Yes};
+        desktop.txtLogFile->setText(log);
+        QTest::mouseClick(desktop.OKButton, Qt::LeftButton);
+        const int expectedCalls = code == 0 ? 1 : 2;
+        QDeadlineTimer deadline(5000);
+        while (!(int(prompts.p.calls.size()) >= expectedCalls && QFile::exists(record)) && !deadline.hasExpired())
+            QTest::qWait(20);
+        QTest::qWait(50);   // no further box comes
+        qputenv("PATH", path);
+        EXPECT_EQ(readAll(record), report.toUtf8());
+        ASSERT_EQ(int(prompts.p.calls.size()), expectedCalls);
+        if (code != 0) {
+            EXPECT_TRUE(prompts.p.calls[1].text.startsWith(QStringLiteral("No program could open ") + report))
+                << prompts.p.calls[1].text.toStdString();
+            EXPECT_TRUE(prompts.p.calls[1].text.contains(QStringLiteral("No program on this desktop opens it")));
+        }
+    }
+}
+
 TEST_F(Logsift, MissingLogShowsNotFoundAndNoQuestion)
 {
-    const struct { QString box; QString shown; } cases[] = {
-        {QString(), QString()},
-        {QStringLiteral("   "), QString()},
-        {dir.filePath(QStringLiteral("none.log")), dir.filePath(QStringLiteral("none.log"))},
+    // No file chosen: the box asks for one instead of naming an empty path.
+    const QString choose = QStringLiteral("Choose a log file first: type its path or press \"...\" to select it.");
+    const struct { QString box; QString said; } cases[] = {
+        {QString(), choose},
+        {QStringLiteral("   "), choose},
+        {dir.filePath(QStringLiteral("none.log")), QStringLiteral("The ") + dir.filePath(QStringLiteral("none.log")) + QStringLiteral(" was not found.")},
     };
     for (const auto& c : cases) {
         prompts.p.calls.clear();
         analyze(c.box);
         ASSERT_EQ(prompts.p.calls.size(), 1) << c.box.toStdString();
         EXPECT_EQ(prompts.p.calls[0].title, QStringLiteral("Cannot open log file"));
-        EXPECT_EQ(prompts.p.calls[0].text, QStringLiteral("The ") + c.shown + QStringLiteral(" was not found."));
+        EXPECT_EQ(prompts.p.calls[0].text, c.said);
         EXPECT_EQ(prompts.p.calls[0].icon, Icon::Exclamation);
     }
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none.log.analysis.log"))));

@@ -1,5 +1,8 @@
 #include "platform/os/shell.h"
 #include "envguard.h"
+#include "tests/support/application.h"
+
+#include <QCoreApplication>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -87,4 +90,54 @@ TEST(ShellExecute, VerbParametersAndWorkingFolder)
               opener + "\n" + work + "\n1\n" + document.fileName() + "\n");
     EXPECT_EQ(run(QStringLiteral("explore"), work, {}), opener + "\n" + work + "\n1\n" + work + "\n");
     EXPECT_EQ(run(QStringLiteral("print"), document.fileName(), {}), QStringLiteral("<not started>"));
+}
+
+// What the user is told when nothing opens the target: xdg-open missing, or xdg-open's verdict
+// once it has looked (no program, or the chosen program failed); nothing when it opened.
+TEST(DesktopOpen, SaysWhatIsMissingWhenNoProgramOpensTheTarget)
+{
+    qv::test::application<QCoreApplication>("platform_os_test");
+    struct Case {
+        const char* name;
+        const char* script;   // the stand-in xdg-open; none: not installed
+        const char* said;     // the start of the report; empty: none
+    };
+    const Case cases[] = {
+        {"opened", "exit 0", ""},
+        {"no opener installed", nullptr, "The desktop's opener xdg-open is not installed (package xdg-utils)."},
+        {"no program for it", "echo 'xdg-open: no method available' >&2; exit 3", "No program on this desktop opens it"},
+        {"chosen program failed", "exit 4", "The program the desktop chose to open it failed (xdg-open exit code 4)."},
+        {"file missing", "exit 2", "The file does not exist: /tmp/x y.html"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        if (c.script) {
+            QFile script(dir.filePath(QStringLiteral("xdg-open")));
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(QByteArray("#!/bin/sh\n") + c.script + "\n");
+            script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+        }
+        // Only the stand-in (or none) is found; /bin keeps sh for the script.
+        EnvGuard path("PATH", dir.path().toUtf8() + (c.script ? ":/bin" : ""));
+        QStringList said;
+        desktopOpen(QStringLiteral("/tmp/x y.html"), [&](const QString& missing) { said << missing; });
+        // A report, or (for the case that opens) the time xdg-open needs to end.
+        QDeadlineTimer settle(c.said[0] ? 5000 : 1000);
+        while (said.isEmpty() && !settle.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        if (c.said[0] == '\0') {
+            EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('|')).toStdString();
+        } else {
+            ASSERT_EQ(said.size(), 1);
+            EXPECT_TRUE(said[0].startsWith(QString::fromLatin1(c.said))) << said[0].toStdString();
+        }
+    }
+    // Nothing to open starts nothing and says so.
+    QStringList said;
+    desktopOpen(QString(), [&](const QString& missing) { said << missing; });
+    EXPECT_EQ(said, QStringList{QStringLiteral("Nothing was given to open.")});
 }

@@ -16,10 +16,7 @@ const QString kHeapHeadings[] = {QStringLiteral("Heap"), QStringLiteral("Current
 
 QString twoDigits(qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
-QString rowLabel(const Sample& s)
-{
-    return s.time.isValid() ? s.time.toString(QStringLiteral("HH:mm:ss")) : QStringLiteral("00:00:00");
-}
+QString rowLabel(const Sample& s) { return s.time.toString(QStringLiteral("HH:mm:ss")); }
 
 } // namespace
 
@@ -79,6 +76,7 @@ HeapReply parseHeapReply(const QString& text)
     r.current = leadingWhole(t.mid(6, 20));
     r.free = leadingWhole(t.mid(27, 20));
     r.sessions = int(std::min<qint64>(leadingWhole(t.mid(48, 5)), 99999));
+    r.cut = text.size() < 53;
     if (text.size() >= 60)
         r.threads = int(std::min<qint64>(leadingWhole(t.mid(54, 5)), 99999));
     return r;
@@ -96,10 +94,17 @@ HeapFigures scaleHeap(qint64 currentBytes, qint64 freeBytes, SampleUnit unit)
     return f;
 }
 
-QString heapLabel(const HeapFigures& f)
+QString grouped(qint64 value, const QLocale& locale)
 {
-    return QString::number(f.current) + QStringLiteral(" / ") + QString::number(f.used) + QStringLiteral(" / ")
-           + QString::number(f.free);
+    QLocale l = locale;
+    l.setNumberOptions(l.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return l.toString(value);
+}
+
+QString heapLabel(const HeapFigures& f, const QLocale& locale)
+{
+    return grouped(f.current, locale) + QStringLiteral(" / ") + grouped(f.used, locale) + QStringLiteral(" / ")
+           + grouped(f.free, locale);
 }
 
 QString threadsLabel(int threads) { return threads < 1 ? QStringLiteral("n/a") : QString::number(threads); }
@@ -129,18 +134,20 @@ QList<Sample> SampleRing::oldestFirst() const
 
 ChartTable emptyHeapTable()
 {
-    return {{std::begin(kHeapHeadings), std::end(kHeapHeadings)}, {ChartRow{QString(), {0, 0, 0}}}};
+    return {{std::begin(kHeapHeadings), std::end(kHeapHeadings)}, {}};
 }
 
 ChartTable emptyCountTable()
 {
-    return {{QStringLiteral("Sessions"), QStringLiteral("Sessions")}, {ChartRow{QString(), {0}}}};
+    return {{QStringLiteral("Sessions"), QStringLiteral("Sessions")}, {}};
 }
 
 ChartTable heapTable(const SampleRing& ring, SampleUnit unit)
 {
     ChartTable t{{std::begin(kHeapHeadings), std::end(kHeapHeadings)}, {}};
     for (const Sample& s : ring.oldestFirst()) {
+        if (!s.time.isValid())
+            continue;
         const HeapFigures f = scaleHeap(s.current, s.free, unit);
         t.rows << ChartRow{rowLabel(s), {f.current, f.used, f.free}};
     }
@@ -150,12 +157,14 @@ ChartTable heapTable(const SampleRing& ring, SampleUnit unit)
 ChartTable countTable(const SampleRing& ring)
 {
     ChartTable t{{QStringLiteral("Sessions"), QStringLiteral("Sessions"), QStringLiteral("Threads")}, {}};
-    for (const Sample& s : ring.oldestFirst())
-        t.rows << ChartRow{rowLabel(s), {s.sessions, s.threads}};
+    for (const Sample& s : ring.oldestFirst()) {
+        if (s.time.isValid())
+            t.rows << ChartRow{rowLabel(s), {s.sessions, s.threads}};
+    }
     return t;
 }
 
-QString heapTooltip(const ChartTable& table, int series, int point)
+QString heapTooltip(const ChartTable& table, int series, int point, const QLocale& locale)
 {
     static const QString names[] = {QStringLiteral("Current Heap"), QStringLiteral("Used Heap"),
                                     QStringLiteral("FreeHeap")};
@@ -165,7 +174,7 @@ QString heapTooltip(const ChartTable& table, int series, int point)
     if (series > row.values.size())
         return {};
     return QStringLiteral("At ") + row.label + QStringLiteral(", ") + names[series - 1] + QStringLiteral(" = ")
-           + QString::number(row.values.at(series - 1));
+           + grouped(row.values.at(series - 1), locale);
 }
 
 QString csvPath(const QString& folder, const QDateTime& start)

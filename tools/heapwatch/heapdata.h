@@ -37,6 +37,9 @@ struct HeapReply {
     qint64 free = 0;      // bytes
     int sessions = 0;
     int threads = 0;      // 0 when the reply is shorter than 60 characters
+    // Cut before the end of the sessions field (fewer than 53 characters): a malformed reply,
+    // not a sample of zeros.
+    bool cut = false;
 };
 HeapReply parseHeapReply(const QString& text);
 
@@ -51,8 +54,11 @@ struct HeapFigures {
     qint64 free = 0;
 };
 HeapFigures scaleHeap(qint64 currentBytes, qint64 freeBytes, SampleUnit unit);
-// current + " / " + used + " / " + free
-QString heapLabel(const HeapFigures& f);
+// A figure with the locale's thousands separators (also where the locale leaves them out by
+// default, as the C locale does): heap sizes run to millions of kilobytes.
+QString grouped(qint64 value, const QLocale& locale = QLocale());
+// current + " / " + used + " / " + free, each with thousands separators
+QString heapLabel(const HeapFigures& f, const QLocale& locale = QLocale());
 // The threads as shown: the number, or "n/a" when fewer than 1.
 QString threadsLabel(int threads);
 
@@ -94,17 +100,17 @@ struct ChartTable {
     QList<ChartRow> rows;
     bool operator==(const ChartTable&) const = default;
 };
-// Before the first sample: one row with an empty label and zeros.
+// Before the first sample: the headings and no rows, so nothing is plotted.
 ChartTable emptyHeapTable();
 ChartTable emptyCountTable();
-// One row per ring slot, oldest first, time as "hh:mm:ss" ("00:00:00" and zeros for slots
-// never filled); heap figures in the unit.
+// One row per sample taken, oldest first, time as "hh:mm:ss"; slots never filled are left out
+// (a zero point at "00:00:00" would be a sample that never was). Heap figures in the unit.
 ChartTable heapTable(const SampleRing& ring, SampleUnit unit);
 ChartTable countTable(const SampleRing& ring);
 
-// "At " + row label + ", " + series name + " = " + value for a selected point of the heap chart
-// (series and point from 1); empty when they lie outside the table.
-QString heapTooltip(const ChartTable& table, int series, int point);
+// "At " + row label + ", " + series name + " = " + value (thousands separated) for a selected
+// point of the heap chart (series and point from 1); empty when they lie outside the table.
+QString heapTooltip(const ChartTable& table, int series, int point, const QLocale& locale = QLocale());
 
 // The CSV log ------------------------------------------------------------------------------------
 

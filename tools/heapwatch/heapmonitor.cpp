@@ -66,6 +66,7 @@ void HeapMonitor::load()
     m_texts.logging = trueFalse(m_settings.logToCsv);
     m_texts.heapAxisTitle = axisTitle(m_settings.unit);
     setLineWidth(m_settings.lineWidth);
+    showCsvPlace();
     emit labelsChanged();
     emit settingsChanged();
 }
@@ -109,12 +110,20 @@ void HeapMonitor::Start(const QString& serverText, const QString& portText)
     monitorHeap();
 }
 
+void HeapMonitor::showCsvPlace()
+{
+    m_texts.csv = m_monitoring && m_settings.logToCsv ? QStringLiteral("CSV log: ") + m_csvPath
+                                                       : QStringLiteral("CSV logs go to: ") + m_programFolder;
+}
+
 void HeapMonitor::Stop()
 {
     m_monitoring = false;
     m_headerWritten = false;
     timerMonitor->stop();
     query.cancel();
+    showCsvPlace();
+    emit labelsChanged();
     if (m_active) {
         m_active = false;
         emit stateChanged();
@@ -143,7 +152,10 @@ void HeapMonitor::monitorHeap()
         m_csvPath = csvPath(m_programFolder, m_monitorStart);
         m_ring.reset(m_settings.samples);
         m_monitoring = true;
+        m_lastAnswer = QDateTime();
+        m_texts.answer.clear();
         ++m_run;
+        showCsvPlace();
         if (m_settings.logToCsv) {
             if (!appendLines(m_csvPath, csvHeader(true, m_monitorStart, locale, csvServer()))) {
                 qv::ui::MsgBox(QStringLiteral("Error No. 75 Occurred - Path/File access error"), qv::ui::Buttons::OK,
@@ -166,8 +178,10 @@ void HeapMonitor::monitorHeap()
     if (answered) {
         const Sample s{now, query.latest.current, query.latest.free, query.latest.sessions, query.latest.threads};
         m_ring.add(s);
+        m_lastAnswer = now;
+        m_texts.answer.clear();
         m_texts.heap = heapLabel(scaleHeap(s.current, s.free, m_settings.unit));
-        m_texts.sessions = QString::number(s.sessions);
+        m_texts.sessions = grouped(s.sessions);
         m_texts.threads = threadsLabel(s.threads);
         if (m_settings.logToCsv)
             writeCsvSample(s);
@@ -176,6 +190,10 @@ void HeapMonitor::monitorHeap()
         m_heapTable = heapTable(m_ring, m_settings.unit);
         m_countTable = countTable(m_ring);
         emit chartsChanged();
+    } else {
+        // The clocks below run on; the figures stay as last received, so say how old they are.
+        const QDateTime since = m_lastAnswer.isValid() ? m_lastAnswer : m_monitorStart;
+        m_texts.answer = QStringLiteral("No answer from the server since ") + since.toString(QStringLiteral("HH:mm:ss"));
     }
     if (!m_settings.logToCsv)
         m_loggingActive = false;
@@ -248,6 +266,7 @@ void HeapMonitor::toggleLogToCsv()
     m_settings.logToCsv = on;
     m_texts.logging = trueFalse(on);
     writeLogToCsv(m_iniPath, on);
+    showCsvPlace();
     emit labelsChanged();
     emit settingsChanged();
 }

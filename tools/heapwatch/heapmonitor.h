@@ -28,6 +28,11 @@ struct MonitorTexts {
     QString threads;
     QString units;
     QString heapAxisTitle;
+    // Empty while the server answers; after a step without an answer, since when it has not
+    // answered (the figures shown are older than the clocks beside them).
+    QString answer;
+    // Where the CSV log goes: the file of the run, or the folder while no run logs.
+    QString csv;
 };
 
 class HeapMonitor : public QObject {
@@ -90,6 +95,7 @@ signals:
 
 private:
     void writeCsvSample(const Sample& s);
+    void showCsvPlace();
     CsvServer csvServer() const;
 
     QString m_programFolder;
@@ -105,6 +111,7 @@ private:
     bool m_closing = false;
     int m_run = 0;
     QDateTime m_monitorStart;
+    QDateTime m_lastAnswer;
     QString m_serverText;
     QString m_portText;
     SampleRing m_ring;

@@ -22,13 +22,9 @@ constexpr int kBatch = 8;
 // between events instead of spinning.
 constexpr int kPulseMs = 10;
 
-// The first IPv4 address of a host name or address text; null when it does not resolve.
-QHostAddress resolve(const QString& host)
+// The first IPv4 address of a look-up; null when there is none.
+QHostAddress firstIPv4(const QHostInfo& info)
 {
-    const QHostAddress literal(host);
-    if (!literal.isNull())
-        return literal;
-    const QHostInfo info = QHostInfo::fromName(host);
     for (const QHostAddress& a : info.addresses()) {
         if (a.protocol() == QAbstractSocket::IPv4Protocol)
             return a;
@@ -52,6 +48,36 @@ void HeapQuery::setServer(const QString& host, quint16 port)
 {
     m_host = host.trimmed();
     m_port = port;
+    m_peer.clear();
+    m_resolved = false;
+}
+
+void HeapQuery::resolveServer()
+{
+    m_resolved = true;
+    const QHostAddress literal(m_host);
+    if (!literal.isNull() || m_host.isEmpty()) {
+        m_peer = literal;
+        return;
+    }
+    // Once per server: a name server that answers slowly must not hold every sample up. The
+    // look-up runs outside this thread and reports back as an event, so the window keeps
+    // painting and Stop still works while it runs.
+    ++m_lookups;
+    bool done = false;
+    const QString host = m_host;
+    const int id = QHostInfo::lookupHost(host, this, [this, &done](const QHostInfo& info) {
+        m_peer = firstIPv4(info);
+        done = true;
+    });
+    m_pulse->start();
+    while (!done && !m_cancelled)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    m_pulse->stop();
+    if (!done) {
+        QHostInfo::abortHostLookup(id);
+        m_resolved = false;   // cancelled: the next request looks the name up again
+    }
 }
 
 void HeapQuery::udp_Bind()
@@ -71,7 +97,8 @@ void HeapQuery::setError()
 
 bool HeapQuery::send(const QByteArray& datagram)
 {
-    m_peer = resolve(m_host);
+    if (!m_resolved)
+        resolveServer();
     ++m_sends;
     return !m_peer.isNull() && sockQuery->state() == QAbstractSocket::BoundState
            && sockQuery->writeDatagram(datagram, m_peer, m_port) == datagram.size();
@@ -104,7 +131,7 @@ bool HeapQuery::request(const QString& text, const std::function<bool()>& answer
     udp_Bind();
     const QByteArray datagram = qv::wire::WrapPacket(text);
     do {
-        if (!send(datagram))
+        if (!send(datagram) && !m_cancelled)
             setError();
         wait(answered);
     } while (!answered() && !labels.error && !m_cancelled && m_sends < kMaxSends);
@@ -163,7 +190,13 @@ void HeapQuery::sockQuery_DataArrival()
             labels.jvm = r.jvm;
             emit labelsChanged();
         } else if (code == QLatin1String("1D")) {
-            latest = parseHeapReply(text);
+            const HeapReply r = parseHeapReply(text);
+            // Cut short: the figures are not there, which is a fault, not a sample of zeros.
+            if (r.cut) {
+                setError();
+                return;
+            }
+            latest = r;
         }
     }
 }

@@ -55,8 +55,11 @@ public:
     explicit HeapQuery(HeapClock& clock, QObject* parent = nullptr);
     ~HeapQuery() override;
 
-    // The server the requests go to: host name or address (blanks trimmed) and port.
+    // The server the requests go to: host name or address (blanks trimmed) and port. A name is
+    // looked up once, by the first request after this.
     void setServer(const QString& host, quint16 port);
+    // Name look-ups started since the program began (an address needs none).
+    int lookups() const { return m_lookups; }
 
     // True when the server answered; the labels, server start and build are set from the reply.
     bool Servers_QueryStats();
@@ -87,6 +90,7 @@ private:
     // Sends text up to four times, waiting after each, until answered() holds.
     bool request(const QString& text, const std::function<bool()>& answered);
     bool send(const QByteArray& datagram);
+    void resolveServer();
     void wait(const std::function<bool()>& answered);
     void setError();
 
@@ -96,6 +100,8 @@ private:
     quint16 m_port = 0;
     QHostAddress m_peer;   // where the last datagram went; only its answers count
     int m_sends = 0;
+    int m_lookups = 0;
+    bool m_resolved = false;
     bool m_cancelled = false;
     bool m_waiting = false;
 };

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -111,7 +112,7 @@ MainWindow::MainWindow(const QString& programFolder, const QString& iniPath, Hea
         {"Up-Time:", lblUptime, 3, 0, "0000:00:00:00"},
         {"Elapsed:", lblElapsedTime, 0, 1, "0000:00:00:00"},
         {"Logging to CSV:", lblLogging, 1, 1, "False"},
-        {"Current/Used/Free:", lblHeap, 0, 2, "000000 / 000000 / 000000"},
+        {"Current/Used/Free:", lblHeap, 0, 2, "0,000,000 / 0,000,000 / 0,000,000"},
         {"Sessions:", lblSessions, 1, 2, "00000"},
         {"Threads:", lblThreads, 2, 2, "00000"},
         {"Units:", lblUnits, 3, 2, "MB"},
@@ -137,6 +138,14 @@ MainWindow::MainWindow(const QString& programFolder, const QString& iniPath, Hea
     outer->addWidget(chartHeap, 1);
     outer->addWidget(chartCount);
     setCentralWidget(central);
+    // Below the charts: whether the server still answers, and where the CSV log goes.
+    lblAnswer = new QLabel(this);
+    lblAnswer->setObjectName(QStringLiteral("lblAnswer"));
+    lblCsv = new QLabel(this);
+    lblCsv->setObjectName(QStringLiteral("lblCsv"));
+    lblCsv->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addWidget(lblAnswer, 1);
+    statusBar()->addPermanentWidget(lblCsv);
     buildMenu();
 
     connect(cmdStart, &QPushButton::clicked, this,
@@ -218,6 +227,8 @@ void MainWindow::showLabels()
     lblSessions->setText(t.sessions);
     lblThreads->setText(t.threads);
     lblUnits->setText(t.units);
+    lblAnswer->setText(t.answer);
+    lblCsv->setText(t.csv);
 }
 
 void MainWindow::showCharts()

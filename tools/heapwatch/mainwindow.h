@@ -43,6 +43,8 @@ public:
     QLabel* lblSessions;
     QLabel* lblThreads;
     QLabel* lblUnits;
+    QLabel* lblAnswer;   // status bar: since when the server has not answered
+    QLabel* lblCsv;      // status bar: where the CSV log goes
     TableChart* chartHeap;
     TableChart* chartCount;
 

@@ -1,6 +1,7 @@
 #include "tools/heapwatch/tablechart.h"
 
 #include <QFontMetrics>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
@@ -53,6 +54,11 @@ TableChart::TableChart(int seriesCount, QWidget* parent)
     m_categories->setStartValue(-1);
     m_categories->setGridLineVisible(false);
     m_values->setLabelFormat(QStringLiteral("%.0f"));
+    // Value labels with thousands separators: heap sizes in kilobytes run to seven digits.
+    QLocale grouping;
+    grouping.setNumberOptions(grouping.numberOptions() & ~QLocale::OmitGroupSeparator);
+    c->setLocale(grouping);
+    c->setLocalizeNumbers(true);
     c->addAxis(m_categories, Qt::AlignBottom);
     c->addAxis(m_values, Qt::AlignLeft);
     for (int i = 0; i < seriesCount; ++i) {

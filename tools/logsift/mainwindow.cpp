@@ -72,8 +72,17 @@ QString BrowseOpenFile(const QString& initialFolder, QString& fileName, bool pac
 QString lastBrowseFolder() { return g_lastFolder; }
 QString lastBrowseFileName() { return g_lastFileName; }
 
-MainWindow::MainWindow(QWidget* parent) : QWidget(parent), openReport(&qv::os::shellOpen)
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent)
 {
+    // "Notepad" is the desktop's program for text: xdg-open finds it, and a desktop without one
+    // is told what to install.
+    openReport = [this](const QString& path) {
+        qv::os::desktopOpen(path, [this, path](const QString& missing) {
+            ui::MsgBox(QStringLiteral("No program could open ") + path + QStringLiteral(".\r\n\r\n") + missing,
+                       ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("Analysis Complete"));
+        });
+        return true;
+    };
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Quorvantis Handler Log Analyzer (20170321)"));
 
@@ -152,6 +161,12 @@ void MainWindow::setProgress(qint64 value, qint64 maximum)
 void MainWindow::Process_LogFile()
 {
     const QString path = trimBlanks(txtLogFile->text());
+    // With no file chosen, "The  was not found." would name nothing: say what to do instead.
+    if (path.isEmpty()) {
+        ui::MsgBox(QStringLiteral("Choose a log file first: type its path or press \"...\" to select it."),
+                   ui::Buttons::OK, ui::Icon::Exclamation, QString::fromLatin1(la::text::kNotFoundTitle));
+        return;
+    }
     ui::setHourglass(true);
 
     la::AnalysisOptions options;

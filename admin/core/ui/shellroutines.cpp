@@ -25,10 +25,18 @@ void RunShellExecute(const QString& verb, const QString& file, const QString& pa
     }
 }
 
-void SendUserToPage(const QString& addressOrDocument)
+void OpenWithDesktop(const QString& target, const QString& title)
+{
+    os::desktopOpen(target, [target, title](const QString& missing) {
+        ui::MsgBox(QStringLiteral("No program could open ") + target + QStringLiteral(".\r\n\r\n") + missing,
+                   ui::Buttons::OK, ui::Icon::Exclamation, title);
+    });
+}
+
+void SendUserToPage(const QString& addressOrDocument, const QString& title)
 {
     try {
-        RunShellExecute(QStringLiteral("Open"), addressOrDocument);
+        OpenWithDesktop(addressOrDocument, title);
     } catch (const std::exception& e) {
         ui::MsgBox(errorText(5, QString::fromLocal8Bit(e.what())), ui::Buttons::OK, ui::Icon::Critical,
                    QStringLiteral(" SendUserToPage "));
@@ -49,7 +57,7 @@ int Get_Help(QWidget* window, int item)
             // The help opens in the desktop's browser, which owns its windows: nothing to close.
             return 0;
         case kHelpWebSite:
-            SendUserToPage(helpPage());
+            SendUserToPage(helpPage(), QStringLiteral("Help"));
             return 1;
         default:
             return 0;

@@ -15,7 +15,11 @@ namespace qv::admin {
 // folder as the working folder; the outcome is not examined.
 void RunShellExecute(const QString& verb, const QString& file, const QString& parameters = {},
                      const QString& folder = {}, int showCommand = 1);
-void SendUserToPage(const QString& addressOrDocument);
+// Opens the page or document in the desktop's program for it; when no program can open it, a
+// box under the title says so and names what is missing.
+void SendUserToPage(const QString& addressOrDocument, const QString& title = QStringLiteral("Quorvantis Administrator"));
+// The same for any file, folder or address the desktop is to open.
+void OpenWithDesktop(const QString& target, const QString& title);
 
 // Item 3 closes the help windows, item 6 opens the product's help page; other items do nothing.
 inline constexpr int kHelpCloseAll = 3;

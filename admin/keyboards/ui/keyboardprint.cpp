@@ -3,12 +3,12 @@
 #include "admin/core/scripttext.h"
 #include "admin/keyboards/keymaps.h"
 #include "admin/keyboards/mnemonics.h"
+#include "platform/print/printroad.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/prompt.h"
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSet>
 
@@ -101,15 +101,12 @@ void Keyboard_Print()
     };
     bool printed = false;
     qv::ui::setHourglass(false);
-    if (g_driver) {
+    if (g_driver)
         printed = g_driver(printer, paint);
-    } else {
-        QPrintPreviewDialog preview(&printer);
-        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, paint);
-        printed = preview.exec() == QDialog::Accepted;
-    }
+    else
+        printed = qv::print::printDocument(printer, paint, nullptr, QStringLiteral("Print Keyboard Map"));
     if (printed)
-        qv::ui::MsgBox(QStringLiteral("Keyboard Map has been printed to ") + printer.printerName() + QLatin1Char('.'),
+        qv::ui::MsgBox(QStringLiteral("Keyboard Map has been printed to ") + qv::print::printedTo(printer) + QLatin1Char('.'),
                        qv::ui::Buttons::OK, qv::ui::Icon::Information, QStringLiteral("Printing Completed"));
 }
 

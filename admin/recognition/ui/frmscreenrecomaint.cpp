@@ -540,7 +540,9 @@ bool FrmScreenRecoMaint::save(bool all)
     if (!isEnabled())
         return false;
     syncToHandOff();
-    if (edit_.ChangesMade) {
+    // A screen without an id is never saved, changed or not (a new screen saved at once would
+    // otherwise close the editor, save nothing and say nothing).
+    if (edit_.ChangesMade || edit_.txtScreenID.trimmed().isEmpty()) {
         QString focus;
         if (!ScreenRecoMaint_Validate(edit_, serverBuild(), &focus)) {
             loading_ = true;

@@ -248,7 +248,8 @@ std::shared_ptr<clsServer> addFromDialog(const FrmServerIP& d)
     const QString address = d.tServerIP->currentText().trimmed();
     auto entry = serverList->Add(d.tServerName->text().trimmed(), address, d.tServerPort->text().trimmed(), 0,
                                  QString(), QString(), QString(), QString(), QString(), 0, false, QString(), QString(),
-                                 QString(), -1, d.ckQuery->isChecked(), d.ckExpand->isChecked(), address);
+                                 QString(), -1, d.ckQuery->isChecked(), d.ckExpand->isChecked(),
+                                 serverKey(address, d.tServerPort->text()));
     if (entry) {
         entry->mobiServer = d.tMobiServer->text().trimmed();
         entry->mobiAlwaysAvailable = d.ckMobiAlwaysAvailable->isChecked();
@@ -320,7 +321,7 @@ void Servers_QuickConnect()
             if (entry) {
                 Servers_SetCurrentServer(entry);
                 if (MainWindow* w = mainWindow())
-                    w->serverTree()->selectNode(serverNodeKey(entry->serverIP));
+                    w->serverTree()->selectNode(serverNodeKey(entry->key()));
             }
         }
     } catch (const std::exception& e) {
@@ -361,7 +362,7 @@ void Servers_Edit()
             Servers_ListLoad(true);
             Servers_QueryAll();
             if (MainWindow* w = mainWindow()) {
-                if (ui::TreeNode* node = w->serverTree()->node(serverNodeKey(s->serverIP)))
+                if (ui::TreeNode* node = w->serverTree()->node(serverNodeKey(s->key())))
                     node->setNodeText(s->serverName);
             }
             Servers_ShowCurrentServer();
@@ -383,7 +384,7 @@ void Servers_Delete(const std::shared_ptr<clsServer>& server)
         if (a != ui::Answer::Yes)
             return;
         if (serverList)
-            serverList->Remove(server->serverIP.trimmed());
+            serverList->Remove(server->key());
         Servers_Save();
         Servers_SetCurrentServer(std::make_shared<clsServer>());
         if (currentView != QLatin1String("servers"))

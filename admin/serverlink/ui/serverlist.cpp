@@ -11,6 +11,7 @@
 #include "admin/serverlink/ui/serverrules.h"
 #include "admin/serverlink/ui/uierrors.h"
 #include "platform/ini/profile.h"
+#include "platform/print/printroad.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/prompt.h"
@@ -111,7 +112,7 @@ void Servers_ListLoad(bool checking)
         QString currentKey;
         if (serverList) {
             for (const auto& s : *serverList) {
-                const QString key = serverNodeKey(s->serverIP);
+                const QString key = serverNodeKey(s->key());
                 ui::ListRow* row = list->addRow(key, s->serverName);
                 if (!row)
                     continue;
@@ -120,7 +121,7 @@ void Servers_ListLoad(bool checking)
                 row->setSubItems(r.cells);
                 if (r.newerBuild)
                     row->setCellForeColor(3, newerBuildColor());
-                if (currentServer && !currentServer->serverIP.isEmpty() && currentServer->serverIP == s->serverIP)
+                if (currentServer && !currentServer->serverIP.isEmpty() && currentServer->key() == s->key())
                     currentKey = key;
             }
         }
@@ -142,7 +143,7 @@ void Servers_ListViewUpdate(clsServer& server)
     UpdatesResumed resume{list};
     try {
         list->setUpdatesEnabled(false);
-        ui::ListRow* row = list->row(serverNodeKey(server.serverIP));
+        ui::ListRow* row = list->row(serverNodeKey(server.key()));
         if (!row)
             return;
         const StatusCells c = serverStatusCells(server, ownBuild());
@@ -151,7 +152,7 @@ void Servers_ListViewUpdate(clsServer& server)
         // The first server that answers becomes current when none is. The queries' waits nest, so
         // a silent server's row may be refreshed before an earlier answer: only an answer counts.
         if (server.serverBuild != 0 && currentServer && currentServer->serverIP.isEmpty() && serverList) {
-            if (auto entry = serverList->Item(server.serverIP))
+            if (auto entry = serverList->Item(server.key()))
                 Servers_SetCurrentServer(entry);
         }
         row->setText(4, c.serial);
@@ -243,15 +244,23 @@ void Servers_ListPrint(QPrinter* target)
                        ui::Icon::Exclamation, QStringLiteral("Nothing to Print"));
             return;
         }
+        const PrintInput in = Print_ListInput(list, serverSortColumn);
         std::unique_ptr<QPrinter> own;
         QPrinter* printer = target;
-        if (!printer) {
+        if (printer) {
+            printer->setPageOrientation(QPageLayout::Landscape);
+            Print_Layout(*printer, in);
+        } else {
+            // The print road: the print dialog, or on a desktop without printers the preview.
             own = std::make_unique<QPrinter>(QPrinter::HighResolution);
             printer = own.get();
+            printer->setPageOrientation(QPageLayout::Landscape);
+            if (!print::printDocument(*printer, [&in](QPrinter* p) { Print_Layout(*p, in); }, w->dialogParent(),
+                                      QStringLiteral("Print List")))
+                return;
         }
-        printer->setPageOrientation(QPageLayout::Landscape);
-        Print_Layout(*printer, Print_ListInput(list, serverSortColumn));
-        ui::MsgBox(QStringLiteral("The servers list has been printed to ") + printer->printerName() + QLatin1Char('.'),
+        ui::MsgBox(QStringLiteral("The servers list has been printed to ") + (target ? printer->printerName() : print::printedTo(*printer))
+                       + QLatin1Char('.'),
                    ui::Buttons::OK, ui::Icon::Information, QStringLiteral("Printing Completed"));
     } catch (const std::exception& e) {
         reportUnexpected("Servers_ListPrint", e);

@@ -41,7 +41,7 @@ void installHooks()
     linkHooks.serverStatusUpdated = [](clsServer& s) { Servers_ListViewUpdate(s); };
     linkHooks.serverMarkedNoResponse = [](clsServer& s) {
         // Each step on its own: a failing one must not keep the others from running.
-        std::shared_ptr<clsServer> entry = serverList ? serverList->Item(s.serverIP) : nullptr;
+        std::shared_ptr<clsServer> entry = serverList ? serverList->Item(s.key()) : nullptr;
         try {
             if (entry)
                 Servers_TreeBuildNodes(entry);
@@ -122,7 +122,7 @@ void Servers_QueryAll()
             if (!isQueried(*s))
                 continue;
             s->serverSN = QString::fromLatin1(kChecking);
-            link.startQuery(i, s->serverIP);
+            link.startQuery(i, s->key());
             ++i;
         }
     } catch (const std::exception& e) {
@@ -140,7 +140,7 @@ void Servers_QueryServer(const std::shared_ptr<clsServer>& server)
         int index = int(link.queryIndexes().size()) + 1;
         while (link.queryPair(index))
             ++index;
-        link.startQuery(index, server->serverIP);
+        link.startQuery(index, server->key());
     } catch (const std::exception& e) {
         reportUnexpected("Servers_QueryServer", e);
     }

@@ -200,7 +200,7 @@ QList<PrintItem> serverListPrintLayout(const PrintInput& in)
 ServerBranch serverTreeNodes(const clsServer& s, const std::function<bool(int)>& allowed)
 {
     ServerBranch b;
-    const QString serverKey = serverNodeKey(s.serverIP);
+    const QString serverKey = serverNodeKey(s.key());
     const int build = s.serverBuild;
     auto key = [&](const char* word) { return QString::fromLatin1(word) + QLatin1Char(':') + serverKey; };
     auto category = [&](const char* word, const char* text, bool expandable) {
@@ -319,7 +319,7 @@ ValidationResult validateServerFields(const ServerFields& f, const colServers* l
         r.focus = ServerField::Port;
         return r;
     }
-    if (list && list->Exists(r.cleanedAddress)) {
+    if (list && list->Exists(serverKey(r.cleanedAddress, QString::number(port)))) {
         invalid("This Server is already in the list.", "Duplicate Server");
         r.focus = ServerField::Address;
         return r;

@@ -91,7 +91,8 @@ struct PrintInput {
 QList<PrintItem> serverListPrintLayout(const PrintInput& in);
 
 // --- server tree ----------------------------------------------------------------------------------
-inline QString serverNodeKey(const QString& address) { return QStringLiteral("IP-") + address; }
+// "IP-" + the server's collection key (address and port).
+inline QString serverNodeKey(const QString& serverKey) { return QStringLiteral("IP-") + serverKey; }
 
 struct TreeNodeSpec {
     QString parentKey;

@@ -52,7 +52,7 @@ void Servers_TreeLoad()
         ui::TreeNode* root = tree->addRoot(QStringLiteral("root"), QStringLiteral("Server List"));
         if (serverList) {
             for (const auto& s : *serverList)
-                tree->addChild(QStringLiteral("root"), serverNodeKey(s->serverIP), s->serverName);
+                tree->addChild(QStringLiteral("root"), serverNodeKey(s->key()), s->serverName);
             for (const auto& s : *serverList) {
                 if (!s->serverAuthenticated)
                     continue;
@@ -75,7 +75,7 @@ void Servers_TreeBuildNodes(const std::shared_ptr<clsServer>& server)
     if (!w || !server)
         return;
     ui::TreeView* tree = w->serverTree();
-    ui::TreeNode* node = tree->node(serverNodeKey(server->serverIP));
+    ui::TreeNode* node = tree->node(serverNodeKey(server->key()));
     if (!node)
         return;
     // A node that cannot be added is left out; the others are still tried.
@@ -117,7 +117,7 @@ void Servers_TreeViewRemove(const std::shared_ptr<clsServer>& server)
         return;
     try {
         ui::TreeView* tree = w->serverTree();
-        ui::TreeNode* node = tree->node(serverNodeKey(server->serverIP));
+        ui::TreeNode* node = tree->node(serverNodeKey(server->key()));
         if (!node)
             return;
         setNodeBold(node, false);
@@ -167,7 +167,7 @@ void Servers_SetCurrentServer(const std::shared_ptr<clsServer>& server)
         }
         if (!server)
             return;
-        if (previous && previous->serverIP == server->serverIP) {
+        if (previous && previous->key() == server->key()) {
             Admin_SetMenuAccess();
             return;
         }
@@ -175,15 +175,16 @@ void Servers_SetCurrentServer(const std::shared_ptr<clsServer>& server)
         Servers_ShowCurrentServer();
         if (MainWindow* w = mainWindow(); w && currentView == QLatin1String("servers")) {
             if (!server->serverName.isEmpty()) {
-                if (ui::ListRow* row = w->mainList()->row(serverNodeKey(server->serverIP)))
+                if (ui::ListRow* row = w->mainList()->row(serverNodeKey(server->key())))
                     w->mainList()->setCurrentRow(row);
             } else {
                 w->mainList()->clearSelectedRows();
             }
         }
         Admin_SetMenuAccess();
+        // Address and port, so that the right one of two servers on one address comes back.
         ini::writeString(iniPath(), QStringLiteral("SYSTEM"), QStringLiteral("current_server"),
-                         currentServer->serverIP.trimmed());
+                         currentServer->serverIP.trimmed().isEmpty() ? QString() : currentServer->key());
     } catch (const std::exception& e) {
         reportUnexpected("Servers_SetCurrentServer", e);
     }

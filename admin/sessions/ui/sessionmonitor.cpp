@@ -45,7 +45,16 @@ bool start(ConsoleMode mode, ConsoleTarget t, const QString& errorTitle)
     const bool resolved = !javaConsole || mode == ConsoleMode::Share;
     t.host = resolved ? resolvedServer() : currentServer->serverIP;
     t.port = currentServer->serverPort;
-    const ProgramLaunch l = consoleLaunch(consoleArguments(mode, t), javaConsole, programFolder());
+    ProgramLaunch l = consoleLaunch(consoleArguments(mode, t), javaConsole, programFolder());
+    if (!javaConsole) {
+        // A desktop without a terminal is told what to install, not "File not found".
+        const QString terminal = terminalProgram();
+        if (terminal.isEmpty()) {
+            ui::MsgBox(noTerminalText(), ui::Buttons::OK, ui::Icon::Critical, errorTitle);
+            return false;
+        }
+        l.program = terminal;
+    }
     if (os::startProgram(l.program, l.arguments))
         return true;
     ui::MsgBox(QStringLiteral("Error No. 53 Occurred - File not found: ") + l.program, ui::Buttons::OK, ui::Icon::Critical,
@@ -235,7 +244,7 @@ void Connections_LaunchMobi()
                    ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("Launch MobiControl"));
         return;
     }
-    SendUserToPage(address);
+    SendUserToPage(address, QStringLiteral("Launch MobiControl"));
 }
 
 } // namespace qv::admin

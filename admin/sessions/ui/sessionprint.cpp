@@ -5,11 +5,11 @@
 #include "admin/serverlink/ui/serverviews.h"
 #include "admin/serverlink/ui/uierrors.h"
 #include "admin/sessions/ui/sessionviews.h"
+#include "platform/print/printroad.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/prompt.h"
 
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 #include <exception>
@@ -30,8 +30,7 @@ PrintInput connectionPrintInput(ui::ListView* list)
 
 void printed(const QPrinter& printer)
 {
-    const QString where = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-    ui::MsgBox(QStringLiteral("The connection list has been printed to ") + where + QLatin1Char('.'), ui::Buttons::OK,
+    ui::MsgBox(QStringLiteral("The connection list has been printed to ") + print::printedTo(printer) + QLatin1Char('.'), ui::Buttons::OK,
                ui::Icon::Information, QStringLiteral("Printing Completed"));
 }
 
@@ -60,11 +59,8 @@ void Connections_ListPrint(QPrinter* target)
         }
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageOrientation(QPageLayout::Portrait);
-        QPrintPreviewDialog preview(&printer, w->dialogParent());
-        preview.setWindowTitle(QStringLiteral("Print List"));
-        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                         [&in](QPrinter* p) { Print_Layout(*p, in); });
-        if (preview.exec() == QDialog::Accepted)
+        if (print::printDocument(printer, [&in](QPrinter* p) { Print_Layout(*p, in); }, w->dialogParent(),
+                                 QStringLiteral("Print List")))
             printed(printer);
     } catch (const std::exception& e) {
         ui::setHourglass(false);

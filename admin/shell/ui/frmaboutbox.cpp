@@ -5,6 +5,7 @@
 #include "admin/core/mainwindow.h"
 #include "admin/core/startup.h"
 #include "admin/core/ui/modal.h"
+#include "admin/core/ui/shellroutines.h"
 #include "admin/devices/settingdefs.h"
 #include "admin/hosts/halcyradefs.h"
 #include "admin/hosts/hostprops.h"
@@ -142,10 +143,9 @@ FrmAboutBox::~FrmAboutBox()
 
 void FrmAboutBox::cmdOpenFolder_Click()
 {
-    // No explorer here: the desktop's file manager opens the data folder.
-    if (!os::shellOpen(dataPath))
-        ui::MsgBox(errorText(53, QStringLiteral("File not found: ") + dataPath), ui::Buttons::OK, ui::Icon::Critical,
-                   QStringLiteral("Explore Storage"));
+    // No explorer here: the desktop's file manager opens the data folder, and a desktop without
+    // one is told what to install.
+    OpenWithDesktop(dataPath, QStringLiteral("Explore Storage"));
 }
 
 void StartSysInfo()

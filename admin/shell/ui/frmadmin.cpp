@@ -599,6 +599,11 @@ void FrmAdmin::createMenus()
     item(logs, "mnuLogsZipAllLogs", QStringLiteral("&Zip All Server Logs"));
 
     QMenu* help = menu(bar, "mHelp", QStringLiteral("&Help"));
+    // The help page in the desktop's browser; F1 anywhere in the main window.
+    QAction* contents = item(help, "mnuHelpContents", QStringLiteral("&Contents"));
+    contents->setShortcut(QKeySequence(Qt::Key_F1));
+    contents->setShortcutContext(Qt::WindowShortcut);
+    help->addSeparator();
     item(help, "mnuHelp", QStringLiteral("&About Administrator..."));
     wireMenuBar(*this);
 }

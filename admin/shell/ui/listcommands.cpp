@@ -685,10 +685,11 @@ void lvAdmin_MouseDown(FrmAdmin& w, Qt::MouseButtons buttons, const QPoint& pos)
         if (currentView == QLatin1String("servers")) {
             ui::ListRow* row = pick();
             if (row && row->isSelected()) {
-                const QString address = subItem(row, 1);
-                if (auto server = serverList ? serverList->Item(address) : nullptr) {
+                // The row's key is the server's node key: address and port.
+                const QString key = row->key().mid(3);
+                if (auto server = serverList ? serverList->Item(key) : nullptr) {
                     Servers_SetCurrentServer(server);
-                    w.tvAdmin->selectNode(QStringLiteral("IP-") + address);
+                    w.tvAdmin->selectNode(row->key());
                 }
             }
         }
@@ -725,10 +726,10 @@ void tvAdmin_MouseDown(FrmAdmin& w, Qt::MouseButton button, Qt::KeyboardModifier
         if (key.startsWith(QLatin1String("IP-"))) {
             const QString address = key.mid(3);
             auto server = serverList ? serverList->Item(address) : nullptr;
-            if (server && (!currentServer || currentServer->serverIP != server->serverIP))
+            if (server && (!currentServer || currentServer->key() != server->key()))
                 Servers_SetCurrentServer(server);
         }
-        const PopupChoice choice = treePopup(key, currentServer ? currentServer->serverIP : QString(), currentListFacts(w));
+        const PopupChoice choice = treePopup(key, currentServer ? currentServer->key() : QString(), currentListFacts(w));
         if (choice.menu.isEmpty())
             return;
         applyMenuAccess(&w, choice.entries);

@@ -5,6 +5,7 @@
 #include "admin/core/rights.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
+#include "admin/core/ui/shellroutines.h"
 #include "admin/logon/authenticate.h"
 #include "admin/logon/serverpasswords.h"
 #include "admin/serverlink/linkstate.h"
@@ -113,7 +114,7 @@ void wireMenuBar(FrmAdmin& w)
             if (currentView == QLatin1String("servers")) {
                 ui::ListRow* row = win->lvAdmin->currentRow();
                 if (row && row->isSelected() && serverList)
-                    target = serverList->Item(row->subItems().value(0));
+                    target = serverList->Item(row->key().mid(3));
             }
             Servers_Delete(target);
         });
@@ -201,6 +202,7 @@ void wireMenuBar(FrmAdmin& w)
     for (const Log& l : logs)
         m.on(l.entry, [l] { Admin_ViewServerLog(l.file, l.title, l.logOn); });
     m.on("mnuLogsZipAllLogs", [win] { Logging_ZIP_Server_Logs(win, currentServer); });
+    m.on("mnuHelpContents", [win] { Get_Help(win, kHelpWebSite); });
     m.on("mnuHelp", [] { Admin_ShowAbout(); });
     linkHooks.showManageView = [] {
         Admin_Manage_ListSetup();

@@ -145,7 +145,7 @@ const QList<NodeRule>& nodeRules()
     return rules;
 }
 
-// The listed server behind a server node's key ("IP-" + address); nullptr when there is none.
+// The listed server behind a server node's key ("IP-" + address:port); nullptr when there is none.
 std::shared_ptr<clsServer> serverOfNode(const ui::TreeNode* node)
 {
     if (!node || !serverList || !node->key().startsWith(QLatin1String("IP-")))
@@ -158,14 +158,14 @@ void clickServerNode(ui::TreeNode* node)
     const std::shared_ptr<clsServer> server = serverOfNode(node);
     if (!server)
         return;
-    const bool sameServer = currentServer && currentServer->serverIP == server->serverIP;
+    const bool sameServer = currentServer && currentServer->key() == server->key();
     if (!sameServer || currentView != QLatin1String("manage")) {
         Servers_SetCurrentServer(server);
         if (Authenticate(false)) {
             Admin_Manage_ListSetup();
             Admin_Manage_ListLoad();
             if (serverList && currentServer)
-                Servers_TreeBuildNodes(serverList->Item(currentServer->serverIP));
+                Servers_TreeBuildNodes(serverList->Item(currentServer->key()));
             setMenuAccess();
         } else {
             showServerList();
