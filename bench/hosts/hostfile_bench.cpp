@@ -2,7 +2,10 @@
 // (xmlReadMemory + xmlFreeDoc) of the same bytes measured in the same run:
 //   Wide: 1,000 hosts in 10 groups with 10,000 recognition screens in all, each screen with
 //         every element kind; a load reads one group (every group in turn), a save writes one;
-//   Deep: one host with N screens (N = 2,500 to 10,000): load and save must grow linearly in N.
+//   Deep: one host with N screens (N = 2,500 to 10,000): load and save must grow linearly in N;
+//   Group: one group of N hosts (N = 2,500 to 10,000) with one screen each: a load must stay within
+//         2x of the bare parse, a save (parse, rewrite of the group, write) within 2x of libxml2's
+//         parse and write of the same file (xmlReadMemory + xmlSaveFileEnc + xmlFreeDoc).
 
 #include "admin/core/globals.h"
 #include "admin/core/servers.h"
@@ -15,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <map>
 
@@ -137,6 +141,18 @@ void saveGroup(benchmark::State& state, const Shape& s)
     state.SetBytesProcessed(state.iterations() * s.bytes.size());
 }
 
+void bareParseAndWrite(benchmark::State& state, const Shape& s)
+{
+    const QByteArray out = QFile::encodeName(s.dir.filePath(QStringLiteral("reference.xml")));
+    for (auto _ : state) {
+        xmlDocPtr doc = xmlReadMemory(s.bytes.constData(), int(s.bytes.size()), "hosts.xml", nullptr, XML_PARSE_NONET);
+        if (xmlSaveFileEnc(out.constData(), doc, "UTF-8") < 0)
+            state.SkipWithError("write failed");
+        xmlFreeDoc(doc);
+    }
+    state.SetBytesProcessed(state.iterations() * s.bytes.size());
+}
+
 // Wide: 10 groups of 100 hosts, 10 screens each.
 void BM_Wide_BareParse_Reference(benchmark::State& state) { bareParse(state, shape(10, 100, 10)); }
 void BM_Wide_LoadOneGroup(benchmark::State& state) { loadGroups(state, shape(10, 100, 10)); }
@@ -147,12 +163,23 @@ void BM_Deep_BareParse_Reference(benchmark::State& state) { bareParse(state, sha
 void BM_Deep_LoadGroup(benchmark::State& state) { loadGroups(state, shape(1, 1, int(state.range(0)))); state.SetComplexityN(state.range(0)); }
 void BM_Deep_SaveGroup(benchmark::State& state) { saveGroup(state, shape(1, 1, int(state.range(0)))); state.SetComplexityN(state.range(0)); }
 
+// Group: one group of N hosts, one screen each.
+void BM_Group_BareParse_Reference(benchmark::State& state) { bareParse(state, shape(1, int(state.range(0)), 1)); state.SetComplexityN(state.range(0)); }
+void BM_Group_BareParseWrite_Reference(benchmark::State& state) { bareParseAndWrite(state, shape(1, int(state.range(0)), 1)); state.SetComplexityN(state.range(0)); }
+void BM_Group_Load(benchmark::State& state) { loadGroups(state, shape(1, int(state.range(0)), 1)); state.SetComplexityN(state.range(0)); }
+void BM_Group_Save(benchmark::State& state) { saveGroup(state, shape(1, int(state.range(0)), 1)); state.SetComplexityN(state.range(0)); }
+
 BENCHMARK(BM_Wide_BareParse_Reference)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Wide_LoadOneGroup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Wide_SaveOneGroup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Deep_BareParse_Reference)->RangeMultiplier(2)->Range(2500, 10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_Deep_LoadGroup)->RangeMultiplier(2)->Range(2500, 10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_Deep_SaveGroup)->RangeMultiplier(2)->Range(2500, 10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+BENCHMARK(BM_Group_BareParse_Reference)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_Group_Load)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_Group_BareParseWrite_Reference)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_Group_Save)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
 

@@ -9,7 +9,7 @@
 #include "admin/keyboards/keymaps.h"
 #include "admin/keyboards/ui/keyboardcommands.h"
 #include "admin/serverlink/configpaths.h"
-#include "admin/serverlink/linkstate.h"
+#include "admin/serverlink/request.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/prompt.h"
 
