@@ -45,12 +45,7 @@ bool start(ConsoleMode mode, ConsoleTarget t, const QString& errorTitle)
     const bool resolved = !javaConsole || mode == ConsoleMode::Share;
     t.host = resolved ? resolvedServer() : currentServer->serverIP;
     t.port = currentServer->serverPort;
-    const ProgramLaunch l = consoleLaunch(consoleArguments(mode, t), javaConsole, programFolder());
-    if (os::startProgram(l.program, l.arguments))
-        return true;
-    ui::MsgBox(QStringLiteral("Error No. 53 Occurred - File not found: ") + l.program, ui::Buttons::OK, ui::Icon::Critical,
-               errorTitle);
-    return false;
+    return Console_Start(consoleArguments(mode, t), errorTitle);
 }
 
 ConsoleTarget targetOf(const clsConnection& queried, const clsConnection& listed)
@@ -90,6 +85,16 @@ void notActive(const QString& what)
 }
 
 } // namespace
+
+bool Console_Start(const QStringList& clientArguments, const QString& errorTitle)
+{
+    const ProgramLaunch l = consoleLaunch(clientArguments, javaConsole, programFolder());
+    if (os::startProgram(l.program, l.arguments))
+        return true;
+    ui::MsgBox(QStringLiteral("Error No. 53 Occurred - File not found: ") + l.program, ui::Buttons::OK, ui::Icon::Critical,
+               errorTitle);
+    return false;
+}
 
 void Connections_MonitorStart()
 {
