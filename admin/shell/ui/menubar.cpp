@@ -202,10 +202,6 @@ void wireMenuBar(FrmAdmin& w)
         m.on(l.entry, [l] { Admin_ViewServerLog(l.file, l.title, l.logOn); });
     m.on("mnuLogsZipAllLogs", [win] { Logging_ZIP_Server_Logs(win, currentServer); });
     m.on("mnuHelp", [] { Admin_ShowAbout(); });
-    linkHooks.showManageView = [] {
-        Admin_Manage_ListSetup();
-        Admin_Manage_ListLoad();
-    };
 }
 
 } // namespace qv::admin
