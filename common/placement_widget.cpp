@@ -3,6 +3,7 @@
 #include "platform/ui/twips.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 
@@ -46,6 +47,12 @@ QString Form_Setup(QWidget* window, const QString& iniPath, bool centerAllPanels
     QString extra;
     Form_GetSettings(iniPath, name, rec, extra, centerAllPanels, popMode);
 
+    // The layout sizes the window before it is measured: centred at a size its layout then grows,
+    // it would reach past the screen's edge.
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    if (!window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
     const qv::ui::TwipsRect designed = qv::ui::frameGeometryTwips(window);
     const QRect primary = primaryGeometry();
     const PlacementFit fit = Form_Fit(

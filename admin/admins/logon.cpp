@@ -10,6 +10,7 @@
 #include "admin/core/filters.h"
 #include "admin/core/globals.h"
 #include "admin/core/globals.h"
+#include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/core/servers.h"
 #include "admin/serverlink/linkstate.h"
@@ -28,8 +29,8 @@ const QString kRule = QString(49, QLatin1Char('-'));
 
 void hourglass(bool on)
 {
-    if (linkHooks.hourglass)
-        linkHooks.hourglass(on);
+    if (MainWindow* w = mainWindow())
+        w->setHourglass(on);
 }
 
 // Characters from..to of text, both 1-based and inclusive; empty where out of range.

@@ -4,6 +4,7 @@
 #include "admin/admins/serversettings.h"
 #include "admin/core/auditlog.h"
 #include "admin/core/fieldscrambler.h"
+#include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/serverlink/linkstate.h"
 #include "common/wire/requests.h"
@@ -21,8 +22,8 @@ QString doubledApostrophes(const QString& text)
 
 void hourglass(bool on)
 {
-    if (linkHooks.hourglass)
-        linkHooks.hourglass(on);
+    if (MainWindow* w = mainWindow())
+        w->setHourglass(on);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "admin/admins/serversettings.h"
 #include "admin/admins/settingswriters.h"
 #include "admin/core/globals.h"
+#include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/serverlink/configfiles.h"
 #include "admin/serverlink/fetchedcopy.h"
@@ -18,8 +19,8 @@ namespace {
 
 void hourglass(bool on)
 {
-    if (linkHooks.hourglass)
-        linkHooks.hourglass(on);
+    if (MainWindow* w = mainWindow())
+        w->setHourglass(on);
 }
 
 // Writes sections into the local copy and uploads it under title. A refused upload puts the

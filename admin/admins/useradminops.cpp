@@ -4,6 +4,7 @@
 #include "admin/admins/useredit.h"
 #include "admin/core/auditlog.h"
 #include "admin/core/filters.h"
+#include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/request.h"
@@ -71,8 +72,8 @@ const OpTexts kListUsers{"UserAdmin_Users_ListProcess", "List Users request ende
 
 void hourglass(bool on)
 {
-    if (linkHooks.hourglass)
-        linkHooks.hourglass(on);
+    if (MainWindow* w = mainWindow())
+        w->setHourglass(on);
 }
 
 QString q(const char* text)

@@ -4,7 +4,8 @@
 // the view the main list shows. The main window implements it and registers itself; features
 // never include the window's class, so the window sits above them all and calls them directly.
 //
-// The hourglass pointer is process-wide and needs no window: ui::setHourglass (platform/ui).
+// The hourglass pointer is process-wide: ui::setHourglass (platform/ui); the layers without
+// widgets reach it through the window.
 
 #include <QString>
 #include <QtGlobal>
@@ -17,6 +18,8 @@ class TreeView;
 } // namespace qv::ui
 
 namespace qv::admin {
+
+class clsServer;
 
 // What the main list shows now ("servers", "manage", "connections", ...).
 extern QString currentView;
@@ -52,6 +55,20 @@ public:
 
     // Parent of a feature's dialogs, and owner of what lives as long as the window.
     virtual QWidget* dialogParent() = 0;
+
+    // What the server link reports; a window that shows none of it keeps these empty.
+    // A request or transfer began (true) or ended: the tree and the list take no clicks meanwhile.
+    virtual void commsBusyChanged(bool busy) { Q_UNUSED(busy); }
+    // Servers_MarkNoResponse reset the entry: its tree nodes, the server list and the menus anew.
+    virtual void serverMarkedNoResponse(clsServer& server) { Q_UNUSED(server); }
+    // The status-query timer refreshed the entry: its row of the server list.
+    virtual void serverStatusUpdated(clsServer& server) { Q_UNUSED(server); }
+    // The hourglass pointer on or off (requesters restore the normal pointer on every way out).
+    virtual void setHourglass(bool on) { Q_UNUSED(on); }
+    // The main list shows the current server's manage view (after a configuration import).
+    virtual void showManageView() {}
+    // A declined upload of "screenmaps.xml" drops the screen designer's pending-changes mark.
+    virtual void screenMapsChangesDropped() {}
 
     // True while Ctrl alone is held in the main list; the session commands with a Ctrl variant
     // read it and clear it.

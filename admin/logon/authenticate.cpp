@@ -205,35 +205,29 @@ QString Authenticate_MismatchText(const QString& adminBuildText, int serverBuild
            + kCrLf + QStringLiteral("before you can manage the newer Quorvantis Server.");
 }
 
-void installConfigFileStatusHooks()
-{
-    if (!configFileHooks.status)
-        configFileHooks.status = [](const QString& text) {
-            if (MainWindow* w = mainWindow()) {
-                w->setStatusText(4, text);
-                w->repaintStatusBar();
-            }
-        };
-    if (!configFileHooks.progressVisible)
-        configFileHooks.progressVisible = [](bool visible) {
-            if (MainWindow* w = mainWindow())
-                w->showTransferProgress(visible);
-        };
-    if (!configFileHooks.progress)
-        configFileHooks.progress = [](qint64 value, qint64 maximum) {
-            if (MainWindow* w = mainWindow())
-                w->setTransferProgress(value, maximum);
-        };
-}
-
 std::optional<QString> PasswordDialog_Show(const PasswordDialogPrompt& prompt)
 {
     return showPassword(prompt);
 }
 
+bool UserAdmin_ChangeExpiredPassword(const QString& userId)
+{
+    if (!currentServer)
+        return false;
+    const std::shared_ptr<clsServer> keep = currentServer;
+    ServerLink& link = serverLink();
+    try {
+        return UserAdmin_ChangeExpiredPassword(link, *keep, userId, showPassword, [&link] { return Settings_Load(link); });
+    } catch (const std::exception& e) {
+        qv::ui::MsgBox(errorText(0, QString::fromUtf8(e.what())), qv::ui::Buttons::OK, qv::ui::Icon::Critical,
+                       QStringLiteral("UserAdmin_ChangeExpiredPassword"));
+        ui::setHourglass(false);
+        return false;
+    }
+}
+
 bool ConfigFileGet(const QString& name)
 {
-    installConfigFileStatusHooks();
     if (!currentServer)
         return false;
     const std::shared_ptr<clsServer> keep = currentServer;
@@ -242,13 +236,11 @@ bool ConfigFileGet(const QString& name)
 
 bool ConfigFilePut(const QString& name)
 {
-    installConfigFileStatusHooks();
     return ConfigFilePut(serverLink(), name);
 }
 
 bool Settings_Load()
 {
-    installConfigFileStatusHooks();
     return Settings_Load(serverLink());
 }
 
@@ -256,7 +248,6 @@ bool Authenticate(bool reconfirm)
 {
     bool result = false;
     logOnDialogShown = false;
-    installConfigFileStatusHooks();
     if (!currentServer)
         return false;
     // The entry stays alive even if the road makes another one current.

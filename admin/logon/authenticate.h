@@ -28,14 +28,14 @@ void setPasswordDialog(PasswordDialog dialog);
 // Shows the password dialog (the one set above, else frmChgPW).
 std::optional<QString> PasswordDialog_Show(const PasswordDialogPrompt& prompt);
 
+// The password change of one user on currentServer (the user list's pop-up): the server settings
+// first, then the password dialog until the server takes a new password (true) or Cancel (false).
+bool UserAdmin_ChangeExpiredPassword(const QString& userId);
+
 // The configuration-file transfers and the settings load for currentServer on the main window's link.
 bool ConfigFileGet(const QString& name);
 bool ConfigFilePut(const QString& name);
 bool Settings_Load();
-
-// Points the transfers' status texts and progress bar at status panel 4 of the main window (once;
-// hooks someone else set stay).
-void installConfigFileStatusHooks();
 
 // "This Quorvantis Administrator is at A. ..." for the two builds.
 QString Authenticate_MismatchText(const QString& adminBuildText, int serverBuild);

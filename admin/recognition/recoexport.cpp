@@ -1,6 +1,7 @@
 #include "admin/recognition/recoexport.h"
 
 #include "admin/core/globals.h"
+#include "admin/core/mainwindow.h"
 #include "admin/core/runerror.h"
 #include "admin/core/servers.h"
 #include "admin/recognition/recofile.h"
@@ -20,7 +21,7 @@ namespace qv::admin {
 
 namespace {
 
-// The hourglass pointer through the link's hook (the window installs it; models take no widgets).
+// The hourglass pointer through the main window (models take no widgets).
 class Hourglass {
 public:
     Hourglass() { set(true); }
@@ -31,8 +32,8 @@ public:
 private:
     static void set(bool on)
     {
-        if (linkHooks.hourglass)
-            linkHooks.hourglass(on);
+        if (MainWindow* w = mainWindow())
+            w->setHourglass(on);
     }
 };
 

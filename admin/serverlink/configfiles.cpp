@@ -2,6 +2,7 @@
 
 #include "admin/core/auditlog.h"
 #include "admin/core/globals.h"
+#include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
 #include "admin/serverlink/configpaths.h"
@@ -26,7 +27,7 @@
 
 namespace qv::admin {
 
-ConfigFileHooks configFileHooks;
+int configFilePutPauseMs = 1000;
 
 namespace {
 
@@ -47,26 +48,28 @@ QString slotKey(const QString& serverAddress, const QString& name)
 
 void status(const QString& text)
 {
-    if (configFileHooks.status)
-        configFileHooks.status(text);
+    if (MainWindow* w = mainWindow()) {
+        w->setStatusText(4, text);
+        w->repaintStatusBar();
+    }
 }
 
 void progressVisible(bool visible)
 {
-    if (configFileHooks.progressVisible)
-        configFileHooks.progressVisible(visible);
+    if (MainWindow* w = mainWindow())
+        w->showTransferProgress(visible);
 }
 
 void progress(qint64 value, qint64 maximum)
 {
-    if (configFileHooks.progress)
-        configFileHooks.progress(value, maximum);
+    if (MainWindow* w = mainWindow())
+        w->setTransferProgress(value, maximum);
 }
 
 void hourglass(bool on)
 {
-    if (linkHooks.hourglass)
-        linkHooks.hourglass(on);
+    if (MainWindow* w = mainWindow())
+        w->setHourglass(on);
 }
 
 // Lets events run for ms milliseconds.
@@ -397,7 +400,7 @@ bool ConfigFilePut(ServerLink& link, const QString& name)
     const bool crcCapable = ConfigFile_CrcCapable(server.serverBuild);
     if (commsBusy) {
         WriteAuditLog(QStringLiteral("ConfigFilePut: Waiting one second after transfer to server..."));
-        pauseWithEvents(configFileHooks.putPauseMs);
+        pauseWithEvents(configFilePutPauseMs);
         return false;
     }
     SetCommsBusy(true);
@@ -417,8 +420,8 @@ bool ConfigFilePut(ServerLink& link, const QString& name)
                     SetCommsBusy(false);
                     status(QStringLiteral("Configuration file '") + name
                            + QStringLiteral("' was not saved to the server..."));
-                    if (name == QLatin1String("screenmaps.xml") && configFileHooks.screenMapsChangesDropped)
-                        configFileHooks.screenMapsChangesDropped();
+                    if (name == QLatin1String("screenmaps.xml") && mainWindow())
+                        mainWindow()->screenMapsChangesDropped();
                     hourglass(false);
                     return true;
                 }
@@ -508,7 +511,7 @@ bool ConfigFilePut(ServerLink& link, const QString& name)
     SetCommsBusy(false);
 
     WriteAuditLog(QStringLiteral("ConfigFilePut: Waiting one second after transfer to server..."));
-    pauseWithEvents(configFileHooks.putPauseMs);
+    pauseWithEvents(configFilePutPauseMs);
 
     if (result && crcCapable) {
         status(QStringLiteral("Configuration file has been saved."));

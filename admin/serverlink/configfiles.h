@@ -40,18 +40,9 @@ quint32 ConfigFileLastCRCGet(const QString& serverAddress, const QString& name);
 // Forgets every slot (program start; tests).
 void ConfigFileLastCRCClear();
 
-// What the main window shows while a file travels: status panel 4 and the progress bar placed in
-// it. Unset functions do nothing, so the transfers also run without a window.
-struct ConfigFileHooks {
-    std::function<void(const QString& text)> status;
-    std::function<void(bool visible)> progressVisible;
-    std::function<void(qint64 value, qint64 maximum)> progress;
-    // A declined upload of "screenmaps.xml" drops the screen designer's pending-changes mark.
-    std::function<void()> screenMapsChangesDropped;
-    // The pause after every upload before the server is asked anything else.
-    int putPauseMs = 1000;
-};
-extern ConfigFileHooks configFileHooks;
+// The pause after every upload before the server is asked anything else (tests shorten it). While
+// a file travels, status panel 4 of the main window and its progress bar tell how far it is.
+extern int configFilePutPauseMs;
 
 // Brings the local copy of name on server up to date in the server's configuration folder (under
 // dataPath). True when the local copy is current: unchanged, or freshly downloaded and well-formed.

@@ -1,5 +1,6 @@
 #include "admin/serverlink/linkstate.h"
 
+#include "admin/core/mainwindow.h"
 #include "admin/core/sessionmodel.h"
 
 #include <QElapsedTimer>
@@ -30,13 +31,11 @@ QString adminResponseText;
 QString usageResponseText;
 QStringList groupListData;
 
-LinkHooks linkHooks;
-
 void SetCommsBusy(bool flag)
 {
     commsBusy = flag;
-    if (linkHooks.commsBusyChanged)
-        linkHooks.commsBusyChanged(flag);
+    if (MainWindow* w = mainWindow())
+        w->commsBusyChanged(flag);
 }
 
 qint64 linkClockMs()

@@ -62,28 +62,13 @@ extern QString adminResponseText;
 extern QString usageResponseText;
 extern QStringList groupListData;
 
-// --- hooks the main window fills in ---------------------------------------------------------------
-struct LinkHooks {
-    // SetCommsBusy: enable (false) or disable (true) the main tree and list.
-    std::function<void(bool busy)> commsBusyChanged;
-    // After Servers_MarkNoResponse reset an entry: rebuild its tree nodes, reload the server list
-    // and re-evaluate the menus.
-    std::function<void(clsServer&)> serverMarkedNoResponse;
-    // Servers_ListViewUpdate of the status-query timer.
-    std::function<void(clsServer&)> serverStatusUpdated;
-    // Hourglass pointer on/off (requesters restore the normal pointer on every way out).
-    std::function<void(bool)> hourglass;
-    // The main list shows the current server's manage view (after a configuration import).
-    std::function<void()> showManageView;
-};
-extern LinkHooks linkHooks;
-
+// Sets commsBusy and tells the main window (its tree and list take no clicks while busy).
 void SetCommsBusy(bool flag);
 
 // Monotonic milliseconds; every wait and time-out of the link measures with it.
 qint64 linkClockMs();
 
-// Back to the start-up state (tests use it between cases). Hooks are kept.
+// Back to the start-up state (tests use it between cases).
 void resetLinkState();
 
 // The leading whole number of a reply or settings field (blanks skipped, optional sign, digits);

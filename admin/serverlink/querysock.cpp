@@ -2,6 +2,7 @@
 
 #include "admin/core/auditlog.h"
 #include "admin/core/globals.h"
+#include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/serverlink/request.h"
 #include "common/wire/packet.h"
@@ -142,8 +143,8 @@ void ServerLink::tmrQuery_Timer(int index)
         if (std::shared_ptr<clsServer> server = serverList->Item(key)) {
             if (!Servers_QueryStats(*pair, *server))
                 server->serverSN = QStringLiteral("[No response]");
-            if (linkHooks.serverStatusUpdated)
-                linkHooks.serverStatusUpdated(*server);
+            if (MainWindow* w = mainWindow())
+                w->serverStatusUpdated(*server);
         }
     }
     if (index == 0) {

@@ -2,6 +2,7 @@
 
 #include "admin/core/auditlog.h"
 #include "admin/core/globals.h"
+#include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/serverlink/lookup.h"
 #include "admin/serverlink/querysock.h"
@@ -24,8 +25,8 @@ constexpr const char* kCrLf = "\r\n";
 
 void restorePointer()
 {
-    if (linkHooks.hourglass)
-        linkHooks.hourglass(false);
+    if (MainWindow* w = mainWindow())
+        w->setHourglass(false);
 }
 } // namespace
 
@@ -64,8 +65,8 @@ void Servers_MarkNoResponse(clsServer& s)
     s.osPlatform.clear();
     s.osVersion.clear();
     s.javaVersion.clear();
-    if (linkHooks.serverMarkedNoResponse)
-        linkHooks.serverMarkedNoResponse(s);
+    if (MainWindow* w = mainWindow())
+        w->serverMarkedNoResponse(s);
 }
 
 void Servers_NotResponding(clsServer& s)

@@ -1,5 +1,6 @@
 #include "admin/sessions/queries.h"
 
+#include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/request.h"
@@ -17,13 +18,15 @@ bool exchange(ServerLink& link, clsServer& server, const QString& text, bool poi
     if (commsBusy)
         return false;
     SetCommsBusy(true);
-    if (pointer && linkHooks.hourglass)
-        linkHooks.hourglass(true);
+    const auto hourglass = [pointer](bool on) {
+        if (MainWindow* w = pointer ? mainWindow() : nullptr)
+            w->setHourglass(on);
+    };
+    hourglass(true);
     const bool answered = link.udp_Bind(server) && link.sendAndWait(text, 4, link.timings.ordinaryWaitMs);
     if (!answered)
         Servers_NotResponding(server);
-    if (pointer && linkHooks.hourglass)
-        linkHooks.hourglass(false);
+    hourglass(false);
     SetCommsBusy(false);
     return answered;
 }

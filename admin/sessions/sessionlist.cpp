@@ -1,5 +1,6 @@
 #include "admin/sessions/sessionlist.h"
 
+#include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/request.h"
@@ -17,8 +18,8 @@ QString port5(quint16 port)
 
 void hourglass(bool on)
 {
-    if (linkHooks.hourglass)
-        linkHooks.hourglass(on);
+    if (MainWindow* w = mainWindow())
+        w->setHourglass(on);
 }
 
 // Holds commsBusy and the hourglass for one exchange and gives both back on every way out.

@@ -6,7 +6,6 @@
 #include "admin/core/sessionmodel.h"
 #include "platform/ui/listview.h"
 
-#include <QHash>
 #include <QMenu>
 #include <QWidget>
 
@@ -25,27 +24,17 @@ QString flag(bool on)
     return on ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-QHash<QString, bool>& answers()
-{
-    static QHash<QString, bool> a;
-    return a;
-}
-
-bool answer(const char* name, bool fallback)
-{
-    return answers().value(QString::fromLatin1(name), fallback);
-}
-
 } // namespace
 
-void setFeatureAnswer(const QString& name, bool value)
+FeatureAnswers& featureAnswers()
 {
-    answers().insert(name, value);
+    static FeatureAnswers a;
+    return a;
 }
 
 void clearFeatureAnswers()
 {
-    answers().clear();
+    featureAnswers() = {};
 }
 
 std::shared_ptr<clsTileCollection> copiedTileCol;
@@ -75,12 +64,6 @@ void setFeatureCallObserver(std::function<void(const FeatureCall&)> o)
 // --- live sessions of the current server --------------------------------------------------------
 
 
-// --- administrator management (admin/admins/ui/useradminviews.h) ---------------------------------
-void UserAdmin_ChangeExpiredPassword(const QString& userId)
-{
-    noteFeatureCall(QStringLiteral("UserAdmin_ChangeExpiredPassword"), {userId});
-}
-
 // --- screen designer and screen maps ----------------------------------------------------------
 // The recognition windows open the map manager through their hook; until the designer installs
 // its own, it is this entry point.
@@ -101,7 +84,7 @@ QString ScreenReco_ScreenMaps_Browse(bool manage, const QString& mapName, qint16
 
 // --- tiles and tap spots ----------------------------------------------------------------------
 void Spots_Configure() { noteFeatureCall(QStringLiteral("Spots_Configure")); }
-bool Spots_HasCopy() { return answer("Spots_HasCopy", false); }
+bool Spots_HasCopy() { return featureAnswers().spotsHasCopy; }
 void Spots_Collections_ListSetup() { noteFeatureCall(QStringLiteral("Spots_Collections_ListSetup")); }
 void Spots_Collections_ListLoad() { noteFeatureCall(QStringLiteral("Spots_Collections_ListLoad")); }
 void Spots_Collection_Add() { noteFeatureCall(QStringLiteral("Spots_Collection_Add")); }
@@ -136,7 +119,7 @@ void DeviceMaint_Update() { noteFeatureCall(QStringLiteral("DeviceMaint_Update")
 void DeviceMaint_Copy() { noteFeatureCall(QStringLiteral("DeviceMaint_Copy")); }
 void DeviceMaint_Paste() { noteFeatureCall(QStringLiteral("DeviceMaint_Paste")); }
 void DeviceMaint_Delete() { noteFeatureCall(QStringLiteral("DeviceMaint_Delete")); }
-bool DeviceMaint_HasCopy() { return answer("DeviceMaint_HasCopy", false); }
+bool DeviceMaint_HasCopy() { return featureAnswers().deviceMaintHasCopy; }
 
 // --- client provisioning ----------------------------------------------------------------------
 void Deployment_Configure() { noteFeatureCall(QStringLiteral("Deployment_Configure")); }
@@ -207,12 +190,12 @@ void UsageTracking_Setting_Edit() { noteFeatureCall(QStringLiteral("UsageTrackin
 bool UsageTracking_EditProperties()
 {
     noteFeatureCall(QStringLiteral("UsageTracking_EditProperties"));
-    return answer("UsageTracking_EditProperties", false);
+    return featureAnswers().usageTrackingEditProperties;
 }
 bool LogFileGet(const std::shared_ptr<clsServer>& server, QString& logName, const QString& localPath)
 {
     noteFeatureCall(QStringLiteral("LogFileGet"), {server ? server->serverIP : QString(), logName, localPath});
-    return answer("LogFileGet", false);
+    return featureAnswers().logFileGet;
 }
 void Logging_Show(const std::shared_ptr<clsServer>& server, const QString& folder, const QString& fileName,
                   const QString& title, const QString& sessionId, const QString& extra)
@@ -228,22 +211,22 @@ bool Reliable_Receive(const std::shared_ptr<clsServer>& server, const QString& s
                       const QString& remotePath)
 {
     noteFeatureCall(QStringLiteral("Reliable_Receive"), {server ? server->serverIP : QString(), sessionId, localFile, remotePath});
-    return answer("Reliable_Receive", false);
+    return featureAnswers().reliableReceive;
 }
 bool ScreenReco_ScreenMap_Add(const QString& name)
 {
     noteFeatureCall(QStringLiteral("ScreenReco_ScreenMap_Add"), {name});
-    return answer("ScreenReco_ScreenMap_Add", false);
+    return featureAnswers().screenMapAdd;
 }
 bool ScreenReco_ScreenMap_Exists(const QString& name)
 {
     noteFeatureCall(QStringLiteral("ScreenReco_ScreenMap_Exists"), {name});
-    return answer("ScreenReco_ScreenMap_Exists", false);
+    return featureAnswers().screenMapExists;
 }
 bool LogFileDelete(const std::shared_ptr<clsServer>& server, const QString& logName)
 {
     noteFeatureCall(QStringLiteral("LogFileDelete"), {server ? server->serverIP : QString(), logName});
-    return answer("LogFileDelete", false);
+    return featureAnswers().logFileDelete;
 }
 void Logging_ZIP_Server_Logs(QWidget* owner, const std::shared_ptr<clsServer>& server)
 {

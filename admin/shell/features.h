@@ -49,7 +49,17 @@ void setFeatureCallObserver(std::function<void(const FeatureCall&)> observer);
 // What the entry points below that answer true or false give until their subsystem is built;
 // a test sets an answer to follow the caller's other branch. clearFeatureAnswers restores the
 // defaults.
-void setFeatureAnswer(const QString& name, bool answer);
+struct FeatureAnswers {
+    bool spotsHasCopy = false;
+    bool deviceMaintHasCopy = false;
+    bool usageTrackingEditProperties = false;
+    bool logFileGet = false;
+    bool logFileDelete = false;
+    bool reliableReceive = false;
+    bool screenMapAdd = false;
+    bool screenMapExists = false;
+};
+FeatureAnswers& featureAnswers();
 void clearFeatureAnswers();
 
 // --- live sessions of the current server --------------------------------------------------------
@@ -57,8 +67,8 @@ void clearFeatureAnswers();
 
 // --- server configuration: Settings_Configure in admin/settings/frmsettings.h --------------------
 
-// --- administrator management (the others: admin/admins/ui/useradminviews.h) ---------------------
-void UserAdmin_ChangeExpiredPassword(const QString& userId);
+// --- administrator management: admin/admins/ui/useradminviews.h, the password change in
+// admin/logon/authenticate.h --------------------------------------------------------------------
 
 // --- keyboard maps: built (admin/keyboards/ui/keyboardcommands.h) -------------------------------
 

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 
 namespace qv::ui {
@@ -76,11 +77,17 @@ Answer WidgetPrompter::message(const QString& text, Buttons buttons, Icon icon, 
 
 std::optional<QString> WidgetPrompter::input(const QString& prompt, const QString& title, const QString& defaultText)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(dialogParent(), title, prompt, QLineEdit::Normal, defaultText, &ok);
-    if (!ok)
+    QInputDialog box(dialogParent());
+    box.setInputMode(QInputDialog::TextInput);
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
+    box.setTextValue(defaultText);
+    // A long prompt wraps, so the box stays within the screen.
+    if (auto* label = box.findChild<QLabel*>())
+        label->setWordWrap(true);
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return box.textValue();
 }
 
 namespace {

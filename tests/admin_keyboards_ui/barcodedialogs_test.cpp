@@ -12,9 +12,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
 
 using namespace qv::admin;
 using qv::ui::Answer;
@@ -101,6 +103,23 @@ TEST_F(BarcodeDialogs, AddedRuleReadsBackPerBuild)
         EXPECT_TRUE(owner.barCodes.Item(QStringLiteral("CODE-64012"))) << "the stored rule stays";
         TearDown();
     }
+}
+
+TEST_F(BarcodeDialogs, TheRuleDialogOpensWholeOnTheScreen)
+{
+    currentServer->serverBuild = 145;
+    QRect rule;
+    setBarcodeMaintDriver([&rule](FrmBarcodeMaint& e) {
+        // Shown as the user sees it; the test support also checks every shown dialog.
+        e.show();
+        QCoreApplication::processEvents();
+        rule = e.frameGeometry();
+        e.CancelButton_Click();
+    });
+    run([](FrmBarcodes& d) { d.BarcodeMaint_Add(); });
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_FALSE(rule.isEmpty());
+    EXPECT_TRUE(screen.contains(rule)) << rule.x() << "," << rule.y() << " " << rule.width() << "x" << rule.height();
 }
 
 TEST_F(BarcodeDialogs, SecondCode128IsRefusedBelow129EvenThoughTheStoredKeyCarriesALength)

@@ -11,10 +11,12 @@
 #include "admin/core/startup.h"
 #include "admin/core/ui/popupmenu.h"
 #include "admin/hosts/hostmodel.h"
+#include "admin/logon/authenticate.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/replies.h"
 #include "admin/serverlink/request.h"
 #include "admin/serverlink/ui/serverviews.h"
+#include "admin/sessions/monitor.h"
 #include "admin/shell/ui/adminviews.h"
 #include "admin/shell/ui/frmadmin.h"
 #include "admin/shell/ui/listcommands.h"
@@ -22,6 +24,7 @@
 #include "platform/os/shell.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/treeview.h"
+#include "tests/support/simserver.h"
 
 #include <QAction>
 #include <QFile>
@@ -408,7 +411,7 @@ TEST_F(ListCommands, DroppedFilesGoToTheSessionsSendDialog)
               call("Reliable_SendDialog", {"127.0.0.1", "00042", "CK65", "10.0.0.77", "00A0F8123456", "/tmp/a"}));
 }
 
-TEST_F(ListCommands, StartConsoleSessionWritesTheClientIniAndStartsTheMonitor)
+TEST_F(ListCommands, StartConsoleSessionRunsTheClientAsTheMonitorCommandsDo)
 {
     serverA->serverIP = QStringLiteral("127.0.0.1");
     serverA->serverPort = QStringLiteral("3999");
@@ -420,18 +423,41 @@ TEST_F(ListCommands, StartConsoleSessionWritesTheClientIniAndStartsTheMonitor)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         before = f.readAll();
     }
-    QString program;
-    QStringList args;
-    os::setProgramStarter([&](const QString& p, const QStringList& a) {
-        program = p;
-        args = a;
-        return true;
-    });
-    action("popConnectionsConsoleSession")->trigger();
-    EXPECT_TRUE(program.endsWith(QStringLiteral("/monitor")));
-    EXPECT_EQ(args, (QStringList{QStringLiteral("/ha:127.0.0.1"), QStringLiteral("/hp:3999")}));
-    EXPECT_EQ(ini::getString(clientIni, QStringLiteral("defaults"), QStringLiteral("always_connect"), {}),
-              QStringLiteral("1"));
+    const QStringList client = {QStringLiteral("/ha:127.0.0.1"), QStringLiteral("/hp:3999")};
+    const struct {
+        bool java;
+        bool starts;
+    } cases[] = {{false, true}, {true, true}, {false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "java " << c.java << ", starts " << c.starts);
+        javaConsole = c.java;
+        prompts().calls.clear();
+        QString program;
+        QStringList args;
+        os::setProgramStarter([&](const QString& p, const QStringList& a) {
+            program = p;
+            args = a;
+            return c.starts;
+        });
+        action("popConnectionsConsoleSession")->trigger();
+        // One road with Monitor, Share and Take Control: the console program in a terminal window.
+        const ProgramLaunch expected = consoleLaunch(client, c.java, programFolder());
+        EXPECT_EQ(program, expected.program);
+        EXPECT_EQ(args, expected.arguments);
+        const QString runs = programFolder() + (c.java ? QStringLiteral("/monitor.jar") : QStringLiteral("/monitor"));
+        EXPECT_NE(program, runs) << "started on its own, without a terminal";
+        EXPECT_EQ(args.mid(args.indexOf(runs)), QStringList{runs} + client);
+        EXPECT_EQ(ini::getString(clientIni, QStringLiteral("defaults"), QStringLiteral("always_connect"), {}),
+                  QStringLiteral("1"));
+        if (c.starts) {
+            EXPECT_TRUE(prompts().calls.isEmpty());
+        } else {
+            ASSERT_EQ(prompts().calls.size(), 1);
+            EXPECT_EQ(prompts().calls[0].title, QStringLiteral("Start Console Session"));
+            EXPECT_TRUE(prompts().calls[0].text.startsWith(QStringLiteral("Error No. 53 Occurred - ")));
+        }
+    }
+    javaConsole = false;
     if (hadIni) {
         QFile f(clientIni);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -439,6 +465,45 @@ TEST_F(ListCommands, StartConsoleSessionWritesTheClientIniAndStartsTheMonitor)
     } else {
         QFile::remove(clientIni);
     }
+}
+
+TEST_F(ListCommands, ChangePasswordOfTheListedUserGoesToTheServer)
+{
+    qv::test::SimServer sim;
+    for (const char* name : {"users.xml", "kvradmin.xml"}) {
+        QFile f(QStringLiteral(QV_SOURCE_DIR "/simserver/sample/") + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        sim.writeFile(QString::fromLatin1(name), f.readAll());
+    }
+    sim.start({QStringLiteral("--build"), QStringLiteral("210")});
+    ASSERT_TRUE(sim.ok());
+    serverA->serverIP = QStringLiteral("127.0.0.1");
+    serverA->serverPort = QString::number(sim.port());
+    serverA->serverBuild = 210;
+    serverA->serverAdminAvailable = true;
+    ASSERT_EQ(UserAdmin_Authenticate(serverLink(), *serverA, QStringLiteral("admin"), QStringLiteral("admin")),
+              QLatin1String(kAuthenticated));
+    serverA->serverAuthenticated = true;
+    serverA->serverAdminUser = QStringLiteral("admin");
+    serverA->serverAdminPassword = QStringLiteral("admin");
+
+    showRows("users", {{QStringLiteral("clerk"), {QStringLiteral("clerk"), QStringLiteral("Enabled")}}});
+    select(QStringLiteral("clerk"));
+    QStringList captions;
+    setPasswordDialog([&](const PasswordDialogPrompt& p) {
+        captions << p.caption;
+        return std::optional<QString>(QStringLiteral(" Dock1234 "));
+    });
+    action("popAdminChangePassword")->trigger();
+    setPasswordDialog({});
+
+    EXPECT_TRUE(featureCalls().isEmpty());
+    EXPECT_EQ(captions, QStringList{QStringLiteral("Change Password for user 'clerk' on Alpha")});
+    ASSERT_FALSE(prompts().calls.isEmpty());
+    EXPECT_EQ(prompts().calls.last().text, QStringLiteral("The password has been changed."));
+    // The server took it: the user logs on with the new password, trimmed, and no longer with the old.
+    EXPECT_EQ(UserAdmin_Authenticate(serverLink(), *serverA, QStringLiteral("clerk"), QStringLiteral("Dock1234")),
+              QLatin1String(kAuthenticated));
 }
 
 TEST_F(ListCommands, SetMaxTransfersAsksUntilTheNumberIsInRange)
@@ -491,7 +556,7 @@ TEST_F(ListCommands, ClearAlertsEmptiesTheListOnlyWhenTheServerDeleted)
     action("popAlertsClear")->trigger();
     EXPECT_EQ(window->lvAdmin->rowCount(), 1);
     EXPECT_EQ(prompts().calls.last().text, QStringLiteral("Server Alerts could not be cleared"));
-    setFeatureAnswer(QStringLiteral("LogFileDelete"), true);
+    featureAnswers().logFileDelete = true;
     action("popAlertsClear")->trigger();
     EXPECT_EQ(window->lvAdmin->rowCount(), 0);
     EXPECT_EQ(prompts().calls.last().text, QStringLiteral("Server Alerts Cleared"));

@@ -226,7 +226,7 @@ TEST_F(MenuBar, QuickConnectIsCurrentButNeverSaved)
 TEST_F(MenuBar, LogViewsLogOnOnlyWhereTheyMust)
 {
     serverA->serverAuthenticated = false;
-    setFeatureAnswer(QStringLiteral("LogFileGet"), true);
+    featureAnswers().logFileGet = true;
     action("mnuLogsViewManager")->trigger();
     EXPECT_EQ(logOnPrompts.size(), 1);
     EXPECT_TRUE(featureCalls().isEmpty()) << "the cancelled log-on fetches nothing";

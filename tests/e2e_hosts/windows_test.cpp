@@ -34,6 +34,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -470,6 +472,32 @@ TEST_F(HostWindows, UnreadableHostSurvivesItsGroupsSaveAndGoesWithItsGroup)
     EXPECT_EQ(groupsOf(after), othersThan(stored, QStringLiteral("Dock Doors")));
     EXPECT_FALSE(listTexts(main.list).contains(QStringLiteral("Dock Doors")));
     EXPECT_EQ(listTexts(main.list).size(), groupsOf(after).size() + 1);
+}
+
+TEST_F(HostWindows, TheHostEntryDialogOpensWholeOnTheScreen)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    HostGroups_Configure();
+    select(QStringLiteral("Warehouse"));
+    QRect entry;
+    setHostsDialogDriver([&entry](FrmHosts& d) {
+        d.show();
+        setHostMaintDriver([&entry](FrmHostMaint& m) {
+            // Shown as the user sees it; the test support also checks every shown dialog.
+            m.show();
+            QCoreApplication::processEvents();
+            entry = m.frameGeometry();
+            m.cmdCancel_Click();
+        });
+        d.rowDoubleClicked();
+        setHostMaintDriver({});
+    });
+    HostGroups_Edit();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_FALSE(entry.isEmpty());
+    EXPECT_TRUE(screen.contains(entry)) << entry.x() << "," << entry.y() << " " << entry.width() << "x" << entry.height();
 }
 
 TEST_F(HostWindows, WithoutTheEditRightNothingCanBeChangedOrStored)

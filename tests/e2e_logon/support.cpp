@@ -97,7 +97,7 @@ void LogOnFixture::SetUp()
     t.queryWaitMs = 150;
     setDefaultLinkTimings(t);
     serverLink().timings = t;
-    configFileHooks.putPauseMs = 50;
+    configFilePutPauseMs = 50;
     ConfigFileLastCRCClear();
     serverSettings = ServerSettings{};
     common::Servers_VersionsLoad();

@@ -3,6 +3,7 @@
 #include "simprocess.h"
 
 #include "admin/core/globals.h"
+#include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/querysock.h"
@@ -72,6 +73,30 @@ int countTitle(const qv::ui::ScriptedPrompter& p, const QString& title)
 
 const QString kNotResponding = QStringLiteral("Failure to communicate with Server");
 
+// A main window that notes what the link reports to it.
+class ReportWindow : public MainWindow {
+public:
+    ReportWindow() { registerMainWindow(this); }
+    ~ReportWindow() override { unregisterMainWindow(this); }
+    qv::ui::ListView* mainList() override { return nullptr; }
+    qv::ui::TreeView* serverTree() override { return nullptr; }
+    void setCurrentServerCaption(const QString&) override {}
+    void setManageCaption(const QString&) override {}
+    void showViewHeader() override {}
+    void setStatusText(int, const QString&) override {}
+    QString statusText(int) const override { return {}; }
+    void repaintStatusBar() override {}
+    void showTransferProgress(bool) override {}
+    void setTransferProgress(qint64, qint64) override {}
+    void setMenuAccess() override {}
+    QWidget* dialogParent() override { return nullptr; }
+    void commsBusyChanged(bool busy) override { busyCalls << busy; }
+    void serverStatusUpdated(clsServer& s) override { updated << s.serverName; }
+
+    QList<bool> busyCalls;
+    QStringList updated;
+};
+
 } // namespace
 
 TEST_F(LinkTest, SilentServerGetsFourTriesAndIsReportedOnce)
@@ -135,8 +160,7 @@ TEST_F(LinkTest, BusyLinkSendsNothing)
     ASSERT_TRUE(sim.ok());
     auto server = addServer(sim.port(), 210);
     sim.writeFile(QStringLiteral("hosts.xml"), "<hosts/>");
-    QList<bool> hookCalls;
-    linkHooks.commsBusyChanged = [&](bool busy) { hookCalls << busy; };
+    ReportWindow window;
     SetCommsBusy(true);
     EXPECT_FALSE(link->Request(*server, qv::wire::Req_ServerStats()));
     QBuffer out;
@@ -147,8 +171,7 @@ TEST_F(LinkTest, BusyLinkSendsNothing)
     EXPECT_TRUE(sim.journal(QStringLiteral("UDP")).isEmpty());
     EXPECT_TRUE(prompts.p.calls.isEmpty());
     EXPECT_TRUE(commsBusy);
-    EXPECT_EQ(hookCalls, QList<bool>{true});
-    linkHooks = {};
+    EXPECT_EQ(window.busyCalls, QList<bool>{true});
 }
 
 TEST_F(LinkTest, CrcRequestReadsServerFileCrc)
@@ -176,8 +199,7 @@ TEST_F(LinkTest, StatusQueryPairs)
     auto quiet = serverList->Add(QStringLiteral("Quiet"), QStringLiteral("localhost"), QString::number(silent.port()),
                                  0, {}, {}, {}, {}, {}, 0, false, {}, {}, {}, 0, false, false,
                                  serverKey(QStringLiteral("localhost"), QString::number(silent.port())));
-    QStringList updated;
-    linkHooks.serverStatusUpdated = [&](clsServer& s) { updated << s.serverName; };
+    ReportWindow window;
 
     link->startQuery(0, QStringLiteral("127.0.0.1"));
     link->startQuery(1, QStringLiteral("localhost"));
@@ -198,10 +220,9 @@ TEST_F(LinkTest, StatusQueryPairs)
     QThread::msleep(100);
     EXPECT_EQ(silent.journal(QStringLiteral("UDP")).size(), 4);
     EXPECT_EQ(answering.journal(QStringLiteral("UDP")).size(), 1);
-    updated.sort();
-    EXPECT_EQ(updated, (QStringList{QStringLiteral("Good"), QStringLiteral("Quiet")}));
+    window.updated.sort();
+    EXPECT_EQ(window.updated, (QStringList{QStringLiteral("Good"), QStringLiteral("Quiet")}));
     EXPECT_TRUE(prompts.p.calls.isEmpty()) << "status queries show no box";
-    linkHooks = {};
 }
 
 TEST_F(LinkTest, FileDownloadIsByteExactWithOneAckPerWindow)

@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -137,6 +138,32 @@ TEST(WidgetPrompter, InputGivesTheTypedTextOrNothingOnCancel)
             d->reject();
     });
     EXPECT_EQ(p.input(QStringLiteral("Group name:"), QStringLiteral("New Group"), QString()), std::nullopt);
+}
+
+TEST(WidgetPrompter, ALongPromptWrapsWithinTheScreen)
+{
+    QString prompt;
+    for (int i = 0; i < 14; ++i)
+        prompt += QStringLiteral("Enter the description of subnet 10.0.%1.000 for the dock doors. ").arg(i);
+    prompt = prompt.trimmed();
+    WidgetPrompter p;
+    QString label;
+    QRect frame;
+    onModal([&](QWidget* w) {
+        auto* d = qobject_cast<QInputDialog*>(w);
+        if (!d) {
+            w->close();
+            return;
+        }
+        label = d->labelText();
+        frame = d->frameGeometry();
+        d->reject();
+    });
+    EXPECT_EQ(p.input(prompt, QStringLiteral("Subnet Description"), QString()), std::nullopt);
+    EXPECT_EQ(label, prompt) << "every word is kept";
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(frame.width(), screen.width());
+    EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
 }
 
 TEST(WidgetPrompter, OpenFileGivesTheChosenPathOrEmptyOnCancel)

@@ -412,8 +412,8 @@ void Server_ConfigImport(const QString& choices)
                 Server_ConfigImportFiles();
         }
         window.reset();
-        if (linkHooks.showManageView)
-            linkHooks.showManageView();
+        if (MainWindow* w = mainWindow())
+            w->showManageView();
         Servers_TreeBuildNodes(currentServer);
         Admin_SetMenuAccess();
         ui::setHourglass(false);

@@ -29,37 +29,6 @@ QPointer<ServerLink> g_link;
 QPointer<QWidget> g_linkWindow;
 LinkTimings g_defaultTimings;
 
-
-void installHooks()
-{
-    linkHooks.commsBusyChanged = [](bool busy) {
-        if (MainWindow* w = mainWindow()) {
-            w->serverTree()->setEnabled(!busy);
-            w->mainList()->setEnabled(!busy);
-        }
-    };
-    linkHooks.serverStatusUpdated = [](clsServer& s) { Servers_ListViewUpdate(s); };
-    linkHooks.serverMarkedNoResponse = [](clsServer& s) {
-        // Each step on its own: a failing one must not keep the others from running.
-        std::shared_ptr<clsServer> entry = serverList ? serverList->Item(s.key()) : nullptr;
-        try {
-            if (entry)
-                Servers_TreeBuildNodes(entry);
-        } catch (const std::exception&) {
-        }
-        try {
-            Servers_ListSetup();
-            Servers_ListLoad(false);
-        } catch (const std::exception&) {
-        }
-        try {
-            Admin_SetMenuAccess();
-        } catch (const std::exception&) {
-        }
-    };
-    linkHooks.hourglass = [](bool on) { ui::setHourglass(on); };
-}
-
 } // namespace
 
 void setDefaultLinkTimings(const LinkTimings& timings)
@@ -83,7 +52,6 @@ ServerLink& serverLink()
         g_link->timings = g_defaultTimings;
         installTransferWindow(*g_link, [] { return mainWindow() ? mainWindow()->dialogParent() : nullptr; });
         g_linkWindow = window;
-        installHooks();
     }
     return *g_link;
 }

@@ -45,21 +45,7 @@ bool start(ConsoleMode mode, ConsoleTarget t, const QString& errorTitle)
     const bool resolved = !javaConsole || mode == ConsoleMode::Share;
     t.host = resolved ? resolvedServer() : currentServer->serverIP;
     t.port = currentServer->serverPort;
-    ProgramLaunch l = consoleLaunch(consoleArguments(mode, t), javaConsole, programFolder());
-    if (!javaConsole) {
-        // A desktop without a terminal is told what to install, not "File not found".
-        const QString terminal = terminalProgram();
-        if (terminal.isEmpty()) {
-            ui::MsgBox(noTerminalText(), ui::Buttons::OK, ui::Icon::Critical, errorTitle);
-            return false;
-        }
-        l.program = terminal;
-    }
-    if (os::startProgram(l.program, l.arguments))
-        return true;
-    ui::MsgBox(QStringLiteral("Error No. 53 Occurred - File not found: ") + l.program, ui::Buttons::OK, ui::Icon::Critical,
-               errorTitle);
-    return false;
+    return Console_Start(consoleArguments(mode, t), errorTitle);
 }
 
 ConsoleTarget targetOf(const clsConnection& queried, const clsConnection& listed)
@@ -99,6 +85,25 @@ void notActive(const QString& what)
 }
 
 } // namespace
+
+bool Console_Start(const QStringList& clientArguments, const QString& errorTitle)
+{
+    ProgramLaunch l = consoleLaunch(clientArguments, javaConsole, programFolder());
+    if (!javaConsole) {
+        // A desktop without a terminal is told what to install, not "File not found".
+        const QString terminal = terminalProgram();
+        if (terminal.isEmpty()) {
+            ui::MsgBox(noTerminalText(), ui::Buttons::OK, ui::Icon::Critical, errorTitle);
+            return false;
+        }
+        l.program = terminal;
+    }
+    if (os::startProgram(l.program, l.arguments))
+        return true;
+    ui::MsgBox(QStringLiteral("Error No. 53 Occurred - File not found: ") + l.program, ui::Buttons::OK, ui::Icon::Critical,
+               errorTitle);
+    return false;
+}
 
 void Connections_MonitorStart()
 {

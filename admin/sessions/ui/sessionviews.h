@@ -3,6 +3,7 @@
 // tree, list and deferred commands call these entry points directly.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -87,6 +88,10 @@ void Connections_ListPrint(QPrinter* printer = nullptr);
 namespace qv::admin {
 
 void Connections_MonitorStart();
+// Starts the console client with these switches the one way every console command does: the
+// "monitor" program of the program folder in a terminal window, or its Java form. A failure is
+// shown titled errorTitle; false then.
+bool Console_Start(const QStringList& clientArguments, const QString& errorTitle);
 void Connections_TakeControl();
 void Connections_ShareSession();
 void Connections_LaunchMobi();

@@ -22,6 +22,7 @@
 #include "admin/shell/ui/logo.h"
 #include "admin/shell/ui/treenav.h"
 #include "common/placement_widget.h"
+#include "platform/ui/hourglass.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/treeview.h"
@@ -631,6 +632,48 @@ void FrmAdmin::tmrPopup_Timer()
     } catch (const std::exception& e) {
         reportError(QStringLiteral("tmrPopup_Timer"), e);
     }
+}
+
+void FrmAdmin::commsBusyChanged(bool busy)
+{
+    tvAdmin->setEnabled(!busy);
+    lvAdmin->setEnabled(!busy);
+}
+
+void FrmAdmin::serverMarkedNoResponse(clsServer& server)
+{
+    // Each step on its own: a failing one must not keep the others from running.
+    std::shared_ptr<clsServer> entry = serverList ? serverList->Item(server.key()) : nullptr;
+    try {
+        if (entry)
+            Servers_TreeBuildNodes(entry);
+    } catch (const std::exception&) {
+    }
+    try {
+        Servers_ListSetup();
+        Servers_ListLoad(false);
+    } catch (const std::exception&) {
+    }
+    try {
+        Admin_SetMenuAccess();
+    } catch (const std::exception&) {
+    }
+}
+
+void FrmAdmin::serverStatusUpdated(clsServer& server)
+{
+    Servers_ListViewUpdate(server);
+}
+
+void FrmAdmin::setHourglass(bool on)
+{
+    ui::setHourglass(on);
+}
+
+void FrmAdmin::showManageView()
+{
+    Admin_Manage_ListSetup();
+    Admin_Manage_ListLoad();
 }
 
 void FrmAdmin::setMenuAccess()

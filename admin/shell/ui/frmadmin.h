@@ -115,6 +115,12 @@ public:
     void showTransferProgress(bool visible) override;
     void setTransferProgress(qint64 value, qint64 maximum) override;
     QWidget* dialogParent() override { return this; }
+    // What the server link reports.
+    void commsBusyChanged(bool busy) override;
+    void serverMarkedNoResponse(clsServer& server) override;
+    void serverStatusUpdated(clsServer& server) override;
+    void setHourglass(bool on) override;
+    void showManageView() override;
 
     // What closing asks: a status query of the servers is running / a request or transfer is
     // running. The server link's answers unless a test gives others; unset means no.

@@ -18,12 +18,12 @@
 #include "admin/serverlink/request.h"
 #include "admin/serverlink/ui/frmserverip.h"
 #include "admin/serverlink/ui/serverviews.h"
+#include "admin/sessions/ui/sessionviews.h"
 #include "admin/shell/features.h"
 #include "admin/shell/mainframe.h"
 #include "admin/shell/ui/adminviews.h"
 #include "admin/shell/ui/frmadmin.h"
 #include "platform/ini/profile.h"
-#include "platform/os/shell.h"
 #include "platform/ui/hourglass.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/prompt.h"
@@ -162,14 +162,8 @@ void startConsoleSession()
     });
     if (host.isEmpty())
         return;
-    const QStringList args = {QStringLiteral("/ha:") + host, QStringLiteral("/hp:") + port};
-    const bool started = javaConsole
-                             ? os::startProgram(QStringLiteral("java"),
-                                                QStringList{QStringLiteral("-jar"), QStringLiteral("monitor.jar")} + args)
-                             : os::startProgram(programFolder() + QStringLiteral("/monitor"), args);
-    if (!started)
-        ui::MsgBox(errorText(53, QStringLiteral("File not found")), ui::Buttons::OK, ui::Icon::Critical,
-                   QStringLiteral("Start Console Session"));
+    // The console client needs a terminal: started the way the session monitor starts it.
+    Console_Start({QStringLiteral("/ha:") + host, QStringLiteral("/hp:") + port}, QStringLiteral("Start Console Session"));
 }
 
 void setMaxTransfers()

@@ -204,10 +204,6 @@ void wireMenuBar(FrmAdmin& w)
     m.on("mnuLogsZipAllLogs", [win] { Logging_ZIP_Server_Logs(win, currentServer); });
     m.on("mnuHelpContents", [win] { Get_Help(win, kHelpWebSite); });
     m.on("mnuHelp", [] { Admin_ShowAbout(); });
-    linkHooks.showManageView = [] {
-        Admin_Manage_ListSetup();
-        Admin_Manage_ListLoad();
-    };
 }
 
 } // namespace qv::admin
