@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QRect>
 #include <QScreen>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,12 @@ protected:
     {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
+            // Checked once the show has placed it (the Show event comes before the placing).
             if (w->isWindow() && (qobject_cast<QDialog*>(w) || w->windowType() == Qt::Dialog))
-                check(w);
+                QTimer::singleShot(0, w, [w] {
+                    if (w->isVisible())
+                        check(w);
+                });
         }
         return false;
     }
