@@ -95,7 +95,7 @@ struct World {
         t.crcWaitMs = 1000;
         setDefaultLinkTimings(t);
         serverLink().timings = t;
-        configFileHooks.putPauseMs = 0;
+        configFilePutPauseMs = 0;
         setLogOnDialog([](const LogOnPrompt&) {
             return LogOnAnswer{false, QStringLiteral("admin"), QStringLiteral("admin"), false};
         });
