@@ -132,7 +132,7 @@ TEST_F(Startup, NoServersAnsweredYesAddsAndSelectsTheFirstServer)
     // Its status query has started: the header names the server with its status.
     EXPECT_EQ(frmAdmin()->lbCurrentServer->text(), QStringLiteral("Lab server (Checking...)"));
     EXPECT_EQ(frmAdmin()->statusText(1), QStringLiteral("Current Server: Lab server "));
-    EXPECT_EQ(ini::getString(iniPath(), QStringLiteral("SYSTEM"), QStringLiteral("current_server")), QStringLiteral("10.0.0.5"));
+    EXPECT_EQ(ini::getString(iniPath(), QStringLiteral("SYSTEM"), QStringLiteral("current_server")), QStringLiteral("10.0.0.5:3006"));
     EXPECT_NE(frmAdmin()->tvAdmin->node(QStringLiteral("IP-10.0.0.5:3006")), nullptr);
     ASSERT_NE(frmAdmin()->lvAdmin->row(QStringLiteral("IP-10.0.0.5:3006")), nullptr);
     EXPECT_EQ(frmAdmin()->lvAdmin->row(QStringLiteral("IP-10.0.0.5:3006"))->text(4), QStringLiteral("Checking..."));

@@ -51,7 +51,7 @@ TEST(ColServers, KeyedOrderedCollection)
     EXPECT_EQ(list.Item(2), b);
     EXPECT_EQ(list.Item(0), nullptr);
     EXPECT_EQ(list.Item(3), nullptr);
-    EXPECT_EQ(list.Item(QStringLiteral("Host-A")), a);
+    EXPECT_EQ(list.Item(QStringLiteral("Host-A:3006")), a);
     EXPECT_EQ(list.Item(QStringLiteral("unknown")), nullptr);
 
     // An empty key adds without a key; it cannot be found by key.
@@ -65,7 +65,7 @@ TEST(ColServers, KeyedOrderedCollection)
         names << s->serverName;
     EXPECT_EQ(names, QStringList({"A", "B", "C"}));
 
-    EXPECT_TRUE(list.Remove(QStringLiteral("HOST-A")));
+    EXPECT_TRUE(list.Remove(QStringLiteral("HOST-A:3006")));
     EXPECT_EQ(list.Item(1), b);
     list.Clear();
     EXPECT_EQ(list.Count(), 0);

@@ -21,7 +21,7 @@ using namespace qv::admin;
 namespace {
 
 const QString kMaps = QStringLiteral("screenmaps.xml");
-const QString kHostsFile = QStringLiteral("hosts.xml");
+const QString kHostsXml = QStringLiteral("hosts.xml");
 
 // The sample's hosts with the faults kept for tests: "Order Entry"'s screen OrderList names the
 // map gone_map, which no server holds.
@@ -36,7 +36,7 @@ protected:
     // Exports the screens of the sample's "Order Entry" host from a server of the sample data.
     QString exportSample()
     {
-        Sim source({}, {{kHostsFile, faultyHosts()}});
+        Sim source({}, {{kHostsXml, faultyHosts()}});
         EXPECT_TRUE(source.ok());
         addServer(source.port(), 210);
         EXPECT_TRUE(ScreenReco_ScreenMaps_Load(serverLink()));
@@ -139,7 +139,7 @@ TEST_F(ExportImport, MapNamesSurviveWhenTheMapsCouldNotBeRead)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QList<std::pair<QString, QByteArray>> files = c.files;
-        files.append({kHostsFile, faultyHosts()});
+        files.append({kHostsXml, faultyHosts()});
         Sim sim(c.args, files);
         ASSERT_TRUE(sim.ok());
         addServer(sim.port(), 210);

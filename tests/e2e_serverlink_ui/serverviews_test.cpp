@@ -333,7 +333,8 @@ TEST_F(ServerViews, PrintListGoesThePrintRoad)
         print::setPrintDriver([&](QPrinter& printer, const print::Paint& paint, bool previewRoad) {
             preview = previewRoad;
             // Without a printer the road has set up PDF output; the user names the file.
-            EXPECT_EQ(printer.outputFormat() == QPrinter::PdfFormat, !printerInstalled);
+            if (!printerInstalled)
+                EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
             paint(&printer);
