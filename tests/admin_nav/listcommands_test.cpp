@@ -442,7 +442,7 @@ TEST_F(ListCommands, StartConsoleSessionRunsTheClientAsTheMonitorCommandsDo)
         action("popConnectionsConsoleSession")->trigger();
         // One road with Monitor, Share and Take Control: the console program in a terminal window.
         const ProgramLaunch expected = consoleLaunch(client, c.java, programFolder());
-        EXPECT_EQ(program, expected.program);
+        EXPECT_EQ(program, c.java ? expected.program : terminalProgram());
         EXPECT_EQ(args, expected.arguments);
         const QString runs = programFolder() + (c.java ? QStringLiteral("/monitor.jar") : QStringLiteral("/monitor"));
         EXPECT_NE(program, runs) << "started on its own, without a terminal";

@@ -507,7 +507,7 @@ TEST_F(LogOn, EachPasswordNodeOfTheTreeAsksForItsOwnPassword)
         return std::nullopt;
     });
     qv::ui::TreeView tree;
-    const QString server = QStringLiteral("IP-127.0.0.1");
+    const QString server = QStringLiteral("IP-") + serverKey(QStringLiteral("127.0.0.1"), QString::number(sim.port()));
     tree.addRoot(QStringLiteral("root"), QStringLiteral("Server List"));
     tree.addChild(QStringLiteral("root"), server, QStringLiteral("Sim"));
     for (const char* name : {"change_user_password", "change_admin_password", "change_connlist_password",

@@ -201,8 +201,8 @@ TEST_F(LinkTest, StatusQueryPairs)
                                  serverKey(QStringLiteral("localhost"), QString::number(silent.port())));
     ReportWindow window;
 
-    link->startQuery(0, QStringLiteral("127.0.0.1"));
-    link->startQuery(1, QStringLiteral("localhost"));
+    link->startQuery(0, good->key());
+    link->startQuery(1, quiet->key());
     QElapsedTimer t;
     t.start();
     while ((!link->queryPair(0)->timerTag.isEmpty() || link->queryPair(1)) && t.elapsed() < 5000)

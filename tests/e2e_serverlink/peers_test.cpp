@@ -305,7 +305,7 @@ TEST_F(Peers, RepliesAreTakenOnlyFromTheServer)
     auto listed = serverList->Add(QStringLiteral("S"), server.serverIP, server.serverPort, 0, {}, {}, {}, {}, {}, 0,
                                   false, {}, {}, {}, -1, false, false, server.key());
     QueryPair* pair = link.createQueryPair(0);
-    pair->socketTag = server.serverIP;
+    pair->socketTag = server.key();
     ASSERT_TRUE(link.Servers_QueryStats(*pair, *listed));
     EXPECT_EQ(listed->serverBuild, 210);
     EXPECT_EQ(listed->serverSN.trimmed(), QStringLiteral("REAL"));
