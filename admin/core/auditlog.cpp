@@ -183,21 +183,6 @@ QString AuditLog_Datagram(const QByteArray& datagram)
     return out + AuditLog_RequestText(qv::text::fromAnsi(datagram.mid(wire::kHeaderSize)));
 }
 
-void AuditLog_RawData(const QString& who, const QByteArray& packet, qint64& logged)
-{
-    if (packet.isEmpty() || logged > kAuditLogRawDataMaxBytes)
-        return;   // the allowance is spent and said so
-    const QByteArray part = packet.left(kAuditLogRawDataMaxBytes - logged);
-    if (!part.isEmpty())
-        WriteAuditLog(who + QStringLiteral("Raw Data = '") + AuditLog_Datagram(part) + QLatin1Char('\''));
-    logged += part.size();
-    if (part.size() < packet.size()) {
-        WriteAuditLog(who + QStringLiteral("Raw Data past the first %1 bytes of this answer not logged.")
-                                .arg(kAuditLogRawDataMaxBytes));
-        logged = kAuditLogRawDataMaxBytes + 1;
-    }
-}
-
 QStringList AuditLog_FindSecrets(const QString& logPath, const QStringList& secrets)
 {
     QFile f(logPath);

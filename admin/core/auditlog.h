@@ -53,14 +53,6 @@ QString AuditLog_WireText(const QString& text);
 // as AuditLog_RequestText shows a request.
 QString AuditLog_Datagram(const QByteArray& datagram);
 
-// --- raw data of an answer -------------------------------------------------------------------
-// Of one answer, at most this many bytes are logged as raw data; past them one line says the
-// rest was left out, so an answer however long cannot grow the log by more than a bounded amount.
-inline constexpr qint64 kAuditLogRawDataMaxBytes = 65536;
-// Logs a received packet as "<who>Raw Data = '...'" within the answer's allowance. logged counts
-// the bytes of this answer logged so far (0 at the answer's start) and is updated.
-void AuditLog_RawData(const QString& who, const QByteArray& packet, qint64& logged);
-
 // --- formats and clock (also used by tests) -------------------------------------------------
 QString AuditLog_FormatLine(const QDateTime& when, const QString& text);
 QStringList AuditLog_StartBannerLines(const QDateTime& when);

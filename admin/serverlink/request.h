@@ -211,7 +211,6 @@ private:
     QByteArray m_dataTail;           // the last file bytes, where a failing server's status may hide
     QByteArray m_pending;            // the tagged response being gathered (it may come in pieces)
     qint64 m_answerBytes = 0;        // bytes of an answer gathered in memory
-    qint64 m_rawDataLogged = 0;      // bytes of this answer the audit log holds as raw data
     qint64 m_confirmedBytes = -1;    // "DATA SENT:" of an upload
     qint64 unackedBytes = 0;
     qint64 m_progressValue = 0;

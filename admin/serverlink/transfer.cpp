@@ -178,7 +178,6 @@ void ServerLink::resetTransferReceiver(const clsServer& server)
     m_dataTail.clear();
     m_pending.clear();
     m_answerBytes = 0;
-    m_rawDataLogged = 0;
     m_confirmedBytes = -1;
     m_transferDone = false;
     m_connected = false;
@@ -432,7 +431,8 @@ void ServerLink::transferBytesArrived(const QByteArray& bytes)
                       .arg(bytes.size())
                       .arg(bytes.size()));
     if (auditLogEnabled && auditLog_DumpData)
-        AuditLog_RawData(QStringLiteral("sockConfigFile.DataArrival(): "), bytes, m_rawDataLogged);
+        WriteAuditLog(QStringLiteral("sockConfigFile.DataArrival(): Raw Data = '") + AuditLog_Datagram(bytes)
+                      + QLatin1Char('\''));
     if (!m_output) {
         // An answer is held in memory whole: a server that streams on is cut off.
         m_answerBytes += bytes.size();
