@@ -8,8 +8,6 @@
 
 #include "entry.h"
 
-
-
 enum class ParseResult { Run, Usage };
 // Fills cl from the arguments; Usage when "/?" was met (later arguments are not read).
 ParseResult parse_command_line(int argc, const char* const* argv, CommandLine& cl);
@@ -19,7 +17,6 @@ const char* usage_text();               // the usage text without the key prompt
 // Exit codes.
 enum : int { EXIT_NORMAL = 0, EXIT_START_FAILED = 1, EXIT_STOP_FAILED = 2, EXIT_RESTARTED = 10,
              EXIT_REBOOT = 20 };
-
 
 // The step loop with its steps replaceable, so the mapping to exit codes can be exercised.
 struct ClientSteps {
