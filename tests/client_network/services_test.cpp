@@ -19,6 +19,7 @@
 #include "fakes.h"
 #include "inifile.h"
 #include "keyb.h"
+#include "keysend.h"
 #include "log.h"
 #include "net.h"
 #include "netglue.h"

@@ -15,6 +15,7 @@
 #include "config.h"
 #include "event.h"
 #include "keyb.h"
+#include "keysend.h"
 #include "tick.h"
 #include "runtime_fixture.h"
 

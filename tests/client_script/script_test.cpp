@@ -23,6 +23,7 @@
 #include "netglue.h"
 #include "pump.h"
 #include "script.h"
+#include "session.h"
 #include "tick.h"
 
 namespace {

@@ -21,9 +21,8 @@
 #include "device.h"
 #include "inifile.h"
 #include "log.h"
-#include "script.h"
 #include "sockets.h"
-#include "client.h"
+#include "entry.h"
 
 // ---- device block layout ---------------------------------------------------------------------
 namespace {
@@ -468,6 +467,9 @@ int device_check_guards() {
 }
 
 namespace {
+
+void (*g_script_reset)() = nullptr;
+
 // The CRC-32 of the running program, read through /proc/self/exe so that it is the file
 // actually running whatever name it was started by (kvrwin32 or monitor).
 uint32_t program_crc32() {
@@ -480,6 +482,8 @@ uint32_t program_crc32() {
     return crc;
 }
 }  // namespace
+
+void device_set_script_reset(void (*reset)()) { g_script_reset = reset; }
 
 int device_start() {
     if (g_block) return 0;
@@ -510,7 +514,7 @@ int device_start() {
     if ((rc = mbx_create(&g_client.coninp_mbx)) != 0) log_err_at(rc, "mbx_create()\n");
 
     g_client.connected = 0;
-    script_state_init();
+    if (g_script_reset) g_script_reset();
     stats_clear();
     log_printf("--- device info ---\n");
     g_client.exe_crc = g_client.acquire_session ? 0 : program_crc32();

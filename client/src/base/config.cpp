@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "client.h"
+#include "entry.h"
 #include "clientstate.h"
 #include "console.h"
 #include "device.h"

@@ -19,4 +19,3 @@ int script_processes();             // live processes (tests)
 // "DEADBEEF0000" -> "DEADBEEF0001": the last four hexadecimal digits counted up by one
 // ("DEADBEEFFFFE" counts as "DEADBEEF0000", anything but 12 hexadecimal digits too).
 std::string script_identity_next(const std::string& mac_text);
-bool script_identity_active();

@@ -11,14 +11,12 @@
 #include <deque>
 #include <mutex>
 
-#include "client.h"
+#include "entry.h"
 #include "clientstate.h"
 #include "console.h"
 #include "device.h"
 #include "log.h"
 #include "net.h"
-#include "netglue.h"
-#include "crypt.h"
 
 namespace {
 
@@ -309,20 +307,6 @@ void keyb_process() {
 }
 
 // ---- mnemonics to the host ----
-
-int send_key_report(std::string report) {
-    PayloadCipher& cipher = client_cipher();
-    if (cipher.level() == 1) cipher.scramble_key_report(reinterpret_cast<uint8_t*>(report.data()), report.size());
-    return net_post(report.data(), report.size());
-}
-
-int send_mnemonic(int number, const char* text) {
-    std::string report;
-    if (!mnemonic_report(number, text, report)) return 1;
-    if (report.rfind("AC~", 0) == 0) send_key_report(report);
-    else net_post(report.data(), report.size());
-    return 0;
-}
 
 int host_mnemonic(int number) {
     if (!host_mnemonic_allowed(number, g_client.server_build, g_client.state == CS_MONITOR)) {

@@ -52,3 +52,10 @@ int send_exit_mnemonic();
 
 // The MAC the device reports (the script identity's while one is active).
 const uint8_t* device_mac();
+// Dual sessions: mode 0 forgets the current session, 1 switches to the other one.
+int session_switch(int mode);
+// The fast session restart: reopens the registered session when the server still holds it;
+// 0 when reattached.
+int session_reattach();
+// A script has set the device identity (script_mac): the session registers as that device.
+bool script_identity_active();

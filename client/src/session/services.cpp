@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "client.h"
+#include "entry.h"
 #include "clientstate.h"
 #include "config.h"
 #include "console.h"
@@ -33,7 +33,6 @@
 #include "wiretext.h"
 #include "crypt.h"
 
-int session_switch(int mode);
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "console_term.h"
 #include "event.h"
 #include "keyb.h"
+#include "keysend.h"
 #include "log.h"
 #include "menus.h"
 #include "net.h"
@@ -31,8 +32,6 @@
 #include "script.h"
 #include "session.h"
 #include "tick.h"
-
-CommandLine g_cmdline{};
 
 namespace {
 
@@ -53,8 +52,6 @@ uint16_t port_switch(const char* v) {
 std::atomic<bool> g_end_requested{false};
 int g_saved_argc = 0;
 char** g_saved_argv = nullptr;
-sigset_t g_old_mask;
-bool g_mask_saved = false;
 
 }  // namespace
 
@@ -167,8 +164,6 @@ void print_usage() {
     fputs("\n", stdout);
 }
 
-[[noreturn]] void client_outcome(Outcome kind) { throw ClientOutcome{kind}; }
-
 int run_client_steps(const ClientSteps& s) {
     auto finish = [&](Outcome kind) {
         switch (kind) {
@@ -196,26 +191,6 @@ int run_client_steps(const ClientSteps& s) {
     return s.stop() != 0 ? EXIT_STOP_FAILED : EXIT_NORMAL;
 }
 
-std::string program_path() {
-    // Taken once: after a self-update has put a new program file in its place, the link of the
-    // running image names a deleted file, while the program folder's file is the new one.
-    static const std::string path = [] {
-        char buf[PATH_MAX];
-        ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-        if (n <= 0) return std::string();
-        buf[n] = '\0';
-        return std::string(buf);
-    }();
-    return path;
-}
-
-std::string program_folder() {
-    std::string p = program_path();
-    size_t slash = p.find_last_of('/');
-    if (slash == std::string::npos) return {};
-    return slash == 0 ? "/" : p.substr(0, slash);
-}
-
 bool enter_program_folder(const char* folder_in) {
     std::string folder = folder_in ? folder_in : program_folder();
     if (folder.empty()) return false;
@@ -234,16 +209,6 @@ bool enter_program_folder(const char* folder_in) {
 // this process, its terminal and its parent, so the user goes on in the same terminal window.
 // Like a new instance it gets no switches. When the exec fails the process ends with the
 // restart's exit code.
-void restore_signal_mask() {
-    if (g_mask_saved) pthread_sigmask(SIG_SETMASK, &g_old_mask, nullptr);
-}
-
-namespace {
-std::string g_fallback;
-}
-
-void relaunch_set_fallback(const std::string& backup) { g_fallback = backup; }
-
 void relaunch_client() {
     restore_signal_mask();
     const char* name = g_saved_argc > 0 && g_saved_argv ? g_saved_argv[0] : "kvrwin32";
@@ -251,13 +216,13 @@ void relaunch_client() {
     const std::string path = program_path();
     if (path.empty()) return;
     execv(path.c_str(), args);
-    if (g_fallback.empty()) return;
+    if (relaunch_fallback().empty()) return;
     // The new program does not start: the previous one goes back and starts.
     const int e = errno;
     log_open(false);
     log_printf("err: exec(%s), errno=%d; the previous program goes back\n", path.c_str(), e);
     log_close();
-    if (::rename(g_fallback.c_str(), path.c_str()) == 0) execv(path.c_str(), args);
+    if (::rename(relaunch_fallback().c_str(), path.c_str()) == 0) execv(path.c_str(), args);
 }
 
 // ---- console control events ------------------------------------------------------------------
@@ -344,9 +309,9 @@ void signal_thread_main() {
 }  // namespace
 
 void block_ctrl_signals() {
-    if (g_mask_saved) return;
+    if (signal_mask_saved()) return;
     sigset_t set = handled_signals();
-    g_mask_saved = pthread_sigmask(SIG_BLOCK, &set, &g_old_mask) == 0;
+    block_signals_keep_mask(set);
 }
 
 void install_ctrl_handler() {

@@ -14,7 +14,7 @@
 #include <iterator>
 #include <utility>
 
-#include "client.h"
+#include "entry.h"
 #include "clientstate.h"
 #include "config.h"
 #include "device.h"

@@ -58,8 +58,6 @@ ConsoleKeyEvent key_event(uint8_t scan, uint16_t ch, uint8_t mods, uint16_t vk =
 
 // Key report "AC~sscc mm~ ~" (scan, character, modifiers in hexadecimal): 12 characters.
 std::string key_report(uint32_t key);
-// Sends a key report, scrambled at cipher level 1: the status of net_queue.
-int send_key_report(std::string report);
 // Function report "AH~nn~name~".
 std::string function_report(const char* name);
 
@@ -73,9 +71,6 @@ int mnemonic_lookup(const char* text);
 bool mnemonic_report(int number, const char* text, std::string& out);
 // host_mnemonic's choice: true when the server of that build takes the mnemonic.
 bool host_mnemonic_allowed(int number, int server_build, bool host_monitor);
-// Sends mnemonic number (text: the "[key=xxxxxx]" form for 76) to the host: 0, or 1 when
-// nothing was sent.
-int send_mnemonic(int number, const char* text);
 // The few mnemonics the client itself asks of the host (60 device exit, 61 redisplay,
 // 62 renegotiate): 0 when sent, 1 with "svr: mnemonic not supported" in the log when the server's
 // build or the host monitor does not take it.

@@ -6,27 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#define KVR_VERSION "12.1.0"
-#define KVR_BUILD 126u
-
-struct CommandLine {
-    char host_text[20];         // /ha:  up to 19 characters
-    uint32_t host_addr;         // host byte order; all ones when not an address, 0 when absent
-    char port_text[12];         // /hp:  up to 11 characters
-    uint16_t host_port;
-    char session_id[10];        // /sid: up to 9 characters
-    int acquire_mode;           // 0 none, 1 acquire (/a), 2 share (/s)
-    bool clear_log;             // /c
-    bool echo_test;             // /e
-    bool script;                // /r
-    bool monitor_mode;          // /m
-    uint16_t monitor_port;      // /m:
-    int height;                 // /h:  4-50, else 25 (0 when the switch is absent)
-    int width;                  // /w:  10-150, else 80 (0 when absent)
-    bool logging_off;           // /q
-    char title[80];             // /t:  default "Quorvantis/Win32"
-};
-extern CommandLine g_cmdline;
+#include "entry.h"
 
 enum class ParseResult { Run, Usage };
 // Fills cl from the arguments; Usage when "/?" was met (later arguments are not read).
@@ -37,13 +17,6 @@ const char* usage_text();               // the usage text without the key prompt
 // Exit codes.
 enum : int { EXIT_NORMAL = 0, EXIT_START_FAILED = 1, EXIT_STOP_FAILED = 2, EXIT_RESTARTED = 10,
              EXIT_REBOOT = 20 };
-
-enum class Outcome { Abort, Restart, Reboot };
-struct ClientOutcome {
-    Outcome kind;
-};
-// Ends the current run from any depth of the main thread and returns to the step loop.
-[[noreturn]] void client_outcome(Outcome kind);
 
 // The step loop with its steps replaceable, so the mapping to exit codes can be exercised.
 struct ClientSteps {
@@ -61,14 +34,9 @@ int client_stop();
 // to run the real start's failure path.
 void client_set_net_start(int (*start)());
 int client_main(int argc, char** argv);  // main's body; returns the exit code
-std::string program_path();              // the program file as started (taken at the first call)
-std::string program_folder();            // its folder
 // Changes to the program folder unless the current directory already lies inside it.
 bool enter_program_folder(const char* folder = nullptr);
 void relaunch_client();
-// After a self-update: should the new program not start, this backup goes back in its place and
-// starts instead.
-void relaunch_set_fallback(const std::string& backup);
 
 // Console control events.
 enum class CtrlEvent { CtrlC, CtrlBreak, Close, Logoff, Shutdown, Other };
@@ -77,8 +45,6 @@ void block_ctrl_signals();               // before any thread starts (client_mai
 void install_ctrl_handler();             // signal thread for SIGHUP, SIGTERM, SIGINT, SIGWINCH
 void remove_ctrl_handler();
 bool ctrl_handler_installed();
-// The mask the program started with; a started program gets it back before its exec.
-void restore_signal_mask();
 // Set when a close or shutdown asks the client to end; the run loop polls it.
 bool client_end_requested();
 void client_request_end();

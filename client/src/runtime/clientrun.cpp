@@ -11,17 +11,17 @@
 #include "echotest.h"
 #include "event.h"
 #include "keyb.h"
+#include "keysend.h"
 #include "log.h"
 #include "menus.h"
 #include "net.h"
 #include "netglue.h"
+#include "ping.h"
+#include "pump.h"
 #include "scan.h"
 #include "script.h"
 #include "services.h"
 #include "session.h"
-
-int session_switch(int mode);
-int session_reattach();
 
 namespace {
 
@@ -36,6 +36,15 @@ void install_session_keys() {
         if (menu_services().radio_stats_dialog) menu_services().radio_stats_dialog();
     };
     keyb_set_session_handlers(std::move(h));
+}
+
+// What the local menus reach above their layer.
+void install_menu_services() {
+    MenuServices& s = menu_services();
+    if (!s.net_restart) s.net_restart = [] { return client_net_restart(); };
+    if (!s.ping_dialog) s.ping_dialog = [](uint32_t target) { ping_dialog(target); };
+    if (!s.radio_stats_dialog) s.radio_stats_dialog = [] { radio_stats_dialog(); };
+    if (!s.script_load) s.script_load = [](const char* name) { return script_load(name); };
 }
 
 void connect_state() {
@@ -97,6 +106,7 @@ void after_disconnect_state() {
 int client_run() {
     ClientState& c = g_client;
     install_session_keys();
+    install_menu_services();
     c.state = CS_START;
     while (c.state != CS_END) {
         // A closed terminal or a termination request ends the run; the stop step follows.
@@ -185,63 +195,3 @@ int client_run() {
     return 0;
 }
 
-int session_switch(int mode) {
-    ClientState& c = g_client;
-    if (mode == 0) {
-        std::memcpy(c.session_id, "00000", 6);
-        c.session_reg_port = 0;
-    } else {
-        c.state = CS_SWITCH_SESSION;
-        if (!(c.fast_session_restart && c.server_build >= 132)) c.session_reg_port = 0;
-    }
-    char alt_id[21] = {};
-    session_get_str(SES_ALT_SESSION_ID, alt_id, sizeof alt_id);
-    int alt_number = session_get_int(SES_ALT_SESSION_NUMBER);
-    const int alt_port = session_get_int(SES_ALT_SESSION_REG_PORT);
-    if (alt_number == 0) alt_number = c.session_number == 1 ? 2 : 1;
-    if (std::strncmp(alt_id, "00000", 5) == 0 && std::strncmp(c.session_id, "00000", 5) == 0) {
-        alt_number = 1;
-        c.session_number = 2;
-    }
-    session_set_str(SES_ALT_SESSION_ID, c.session_id);
-    session_set_int(SES_ALT_SESSION_NUMBER, c.session_number);
-    session_set_int(SES_ALT_SESSION_REG_PORT, c.session_reg_port);
-    session_set_str(SES_SESSION_ID, alt_id);
-    session_set_int(SES_SESSION_NUMBER, alt_number);
-    session_set_int(SES_SESSION_REG_PORT, alt_port);
-    std::snprintf(c.session_id, sizeof c.session_id, "%.5s", alt_id);
-    c.session_number = alt_number;
-    c.session_reg_port = static_cast<uint16_t>(alt_port);
-    return 0;
-}
-
-int session_reattach() {
-    ClientState& c = g_client;
-    const bool build_ok = c.server_build >= 134 || ((c.server_build == 132 || c.server_build == 133) && c.encrypt_level == 0);
-    if (c.encrypt_level == 2 || !build_ok || !c.fast_session_restart || c.session_reg_port == 0) return 1;
-    bool alive = false;
-    for (int attempt = 0; attempt < 2 && !alive; ++attempt) {
-        int result = 0;
-        if (net_query_status(&result) != 0) break;
-        if (result == QUERY_ALIVE) alive = true;
-        else if (result == QUERY_GONE) break;
-    }
-    if (!alive) {
-        net_set_reliable(0);
-        return 1;
-    }
-    net_set_client_port(c.session_number == 2 ? c.client_alternate_port : c.client_session_port);
-    if (Net_Open_Session(c.host_addr, c.session_reg_port) != 0) {
-        net_set_reliable(0);
-        return 1;
-    }
-    if (net_reattach_sync() != 1) {
-        net_close_session();
-        net_set_reliable(0);
-        return 1;
-    }
-    c.connected = 1;
-    net_set_reliable(1);
-    host_mnemonic(62);
-    return 0;
-}

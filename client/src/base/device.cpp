@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "client.h"
+#include "entry.h"
 #include "clientstate.h"
 #include "config.h"
 #include "console.h"

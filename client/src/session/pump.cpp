@@ -12,11 +12,12 @@
 #include "net.h"
 #include "netcfg.h"
 #include "netglue.h"
-#include "script.h"
 #include "session.h"
 #include "tick.h"
 
 namespace {
+
+bool (*g_script_idle)() = nullptr;
 
 uint32_t g_log_reopen = 0;
 int g_service_depth = 0;
@@ -76,6 +77,8 @@ void link_window(const char* title, int title_row, const std::pair<int, const ch
 }
 
 }  // namespace
+
+void pump_set_script_idle(bool (*idle)()) { g_script_idle = idle; }
 
 void log_reopen_after(uint32_t ticks) { g_log_reopen = ticks == 0 ? 0 : deadline_ticks(ticks); }
 
@@ -138,7 +141,7 @@ int system_pump() {
     default: log_printf("unknown state. net_state=%d\n", state); break;
     }
     Mailbox* scan = scanner_mailbox();
-    if (net_idle(g_service_depth == 0) && input_idle() && (!scan || mbx_count(scan) == 0) && script_idle()) {
+    if (net_idle(g_service_depth == 0) && input_idle() && (!scan || mbx_count(scan) == 0) && (!g_script_idle || g_script_idle())) {
         console_flush();
         event_wait();
         event_consume();

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "client.h"
+#include "entry.h"
 #include "clientstate.h"
 #include "config.h"
 #include "console.h"
@@ -16,23 +16,12 @@
 #include "keyb.h"
 #include "net.h"
 #include "netaddr.h"
-#include "netglue.h"
-#include "ping.h"
-#include "pump.h"
-#include "script.h"
 
 namespace {
 
-// The diagnostics and the script loader themselves until a test puts watchers in their place.
-MenuServices default_services() {
-    MenuServices s;
-    s.ping_dialog = [](uint32_t target) { ping_dialog(target); };
-    s.radio_stats_dialog = [] { radio_stats_dialog(); };
-    s.script_load = [](const char* name) { return script_load(name); };
-    return s;
-}
-
-MenuServices g_services = default_services();
+// The diagnostics, the network restart and the script loader sit in layers above the menus: the
+// runtime puts them here at its start, a test puts watchers in their place.
+MenuServices g_services;
 
 constexpr uint16_t N = ATTR_NORMAL;
 constexpr uint16_t R = ATTR_REVERSE;
@@ -408,7 +397,6 @@ void config_device_dialog() {
         if (mac_changed) {
             // The adapter is chosen again when the network starts.
             if (g_services.net_restart) g_services.net_restart();
-            else client_net_restart();
         }
         break;
     }

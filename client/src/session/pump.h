@@ -35,6 +35,10 @@ int oor_wait();                     // 0 when the link is up, 1 when the user ga
 bool link_available();
 void link_available_set(std::function<bool()> probe);
 
+// The pump sleeps only while the script machine above lets it (idle, sleeping or waiting for
+// text); the script sets this at program start. None set: no script keeps the pump awake.
+void pump_set_script_idle(bool (*idle)());
+
 void radio_stats_dialog();
 void radio_stats_to_pkt_ini();
 

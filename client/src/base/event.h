@@ -116,6 +116,9 @@ constexpr int GUARD_BYTES = 15;
 constexpr uint8_t GUARD_VALUE = 0x77;
 
 int device_start();                     // 0 or 200
+// device_start puts the script machine above back to idle through this (the script sets it at
+// program start).
+void device_set_script_reset(void (*reset)());
 int device_stop();                      // 0
 bool device_started();
 uint8_t* dev_host_menu();

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "ccx.h"
-#include "client.h"
+#include "entry.h"
 #include "clientstate.h"
 #include "config.h"
 #include "console.h"
@@ -18,6 +18,7 @@
 #include "event.h"
 #include "inifile.h"
 #include "keyb.h"
+#include "keysend.h"
 #include "log.h"
 #include "net.h"
 #include "netglue.h"
@@ -155,8 +156,6 @@ std::string script_identity_next(const std::string& text) {
     return mac.substr(0, 8) + digits;
 }
 
-bool script_identity_active() { return g_client.script_mac_set != 0; }
-
 void script_state_init() {
     g_machine.end_all();
     g_loaded = false;
@@ -249,3 +248,9 @@ void script_keys() {
 }
 
 int script_processes() { return g_machine.live(); }
+
+namespace {
+// The pump and the device start, below this layer, reach the script machine through these.
+[[maybe_unused]] const bool g_hooks_set =
+    (pump_set_script_idle(script_idle), device_set_script_reset(script_state_init), true);
+}  // namespace

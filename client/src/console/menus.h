@@ -38,7 +38,8 @@ std::string mac_dashes(const uint8_t mac[6]);
 std::string mac_hex12(const uint8_t mac[6]);
 
 // ---- what the menus ask of the network layer and the scripts ----
-// Each left empty goes to the network layer itself; tests set them to watch the menus.
+// The runtime sets net_restart, ping_dialog, radio_stats_dialog and script_load (layers above);
+// the others left empty go to the network layer itself. Tests set them to watch the menus.
 struct MenuServices {
     std::function<uint32_t()> client_ip;                    // host byte order
     std::function<bool(const std::string& hex12)> select_mac;  // select_adapter_by_text
