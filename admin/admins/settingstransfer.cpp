@@ -3,6 +3,7 @@
 #include "admin/admins/serversettings.h"
 #include "admin/admins/settingswriters.h"
 #include "admin/core/globals.h"
+#include "admin/core/readstate.h"
 #include "admin/core/servers.h"
 #include "admin/serverlink/configfiles.h"
 #include "admin/serverlink/linkstate.h"
@@ -26,9 +27,15 @@ bool Settings_Load(ServerLink& link)
     if (!currentServer)
         return false;
     hourglass(true);
-    const bool fetched = ConfigFileGet(link, *currentServer, QString::fromLatin1(kSettingsFileName));
-    if (fetched)
-        Settings_ReadAll();
+    const QString file = QString::fromLatin1(kSettingsFileName);
+    const bool fetched = ConfigFileGet(link, *currentServer, file);
+    if (fetched) {
+        const QString fault = Settings_ReadAll();
+        if (fault.isEmpty())
+            ServerFile_ReadComplete(file);
+        else
+            ServerFile_ReadFailed(file, fault);
+    }
     hourglass(false);
     return fetched;
 }
@@ -57,32 +64,47 @@ bool Settings_Upload(ServerLink& link, const QString& title)
     return true;
 }
 
+bool Settings_MayWrite(const QString& title)
+{
+    return ServerFile_MayWrite(QString::fromLatin1(kSettingsFileName), title);
+}
+
 bool Settings_SaveAndUpload(ServerLink& link, bool keysChanged)
 {
+    if (!Settings_MayWrite(QStringLiteral("Save Server Settings File")))
+        return false;
     Settings_WriteSections(keysChanged);
     return Settings_Upload(link, QStringLiteral("Save Server Settings File"));
 }
 
 void Administration_SaveAndUpload(ServerLink& link)
 {
+    if (!Settings_MayWrite(QStringLiteral("Administration_SaveSettings")))
+        return;
     Administration_SaveSettings();
     Settings_Upload(link, QStringLiteral("Administration_SaveSettings"));
 }
 
 void UsageTracking_SaveAndUpload(ServerLink& link)
 {
+    if (!Settings_MayWrite(QStringLiteral("UsageTracking_SaveSettings")))
+        return;
     UsageTracking_SaveSettings();
     Settings_Upload(link, QStringLiteral("UsageTracking_SaveSettings"));
 }
 
 void TamselServer_SaveAndUpload(ServerLink& link)
 {
+    if (!Settings_MayWrite(QStringLiteral("TamselServer_SaveSettings")))
+        return;
     TamselServer_SaveSettings();
     Settings_Upload(link, QStringLiteral("TamselServer_SaveSettings"));
 }
 
 void Authentication_SaveAndUpload(ServerLink& link)
 {
+    if (!Settings_MayWrite(QStringLiteral("Authentication_SaveSettings")))
+        return;
     Authentication_SaveSettings();
     Settings_Upload(link, QStringLiteral("Authentication_SaveSettings"));
 }

@@ -2,6 +2,7 @@
 
 #include "admin/core/filedialogs.h"
 #include "admin/core/globals.h"
+#include "admin/core/readstate.h"
 #include "admin/core/runerror.h"
 #include "admin/keyboards/kbdefs.h"
 #include "admin/keyboards/mnemonics.h"
@@ -233,9 +234,16 @@ QString Keyboard_RemoveDeviceNode(xml::Document& doc, const QString& rawDevice, 
     }
 }
 
+bool Keyboard_MayWrite()
+{
+    return ServerFile_MayWrite(QString::fromLatin1(kKeyboardsFile), QStringLiteral("Save Keyboards File"));
+}
+
 bool Keyboard_SaveMap(const QString& name, const QString& rawDevice, const QString& host, const QString& basedOn,
                       const colKeymaps& keys)
 {
+    if (!Keyboard_MayWrite())
+        return false;
     const QString path = Keyboard_LocalPath();
     xml::Document doc;
     if (!doc.load(path)) {
@@ -266,17 +274,24 @@ bool KeyboardList_Load(ServerLink& link, bool fetch)
 {
     if (fetch && (!currentServer || !ConfigFileGet(link, *currentServer, QString::fromLatin1(kKeyboardsFile))))
         return false;
+    const QString file = QString::fromLatin1(kKeyboardsFile);
     xml::Document doc;
     if (!doc.load(Keyboard_LocalPath())) {
         ParseErrorBox(kLoadHeading, doc.parseError());
+        ServerFile_ReadFailed(file, ReadFault_Parse(doc.parseError()));
         return false;
     }
     keyboardList.rows.clear();
     keyboardList.selected = -1;
     keyboardList.ensureVisible = false;
     int remembered = -1;
+    const xml::Element root = doc.documentElement();
+    if (keyboardsRoot(doc).isNull())
+        ServerFile_ReadFailed(file, ReadFault_Root(root.isNull() ? QString() : root.tagName(), QStringLiteral("keyboards")));
+    int at = 0;
     try {
         for (const xml::Element& map : keyboardsRoot(doc).childElements()) {
+            ++at;
             const KeyboardListRow row = rowOf(map);
             if (keyboardList.rowOf(row.rawDevice, row.host) >= 0)
                 continue;
@@ -286,8 +301,11 @@ bool KeyboardList_Load(ServerLink& link, bool fetch)
         }
     } catch (const RunError& e) {
         ShowRunError(e, QStringLiteral("KeyboardList_Load"));
+        ServerFile_ReadFailed(file, ReadFault_Element(QStringLiteral("keyboard map %1: %2").arg(at).arg(e.description)));
         return false;
     }
+    if (!keyboardsRoot(doc).isNull())
+        ServerFile_ReadComplete(file);
     if (!keyboardList.rows.isEmpty()) {
         keyboardList.selected = remembered >= 0 ? remembered : 0;
         keyboardList.ensureVisible = true;

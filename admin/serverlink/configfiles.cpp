@@ -2,6 +2,7 @@
 
 #include "admin/core/auditlog.h"
 #include "admin/core/globals.h"
+#include "admin/core/readstate.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
 #include "admin/serverlink/configpaths.h"
@@ -12,6 +13,7 @@
 #include "common/wire/requests.h"
 #include "platform/ui/prompt.h"
 #include "platform/xml/dom.h"
+#include "platform/xml/rawtext.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -189,6 +191,34 @@ void ConfigFileLastCRCClear()
     crcSlots().clear();
 }
 
+namespace {
+
+QList<QByteArray> rawTextElements(const QString& name)
+{
+    if (name == QLatin1String("screenmaps.xml"))
+        return {QByteArrayLiteral("text_layer"), QByteArrayLiteral("color_layer"), QByteArrayLiteral("attribute_layer")};
+    return {};
+}
+
+} // namespace
+
+bool ConfigFile_LoadXml(const QString& name, const QString& path, xml::Document& doc)
+{
+    const QList<QByteArray> raw = rawTextElements(name);
+    if (raw.isEmpty())
+        return doc.load(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return doc.load(path);   // the document's own report of the missing file
+    return doc.loadXml(xml::CarryRawControls(file.readAll(), raw), path);
+}
+
+QByteArray ConfigFile_ServerForm(const QString& name, const QByteArray& xml)
+{
+    const QList<QByteArray> raw = rawTextElements(name);
+    return raw.isEmpty() ? xml : xml::RestoreRawControls(xml, raw);
+}
+
 QString ConfigFile_LocalPath(const clsServer& server, const QString& name)
 {
     if (!ConfigFile_NameProblem(name).isEmpty())
@@ -240,6 +270,7 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
                               + QStringLiteral(") to local CRC (") + wire::crcToSignedDecimal(crc)
                               + QStringLiteral(") for: ") + name);
                 if (crc == serverCrc) {
+                    ServerFile_CopyCurrent(server.serverIP, name);
                     WriteAuditLog(QStringLiteral("ConfigFileGet: No need to transfer from the server because the "
                                                  "server CRC matches local CRC for: ")
                                   + name);
@@ -251,7 +282,9 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
         }
     }
 
-    // The download.
+    // The download. What was read of the old copy no longer counts: the file is not read until its
+    // reader has been through the new one.
+    ServerFile_ReadStarted(server.serverIP, name);
     transferPort = 0;
     progress(0, 0);
     status(QString());
@@ -266,7 +299,9 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
 
     bool downloaded = false;
     bool fileError = false;
+    QString failure;   // why the download failed, for the file's read state
     if (!link.sendAndWait(text, 4, link.timings.ordinaryWaitMs)) {
+        failure = QStringLiteral("the server did not answer the request");
         WriteAuditLog(requestFailed ? QStringLiteral("ConfigFileGet: Request to server has ended in error")
                                     : QStringLiteral("ConfigFileGet: Timed out waiting for server to respond to request"));
         Servers_NotResponding(server);
@@ -275,12 +310,14 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
         if (transferPort <= 0) {
             // No port, no transfer: plainly a failed download.
             WriteAuditLog(QStringLiteral("ConfigFileGet: Server has responded to request, but transfer port = 0."));
+            failure = QStringLiteral("the server offered no transfer");
         } else {
             QFile out(temporary);
             // Unbuffered, so a full disk shows at the write that fails, not after the transfer.
             if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
                 reportGetAuthority(75, out.errorString());
                 fileError = true;
+                failure = out.errorString();
             } else {
                 WriteAuditLog(QStringLiteral("ConfigFileGet: Connecting TCP to server at ") + server.serverIP
                               + QLatin1Char(':') + QString::number(transferPort));
@@ -298,11 +335,13 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
                     WriteAuditLog(QStringLiteral("ConfigFileGet: File transfer completed with error: ") + reason);
                     reportGetAuthority(75, reason);
                     fileError = true;
+                    failure = reason;
                 } else {
                     const QString reason = r == DownloadResult::TimedOut
                                                ? QStringLiteral("Timed out: no data for more than %1 seconds.").arg(transTimeout)
                                                : transferFailReason;
                     WriteAuditLog(QStringLiteral("ConfigFileGet: File transfer completed with error: ") + AuditLog_WireText(reason));
+                    failure = reason;
                     if (reason == QLatin1String("File does not exist.")) {
                         if (!ConfigFile_IsSilent(name))
                             qv::ui::MsgBox(QStringLiteral("The configuration file, '") + name
@@ -321,6 +360,11 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
 
     bool result = false;
     if (!downloaded) {
+        // A server without the file holds nothing that a write could lose: its reader decides.
+        if (failure == QLatin1String("File does not exist."))
+            ServerFile_ReadStarted(server.serverIP, name);
+        else
+            ServerFile_ReadFailed(server.serverIP, name, ReadFault_Fetch(failure));
         if (!ConfigFile_IsSilent(name) && !fileError) {
             const QString failed = QStringLiteral("Failed to retrieve the '") + name
                                    + QStringLiteral("' configuration file from the server.");
@@ -332,7 +376,8 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
         WriteAuditLog(QStringLiteral("ConfigFileGet: File transfer completed successfully"));
         status(QStringLiteral("Validating XML of temporary configuration file..."));
         qv::xml::Document doc;
-        if (!doc.load(temporary)) {
+        if (!ConfigFile_LoadXml(name, temporary, doc)) {
+            ServerFile_ReadFailed(server.serverIP, name, ReadFault_Parse(doc.parseError()));
             // The old local copy stays; the next download overwrites the temporary file.
             const QString corrupted = QStringLiteral("The '") + name
                                       + QStringLiteral("' file received from the server is corrupted");
@@ -349,6 +394,7 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
             QString description;
             if (!replaceFile(temporary, local, description)) {
                 reportGetAuthority(58, description);
+                ServerFile_ReadFailed(server.serverIP, name, ReadFault_Fetch(description));
             } else {
                 if (crcCapable)
                     status(QStringLiteral("The configuration file was retreived from the server."));

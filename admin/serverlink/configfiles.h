@@ -8,11 +8,16 @@
 // The last known CRCs are kept per server address and file name, so that the same file name on
 // two servers never raises a false conflict.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
+
+namespace qv::xml {
+class Document;
+}
 
 namespace qv::admin {
 
@@ -61,6 +66,12 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name);
 // Uploads the local copy of name to currentServer. True when the upload completed, and also when
 // the user chose not to overwrite a conflicting server file.
 bool ConfigFilePut(ServerLink& link, const QString& name);
+
+// screenmaps.xml holds raw control characters in the text of its layers, which XML 1.0 does not
+// allow. These load a server file, and give the bytes to store for it, in the server's own form;
+// for every other file they are the plain XML load and the bytes unchanged.
+bool ConfigFile_LoadXml(const QString& name, const QString& path, xml::Document& doc);
+QByteArray ConfigFile_ServerForm(const QString& name, const QByteArray& xml);
 
 // The local copy's path on server ("" when the address cannot name a folder or name is refused).
 QString ConfigFile_LocalPath(const clsServer& server, const QString& name);
