@@ -239,7 +239,16 @@ void PutTransfer::disconnected()
     // Tests read whether a stored XML file is well-formed, as the real server would need it.
     QString extra;
     if (m_name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)) {
-        QXmlStreamReader reader(m_data);
+        QByteArray checked = m_data;
+        // The server's screen maps hold their colour and attribute codes as raw characters, which
+        // its own reader takes: only the rest of the file has to be well-formed.
+        if (m_name.compare(QLatin1String("screenmaps.xml"), Qt::CaseInsensitive) == 0) {
+            for (char& c : checked) {
+                if (static_cast<unsigned char>(c) < 32 && c != '\t' && c != '\n' && c != '\r')
+                    c = ' ';
+            }
+        }
+        QXmlStreamReader reader(checked);
         while (!reader.atEnd())
             reader.readNext();
         extra = reader.hasError() ? QStringLiteral("xml=parse-error") : QStringLiteral("xml=ok");

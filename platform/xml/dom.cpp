@@ -465,10 +465,11 @@ bool Document::load(const QString& path) {
     return adopt(d_, error_, doc, e, path, breaksWithCrLf(bytes));
 }
 
-bool Document::loadXml(const QByteArray& text) {
+bool Document::loadXml(const QByteArray& text, const QString& url) {
     FirstError e;
-    xmlDocPtr doc = parse(text, nullptr, nullptr, 0, e);
-    return adopt(d_, error_, doc, e, QString(), breaksWithCrLf(text));
+    const QByteArray name = QFile::encodeName(url);
+    xmlDocPtr doc = parse(text, url.isEmpty() ? nullptr : name.constData(), nullptr, 0, e);
+    return adopt(d_, error_, doc, e, url, breaksWithCrLf(text));
 }
 
 bool Document::loadXml(const QString& text) {

@@ -66,7 +66,8 @@ class Document {
 public:
     Document();                                  // empty document
     bool load(const QString& path);              // false on error -> parseError()
-    bool loadXml(const QByteArray& text);        // bytes in their declared (or detected) encoding
+    // Bytes in their declared (or detected) encoding; url names them in the parse error.
+    bool loadXml(const QByteArray& text, const QString& url = {});
     bool loadXml(const QString& text);           // Unicode text; its declaration still sets the save encoding
     const ParseError& parseError() const;
     Element documentElement() const;
