@@ -179,8 +179,6 @@ ScreenEditorView ScreenRecoMaint_TabChange(ScreenEditHandOff& e, int tab, Screen
             e.screenIndex = qint16(list->theseScreens.Count());
         e.originalID = e.txtScreenID.trimmed();
         list->ListLoad();
-        if (list->redraw)
-            list->redraw();
         e.ChangesMade = false;
         list->ChangesMade = true;
     }
