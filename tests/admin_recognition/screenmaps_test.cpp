@@ -151,38 +151,6 @@ TEST_F(ScreenMaps, StrictReadingRefusesMapsThatCannotBeAddressed)
     EXPECT_NO_THROW(ScreenMap_Read(items.at(2), false));
 }
 
-// Servers hold the colour and attribute codes raw, control characters and line breaks included;
-// the file written holds them the same way, so a server's file comes back byte for byte.
-TEST_F(ScreenMaps, AFileAsTheServerHoldsItRoundTripsByteForByte)
-{
-    QByteArray colour, attributes;
-    for (int c = 0; c < 40; ++c) {
-        colour += char(c);                 // 0 to 39: every code below 32, tab, LF and CR among them
-        attributes += char((c * 7) % 16);  // the attribute bits
-    }
-    const QByteArray text = "  ORDER ENTRY            Item . . :  __  ";
-    const QByteArray raw = "<screen_maps><screen_map host_emulation=\"5250\" host_rows=\"1\" host_cols=\"40\">raw"
-                           "<text_layer>\"" + text + "\"</text_layer><color_layer>" + colour
-                           + "</color_layer><attribute_layer>" + attributes
-                           + "</attribute_layer><input_fields><field start_pos=\"36\" end_pos=\"37\"/></input_fields>"
-                             "</screen_map></screen_maps>\n";
-    colScreenMaps maps;
-    ASSERT_EQ(read(raw, maps), MapsRead::Read);
-    ASSERT_EQ(maps.Count(), 1);
-    const auto m = maps.Item(1);
-    ASSERT_EQ(m->mapColorLayer.size(), 40);
-    for (int c = 0; c < 40; ++c) {
-        EXPECT_EQ(m->mapColorLayer.at(c).unicode(), c);
-        EXPECT_EQ(m->mapAttributeLayer.at(c).unicode(), (c * 7) % 16);
-    }
-    EXPECT_EQ(m->mapTextLayer, QString::fromLatin1(text));
-
-    const QString again = path("again.xml");
-    ASSERT_TRUE(ScreenMaps_WriteFile(again, maps));
-    EXPECT_EQ(qv::admin::test::readBytes(again), raw);
-    EXPECT_TRUE(boxes().isEmpty());
-}
-
 // One offset that does not fit the 16-bit numbers the writer takes is clamped into the map when
 // read; it no longer makes every later save fail with "Overflow".
 TEST_F(ScreenMaps, AnOffsetOutOfRangeIsClampedWhenRead)

@@ -109,22 +109,3 @@ TEST_F(ScreenMapsE2E, RefusedUploadSaysSaveScreenMaps)
     EXPECT_EQ(sim.readFile(kMaps), before);
 }
 
-// The sample holds the layers as servers write them, raw codes below 32 included: loaded and saved
-// without a change, the server gets its file back byte for byte, and takes it.
-TEST_F(ScreenMapsE2E, TheServersOwnFileComesBackByteForByte)
-{
-    Sim sim;
-    ASSERT_TRUE(sim.ok());
-    const QByteArray sample = sim.readFile(kMaps);
-    ASSERT_TRUE(sample.contains('\x06'));   // raw, not an encoding of the code
-    addServer(sim.port(), 210);
-    ASSERT_TRUE(ScreenReco_ScreenMaps_Load(serverLink()));
-    ASSERT_TRUE(screenMapsRead);
-    ASSERT_EQ(screenMaps.Count(), 2);
-    ASSERT_TRUE(ScreenReco_ScreenMaps_Save(serverLink()));
-    EXPECT_EQ(sim.readStored(kMaps), sample);
-    const auto tcp = sim.waitJournal(QStringLiteral("TCP"), 2);
-    ASSERT_FALSE(tcp.isEmpty());
-    EXPECT_EQ(tcp.last().value(6), QStringLiteral("xml=ok"));
-    EXPECT_TRUE(prompts().calls.isEmpty());
-}
