@@ -4,6 +4,7 @@
 #include "admin/core/auditlog.h"
 #include "admin/core/fieldscrambler.h"
 #include "admin/core/globals.h"
+#include "admin/core/readstate.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
 #include "admin/core/textroutines.h"
@@ -145,17 +146,35 @@ QString text(const Element& e, const char* name)
     return e.attribute(QString::fromLatin1(name));
 }
 
+// The first reason why the sections read since Settings_ReadAll began did not all come through.
+QString& readFault()
+{
+    static QString fault;
+    return fault;
+}
+
+void noteFault(const QString& fault)
+{
+    if (readFault().isEmpty())
+        readFault() = fault;
+}
+
 // Loads the local copy and hands its section to read; a missing root or section leaves the
 // defaults that the caller has set.
 template <typename Read>
 void readSection(const char* routine, const char* section, const QString& path, Read read)
 {
     xml::Document doc;
-    if (loadLocalCopy(path, doc).isEmpty())
+    if (loadLocalCopy(path, doc).isEmpty()) {
+        noteFault(doc.parseError().errorCode != 0 ? ReadFault_Parse(doc.parseError())
+                                                  : QStringLiteral("there is no local copy"));
         return;
+    }
     const Element root = doc.documentElement();
-    if (!isSettingsRoot(root))
+    if (!isSettingsRoot(root)) {
+        noteFault(ReadFault_Root(root.isNull() ? QString() : root.tagName(), QString::fromLatin1(kSettingsRoot)));
         return;
+    }
     const Element e = root.firstChildElement(QString::fromLatin1(section));
     if (e.isNull())
         return;
@@ -163,6 +182,7 @@ void readSection(const char* routine, const char* section, const QString& path, 
         read(e);
     } catch (const RunError& error) {
         showRunError(error, routine);
+        noteFault(ReadFault_Element(QString::fromLatin1(section) + QStringLiteral(": ") + error.description));
     }
 }
 
@@ -433,8 +453,9 @@ void TamselServer_GetSettings(const QString& path)
     });
 }
 
-void Settings_ReadAll(const QString& path)
+QString Settings_ReadAll(const QString& path)
 {
+    readFault().clear();
     Firewall_GetSettings(path);
     Logging_GetSettings(path);
     Statistics_GetSettings(path);
@@ -446,6 +467,7 @@ void Settings_ReadAll(const QString& path)
     Administration_GetSettings(path);
     UsageTracking_GetSettings(path);
     TamselServer_GetSettings(path);
+    return readFault();
 }
 
 } // namespace qv::admin

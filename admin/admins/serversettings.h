@@ -152,8 +152,10 @@ void TamselServer_GetSettings(const QString& path = QString());
 
 // All eleven readers in their order (firewall, logging, statistics, sessions, authenticate,
 // devicenat, jre, encrypt_keys, administration, usage_tracking, tamselserver) over the local
-// copy that the caller has fetched.
-void Settings_ReadAll(const QString& path = QString());
+// copy that the caller has fetched. Answers "" when every section came through, else the first
+// reason why not (no local copy, not well-formed, another root, a faulty section) in read-state
+// words.
+QString Settings_ReadAll(const QString& path = QString());
 
 // The audit-log text of a parse error of the local copy.
 QString Settings_ParseErrorText(const QString& url, long code, const QString& reason, int line, int linePos);

@@ -4,6 +4,7 @@
 #include "admin/admins/settingswriters.h"
 #include "admin/core/globals.h"
 #include "admin/core/mainwindow.h"
+#include "admin/core/readstate.h"
 #include "admin/core/servers.h"
 #include "admin/serverlink/configfiles.h"
 #include "admin/serverlink/fetchedcopy.h"
@@ -44,9 +45,15 @@ bool Settings_Load(ServerLink& link)
     if (!currentServer)
         return false;
     hourglass(true);
-    const bool fetched = ConfigFileGet(link, *currentServer, QString::fromLatin1(kSettingsFileName));
-    if (fetched)
-        Settings_ReadAll();
+    const QString file = QString::fromLatin1(kSettingsFileName);
+    const bool fetched = ConfigFileGet(link, *currentServer, file);
+    if (fetched) {
+        const QString fault = Settings_ReadAll();
+        if (fault.isEmpty())
+            ServerFile_ReadComplete(file);
+        else
+            ServerFile_ReadFailed(file, fault);
+    }
     hourglass(false);
     return fetched;
 }
@@ -75,29 +82,44 @@ bool Settings_Upload(ServerLink& link, const QString& title)
     return true;
 }
 
+bool Settings_MayWrite(const QString& title)
+{
+    return ServerFile_MayWrite(QString::fromLatin1(kSettingsFileName), title);
+}
+
 bool Settings_SaveAndUpload(ServerLink& link, bool keysChanged)
 {
+    if (!Settings_MayWrite(QStringLiteral("Save Server Settings File")))
+        return false;
     return writeAndUpload(link, [keysChanged] { Settings_WriteSections(keysChanged); },
                           QStringLiteral("Save Server Settings File"));
 }
 
 void Administration_SaveAndUpload(ServerLink& link)
 {
+    if (!Settings_MayWrite(QStringLiteral("Administration_SaveSettings")))
+        return;
     writeAndUpload(link, [] { Administration_SaveSettings(); }, QStringLiteral("Administration_SaveSettings"));
 }
 
 void UsageTracking_SaveAndUpload(ServerLink& link)
 {
+    if (!Settings_MayWrite(QStringLiteral("UsageTracking_SaveSettings")))
+        return;
     writeAndUpload(link, [] { UsageTracking_SaveSettings(); }, QStringLiteral("UsageTracking_SaveSettings"));
 }
 
 void TamselServer_SaveAndUpload(ServerLink& link)
 {
+    if (!Settings_MayWrite(QStringLiteral("TamselServer_SaveSettings")))
+        return;
     writeAndUpload(link, [] { TamselServer_SaveSettings(); }, QStringLiteral("TamselServer_SaveSettings"));
 }
 
 void Authentication_SaveAndUpload(ServerLink& link)
 {
+    if (!Settings_MayWrite(QStringLiteral("Authentication_SaveSettings")))
+        return;
     writeAndUpload(link, [] { Authentication_SaveSettings(); }, QStringLiteral("Authentication_SaveSettings"));
 }
 

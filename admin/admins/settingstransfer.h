@@ -10,8 +10,12 @@ namespace qv::admin {
 class ServerLink;
 
 // Fetches kvradmin.xml of currentServer and fills serverSettings. False when the fetch failed
-// (reported by the fetch); the settings then keep what they held.
+// (reported by the fetch); the settings then keep what they held. Notes the file's read state.
 bool Settings_Load(ServerLink& link);
+
+// Whether kvradmin.xml may be written: false, after telling the user under title, while the
+// current server's file was not read completely. Every writer below asks it first.
+bool Settings_MayWrite(const QString& title);
 
 // "A8~20~" once to currentServer, no reply awaited.
 void Administration_RequestReload(ServerLink& link);

@@ -5,6 +5,7 @@
 #include "admin/core/auditlog.h"
 #include "admin/core/filters.h"
 #include "admin/core/mainwindow.h"
+#include "admin/core/readstate.h"
 #include "admin/core/servers.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/request.h"
@@ -69,6 +70,18 @@ const OpTexts kListGroups{"UserAdmin_Groups_ListProcess", "List Groups request e
                           "List Groups request has timed out: ", "List Groups", nullptr};
 const OpTexts kListUsers{"UserAdmin_Users_ListProcess", "List Users request ended with error: ",
                          "List Users request has timed out: ", "List Users", nullptr};
+
+// The user's lists a save sends whole: read through request 19 like a server file, they are
+// not written back unless read completely.
+QString originsOf(const QString& userId)
+{
+    return QStringLiteral("origin IP list of user '") + userId + QLatin1Char('\'');
+}
+
+QString filtersOf(const QString& userId)
+{
+    return QStringLiteral("connection filter list of user '") + userId + QLatin1Char('\'');
+}
 
 void hourglass(bool on)
 {
@@ -213,6 +226,8 @@ bool UserAdmin_UpdateUserOriginIPs(ServerLink& link, clsServer& server, const QS
         WriteAuditLog(QStringLiteral("UserAdmin_UpdateUserOriginIPs: Nothing to update."));
         return true;
     }
+    if (!ServerFile_MayWrite(server.key(), originsOf(userId), q(kOrigins.title)))
+        return false;
     BusyGate gate;
     if (!gate.held())
         return false;
@@ -227,6 +242,8 @@ bool UserAdmin_UpdateUserOriginIPs(ServerLink& link, clsServer& server, const QS
 bool UserAdmin_UpdateUserConnectionFilters(ServerLink& link, clsServer& server, const QString& userId,
                                            const colFilters& filters)
 {
+    if (!ServerFile_MayWrite(server.key(), filtersOf(userId), q(kFilters.title)))
+        return false;
     BusyGate gate;
     if (!gate.held())
         return false;
@@ -252,6 +269,10 @@ bool UserAdmin_UpdateUserConnectionFilters(ServerLink& link, clsServer& server, 
 
 bool UserAdmin_UpdateUserInfo(ServerLink& link, clsServer& server, UserEditState& s)
 {
+    // All of it or nothing: the user's lists go with the user.
+    if ((s.originIPsChanged && !ServerFile_MayWrite(server.key(), originsOf(s.editUserName), q(kUpdateUser.title)))
+        || !ServerFile_MayWrite(server.key(), filtersOf(s.editUserName), q(kUpdateUser.title)))
+        return false;
     BusyGate gate;
     if (!gate.held())
         return false;
@@ -287,13 +308,20 @@ bool UserAdmin_OriginIPs_LoadProcess(ServerLink& link, clsServer& server, const 
 {
     adminResponseText.clear();
     origins = QStringList{QString()};
+    const QString list = originsOf(userId);
+    ServerFile_ReadStarted(server.key(), list);
     if (!exchange(link, server, kLoadOrigins,
                   QStringLiteral("UserAdmin_OriginIPs_LoadProcess: Getting Origin IPs for '") + userId + QStringLiteral("'."),
-                  UserAdmin_IdRequest(QLatin1Char('O'), userId)))
+                  UserAdmin_IdRequest(QLatin1Char('O'), userId))) {
+        ServerFile_ReadFailed(server.key(), list, ReadFault_Fetch(QStringLiteral("no answer")));
         return false;
-    if (!notRefused(adminResponseText, kLoadOrigins))
+    }
+    if (!notRefused(adminResponseText, kLoadOrigins)) {
+        ServerFile_ReadFailed(server.key(), list, ReadFault_Fetch(QStringLiteral("refused")));
         return false;
+    }
     origins = UserAdmin_OriginSlots(adminResponseText);
+    ServerFile_ReadComplete(server.key(), list);
     return true;
 }
 
@@ -301,17 +329,23 @@ bool UserAdmin_Connections_LoadInto(ServerLink& link, clsServer& server, const Q
 {
     adminResponseText.clear();
     filters.Clear();
+    const QString list = filtersOf(userId);
+    ServerFile_ReadStarted(server.key(), list);
     if (!exchange(link, server, kLoadFilters,
                   QStringLiteral("UserAdmin_Connections_LoadProcess: Getting Connections Information for '") + userId
                       + QStringLiteral("'."),
-                  UserAdmin_IdRequest(QLatin1Char('I'), userId)))
+                  UserAdmin_IdRequest(QLatin1Char('I'), userId))) {
+        ServerFile_ReadFailed(server.key(), list, ReadFault_Fetch(QStringLiteral("no answer")));
         return false;
+    }
     QString error;
     UserAdmin_ParseConnectionFilters(adminResponseText, filters, &error);
     if (!error.isEmpty()) {
         ui::MsgBox(error, ui::Buttons::OK, ui::Icon::Exclamation, q(kLoadFilters.title));
+        ServerFile_ReadFailed(server.key(), list, ReadFault_Fetch(error));
         return false;
     }
+    ServerFile_ReadComplete(server.key(), list);
     return true;
 }
 

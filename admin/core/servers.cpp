@@ -93,13 +93,12 @@ std::shared_ptr<clsServer> colServers::Add(
 
 namespace {
 
-void keepUnreadable(const QString& path, const qv::xml::ParseError& e)
+// fault: why the file cannot be read (a parse error, another root element).
+void keepUnreadable(const QString& path, const QString& fault)
 {
     const QString crlf = QStringLiteral("\r\n");
     QString text = QStringLiteral("The list of servers in") + crlf + QDir::toNativeSeparators(path) + crlf
-                   + QStringLiteral("cannot be read: ") + e.reason;
-    if (e.line > 0)
-        text += QStringLiteral(" (line %1, position %2)").arg(e.line).arg(e.linePos);
+                   + QStringLiteral("cannot be read: ") + fault;
     text += QLatin1Char('.') + crlf + crlf;
     const QString aside = setAside(path);
     if (aside.isEmpty()) {
@@ -130,14 +129,23 @@ void Servers_LoadFrom(colServers& list, const QString& path)
     list.Clear();
     qv::xml::Document doc;
     if (!doc.load(path)) {
-        if (QFileInfo(path).isFile())
-            keepUnreadable(path, doc.parseError());
+        if (QFileInfo(path).isFile()) {
+            const qv::xml::ParseError& e = doc.parseError();
+            QString fault = e.reason;
+            if (e.line > 0)
+                fault += QStringLiteral(" (line %1, position %2)").arg(e.line).arg(e.linePos);
+            keepUnreadable(path, fault);
+        }
         return;   // start with no servers
     }
-    const QList<qv::xml::Element> roots = doc.getElementsByTagName(QStringLiteral("servers"));
-    if (roots.isEmpty())
+    // Another root holds no list this program knows: read as empty, it would be saved over.
+    const qv::xml::Element root = doc.documentElement();
+    if (root.isNull() || root.tagName() != QLatin1String("servers")) {
+        keepUnreadable(path, QStringLiteral("its root element is '") + (root.isNull() ? QString() : root.tagName())
+                                 + QStringLiteral("', not 'servers'"));
         return;
-    for (const qv::xml::Element& node : roots.first().childElements()) {
+    }
+    for (const qv::xml::Element& node : root.childElements()) {
         const QString address = node.attribute(QStringLiteral("server_ip")).trimmed();
         const QString port = node.attribute(QStringLiteral("server_port")).trimmed();
         const QString key = serverKey(address, port);

@@ -74,11 +74,11 @@ public:
 // File name of the server list inside the data folder.
 inline constexpr const char* kServersFileName = "servers.xml";
 
-// Clears serverList and fills it from dataPath/servers.xml. A missing file, or one without a
-// "servers" element, leaves the list empty without a message. A file that does not parse is
-// never taken for an empty list that the next save would overwrite: it is renamed aside
-// (servers.xml.unreadable, or .unreadable-2 ... when that exists) and the user is told; when it
-// cannot be renamed, saving refuses to write over it.
+// Clears serverList and fills it from dataPath/servers.xml. A missing file leaves the list empty
+// without a message. A file that does not parse, or whose root is another element than
+// "servers", is never taken for an empty list that the next save would overwrite: it is renamed
+// aside (servers.xml.unreadable, or .unreadable-2 ... when that exists) and the user is told;
+// when it cannot be renamed, saving refuses to write over it.
 void Servers_Load();
 // Writes serverList (Quick Connect entries left out) over dataPath/servers.xml.
 void Servers_Save();

@@ -1,6 +1,7 @@
 #include "admin/hosts/hostfile.h"
 
 #include "admin/core/globals.h"
+#include "admin/core/readstate.h"
 #include "admin/core/runerror.h"
 #include "admin/core/servers.h"
 #include "admin/hosts/guisettings.h"
@@ -60,11 +61,16 @@ QString hostName(const Element& e)
     return laidOut ? text.trimmed() : text;
 }
 
+// Why the last read of a local copy did not get through the whole file ("" when it did).
+QString readFault;
+
 bool loadLocal(const QString& path, xml::Document& doc)
 {
+    readFault.clear();
     if (!path.isEmpty() && doc.load(path))
         return true;
     ParseErrorBox(kLoadHeading, doc.parseError());
+    readFault = ReadFault_Parse(doc.parseError());
     return false;
 }
 
@@ -105,6 +111,31 @@ const xml::Vocabulary& hostVocabulary()
 bool isHostsRoot(const Element& root)
 {
     return !root.isNull() && root.tagName() == QLatin1String("hosts");
+}
+
+// isHostsRoot, noting another root as the read's fault.
+bool readableRoot(const Element& root)
+{
+    if (isHostsRoot(root))
+        return true;
+    readFault = ReadFault_Root(root.isNull() ? QString() : root.tagName(), QStringLiteral("hosts"));
+    return false;
+}
+
+// The read state of the current server's hosts.xml after a read of path, when path is its local copy.
+void noteRead(const QString& path)
+{
+    if (path.isEmpty() || path != Hosts_LocalPath())
+        return;
+    if (readFault.isEmpty())
+        ServerFile_ReadComplete(QString::fromLatin1(kHostsFile));
+    else
+        ServerFile_ReadFailed(QString::fromLatin1(kHostsFile), readFault);
+}
+
+bool mayWrite()
+{
+    return ServerFile_MayWrite(QString::fromLatin1(kHostsFile), QStringLiteral("Save Telnet Hosts File"));
 }
 
 // Reads the children of one parent with the given name into a new hostEntries; the elements of
@@ -390,23 +421,23 @@ bool HostGroups_ReadDefault(const QString& path)
 {
     hostEntries = colHosts{};
     xml::Document doc;
-    if (!loadLocal(path, doc))
-        return false;
-    const Element root = doc.documentElement();
-    if (isHostsRoot(root))
-        readHosts(root, QStringLiteral("host"));
-    return true;
+    const bool loaded = loadLocal(path, doc);
+    if (loaded && readableRoot(doc.documentElement()))
+        readHosts(doc.documentElement(), QStringLiteral("host"));
+    noteRead(path);
+    return loaded;
 }
 
 bool HostGroups_ReadGroup(const QString& path, const QString& groupName, bool& useName, bool& showQuit)
 {
     hostEntries = colHosts{};
     xml::Document doc;
-    if (!loadLocal(path, doc))
-        return false;
+    const bool loaded = loadLocal(path, doc);
     const Element root = doc.documentElement();
-    if (!isHostsRoot(root))
-        return true;
+    const bool readable = loaded && readableRoot(root);
+    noteRead(path);
+    if (!readable)
+        return loaded;
     for (const Element& g : root.childElements(QStringLiteral("group"))) {
         if (!has(g, "name") || attr(g, "name") != groupName)
             continue;
@@ -423,14 +454,14 @@ bool HostGroups_ReadGroupNames(const QString& path, QStringList& names)
 {
     names.clear();
     xml::Document doc;
-    if (!loadLocal(path, doc))
-        return false;
+    const bool loaded = loadLocal(path, doc);
     const Element root = doc.documentElement();
-    if (isHostsRoot(root)) {
+    if (loaded && readableRoot(root)) {
         for (const Element& g : root.childElements(QStringLiteral("group")))
             names << attr(g, "name");
     }
-    return true;
+    noteRead(path);
+    return loaded;
 }
 
 namespace {
@@ -533,6 +564,8 @@ bool HostGroups_LoadGroups(ServerLink& link, QStringList& names)
 
 bool HostGroups_SaveDefault(ServerLink& link)
 {
+    if (!mayWrite())
+        return false;
     const QString path = Hosts_LocalPath();
     xml::Document doc;
     const bool written = rewrite(path, writeDefault, doc);
@@ -541,6 +574,8 @@ bool HostGroups_SaveDefault(ServerLink& link)
 
 bool HostGroups_SaveGroup(ServerLink& link, const QString& groupName, bool useName, bool showQuit)
 {
+    if (!mayWrite())
+        return false;
     const QString path = Hosts_LocalPath();
     xml::Document doc;
     const auto change = [&](xml::Document& d) { return writeGroup(d, groupName, useName, showQuit); };

@@ -37,6 +37,10 @@ void HostGroups_LoadHosts(ServerLink& link, const QString& groupName, bool& useN
 // brought up to date; a copy that does not parse is reported and gives true with no names.
 bool HostGroups_LoadGroups(ServerLink& link, QStringList& names);
 
+// The loads note the file's read state; the saves are refused (reported, nothing written) while
+// the current server's hosts.xml was not read completely: its fetch failed, it did not parse, or
+// its root is another element.
+//
 // Writes hostEntries as the Default group (after every `group`), saves and uploads. False when
 // nothing was saved or the upload failed (each reported).
 bool HostGroups_SaveDefault(ServerLink& link);

@@ -2,6 +2,7 @@
 
 #include "admin/core/filedialogs.h"
 #include "admin/core/globals.h"
+#include "admin/core/readstate.h"
 #include "admin/core/runerror.h"
 #include "admin/keyboards/kbdefs.h"
 #include "admin/keyboards/mnemonics.h"
@@ -219,9 +220,16 @@ QString Keyboard_RemoveDeviceNode(xml::Document& doc, const QString& rawDevice, 
     }
 }
 
+bool Keyboard_MayWrite()
+{
+    return ServerFile_MayWrite(QString::fromLatin1(kKeyboardsFile), QStringLiteral("Save Keyboards File"));
+}
+
 bool Keyboard_SaveMap(const QString& name, const QString& rawDevice, const QString& host, const QString& basedOn,
                       const colKeymaps& keys)
 {
+    if (!Keyboard_MayWrite())
+        return false;
     const QString path = Keyboard_LocalPath();
     xml::Document doc;
     if (!doc.load(path)) {
@@ -261,9 +269,11 @@ bool KeyboardList_Load(ServerLink& link, bool fetch)
 {
     if (fetch && (!currentServer || !ConfigFileGet(link, *currentServer, QString::fromLatin1(kKeyboardsFile))))
         return false;
+    const QString file = QString::fromLatin1(kKeyboardsFile);
     xml::Document doc;
     if (!doc.load(Keyboard_LocalPath())) {
         ParseErrorBox(kLoadHeading, doc.parseError());
+        ServerFile_ReadFailed(file, ReadFault_Parse(doc.parseError()));
         return false;
     }
     keyboardList.rows.clear();
@@ -272,8 +282,13 @@ bool KeyboardList_Load(ServerLink& link, bool fetch)
     int remembered = -1;
     // The pairs listed so far: a search of the rows for every map made a large file take seconds.
     QSet<std::pair<QString, QString>> listed;
+    const xml::Element root = doc.documentElement();
+    if (keyboardsRoot(doc).isNull())
+        ServerFile_ReadFailed(file, ReadFault_Root(root.isNull() ? QString() : root.tagName(), QStringLiteral("keyboards")));
+    int at = 0;
     try {
         for (const xml::Element& map : keyboardsRoot(doc).childElements()) {
+            ++at;
             const KeyboardListRow row = rowOf(map);
             const qsizetype before = listed.size();
             listed.insert({row.rawDevice, row.host});
@@ -285,8 +300,11 @@ bool KeyboardList_Load(ServerLink& link, bool fetch)
         }
     } catch (const RunError& e) {
         ShowRunError(e, QStringLiteral("KeyboardList_Load"));
+        ServerFile_ReadFailed(file, ReadFault_Element(QStringLiteral("keyboard map %1: %2").arg(at).arg(e.description)));
         return false;
     }
+    if (!keyboardsRoot(doc).isNull())
+        ServerFile_ReadComplete(file);
     if (!keyboardList.rows.isEmpty()) {
         keyboardList.selected = remembered >= 0 ? remembered : 0;
         keyboardList.ensureVisible = true;

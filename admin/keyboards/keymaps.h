@@ -68,8 +68,12 @@ QString Keyboard_LocalPath();
 // Error:" box); the left side then gets its definition's default mnemonics instead.
 bool Keyboard_LoadMap(bool second);
 
+// Whether keyboards.xml may be written whole: false, after telling the user, while the current
+// server's file was not read completely (KeyboardList_Load notes that).
+bool Keyboard_MayWrite();
+
 // Writes one map into the local keyboards.xml (its old element removed, the new one last) and
-// saves the file; does not upload. Keys go in two passes: those whose mnemonic is a row of
+// saves the file; does not upload. Refused (false) unless Keyboard_MayWrite. Keys go in two passes: those whose mnemonic is a row of
 // currentMnemonicTable in table order, then every other key with a mnemonic in collection order.
 // What the stored element held beyond the map (attributes, elements and comments this program
 // does not know) is kept in the new one; an unchanged map is written back byte for byte.
@@ -103,7 +107,7 @@ extern KeyboardListModel keyboardList;
 // Fills keyboardList from the local file (after fetching it when fetch is set). A fetch that fails
 // returns false with the list untouched; a file that does not parse leaves the list as it was.
 // A `keyboard` element without name, rawdevice or host ends the listing with the error box titled
-// "KeyboardList_Load" (rows listed so far stay) and false.
+// "KeyboardList_Load" (rows listed so far stay) and false. Each way notes the file's read state.
 bool KeyboardList_Load(ServerLink& link, bool fetch);
 
 // Exports leftMap (as held in memory) to a file the user chooses; keys added in the same two

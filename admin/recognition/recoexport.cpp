@@ -2,6 +2,7 @@
 
 #include "admin/core/globals.h"
 #include "admin/core/mainwindow.h"
+#include "admin/core/readstate.h"
 #include "admin/core/runerror.h"
 #include "admin/core/servers.h"
 #include "admin/recognition/recofile.h"
@@ -247,6 +248,34 @@ bool ScreenReco_Import(const RecoImportPreview& preview, ScreenRecoList& list, S
         list.enabled = true;
         ShowRunError({error.number, error.description + QStringLiteral(" (screen '") + current + QStringLiteral("')")},
                      QStringLiteral("ScreenReco_Import"));
+        return false;
+    }
+
+    // Refusals that leave everything as it was. An overwritten duplicate keeps the count; every
+    // other screen taken adds one.
+    qsizetype most = list.theseScreens.Count();
+    bool newMaps = false;
+    for (const Prepared& p : prepared) {
+        if (!list.theseScreens.Exists(preview.rows.at(p.row).id.trimmed()))
+            ++most;
+        newMaps = newMaps || (p.hasMap && !p.map.mapName.isEmpty() && !screenMaps.Exists(p.map.mapName));
+    }
+    if (most > kMaxRecoScreens) {
+        list.enabled = true;
+        hourglass.reset();
+        ui::MsgBox(QStringLiteral("The import would give this host entry up to ") + QString::number(most)
+                       + QStringLiteral(" recognition screens; a host entry holds at most ")
+                       + QString::number(kMaxRecoScreens) + QStringLiteral(".") + kCrlf + kCrlf
+                       + QStringLiteral("Nothing was imported."),
+                   Buttons::OK, Icon::Exclamation, QStringLiteral("Too Many Screens"));
+        return false;
+    }
+    // New maps are saved with every map the server has: without all of them read, the others would go.
+    const QString maps = QString::fromLatin1(kScreenMapsFile);
+    if (newMaps && !ServerFile_ReadFault(currentServer ? currentServer->key() : QString(), maps).isEmpty()) {
+        list.enabled = true;
+        hourglass.reset();
+        ServerFile_MayWrite(maps, QStringLiteral("ScreenReco_Import"));
         return false;
     }
 

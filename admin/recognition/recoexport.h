@@ -65,9 +65,14 @@ struct RecoImportCounts {
     int mapsExisting = 0;
 };
 
+// The most screens a host entry holds: their positions are 16-bit numbers.
+inline constexpr int kMaxRecoScreens = 32767;
+
 // Takes the checked screens of the preview into the list (asking before a duplicate is
 // overwritten) and uploads the server's maps when new ones came; false after a fault's box
-// titled ScreenReco_Import, with nothing changed.
+// titled ScreenReco_Import, with nothing changed. Also refused with nothing changed: an import
+// that could take the list past kMaxRecoScreens ("Too Many Screens"), and one that brings new
+// maps while the server's screenmaps.xml was not read completely.
 bool ScreenReco_Import(const RecoImportPreview& preview, ScreenRecoList& list, ServerLink& link,
                        RecoImportCounts* counts = nullptr);
 

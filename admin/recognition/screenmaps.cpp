@@ -1,6 +1,8 @@
 #include "admin/recognition/screenmaps.h"
 
+#include "admin/core/auditlog.h"
 #include "admin/core/globals.h"
+#include "admin/core/readstate.h"
 #include "admin/core/runerror.h"
 #include "admin/core/servers.h"
 #include "admin/serverlink/configfiles.h"
@@ -28,6 +30,23 @@ qint16 requiredNumber(const xml::Element& e, const char* name)
     if (!e.hasAttribute(xmlName(name)))
         throw nullUseError();
     return readInt16(attr(e, name));
+}
+
+// An input-field offset as stored; one that does not fit the 16 bits the writer reads it into
+// would make every later save of the maps fail, so it is clamped into the map (up to the number
+// of cells: the entries of old 3270 maps stand one higher).
+QString fieldOffset(const QString& stored, qint64 cells, const QString& mapName)
+{
+    try {
+        readInt16(stored);
+        return stored;
+    } catch (const RunError&) {
+    }
+    const qint64 clamped = leadingInteger(stored) < 0 ? 0 : qMin<qint64>(cells, 32767);
+    WriteAuditLog(QStringLiteral("ScreenReco_ScreenMaps_Load: the input-field offset ") + stored.left(20)
+                  + QStringLiteral(" of the screen map '") + mapName + QStringLiteral("' lies outside the map; read as ")
+                  + QString::number(clamped));
+    return QString::number(clamped);
 }
 
 xml::Element child(xml::Element parent, const char* name)
@@ -129,33 +148,43 @@ clsScreenMap ScreenMap_Read(const xml::Element& e, bool strict)
     }
     const xml::Element fields = e.firstChildElement(QStringLiteral("input_fields"));
     if (!fields.isNull()) {
+        const qint64 cells = qMax<qint64>(0, qint64(m.mapHostRows) * m.mapHostCols);
         for (const xml::Element& f : fields.childElements()) {
-            m.mapInputFields << QStringLiteral("START") + attr(f, "start_pos") + QStringLiteral("END")
-                                    + attr(f, "end_pos");
+            m.mapInputFields << QStringLiteral("START") + fieldOffset(attr(f, "start_pos"), cells, m.mapName)
+                                    + QStringLiteral("END") + fieldOffset(attr(f, "end_pos"), cells, m.mapName);
         }
     }
     return m;
 }
 
-MapsRead ScreenMaps_ReadFile(const QString& path, colScreenMaps& maps)
+MapsRead ScreenMaps_ReadFile(const QString& path, colScreenMaps& maps, QString* fault)
 {
     maps = colScreenMaps{};
     xml::Document doc;
     if (!doc.load(path)) {
         ParseErrorBox(QStringLiteral("Screen Maps Load Error:"), doc.parseError());
+        if (fault)
+            *fault = ReadFault_Parse(doc.parseError());
         return MapsRead::Unparsable;
     }
     const xml::Element root = doc.documentElement();
-    if (root.isNull() || root.tagName() != QLatin1String("screen_maps"))
-        return MapsRead::Read;
+    if (root.isNull() || root.tagName() != QLatin1String("screen_maps")) {
+        if (fault)
+            *fault = ReadFault_Root(root.isNull() ? QString() : root.tagName(), QStringLiteral("screen_maps"));
+        return MapsRead::OtherRoot;
+    }
+    int at = 0;
     try {
         for (const xml::Element& e : root.childElements()) {
+            ++at;
             const clsScreenMap m = ScreenMap_Read(e, false);
             if (!maps.Add(m, m.mapName))
                 throw duplicateKeyError();
         }
     } catch (const RunError& error) {
         ShowRunError(error, QStringLiteral("ScreenReco_ScreenMaps_Load"));
+        if (fault)
+            *fault = ReadFault_Element(QStringLiteral("screen map %1: %2").arg(at).arg(error.description));
         return MapsRead::Fault;
     }
     return MapsRead::Read;
@@ -187,16 +216,25 @@ bool ScreenReco_ScreenMaps_Load(ServerLink& link)
     transferFailReason.clear();
     if (!currentServer || !ConfigFileGet(link, *currentServer, name)) {
         // A server without the file has no maps; any other failure leaves them unknown.
-        screenMapsRead = transferFailReason == QLatin1String("File does not exist.");
+        screenMapsRead = currentServer && transferFailReason == QLatin1String("File does not exist.");
+        if (screenMapsRead)
+            ServerFile_ReadComplete(name);
         return false;
     }
-    const MapsRead r = ScreenMaps_ReadFile(Server_GetConfigPath() + name, screenMaps);
+    QString fault;
+    const MapsRead r = ScreenMaps_ReadFile(Server_GetConfigPath() + name, screenMaps, &fault);
     screenMapsRead = r == MapsRead::Read;
+    if (screenMapsRead)
+        ServerFile_ReadComplete(name);
+    else
+        ServerFile_ReadFailed(name, fault);
     return r != MapsRead::Fault;
 }
 
 bool ScreenReco_ScreenMaps_Save(ServerLink& link)
 {
+    if (!ServerFile_MayWrite(QString::fromLatin1(kScreenMapsFile), QStringLiteral("Save Screen Maps")))
+        return false;
     const QString folder = Server_GetConfigPath();
     if (folder.isEmpty() || !ScreenMaps_WriteFile(folder + QString::fromLatin1(kScreenMapsFile), screenMaps))
         return false;

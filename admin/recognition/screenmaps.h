@@ -40,7 +40,7 @@ public:
 extern colScreenMaps screenMaps;
 // True when screenMaps holds what the server has: the last load read a well-formed file to its
 // end, or the server has no screenmaps.xml. False after a failed transfer or an unreadable file,
-// when a missing map name says nothing about the map.
+// when a missing map name says nothing about the map. The file's read state says the same.
 extern bool screenMapsRead;
 
 inline constexpr const char* kScreenMapsFile = "screenmaps.xml";
@@ -65,9 +65,10 @@ clsScreenMap ScreenMap_Read(const xml::Element& element, bool strict);
 // Reads a local screenmaps.xml into maps (emptied first). A file that does not parse is reported
 // under "Screen Maps Load Error:" and leaves maps empty; a fault is reported titled
 // ScreenReco_ScreenMaps_Load and the maps read before it stay. A root other than `screen_maps`
-// holds no maps.
-enum class MapsRead { Read, Unparsable, Fault };
-MapsRead ScreenMaps_ReadFile(const QString& path, colScreenMaps& maps);
+// holds no maps (and nothing is said). Unless Read, fault gets the read-state text.
+// An input-field offset outside the map is read clamped into it.
+enum class MapsRead { Read, Unparsable, Fault, OtherRoot };
+MapsRead ScreenMaps_ReadFile(const QString& path, colScreenMaps& maps, QString* fault = nullptr);
 // Writes maps to path (root `screen_maps`, no declaration). False when it could not be saved.
 bool ScreenMaps_WriteFile(const QString& path, const colScreenMaps& maps);
 
@@ -76,7 +77,8 @@ bool ScreenMaps_WriteFile(const QString& path, const colScreenMaps& maps);
 // of a file that did not parse (screenMaps empty).
 bool ScreenReco_ScreenMaps_Load(ServerLink& link);
 // Writes screenMaps to the local copy and uploads it; a refused upload says "Save Screen Maps".
-// True when the server took it.
+// True when the server took it. Refused (nothing written) while the server's screenmaps.xml was
+// not read completely.
 bool ScreenReco_ScreenMaps_Save(ServerLink& link);
 
 } // namespace qv::admin

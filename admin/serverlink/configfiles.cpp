@@ -3,6 +3,7 @@
 #include "admin/core/auditlog.h"
 #include "admin/core/globals.h"
 #include "admin/core/mainwindow.h"
+#include "admin/core/readstate.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
 #include "admin/serverlink/configpaths.h"
@@ -243,6 +244,7 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
                               + QStringLiteral(") to local CRC (") + wire::crcToSignedDecimal(crc)
                               + QStringLiteral(") for: ") + name);
                 if (crc == serverCrc) {
+                    ServerFile_CopyCurrent(server.key(), name);
                     WriteAuditLog(QStringLiteral("ConfigFileGet: No need to transfer from the server because the "
                                                  "server CRC matches local CRC for: ")
                                   + name);
@@ -254,7 +256,9 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
         }
     }
 
-    // The download.
+    // The download. What was read of the old copy no longer counts: the file is not read until its
+    // reader has been through the new one.
+    ServerFile_ReadStarted(server.key(), name);
     transferPort = 0;
     progress(0, 0);
     status(QString());
@@ -270,7 +274,9 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
     bool downloaded = false;
     bool fileError = false;
     bool cancelled = false;
+    QString failure;   // why the download failed, for the file's read state
     if (!link.sendAndWait(text, 4, link.timings.ordinaryWaitMs)) {
+        failure = QStringLiteral("the server did not answer the request");
         WriteAuditLog(requestFailed ? QStringLiteral("ConfigFileGet: Request to server has ended in error")
                                     : QStringLiteral("ConfigFileGet: Timed out waiting for server to respond to request"));
         Servers_NotResponding(server);
@@ -279,12 +285,14 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
         if (transferPort <= 0) {
             // No port, no transfer: plainly a failed download.
             WriteAuditLog(QStringLiteral("ConfigFileGet: Server has responded to request, but transfer port = 0."));
+            failure = QStringLiteral("the server offered no transfer");
         } else {
             QFile out(temporary);
             // Unbuffered, so a full disk shows at the write that fails, not after the transfer.
             if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
                 reportGetAuthority(75, out.errorString());
                 fileError = true;
+                failure = out.errorString();
             } else {
                 WriteAuditLog(QStringLiteral("ConfigFileGet: Connecting TCP to server at ") + server.serverIP
                               + QLatin1Char(':') + QString::number(transferPort));
@@ -303,11 +311,13 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
                     WriteAuditLog(QStringLiteral("ConfigFileGet: File transfer completed with error: ") + reason);
                     reportGetAuthority(75, reason);
                     fileError = true;
+                    failure = reason;
                 } else {
                     const QString reason = r == DownloadResult::TimedOut
                                                ? QStringLiteral("Timed out: no data for more than %1 seconds.").arg(transTimeout)
                                                : transferFailReason;
                     WriteAuditLog(QStringLiteral("ConfigFileGet: File transfer completed with error: ") + AuditLog_WireText(reason));
+                    failure = reason;
                     if (reason == QLatin1String("File does not exist.")) {
                         if (!ConfigFile_IsSilent(name))
                             qv::ui::MsgBox(QStringLiteral("The configuration file, '") + name
@@ -341,6 +351,11 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
 
     bool result = false;
     if (!downloaded) {
+        // A server without the file holds nothing that a write could lose: its reader decides.
+        if (failure == QLatin1String("File does not exist."))
+            ServerFile_ReadStarted(server.key(), name);
+        else
+            ServerFile_ReadFailed(server.key(), name, ReadFault_Fetch(failure));
         if (cancelled) {
             const QString text = QStringLiteral("The transfer of the '") + name
                                  + QStringLiteral("' configuration file was cancelled.");
@@ -358,6 +373,7 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
         status(QStringLiteral("Validating XML of temporary configuration file..."));
         qv::xml::Document doc;
         if (!doc.load(temporary)) {
+            ServerFile_ReadFailed(server.key(), name, ReadFault_Parse(doc.parseError()));
             // The old local copy stays; the next download overwrites the temporary file.
             const QString corrupted = QStringLiteral("The '") + name
                                       + QStringLiteral("' file received from the server is corrupted");
@@ -374,6 +390,7 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
             QString description;
             if (!replaceFile(temporary, local, description)) {
                 reportGetAuthority(58, description);
+                ServerFile_ReadFailed(server.key(), name, ReadFault_Fetch(description));
             } else {
                 if (crcCapable)
                     status(QStringLiteral("The configuration file was retreived from the server."));

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 
 using namespace qv::admin;
 using namespace qv::admin::test;
@@ -318,4 +319,78 @@ TEST_F(RecoExport, ImportTakesWhatWasPreviewedWithTheRenames)
     EXPECT_EQ(target.theseScreens.Item(1)->mapFile, QStringLiteral("map two"));
     ASSERT_TRUE(screenMaps.Item(QStringLiteral("map two")));
     EXPECT_EQ(screenMaps.Item(1)->mapColorLayer, QString(2, QChar(112)));
+}
+
+// Screen positions are 16-bit numbers: past 32,767 they wrap and screens vanish. The import is
+// refused before anything changes; up to the last position it goes through.
+TEST_F(RecoExport, AnImportPastTheLastScreenPositionChangesNothing)
+{
+    const QByteArray incoming = "<screen id=\"New\">m9<screenmap host_emulation=\"5250\" host_rows=\"1\" host_cols=\"2\">m9"
+                                "<text_layer>\"ab\"</text_layer><attribute_layer>00</attribute_layer></screenmap></screen>"
+                                "<screen id=\"S1\"/>";
+    struct Case {
+        const char* name;
+        int existing;
+        bool refused;
+    } cases[] = {
+        {"one past the last position", 32767, true},
+        {"up to the last position (S1 overwritten)", 32766, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenRecoList target;
+        for (int i = 1; i <= c.existing; ++i) {
+            clsRecoScreen s;
+            s.id = QStringLiteral("S%1").arg(i);
+            s.screenIndex = qint16(i);
+            target.theseScreens.Add(s, s.id);
+        }
+        target.ListLoad();
+        screenMaps = colScreenMaps{};
+        RecoImportPreview p = preview("<recognition>" + incoming + "</recognition>", target);
+        p.rows[1].checked = true;   // overwrite S1
+        prompts.p.calls.clear();
+        prompts.p.answers = {Answer::Yes};
+        EXPECT_EQ(ScreenReco_Import(p, target, link), !c.refused);
+        EXPECT_EQ(target.theseScreens.Count(), c.refused ? c.existing : 32767);
+        EXPECT_EQ(target.theseScreens.Exists(QStringLiteral("New")), !c.refused);
+        EXPECT_EQ(screenMaps.Count(), c.refused ? 0 : 1);
+        EXPECT_EQ(target.ChangesMade, !c.refused);
+        EXPECT_TRUE(target.enabled);
+        if (c.refused) {
+            ASSERT_EQ(titles(), QStringList{QStringLiteral("Too Many Screens")});
+            EXPECT_TRUE(boxes().first().text.contains(QStringLiteral("32767"))) << qPrintable(boxes().first().text);
+        } else {
+            // Every position is its own and in range: none wrapped.
+            QSet<int> positions;
+            for (const auto& s : target.theseScreens)
+                positions.insert(s->screenIndex);
+            EXPECT_EQ(positions.size(), 32767);
+            EXPECT_FALSE(positions.contains(0));
+            EXPECT_EQ(target.rows.size(), 32767);
+        }
+    }
+}
+
+// New maps are saved with all the maps the server has: with screenmaps.xml not read completely
+// the import is refused before anything changes, naming the file and the fault.
+TEST_F(RecoExport, AnImportBringingMapsWaitsForTheMapsToBeRead)
+{
+    ScreenRecoList target;
+    target.ListLoad();
+    screenMaps = colScreenMaps{};
+    ServerFile_ReadFailed(QString::fromLatin1(kScreenMapsFile), ReadFault_Fetch(QStringLiteral("cut")));
+    RecoImportPreview p = preview("<recognition><screen id=\"A\">m1<screenmap host_emulation=\"5250\" host_rows=\"1\" "
+                                  "host_cols=\"2\">m1<text_layer>\"ab\"</text_layer><attribute_layer>00</attribute_layer>"
+                                  "</screenmap></screen></recognition>",
+                                  target);
+    prompts.p.calls.clear();
+    EXPECT_FALSE(ScreenReco_Import(p, target, link));
+    EXPECT_EQ(target.theseScreens.Count(), 0);
+    EXPECT_EQ(screenMaps.Count(), 0);
+    EXPECT_TRUE(target.enabled);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes().first().text.startsWith(
+        QStringLiteral("The file 'screenmaps.xml' was not read completely: the transfer from the server failed (cut)")))
+        << qPrintable(boxes().first().text);
 }

@@ -6,6 +6,7 @@
 #include "tests/admin_hosts/hostdump.h"
 #include "tests/admin_models/support.h"
 
+#include "admin/core/readstate.h"
 #include "admin/recognition/screenlist.h"
 #include "admin/recognition/screenmaps.h"
 
@@ -121,10 +122,13 @@ protected:
         screenMaps = colScreenMaps{};
         screenMaps.Add(smallMap(QStringLiteral("ord_screen")), QStringLiteral("ord_screen"));
         screenMapsRead = true;
+        ServerFile_ReadStarted(QString::fromLatin1(kScreenMapsFile));
+        ServerFile_ReadComplete(QString::fromLatin1(kScreenMapsFile));
         copiedRecoScreen.reset();
     }
     void TearDown() override
     {
+        ServerFile_ForgetReads();
         screenMaps = colScreenMaps{};
         screenMapsRead = false;
         copiedRecoScreen.reset();

@@ -102,7 +102,7 @@ TEST_F(ScreenMaps, ReaderDefaults)
         EXPECT_EQ(m->mapInputFields, c.fields);
     }
     colScreenMaps maps;
-    EXPECT_EQ(read("<other><screen_map host_rows=\"1\" host_cols=\"1\">M</screen_map></other>", maps), MapsRead::Read);
+    EXPECT_EQ(read("<other><screen_map host_rows=\"1\" host_cols=\"1\">M</screen_map></other>", maps), MapsRead::OtherRoot);
     EXPECT_EQ(maps.Count(), 0);
     EXPECT_TRUE(boxes().isEmpty());
 }
@@ -149,4 +149,36 @@ TEST_F(ScreenMaps, StrictReadingRefusesMapsThatCannotBeAddressed)
     EXPECT_NO_THROW(ScreenMap_Read(items.at(1), true));           // 32,768
     EXPECT_THROW(ScreenMap_Read(items.at(2), true), RunError);    // no emulation
     EXPECT_NO_THROW(ScreenMap_Read(items.at(2), false));
+}
+
+// One offset that does not fit the 16-bit numbers the writer takes is clamped into the map when
+// read; it no longer makes every later save fail with "Overflow".
+TEST_F(ScreenMaps, AnOffsetOutOfRangeIsClampedWhenRead)
+{
+    struct Case {
+        const char* name;
+        QByteArray field;
+        QString entry;
+    } cases[] = {
+        {"end far beyond", "<field start_pos=\"10\" end_pos=\"99999\"/>", "START10END24"},
+        {"start far below", "<field start_pos=\"-70000\" end_pos=\"3\"/>", "START0END3"},
+        {"in range stays as stored", "<field start_pos=\"30\" end_pos=\"32767\"/>", "START30END32767"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.p.calls.clear();
+        colScreenMaps maps;
+        ASSERT_EQ(read("<screen_maps><screen_map host_rows=\"2\" host_cols=\"12\">M<text_layer>\"x\"</text_layer>"
+                       "<attribute_layer>0</attribute_layer><input_fields>"
+                           + c.field + "</input_fields></screen_map></screen_maps>",
+                       maps),
+                  MapsRead::Read);
+        ASSERT_EQ(maps.Count(), 1);
+        EXPECT_EQ(maps.Item(1)->mapInputFields, QStringList{c.entry});
+        ASSERT_TRUE(ScreenMaps_WriteFile(path("saved.xml"), maps));
+        EXPECT_TRUE(boxes().isEmpty());
+        colScreenMaps back;
+        ASSERT_EQ(ScreenMaps_ReadFile(path("saved.xml"), back), MapsRead::Read);
+        EXPECT_EQ(back.Item(1)->mapInputFields, QStringList{c.entry});
+    }
 }

@@ -146,29 +146,43 @@ TEST(ServersXml, OneAddressWithTwoPortsIsTwoServersThroughASave)
     EXPECT_TRUE(prompts.p.calls.isEmpty());
 }
 
-TEST(ServersXml, MissingFileOrOtherRootGiveAnEmptyListSilently)
+TEST(ServersXml, MissingFileGivesAnEmptyListSilently)
 {
     QTemporaryDir dir;
-    struct Case { const char* name; QByteArray content; bool create; };
-    const Case cases[] = {
-        {"missing.xml", {}, false},
-        {"otherroot.xml", "<hosts><server server_ip=\"1.2.3.4\">x</server></hosts>", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString path = dir.filePath(QLatin1String(c.name));
-        if (c.create) {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(c.content);
-        }
-        qv::ui::ScopedScriptedPrompter prompts;
-        colServers list;
-        add(list, QStringLiteral("old"), QStringLiteral("old"));
-        Servers_LoadFrom(list, path);
-        EXPECT_EQ(list.Count(), 0);
-        EXPECT_TRUE(prompts.p.calls.isEmpty());
+    qv::ui::ScopedScriptedPrompter prompts;
+    colServers list;
+    add(list, QStringLiteral("old"), QStringLiteral("old"));
+    Servers_LoadFrom(list, dir.filePath(QStringLiteral("missing.xml")));
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_TRUE(prompts.p.calls.isEmpty());
+}
+
+// Read as an empty list, a file with another root would be saved over at the next change.
+TEST(ServersXml, AnotherRootIsKeptAsideAndNeverSavedOver)
+{
+    const QByteArray other = "<config><servers><server server_ip=\"1.2.3.4\">x</server></servers></config>";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("servers.xml"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(other);
     }
+    qv::ui::ScopedScriptedPrompter prompts;
+    colServers loaded;
+    Servers_LoadFrom(loaded, path);
+    EXPECT_EQ(loaded.Count(), 0);
+    ASSERT_EQ(prompts.p.calls.size(), 1);
+    EXPECT_EQ(prompts.p.calls[0].title, QStringLiteral("Servers_Load"));
+    EXPECT_TRUE(prompts.p.calls[0].text.contains(QStringLiteral("its root element is 'config', not 'servers'")))
+        << prompts.p.calls[0].text.toStdString();
+
+    add(loaded, QStringLiteral("New"), QStringLiteral("10.0.0.3"));
+    ASSERT_TRUE(Servers_SaveTo(loaded, path));
+    EXPECT_EQ(readAll(path + QStringLiteral(".unreadable")), other);
+    colServers again;
+    Servers_LoadFrom(again, path);
+    ASSERT_EQ(again.Count(), 1);
 }
 
 TEST(ServersXml, UnreadableFileIsKeptAsideBeforeAnythingIsSaved)

@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include "admin/core/readstate.h"
 #include "admin/admins/serversettings.h"
 #include "admin/admins/ui/frmlogin.h"
 #include "admin/core/auditlog.h"
@@ -99,6 +100,7 @@ void LogOnFixture::SetUp()
     serverLink().timings = t;
     configFilePutPauseMs = 50;
     ConfigFileLastCRCClear();
+    ServerFile_ForgetReads();
     serverSettings = ServerSettings{};
     common::Servers_VersionsLoad();
     prompts_ = std::make_unique<ui::ScopedScriptedPrompter>();

@@ -390,4 +390,43 @@ TEST_F(UserAdmin, AFilterFetchThatFailsOpensNoEditor)
     EXPECT_TRUE(sent(u'J').isEmpty());
 }
 
+// The lists a save sends whole go back only when they were read: with the user's origin IPs or
+// filters left unanswered, an update sends nothing at all and says which list and why.
+TEST_F(UserAdmin, AUserListNotReadIsNeverSentBack)
+{
+    struct Case {
+        const char* mute;
+        const char* list;
+    } cases[] = {
+        {"O", "origin IP list of user 'clerk'"},
+        {"I", "connection filter list of user 'clerk'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mute);
+        ASSERT_TRUE(logOnDirect({QStringLiteral("--mute"), QString::fromLatin1(c.mute)}));
+        const QString before = usersXml();
+        UserEditState s;
+        s.editUserName = QStringLiteral("clerk");
+        s.editUserGroup = QStringLiteral("Operators");
+        s.editUserFlags = QString(200, QLatin1Char('N'));
+        UserAdmin_OriginIPs_LoadProcess(serverLink(), *currentServer, s.editUserName, s.editOriginIPs);
+        UserAdmin_Connections_LoadInto(serverLink(), *currentServer, s.editUserName, s.editFilters);
+        s.editOriginIPs << QStringLiteral("10.0.0.9");
+        s.originIPsChanged = true;
+        prompts().calls.clear();
+        EXPECT_FALSE(UserAdmin_UpdateUserInfo(serverLink(), *currentServer, s));
+        EXPECT_TRUE(sent(u'E').isEmpty());
+        EXPECT_TRUE(sent(u'P').isEmpty());
+        EXPECT_TRUE(sent(u'J').isEmpty());
+        EXPECT_EQ(usersXml(), before);
+        const QStringList told = shown(QStringLiteral("Update User Info"));
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told.first().startsWith(QStringLiteral("The ") + QString::fromLatin1(c.list)
+                                            + QStringLiteral(" was not read completely: the transfer from the server failed")))
+            << told.first().toStdString();
+        TearDown();
+        SetUp();
+    }
+}
+
 } // namespace

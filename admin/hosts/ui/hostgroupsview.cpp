@@ -229,7 +229,9 @@ void HostGroups_Delete()
             return;
         hostEntries = colHosts{};
         editGroupName = name;
-        if (ConfigFileGet(serverLink(), *currentServer, QString::fromLatin1(kHostsFile)))
+        // Read, not only fetched: a file not read completely is not written back.
+        QStringList names;
+        if (HostGroups_LoadGroups(serverLink(), names))
             HostGroups_SaveGroup(serverLink(), editGroupName, false, false);
         HostGroups_ListLoad();
     } catch (const std::exception& e) {

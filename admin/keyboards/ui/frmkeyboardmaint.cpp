@@ -572,8 +572,11 @@ void FrmKeyboardMaint::saveOne()
     qv::ui::setHourglass(true);
     setEnabled(false);
     const FetchedCopy before(Keyboard_LocalPath());
-    if (!Keyboard_SaveMap(leftMap.name, leftMap.rawDevice, leftMap.host, leftMap.basedOn, leftMap.keys))
+    if (!Keyboard_SaveMap(leftMap.name, leftMap.rawDevice, leftMap.host, leftMap.basedOn, leftMap.keys)) {
+        qv::ui::setHourglass(false);
+        setEnabled(true);
         return;
+    }
     selectedKeyboard = (leftMap.rawDevice + leftMap.host).toLower();
     if (!ConfigFilePut(QString::fromLatin1(kKeyboardsFile))) {
         before.restore();
@@ -605,6 +608,8 @@ void FrmKeyboardMaint::saveBoth()
         question = QStringLiteral("Changes have been made to the right keyboard map:\r\n\r\n") + describeMap(rightMap);
     question += QStringLiteral("\r\n\r\nDo you wish to save these changes?");
     if (qv::ui::MsgBox(question, qv::ui::Buttons::YesNo, qv::ui::Icon::Question, title) != qv::ui::Answer::Yes)
+        return;
+    if (!Keyboard_MayWrite())
         return;
     qv::ui::setHourglass(true);
     setEnabled(false);

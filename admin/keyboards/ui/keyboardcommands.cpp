@@ -459,6 +459,8 @@ void Keyboard_Delete()
         }
         if (qv::ui::MsgBox(question, qv::ui::Buttons::YesNo, qv::ui::Icon::Question) != qv::ui::Answer::Yes)
             return;
+        if (!Keyboard_MayWrite())
+            return;
         qv::ui::setHourglass(true);
         xml::Document doc;
         if (!doc.load(Keyboard_LocalPath())) {
