@@ -3,6 +3,7 @@
 
 #include "tests/admin_models/support.h"
 
+#include "admin/core/readstate.h"
 #include "admin/core/startup.h"
 #include "admin/keyboards/kbdefs.h"
 #include "admin/keyboards/keymaps.h"
@@ -47,6 +48,9 @@ protected:
         QFile f(Keyboard_LocalPath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(xml);
+        // The copy stands for one fetched and read whole, which is what lets a save write it back.
+        ServerFile_ReadStarted(QStringLiteral("keyboards.xml"));
+        ServerFile_ReadComplete(QStringLiteral("keyboards.xml"));
     }
     QByteArray local() const { return qv::admin::test::readBytes(Keyboard_LocalPath()); }
     ServerLink link;   // never used: nothing is fetched here
