@@ -2,6 +2,7 @@
 #include "platform/xml/appendtext.h"
 #include "platform/xml/docdata.h"
 
+#include <optional>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
@@ -214,6 +215,35 @@ xmlParserInputPtr refuseExternal(const char*, const char*, xmlParserCtxtPtr) {
     return nullptr;   // documents come from outside: never fetch what they point to
 }
 
+// For one parse: errors go to error, libxml2's own messages nowhere, external loads are refused;
+// the handlers before it come back when it ends.
+class ParseHandlers {
+public:
+    explicit ParseHandlers(FirstError& error)
+        : m_structured(xmlStructuredError), m_structuredCtx(xmlStructuredErrorContext), m_generic(xmlGenericError),
+          m_genericCtx(xmlGenericErrorContext), m_loader(xmlGetExternalEntityLoader())
+    {
+        xmlSetStructuredErrorFunc(&error, collectError);
+        xmlSetGenericErrorFunc(nullptr, silentGeneric);
+        xmlSetExternalEntityLoader(refuseExternal);
+    }
+    ~ParseHandlers()
+    {
+        xmlSetExternalEntityLoader(m_loader);
+        xmlSetGenericErrorFunc(m_genericCtx, m_generic);
+        xmlSetStructuredErrorFunc(m_structuredCtx, m_structured);
+    }
+    ParseHandlers(const ParseHandlers&) = delete;
+    ParseHandlers& operator=(const ParseHandlers&) = delete;
+
+private:
+    xmlStructuredErrorFunc m_structured;
+    void* m_structuredCtx;
+    xmlGenericErrorFunc m_generic;
+    void* m_genericCtx;
+    xmlExternalEntityLoader m_loader;
+};
+
 // Parses outside input: no network, no external DTD or entity loading, entities left as
 // references (no expansion into the tree).
 xmlDocPtr parse(const QByteArray& bytes, const char* url, const char* forcedEncoding, int extraOptions,
@@ -224,21 +254,12 @@ xmlDocPtr parse(const QByteArray& bytes, const char* url, const char* forcedEnco
         error = FirstError{true, XML_ERR_NO_MEMORY, QStringLiteral("out of memory"), 0, 0};
         return nullptr;
     }
-    const xmlStructuredErrorFunc oldStructured = xmlStructuredError;
-    void* const oldStructuredCtx = xmlStructuredErrorContext;
-    const xmlGenericErrorFunc oldGeneric = xmlGenericError;
-    void* const oldGenericCtx = xmlGenericErrorContext;
-    const xmlExternalEntityLoader oldLoader = xmlGetExternalEntityLoader();
-    xmlSetStructuredErrorFunc(&error, collectError);
-    xmlSetGenericErrorFunc(nullptr, silentGeneric);
-    xmlSetExternalEntityLoader(refuseExternal);
-
     const int options = XML_PARSE_NONET | extraOptions;
-    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), url, forcedEncoding, options);
-
-    xmlSetExternalEntityLoader(oldLoader);
-    xmlSetGenericErrorFunc(oldGenericCtx, oldGeneric);
-    xmlSetStructuredErrorFunc(oldStructuredCtx, oldStructured);
+    xmlDocPtr doc = nullptr;
+    {
+        ParseHandlers handlers(error);
+        doc = xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), url, forcedEncoding, options);
+    }
     if (doc && (error.seen || !ctxt->wellFormed)) {
         xmlFreeDoc(doc);
         doc = nullptr;
@@ -448,14 +469,7 @@ ParseError checkWellFormed(const QString& path) {
     sax.processingInstruction = nullptr;
     sax.reference = nullptr;
     FirstError error;
-    const xmlStructuredErrorFunc oldStructured = xmlStructuredError;
-    void* const oldStructuredCtx = xmlStructuredErrorContext;
-    const xmlGenericErrorFunc oldGeneric = xmlGenericError;
-    void* const oldGenericCtx = xmlGenericErrorContext;
-    const xmlExternalEntityLoader oldLoader = xmlGetExternalEntityLoader();
-    xmlSetStructuredErrorFunc(&error, collectError);
-    xmlSetGenericErrorFunc(nullptr, silentGeneric);
-    xmlSetExternalEntityLoader(refuseExternal);
+    std::optional<ParseHandlers> handlers(std::in_place, error);
     const QByteArray url = QFile::encodeName(path);
     xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, url.constData());
     bool wellFormed = false;
@@ -486,9 +500,7 @@ ParseError checkWellFormed(const QString& path) {
     } else {
         error = FirstError{true, XML_ERR_NO_MEMORY, QStringLiteral("out of memory"), 0, 0};
     }
-    xmlSetExternalEntityLoader(oldLoader);
-    xmlSetGenericErrorFunc(oldGenericCtx, oldGeneric);
-    xmlSetStructuredErrorFunc(oldStructuredCtx, oldStructured);
+    handlers.reset();
     if (!wellFormed) {
         result.errorCode = error.code ? error.code : XML_ERR_INTERNAL_ERROR;
         result.reason = error.reason;
