@@ -202,7 +202,7 @@ FrmDeviceMaint::FrmDeviceMaint(QWidget* parent) : GuardedDialog(parent)
     vt->addWidget(ckVTAlarmHideID);
     grid->addLayout(vt, r, 1, 1, 3);
     auto* choices = new QGridLayout;
-    choices->addWidget(label("Handle BELs && Alarms:"), 0, 0);
+    choices->addWidget(label("Handle BELs & Alarms:"), 0, 0);
     choices->addWidget(lbAlarm, 0, 1);
     choices->addWidget(label("Handle 5250 Messages:"), 1, 0);
     choices->addWidget(lbMessageMethod, 1, 1);
