@@ -106,20 +106,10 @@ void BrioPanels_Delete() { noteFeatureCall(QStringLiteral("BrioPanels_Delete"));
 void BrioPanels_Import() { noteFeatureCall(QStringLiteral("BrioPanels_Import")); }
 
 // --- device groups and client settings --------------------------------------------------------
-void Devices_Configure(const QString& groupDescription)
-{
-    noteFeatureCall(QStringLiteral("Devices_Configure"), {groupDescription});
-}
 void DeviceSettings_Configure() { noteFeatureCall(QStringLiteral("DeviceSettings_Configure")); }
 void DeviceSettings_Add(const QString& mode) { noteFeatureCall(QStringLiteral("DeviceSettings_Add"), {mode}); }
 void DeviceSettings_Edit() { noteFeatureCall(QStringLiteral("DeviceSettings_Edit")); }
 void DeviceSettings_Delete() { noteFeatureCall(QStringLiteral("DeviceSettings_Delete")); }
-void DeviceMaint_Add() { noteFeatureCall(QStringLiteral("DeviceMaint_Add")); }
-void DeviceMaint_Update() { noteFeatureCall(QStringLiteral("DeviceMaint_Update")); }
-void DeviceMaint_Copy() { noteFeatureCall(QStringLiteral("DeviceMaint_Copy")); }
-void DeviceMaint_Paste() { noteFeatureCall(QStringLiteral("DeviceMaint_Paste")); }
-void DeviceMaint_Delete() { noteFeatureCall(QStringLiteral("DeviceMaint_Delete")); }
-bool DeviceMaint_HasCopy() { return featureAnswers().deviceMaintHasCopy; }
 
 // --- client provisioning ----------------------------------------------------------------------
 void Deployment_Configure() { noteFeatureCall(QStringLiteral("Deployment_Configure")); }

@@ -8,6 +8,7 @@
 // in featureCalls(), so that the shell's navigation can be followed without the features.
 
 // Built subsystems whose entry points the tree and the deferred commands call.
+#include "admin/devices/ui/devicegroupsview.h"
 #include "admin/hosts/ui/hostgroupsview.h"
 #include "admin/keyboards/ui/keyboardcommands.h"
 #include "admin/admins/ui/useradminviews.h"
@@ -51,7 +52,6 @@ void setFeatureCallObserver(std::function<void(const FeatureCall&)> observer);
 // defaults.
 struct FeatureAnswers {
     bool spotsHasCopy = false;
-    bool deviceMaintHasCopy = false;
     bool usageTrackingEditProperties = false;
     bool logFileGet = false;
     bool logFileDelete = false;
@@ -112,18 +112,11 @@ void BrioPanels_Delete();
 void BrioPanels_Import();
 
 // --- device groups and client settings --------------------------------------------------------
-void Devices_Configure(const QString& groupDescription);
+// Devices_Configure and the DeviceMaint_ commands: admin/devices/ui/devicegroupsview.h.
 void DeviceSettings_Configure();
 void DeviceSettings_Add(const QString& mode);
 void DeviceSettings_Edit();
 void DeviceSettings_Delete();
-void DeviceMaint_Add();
-void DeviceMaint_Update();
-void DeviceMaint_Copy();
-void DeviceMaint_Paste();
-void DeviceMaint_Delete();
-// The device-group paste buffer holds a group.
-bool DeviceMaint_HasCopy();
 
 // --- client provisioning ----------------------------------------------------------------------
 void Deployment_Configure();

@@ -68,7 +68,6 @@ TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
 {
     const QList<Row> rows = {
         {"alerts", true, {call("Alerts_Display")}},
-        {"device_groups", true, {call("Devices_Configure", {""})}},
         {"tap_spots", true, {call("Spots_Collections_ListSetup"), call("Spots_Collections_ListLoad")}},
         {"brio_panel", true, {call("BrioPanels_Configure")}},
         {"device_settings", true, {call("DeviceSettings_Configure")}},
@@ -194,11 +193,11 @@ TEST_F(TreeNav, ServerIsFoundThroughTheAncestorNotTheKey)
     // A view node whose own key names server A but that hangs under server B's category.
     tree->addChild(kB, QStringLiteral("emulation_settings:") + kB, QStringLiteral("Emulation"));
     ui::TreeNode* groups = tree->addChild(QStringLiteral("emulation_settings:") + kB,
-                                          QStringLiteral("device_groups:") + kA, QStringLiteral("Device Groups"));
+                                          QStringLiteral("session_partners:") + kA, QStringLiteral("Session Partners"));
     currentServer = serverA;
     tvAdmin_NodeClick(groups);
     EXPECT_EQ(currentServer, serverB);
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Devices_Configure", {""})}));
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Partners_Configure")}));
 
     // A parent-found name directly under server B.
     featureCalls().clear();
@@ -349,14 +348,14 @@ TEST_F(TreeNav, UnexpectedFailureShowsTheHandlersErrorBox)
 TEST_F(TreeNav, AMouseClickOnTheTreeReachesTheHandler)
 {
     window->show();
-    ui::TreeNode* node = underCategory(QStringLiteral("device_groups"), kB);
+    ui::TreeNode* node = underCategory(QStringLiteral("session_partners"), kB);
     tree->expandAll();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     const QRect rect = tree->visualItemRect(node);
     ASSERT_TRUE(rect.isValid());
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_EQ(currentServer, serverB);
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Devices_Configure", {""})}));
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Partners_Configure")}));
 }
 
 } // namespace

@@ -197,7 +197,7 @@ TEST_F(UserAdmin, FiltersAddedAndEditedInTheEditorGoInTheirNewOrder)
     setUserFilterDriver([&](FrmUserFilter& f) {
         if (++filterShows == 1) {
             EXPECT_EQ(f.windowTitle(), QStringLiteral("Add Connection Filter for 'clerk'"));
-            EXPECT_EQ(f.lbDeviceGroup->count(), 3);   // the server's device groups
+            EXPECT_EQ(f.lbDeviceGroup->count(), 5);   // the server's device groups
             f.chooseType(1);
             f.tLowRange->setText(QStringLiteral("010.0.0.30"));
             f.tHighRange->setText(QStringLiteral("10.0.0.40"));

@@ -1,11 +1,11 @@
-// The host entry dialog's two list-editor commands: alternate keyboards and the Dynamic Screen
-// Settings. Both edit a working copy that reaches the dialog only when the editor closes with
-// changes; both are editable exactly when the entry is (not when the Properties pop-up shows,
+// The host entry dialog's two list-editor commands: alternate keyboards (the editor shared with
+// the device-group dialog) and the Dynamic Screen Settings. Both edit a working copy that reaches
+// the dialog only when the editor closes with changes; both are editable exactly when the entry is (not when the Properties pop-up shows,
 // which also hides for emulations without property definitions).
 
 #include "admin/core/ui/listeditor.h"
 #include "admin/core/ui/listhelpers.h"
-#include "admin/devices/altkeyboardrules.h"
+#include "admin/devices/ui/altkeyboardeditor.h"
 #include "admin/hosts/guitelnet.h"
 #include "admin/hosts/ui/frmhostmaint.h"
 #include "admin/hosts/ui/hostneighbours.h"
@@ -36,14 +36,6 @@ void sizeEditor(FrmNAT& nat)
     nat.resize(ui::twipsToPixelsX(kEditorWidthTwips, &nat), ui::twipsToPixelsY(kEditorHeightTwips, &nat));
 }
 
-void loadKeyboards(FrmNAT& nat, const colAltKeybrds& pairs)
-{
-    nat.lvNAT->clearRows();
-    for (const AltKeyboardRow& r : Devices_KeyboardRows(pairs))
-        nat.lvNAT->addRow(r.key, r.text, {r.mapText});
-    nat.lvNAT->clearSelectedRows();
-}
-
 void loadSettings(FrmNAT& nat, const colProperties& settings, const QString& selectKey = {})
 {
     nat.lvNAT->clearRows();
@@ -53,76 +45,17 @@ void loadSettings(FrmNAT& nat, const colProperties& settings, const QString& sel
         nat.lvNAT->setCurrentRow(row);
 }
 
-// Adds a pair chosen in the keyboard selection window to the working copy.
-void Devices_KeyboardAdd(FrmNAT& nat, colAltKeybrds& temp)
-{
-    AlternateKeyboardSetup setup;
-    {
-        ui::HourglassGuard busy;
-        setup.deviceTypes = Devices_KeyboardOriginals().value_or(QStringList());
-        if (currentServer)
-            setup.keyboardMaps =
-                Devices_KeyboardAlternates(ConfigFile_LocalPath(*currentServer, QStringLiteral("keyboards.xml")))
-                    .value_or(QStringList());
-    }
-    setup.validate = [&temp](const QString& deviceType, const QString& keyboardMap, QString& fromDevice,
-                             QString& fromEmulation, QString& toDevice, QString& toEmulation) {
-        const AltKeyboardChoice c = Devices_KeyboardCheck(deviceType, keyboardMap, temp);
-        if (!c.accepted)
-            return false;
-        fromDevice = c.pair.fromDeviceType;
-        fromEmulation = c.pair.fromEmulation;
-        toDevice = c.pair.toDeviceType;
-        toEmulation = c.pair.toEmulation;
-        return true;
-    };
-    const AlternateKeyboardResult r = KeyboardSelect_ShowAlternate(setup, &nat);
-    if (r.cancel)
-        return;
-    nat.ChangesMade = true;
-    temp.Add(r.fromDevice, r.fromEmulation, r.toDevice, r.toEmulation, AltKeyboard_Key(r.fromDevice, r.fromEmulation));
-    loadKeyboards(nat, temp);
-}
-
 } // namespace
 
 void Hosts_KeyboardMaint(FrmHostMaint& dialog)
 {
     try {
-        colAltKeybrds temp = dialog.altKeyboards.Clone();
-        const bool editable = dialog.editable;
-        ListEditorMode mode;
-        mode.word = QStringLiteral("host_keyboards");
-        mode.rightClick = ListEditorMode::RightClick::Editor;
-        mode.editorAllowed = [editable] { return editable; };
-        mode.add = [&temp](FrmNAT& nat) { Devices_KeyboardAdd(nat, temp); };
-        mode.remove = [&temp](FrmNAT& nat) {
-            ui::ListRow* row = nat.lvNAT->currentRow();
-            const QString text = row && row->isSelected() ? row->text(0) : QString();
-            if (Devices_KeyboardRemovePair(temp, text)) {
-                nat.ChangesMade = true;
-                loadKeyboards(nat, temp);
-            }
-        };
-        mode.columnWidthsName = QStringLiteral("lvNAT");
-        FrmNAT nat(mode, &dialog);
-        sizeEditor(nat);
-        nat.setWindowTitle(QStringLiteral("Manage Alternate Keyboards for Telnet Host: ") + dialog.txtHostName->text());
-        nat.popEditor->setTitle(QStringLiteral("&Keyboard"));
-        nat.showMenu(nat.popEditor, editable);
-        nat.mnuSave->setVisible(editable);
-        nat.mnuSaveSep->setVisible(editable);
-        QString listName = QStringLiteral("lvNAT");
-        nat.lvNAT->addColumn(QStringLiteral("Device Type"), Listview_GetColumnWidth(nat.lvNAT, 1, 2300, listName),
-                             Qt::AlignLeft, QStringLiteral("from"));
-        nat.lvNAT->addColumn(QStringLiteral("Keyboard Map"), Listview_GetColumnWidth(nat.lvNAT, 2, 2300, listName),
-                             Qt::AlignLeft, QStringLiteral("to"));
-        loadKeyboards(nat, temp);
-        nat.showModal();
-        if (nat.ChangesMade) {
-            dialog.altKeyboards = temp.Clone();
+        AltKeyboardEditorSetup setup;
+        setup.modeWord = QStringLiteral("host_keyboards");
+        setup.caption = QStringLiteral("Manage Alternate Keyboards for Telnet Host: ") + dialog.txtHostName->text();
+        setup.editable = dialog.editable;
+        if (AltKeyboards_Edit(dialog.altKeyboards, setup, &dialog))
             dialog.ChangesMade = true;
-        }
     } catch (const std::exception& e) {
         reportUnexpected("Hosts_KeyboardMaint", e);
     }
