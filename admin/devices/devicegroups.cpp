@@ -2,6 +2,7 @@
 
 #include "admin/admins/serversettings.h"
 #include "admin/core/globals.h"
+#include "admin/core/readstate.h"
 #include "admin/core/runerror.h"
 #include "admin/core/servers.h"
 #include "admin/serverlink/configfiles.h"
@@ -406,11 +407,13 @@ DevicesFormat Devices_CurrentFormat()
 bool Devices_CanWrite(QString* fault)
 {
     const DevicesReadState& s = devicesReadState;
-    QString why;
-    if (!s.complete)
+    const QString name = QString::fromLatin1(kDevicesFileName);
+    QString why = ServerFile_ReadFault(serverKey(), name);
+    // The file may have been read completely while the groups in memory are another read's.
+    if (why.isEmpty() && s.server != serverKey())
+        why = QStringLiteral("the groups shown were read from another server");
+    else if (why.isEmpty() && !s.complete)
         why = s.fault.isEmpty() ? QStringLiteral("it has not been read") : s.fault;
-    else if (s.server != serverKey())
-        why = QStringLiteral("it was read from another server");
     if (fault)
         *fault = why;
     return why.isEmpty();
@@ -420,14 +423,16 @@ void Devices_MarkIncomplete(const QString& fault)
 {
     devicesReadState.complete = false;
     devicesReadState.fault = fault;
+    ServerFile_ReadFailed(serverKey(), QString::fromLatin1(kDevicesFileName), fault);
 }
 
-void Devices_RefuseWrite(const QString& title, const QString& fault)
+bool Devices_MayWrite(const QString& title)
 {
-    ui::MsgBox(QStringLiteral("Unable to save devices.xml: ") + fault + QStringLiteral(".") +
-                   QStringLiteral("\r\n\r\nSaving it now would replace the server's groups with an incomplete "
-                                  "list. Refresh the Device Groups view and try again."),
-               ui::Buttons::OK, ui::Icon::Exclamation, title);
+    const QString name = QString::fromLatin1(kDevicesFileName);
+    QString fault;
+    if (!Devices_CanWrite(&fault) && ServerFile_ReadFault(serverKey(), name).isEmpty())
+        ServerFile_ReadFailed(serverKey(), name, fault);
+    return ServerFile_MayWrite(serverKey(), name, title);
 }
 
 // --- reading -----------------------------------------------------------------------------------
@@ -445,13 +450,13 @@ bool Devices_Read(const QString& path, colDevices& groups, const DevicesFormat& 
     xml::Document doc;
     if (!doc.load(path)) {
         ParseErrorBox(QStringLiteral("Devices Load Error:"), doc.parseError());
-        st.fault = QStringLiteral("it could not be parsed");
+        st.fault = ReadFault_Parse(doc.parseError());
         addDefault();
         return true;
     }
     const xml::Element root = doc.documentElement();
     if (root.isNull() || root.tagName() != QLatin1String("devices")) {
-        st.fault = QStringLiteral("it has no root element \"devices\"");
+        st.fault = ReadFault_Root(root.isNull() ? QString() : root.tagName(), QStringLiteral("devices"));
         addDefault();
         return true;
     }
@@ -482,7 +487,7 @@ bool Devices_Read(const QString& path, colDevices& groups, const DevicesFormat& 
         }
     } catch (const RunError& e) {
         ShowRunError(e, QStringLiteral("Devices_Load"));
-        st.fault = QStringLiteral("one of its groups could not be read");
+        st.fault = ReadFault_Element(QStringLiteral("a device group could not be read"));
         return false;
     }
     if (!defaultFound)
@@ -499,18 +504,23 @@ bool Devices_Read(const QString& path, colDevices& groups)
 
 bool Devices_Load(ServerLink& link)
 {
+    const QString name = QString::fromLatin1(kDevicesFileName);
     deviceGroups.Clear();
-    Devices_MarkIncomplete(QStringLiteral("it has not been read"));
+    devicesReadState = DevicesReadState{};
     devicesReadState.server = serverKey();
-    devicesReadState.document = xml::Document();
-    devicesReadState.skipped.clear();
-    if (!currentServer || !ConfigFileGet(link, *currentServer, QString::fromLatin1(kDevicesFileName))) {
-        Devices_MarkIncomplete(QStringLiteral("it could not be fetched from the server"));
+    devicesReadState.fault = QStringLiteral("it has not been read");
+    if (!currentServer || !ConfigFileGet(link, *currentServer, name)) {
+        // The transfer recorded its own fault for this server's file.
+        devicesReadState.fault = QStringLiteral("it could not be fetched from the server");
         deviceGroups.Add(Devices_DefaultGroup());
         return false;
     }
-    return Devices_Read(Server_GetConfigPath() + QString::fromLatin1(kDevicesFileName), deviceGroups,
-                        Devices_CurrentFormat(), &devicesReadState);
+    const bool ok = Devices_Read(Server_GetConfigPath() + name, deviceGroups, Devices_CurrentFormat(), &devicesReadState);
+    if (devicesReadState.complete)
+        ServerFile_ReadComplete(serverKey(), name);
+    else
+        ServerFile_ReadFailed(serverKey(), name, devicesReadState.fault);
+    return ok;
 }
 
 // --- writing -----------------------------------------------------------------------------------
@@ -585,11 +595,8 @@ QByteArray Devices_Write(const colDevices& groups, const DevicesFormat& format, 
 bool Devices_Save(ServerLink& link)
 {
     const QString title = QStringLiteral("Save Devices File");
-    QString fault;
-    if (!Devices_CanWrite(&fault)) {
-        Devices_RefuseWrite(title, fault);
+    if (!Devices_MayWrite(title))
         return false;
-    }
     QByteArray bytes;
     try {
         bytes = Devices_Write(deviceGroups, Devices_CurrentFormat(), devicesReadState);

@@ -127,11 +127,11 @@ extern DevicesReadState devicesReadState;
 // True when deviceGroups may be saved to currentServer; otherwise fault (when given) says why.
 // The one question every writer of devices.xml asks.
 bool Devices_CanWrite(QString* fault = nullptr);
-// Marks the groups as not this server's complete file.
+// Marks the groups as not this server's complete file (the server's read state of devices.xml too).
 void Devices_MarkIncomplete(const QString& fault);
-// "Unable to save devices.xml: ..." naming the file and the fault, exclamation icon, titled
-// title; shown by every writer that Devices_CanWrite refuses.
-void Devices_RefuseWrite(const QString& title, const QString& fault);
+// True when deviceGroups may be saved; otherwise tells the user which file and why it is not
+// written (the read state's box, titled title). The one road of every writer of devices.xml.
+bool Devices_MayWrite(const QString& title);
 
 // --- reading and writing --------------------------------------------------------------------
 // Rebuilds groups from a local devices.xml (see the file's format in the .cpp). A file that does

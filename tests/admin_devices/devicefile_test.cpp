@@ -4,6 +4,7 @@
 
 #include "admin/admins/serversettings.h"
 #include "admin/core/runerror.h"
+#include "admin/core/readstate.h"
 #include "admin/devices/devicegroups.h"
 
 #include "tests/admin_models/support.h"
@@ -423,15 +424,24 @@ TEST_F(DeviceFile, OnlyACompleteReadOfThisServerMayBeWritten)
         EXPECT_EQ(boxes().size(), r.boxes) << r.what;
     }
 
-    // The global state follows the server it was read from.
+    // The global state follows the server it was read from, and the server's read state of the
+    // file: both must say "read completely".
+    QString fault;
     devicesReadState.complete = true;
     devicesReadState.server = QStringLiteral("10.9.8.7:");
-    QString fault;
+    ServerFile_ForgetReads();
+    EXPECT_FALSE(Devices_CanWrite(&fault));
+    ServerFile_ReadStarted(QStringLiteral("10.9.8.7:"), QStringLiteral("devices.xml"));
+    ServerFile_ReadComplete(QStringLiteral("10.9.8.7:"), QStringLiteral("devices.xml"));
     EXPECT_TRUE(Devices_CanWrite(&fault)) << fault.toStdString();
     currentServer->serverIP = QStringLiteral("10.9.8.8");
     EXPECT_FALSE(Devices_CanWrite(&fault));
-    EXPECT_EQ(fault, QStringLiteral("it was read from another server"));
+    ServerFile_ReadStarted(QStringLiteral("10.9.8.8:"), QStringLiteral("devices.xml"));
+    ServerFile_ReadComplete(QStringLiteral("10.9.8.8:"), QStringLiteral("devices.xml"));
+    EXPECT_FALSE(Devices_CanWrite(&fault));
+    EXPECT_EQ(fault, QStringLiteral("the groups shown were read from another server"));
     currentServer->serverIP = QStringLiteral("10.9.8.7");
+    EXPECT_TRUE(Devices_CanWrite(&fault)) << fault.toStdString();
     Devices_MarkIncomplete(QStringLiteral("kvradmin.xml could not be fetched"));
     EXPECT_FALSE(Devices_CanWrite(&fault));
     EXPECT_EQ(fault, QStringLiteral("kvradmin.xml could not be fetched"));

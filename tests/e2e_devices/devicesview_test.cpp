@@ -320,7 +320,7 @@ TEST_F(DevicesView, AFileNotReadCompletelyIsNeverWritten)
         EXPECT_EQ(dialogsSeen, 0) << r.what;
         ASSERT_EQ(prompts().calls.size(), boxesBefore + 2) << r.what;
         EXPECT_EQ(prompts().calls[boxesBefore].title, QStringLiteral("Add New Device Group")) << r.what;
-        EXPECT_TRUE(prompts().calls[boxesBefore].text.startsWith(QStringLiteral("Unable to save devices.xml: "))) << r.what;
+        EXPECT_TRUE(prompts().calls[boxesBefore].text.startsWith(QStringLiteral("The file 'devices.xml' was not read completely: "))) << r.what;
         EXPECT_EQ(prompts().calls[boxesBefore + 1].title, QStringLiteral("Paste Device Group")) << r.what;
         EXPECT_EQ(puts(sim), 0) << r.what;
     }

@@ -9,6 +9,7 @@
 #include "admin/admins/settingstransfer.h"
 #include "admin/core/globals.h"
 #include "admin/core/readstate.h"
+#include "admin/devices/devicegroups.h"
 #include "admin/hosts/hostfile.h"
 #include "admin/hosts/hostmodel.h"
 #include "admin/keyboards/keymaps.h"
@@ -117,6 +118,10 @@ protected:
               {"authentication", [&link] { Authentication_SaveAndUpload(link); }}},
              replaced(sampleFile(QStringLiteral("kvradmin.xml")), "lowport=\"0\"", "lowport=\"99999999999\""),
              "<settings><firewall useportrange=\"N\"/></settings>"},
+            {QStringLiteral("devices.xml"), [&link] { Devices_Load(link); },
+             {{"save the groups", [&link] { Devices_Save(link); }}},
+             replaced(sampleFile(QStringLiteral("devices.xml")), "</devices>", "<device/></devices>"),
+             "<groups><device lowrange=\"\" highrange=\"\"><description>Default Device Group</description></device></groups>"},
         };
     }
 };

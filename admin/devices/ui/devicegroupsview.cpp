@@ -116,11 +116,7 @@ void storeAndSave(const clsDevice& group)
 
 bool refusedByReadState(const char* title)
 {
-    QString fault;
-    if (Devices_CanWrite(&fault))
-        return false;
-    Devices_RefuseWrite(QString::fromLatin1(title), fault);
-    return true;
+    return !Devices_MayWrite(QString::fromLatin1(title));
 }
 
 } // namespace
