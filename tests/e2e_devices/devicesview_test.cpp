@@ -14,6 +14,7 @@
 #include "platform/ui/listview.h"
 #include "platform/ui/treeview.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -115,8 +116,23 @@ protected:
     {
         setModalDriver(QStringLiteral("frmDeviceMaint"), [this, act](QDialog& d) {
             ++dialogsSeen;
+            shot(d);
             act(static_cast<FrmDeviceMaint&>(d));
         });
+    }
+    // Saves pictures of the dialog and of the list when QV_SHOT_DIR names a folder (for looking at them).
+    void shot(QDialog& d)
+    {
+        const QString dir = qEnvironmentVariable("QV_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        const QString name = dir + QStringLiteral("/frmDeviceMaint-%1").arg(dialogsSeen);
+        d.show();
+        QApplication::processEvents();
+        d.grab().save(name + QStringLiteral(".png"));
+        d.hide();
+        main.list.resize(1000, 300);
+        main.list.grab().save(name + QStringLiteral("-list.png"));
     }
     void select(const QString& text)
     {

@@ -7,6 +7,7 @@
 #include "admin/devices/devicevalidate.h"
 #include "admin/devices/ui/altkeyboardeditor.h"
 #include "admin/devices/ui/frmdevicemaint.h"
+#include "admin/keyboards/ui/dialogsupport.h"
 #include "admin/keyboards/ui/keyboarddialogs.h"
 #include "admin/serverlink/ui/uierrors.h"
 #include "platform/ui/prompt.h"
@@ -108,6 +109,13 @@ public:
         outer->addLayout(buttons);
         outer->setSizeConstraint(QLayout::SetFixedSize);
     }
+    // Shown modally at its saved placement, which it stores again when it closes.
+    void run()
+    {
+        placeWindow(this);
+        showModal(*this);
+        saveWindow(this);
+    }
     void watch(QLineEdit* e)
     {
         connect(e, &QLineEdit::textChanged, this, [this] { ChangesMade = true; });
@@ -179,6 +187,55 @@ qint64 Devices_PrintNumber(const QString& text)
     return Devices_NumericValue(text);
 }
 
+namespace {
+
+struct PrintBoxes {
+    QCheckBox* enabled;
+    QLineEdit* startId;
+    QLineEdit* startCol;
+    QLineEdit* startRow;
+    QLineEdit* endId;
+    QLineEdit* timeout;
+};
+
+// The printing dialog's OK check: nothing is checked while printing is off; else the first fault
+// is told and its box takes the focus.
+bool PrintMaint_Validate(const PrintBoxes& b)
+{
+    if (!b.enabled->isChecked())
+        return true;
+    if (b.startId->text().trimmed().isEmpty())
+        return refuse("Print Start Indicator is required.", "Invalid Start ID", b.startId);
+    const qint64 col = Devices_PrintNumber(b.startCol->text());
+    if (col < 1 || col > 132)
+        return refuse("Print Start Indicator Column must be between 1 and 132.", "Invalid Start Column", b.startCol);
+    const qint64 row = Devices_PrintNumber(b.startRow->text());
+    if (row < 1 || row > 27)
+        return refuse("Print Start Indicator Row must be between 1 and 27.", "Invalid Start Row", b.startRow);
+    if (b.endId->text().trimmed().isEmpty())
+        return refuse("Print End Indicator is required.", "Invalid End ID", b.endId);
+    const qint64 timeout = Devices_PrintNumber(b.timeout->text());
+    if (timeout < 0 || timeout > 255)
+        return refuse("Print Timeout must be between 0 and 255.", "Invalid Printer Timeout", b.timeout);
+    return true;
+}
+
+// The script dialog's OK check: each script that is not blank, in slot order; the first fault
+// (told by the script check) takes the focus.
+bool Devices_ScriptValidate(QLineEdit* const (&boxes)[3])
+{
+    for (int slot = 1; slot <= 3; ++slot) {
+        const QString text = boxes[slot - 1]->text().trimmed();
+        if (!text.isEmpty() && !Script_Validate(slot, text)) {
+            boxes[slot - 1]->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void Devices_PgmCallMaint(FrmDeviceMaint& dialog)
 {
     try {
@@ -212,7 +269,7 @@ void Devices_PgmCallMaint(FrmDeviceMaint& dialog)
         d.finish(column);
         d.readOnly = [&boxes] { return !boxes[0]->isEnabled(); };
         d.ChangesMade = false;
-        showModal(d);
+        d.run();
         if (d.Cancel)
             return;
         for (int i = 0; i < 9; ++i)
@@ -373,25 +430,11 @@ void Devices_PrintMaint(FrmDeviceMaint& dialog)
 
         d.readOnly = [ckPrintEnabled] { return !ckPrintEnabled->isEnabled(); };
         d.validate = [=] {
-            if (!ckPrintEnabled->isChecked())
-                return true;
-            if (tPrintStartId->text().trimmed().isEmpty())
-                return refuse("Print Start Indicator is required.", "Invalid Start ID", tPrintStartId);
-            const qint64 col = Devices_PrintNumber(tPrintStartCol->text());
-            if (col < 1 || col > 132)
-                return refuse("Print Start Indicator Column must be between 1 and 132.", "Invalid Start Column", tPrintStartCol);
-            const qint64 row = Devices_PrintNumber(tPrintStartRow->text());
-            if (row < 1 || row > 27)
-                return refuse("Print Start Indicator Row must be between 1 and 27.", "Invalid Start Row", tPrintStartRow);
-            if (tPrintEndId->text().trimmed().isEmpty())
-                return refuse("Print End Indicator is required.", "Invalid End ID", tPrintEndId);
-            const qint64 timeout = Devices_PrintNumber(tPrintTimeout->text());
-            if (timeout < 0 || timeout > 255)
-                return refuse("Print Timeout must be between 0 and 255.", "Invalid Printer Timeout", tPrintTimeout);
-            return true;
+            return PrintMaint_Validate(PrintBoxes{ckPrintEnabled, tPrintStartId, tPrintStartCol, tPrintStartRow, tPrintEndId,
+                                                  tPrintTimeout});
         };
         d.ChangesMade = false;
-        showModal(d);
+        d.run();
         if (d.Cancel)
             return;
         auto actionOf = [](const QComboBox* c) {
@@ -522,18 +565,9 @@ void Devices_ScriptMaint(FrmDeviceMaint& dialog)
         }
         cmbMnemonic->setEnabled(dialog.editable());
         d.readOnly = [tScript5250] { return !tScript5250->isEnabled(); };
-        d.validate = [&boxes] {
-            for (int slot = 1; slot <= 3; ++slot) {
-                const QString text = boxes[slot - 1]->text().trimmed();
-                if (!text.isEmpty() && !Script_Validate(slot, text)) {
-                    boxes[slot - 1]->setFocus();
-                    return false;
-                }
-            }
-            return true;
-        };
+        d.validate = [&boxes] { return Devices_ScriptValidate(boxes); };
         d.ChangesMade = false;
-        showModal(d);
+        d.run();
         if (d.Cancel)
             return;
         for (int slot = 1; slot <= 3; ++slot)

@@ -3,6 +3,7 @@
 #include "admin/core/rights.h"
 #include "admin/core/ui/modal.h"
 #include "admin/devices/ui/devicesubdialogs.h"
+#include "admin/keyboards/ui/dialogsupport.h"
 #include "admin/serverlink/ui/uierrors.h"
 #include "platform/ui/prompt.h"
 
@@ -506,7 +507,10 @@ void FrmDeviceMaint::cancelClick()
 
 void FrmDeviceMaint::showModal()
 {
+    // At its saved placement, stored again when it closes.
+    placeWindow(this);
     admin::showModal(*this);
+    saveWindow(this);
 }
 
 } // namespace qv::admin
