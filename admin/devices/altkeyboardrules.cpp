@@ -46,7 +46,7 @@ QList<AltKeyboardRow> Devices_KeyboardRows(const colAltKeybrds& pairs)
     return rows;
 }
 
-std::optional<QStringList> Devices_KeyboardOriginals()
+std::optional<QStringList> Devices_KeyboardLoadOriginals()
 {
     const QString heading = QStringLiteral("Keyboard Types Load Error:");
     const QString path = QDir(programFolder()).filePath(QStringLiteral("kbdefsv2_admin.xml"));

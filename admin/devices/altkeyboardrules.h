@@ -25,7 +25,7 @@ QList<AltKeyboardRow> Devices_KeyboardRows(const colAltKeybrds& pairs);
 // The device-type choice: the custom entry, then "rawdevice - 5250", "- 3270" and "- VT" for every
 // device of kbdefsv2_admin.xml in the program folder. nullopt after the missing-file or parse-error
 // box (the choice keeps what it held).
-std::optional<QStringList> Devices_KeyboardOriginals();
+std::optional<QStringList> Devices_KeyboardLoadOriginals();
 // The keyboard-map choice from a local keyboards.xml: "rawdevice - host" per map. nullopt after the
 // parse-error box.
 std::optional<QStringList> Devices_KeyboardAlternates(const QString& keyboardsPath);

@@ -66,7 +66,7 @@ TEST(AltKeyboardChoices, OriginalsPerDeviceAndMapsOfTheServer)
 {
     qv::ui::ScopedScriptedPrompter prompts;
     setProgramFolder(QStringLiteral(QV_SOURCE_DIR "/data"));
-    const auto originals = Devices_KeyboardOriginals();
+    const auto originals = Devices_KeyboardLoadOriginals();
     ASSERT_TRUE(originals.has_value());
     EXPECT_EQ(originals->first(), QString::fromLatin1(kCustomDeviceType));
     EXPECT_EQ(originals->mid(1, 3), (QStringList{"OST40 - 5250", "OST40 - 3270", "OST40 - VT"}));
@@ -77,7 +77,7 @@ TEST(AltKeyboardChoices, OriginalsPerDeviceAndMapsOfTheServer)
     EXPECT_TRUE(maps->first().contains(QStringLiteral(" - ")));
 
     setProgramFolder(QStringLiteral(QV_SOURCE_DIR "/simserver"));
-    EXPECT_FALSE(Devices_KeyboardOriginals().has_value());
+    EXPECT_FALSE(Devices_KeyboardLoadOriginals().has_value());
     ASSERT_EQ(prompts.p.calls.size(), 1);
     EXPECT_EQ(prompts.p.calls.first().text, QStringLiteral("Keyboard Types Load Error:\r\n\r\nThe 'kbdefs.xml' file was not "
                                                            "found in the folder with the Quorvantis Administrator."));

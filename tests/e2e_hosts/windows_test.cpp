@@ -1162,15 +1162,22 @@ TEST_F(HostWindows, ScreenRecognitionOpensOnTheEntrysScreens)
     bool disabledMeanwhile = false;
     setHostsDialogDriver([&](FrmHosts& d) {
         setHostMaintDriver([&](FrmHostMaint& m) {   // Picking, two screens
-            QTimer::singleShot(50, [&] {
+            // The window opens after the screens were fetched, which may take a while on a loaded
+            // machine: look until it is there.
+            auto* poll = new QTimer(&m);
+            poll->setInterval(20);
+            QObject::connect(poll, &QTimer::timeout, [&, poll] {
                 auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                ASSERT_NE(window, nullptr);
+                if (!window)
+                    return;
+                poll->stop();
                 disabledMeanwhile = !m.isEnabled();
                 for (ui::ListView* list : window->findChildren<ui::ListView*>())
                     for (ui::ListRow* r : list->rows())
                         screens << r->text(0);
                 window->close();
             });
+            poll->start();
             HostMaint_ScreenReco(m);
             EXPECT_TRUE(m.isEnabled());
             EXPECT_FALSE(m.ChangesMade);
