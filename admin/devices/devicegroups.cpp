@@ -572,7 +572,8 @@ QByteArray Devices_Write(const colDevices& groups, const DevicesFormat& format, 
         if (i == expected) {
             inPlace[i] = true;
             ++expected;
-            writeDevice(doc, e, *ordered[i], format);
+            if (ordered[i]->edited)
+                writeDevice(doc, e, *ordered[i], format);
             continue;
         }
         // Ahead of its turn (a group edited and moved to the end): written again at the end.
@@ -581,9 +582,11 @@ QByteArray Devices_Write(const colDevices& groups, const DevicesFormat& format, 
     for (int i = 0; i < ordered.size(); ++i) {
         if (inPlace[i])
             continue;
-        xml::Element e = sourceOf[i].isNull() ? doc.createElement(xmlName("device")) : sourceOf[i];
+        const bool made = sourceOf[i].isNull();
+        xml::Element e = made ? doc.createElement(xmlName("device")) : sourceOf[i];
         e = root.appendChild(e);
-        writeDevice(doc, e, *ordered[i], format);
+        if (made || ordered[i]->edited)
+            writeDevice(doc, e, *ordered[i], format);
     }
     // The root alone: no line break after it either.
     QByteArray bytes = doc.toXml(false);

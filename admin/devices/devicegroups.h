@@ -86,6 +86,9 @@ public:
     // The element of the loaded devices.xml this group was read from (null for a group made
     // here): the writer rewrites it in place, keeping what the reader did not take.
     xml::Element source;
+    // Set for a group read back from the group dialog. A group as read is not rewritten: its
+    // element goes back byte for byte, whatever this server's build would write for it.
+    bool edited = false;
 };
 
 // Keyed "DESC-" + the trimmed lower-case description.

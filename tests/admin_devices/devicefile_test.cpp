@@ -370,6 +370,7 @@ TEST_F(DeviceFile, WhatTheReaderSkipsIsWrittenBackUnchanged)
     clsDevice edited = *a;
     edited.Description = QStringLiteral("A2");
     edited.keyTimeout = 60;
+    edited.edited = true;   // as the group dialog reads it back
     groups.Remove(QStringLiteral("DESC-a"));
     groups.Remove(QStringLiteral("DESC-b"));
     groups.Add(edited);

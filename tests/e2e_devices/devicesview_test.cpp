@@ -6,6 +6,7 @@
 
 #include "admin/core/globals.h"
 #include "admin/core/mainwindow.h"
+#include "admin/core/readstate.h"
 #include "admin/core/servers.h"
 #include "admin/core/ui/modal.h"
 #include "admin/devices/devicegroups.h"
@@ -385,4 +386,65 @@ TEST_F(DevicesView, WithoutTheEditRightTheDialogOnlyShows)
     EXPECT_EQ(dialogsSeen, 1);
     EXPECT_EQ(puts(sim), 0);
     EXPECT_TRUE(prompts().callsOf(QStringLiteral("message")).isEmpty());
+}
+
+// Each build the groups file changed at: the list shows what that build has, and an edit stores
+// exactly the change (the other groups byte for byte).
+TEST_F(DevicesView, EachBuildListsAndStoresItsOwnForm)
+{
+    QFile variant(QStringLiteral(QV_SOURCE_DIR "/simserver/sample-variants/kvradmin-advanced.xml"));
+    ASSERT_TRUE(variant.open(QIODevice::ReadOnly));
+    const QByteArray advanced = variant.readAll();
+    const struct {
+        int build;
+        bool advanced;
+        const char* serverIP;   // the Server IP cell of Yard Printers
+        const char* maxConns;
+    } rows[] = {
+        {140, false, "(n/a)", "(n/a)"},
+        {144, false, "(n/a)", "(n/a)"},
+        {145, false, "(n/a)", "25"},
+        {208, false, "(n/a)", "25"},
+        {209, true, "192.168.5.5", "25"},
+    };
+    const QList<QByteArray> sample = devicesOf(sampleFile());
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.build);
+        QList<std::pair<QString, QByteArray>> files;
+        if (r.advanced)
+            files.append({QStringLiteral("kvradmin.xml"), advanced});
+        Sim sim({QStringLiteral("--build"), QString::number(r.build)}, files);
+        ASSERT_TRUE(sim.ok());
+        logOn(sim.port(), r.build);
+        Devices_Configure(QString());
+        const ui::ListRow* yard = main.list.row(QStringLiteral("DESCYard Printers"));
+        ASSERT_NE(yard, nullptr);
+        EXPECT_EQ(yard->subItems().value(3), QString::fromLatin1(r.serverIP));
+        EXPECT_EQ(yard->subItems().value(4), QString::fromLatin1(r.maxConns));
+
+        select(QStringLiteral("Dock scanners"));
+        answer([&r](FrmDeviceMaint& d) {
+            EXPECT_EQ(d.tServerIP->isHidden(), !r.advanced);
+            d.tKeyTimeout->setText(QStringLiteral("600"));
+            d.okClick();
+        });
+        DeviceMaint_Update();
+        ASSERT_EQ(puts(sim), 1);
+        const QList<QByteArray> after = devicesOf(sim.readStored(kDevices, 1));
+        ASSERT_EQ(after.size(), sample.size());
+        QList<QByteArray> untouched = sample;
+        const QByteArray edited = untouched.takeAt(1);
+        EXPECT_EQ(after.mid(0, after.size() - 1).join('\n').toStdString(), untouched.join('\n').toStdString());
+        EXPECT_EQ(descriptionOf(after.last()), "Dock scanners");
+        QByteArray expected = edited;
+        expected.replace("<key_timeout>120</key_timeout>", "<key_timeout>600</key_timeout>");
+        // The dialog keeps the alarm character trimmed: a blank one is written empty (read as a blank).
+        expected.replace("hideid=\"false\"> </vtalarm>", "hideid=\"false\"/>");
+        // With advanced groups every group names its server address, blank for any.
+        if (r.advanced)
+            expected.replace("device_type=\"\">", "device_type=\"\" server_ip=\"\">");
+        EXPECT_EQ(after.last().toStdString(), expected.toStdString());
+        EXPECT_TRUE(prompts().callsOf(QStringLiteral("message")).isEmpty());
+        ServerFile_ForgetReads();
+    }
 }

@@ -197,6 +197,7 @@ void Devices_FillDialog(FrmDeviceMaint& d, const clsDevice& g, bool paste)
 clsDevice Devices_ReadDialog(const FrmDeviceMaint& d, const clsDevice* original)
 {
     clsDevice g;
+    g.edited = true;
     g.Description = d.tDescription->text();
     g.lowRange = d.tLowRange->text();
     g.highRange = d.tHighRange->text();
