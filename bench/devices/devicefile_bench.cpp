@@ -113,6 +113,9 @@ void BM_Save(benchmark::State& state)
     qv::admin::colDevices groups;
     qv::admin::DevicesReadState read;
     qv::admin::Devices_Read(fixture().file(int(state.range(0))), groups, kFormat, &read);
+    // The worst case: every group was changed in the dialog, so every one is written afresh.
+    for (const auto& g : groups)
+        g->edited = true;
     for (auto _ : state) {
         const auto first = groups.Item(1);
         qv::admin::clsDevice edited = *first;
