@@ -106,7 +106,11 @@ FrmTamselAgent::FrmTamselAgent(QWidget* parent)
     buttons->addWidget(OKButton);
     buttons->addWidget(CancelButton);
     layout->addLayout(buttons);
-    setMinimumWidth(380);
+    // Room for the status lines as they come: the last sync takes two lines, a reason may wrap.
+    setMinimumWidth(420);
+    const int line = fontMetrics().lineSpacing();
+    lblAgentLastSync->setMinimumHeight(2 * line + 2);
+    lblAgentFailureReason->setMinimumHeight(2 * line + 2);
 
     for (QLineEdit* box : {tTamselServerIP, tTamselServerPort, tHTTPTimeout, tLogSize, tBackupsToKeep})
         connect(box, &QLineEdit::textEdited, this, [this] { markChanged(); });
@@ -220,7 +224,8 @@ bool FrmTamselAgent::TamselAgent_QueryStats()
     querying_ = true;
     ServerLink& link = serverLink();
     bool answered = false;
-    if (link.udp_Bind(*currentServer)) {
+    const bool bound = link.udp_Bind(*currentServer);
+    if (bound) {
         const QString request = wire::Req_AgentStats();
         WriteAuditLog(QStringLiteral("TamselAgent_QueryStats() Sending: ") + request);
         answered = link.sendAndWait(request, 4, link.timings.ordinaryWaitMs);
@@ -230,7 +235,9 @@ bool FrmTamselAgent::TamselAgent_QueryStats()
         lblAgentStatus->setText(QStringLiteral("[No Response]"));
         for (QLabel* l : {lblAgentQueueSize, lblAgentLastSync, lblAgentFailureReason, lblAgentRejectSkip})
             l->clear();
-        Servers_NotResponding(*currentServer);
+        // A bind that failed has already said why; silence is the server's.
+        if (bound)
+            Servers_NotResponding(*currentServer);
     } else {
         WriteAuditLog(QStringLiteral("TamselAgent_QueryStats(): Server has responded to request"));
         const TamselAgentStatusLines lines = TamselAgent_StatusLines(agentStatsReply);

@@ -48,6 +48,7 @@ QComboBox* idBox(QWidget* parent, const char* name, const char* part, const QStr
                     + QStringLiteral(" component of the Tamsel Message ID. (CTL-D to remove from list)"));
     box->addItems(recent);
     box->setEditText(QString());
+    box->setMinimumWidth(ui::twipsToPixelsX(2700, box));
     // An entry is taken as typed: no list item of another letter case replaces it.
     box->completer()->setCaseSensitivity(Qt::CaseSensitive);
     return box;
