@@ -252,3 +252,20 @@ TEST_F(AgentDialog, ValidationPutsTheFocusOnTheFaultyBox)
     EXPECT_EQ(messagesTitled(QStringLiteral("Changes Pending")).size(), 1);
     EXPECT_EQ(puts(sim), 0);
 }
+
+TEST_F(AgentDialog, ReloadRequestedOnlyAboveBuild148)
+{
+    for (const int build : {148, 149}) {
+        Sim sim({QStringLiteral("--build"), QString::number(build)});
+        ASSERT_TRUE(sim.ok());
+        open(sim.port(), build);
+        run([](FrmTamselAgent& d) {
+            retype(d.tBackupsToKeep, QStringLiteral("12"));
+            d.OKButton_Click();
+        });
+        ASSERT_EQ(puts(sim), 1) << build;
+        EXPECT_TRUE(QString::fromUtf8(sim.readStored(kAgent, 1)).contains(QStringLiteral("backupcount=\"12\""))) << build;
+        waitUntil([&] { return sim.requests().contains(QStringLiteral("A8~20~")); }, build > 148 ? 2000 : 300);
+        EXPECT_EQ(sim.requests().filter(QStringLiteral("A8~20~")).size(), build > 148 ? 1 : 0) << build;
+    }
+}

@@ -261,3 +261,29 @@ TEST_F(MessageHostApi, ChecksRefuseWithTheFocusOnTheField)
     EXPECT_EQ(attempts, 1);
     EXPECT_EQ(state.theseHostAPIs.Item(state.selectedKey)->apiData, kStored);
 }
+
+// A message on an API instance opens without the screen options; choosing a screen instance
+// brings them back.
+TEST_F(MessageHostApi, ApiInstanceHidesTheScreenOptions)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    ASSERT_TRUE(openScreen(sim));
+    state.selectedKey = messageKey();
+    state.theseHostAPIs.Item(state.selectedKey)->screenInstance = QStringLiteral("*API3");
+    QStringList seen;
+    setTamselMessageDriver([&](FrmTamselMessageMaint& d) {
+        seen << (d.ckAPIOnlyFullScreen->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"))
+             << (d.lblTransition->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"))
+             << (d.lbTransitionScreenID->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"));
+        d.cmbHostAPIInstance->setCurrentIndex(d.cmbHostAPIInstance->findText(QStringLiteral(">2")));
+        d.chooseInstance();
+        seen << (d.ckAPIOnlyFullScreen->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"))
+             << (d.lblTransition->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"));
+        d.OKButton_Click();
+    });
+    mTamselMessage_Update(state);
+    EXPECT_EQ(seen, (QStringList{"disabled", "hidden", "hidden", "enabled", "shown"}));
+    EXPECT_EQ(state.theseHostAPIs.Item(state.selectedKey)->screenInstance, QStringLiteral(">2"));
+    EXPECT_EQ(state.theseHostAPIs.Item(state.selectedKey)->apiData, kStored);
+}

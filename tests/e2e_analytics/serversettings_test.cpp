@@ -260,3 +260,27 @@ TEST_F(AnalyticsSettings, SettingsThatDidNotLoadAreNotWrittenBack)
     ASSERT_FALSE(prompts().calls.isEmpty());
     EXPECT_EQ(prompts().calls.last().title, QStringLiteral("TamselServer_SaveSettings"));
 }
+
+// With the analytics server on and usage tracking off, the offer switches usage and session
+// tracking on and stores their section.
+TEST_F(AnalyticsSettings, UsageTrackingOfferAccepted)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    open(sim.port());
+    prompts().answers = {qv::ui::Answer::Yes};
+    TamselServer_Settings_ListLoad(true);
+    ASSERT_EQ(messagesTitled(QStringLiteral("Usage Tracking has been Configured")).size(), 1);
+    ASSERT_EQ(puts(sim), 1);
+    qv::xml::Document doc;
+    ASSERT_TRUE(doc.loadXml(sim.readStored(kSettings, 1)));
+    const auto usage = doc.documentElement().firstChildElement(QStringLiteral("usage_tracking"));
+    EXPECT_EQ(usage.attribute(QStringLiteral("usage_enabled")), QStringLiteral("Y"));
+    EXPECT_EQ(usage.attribute(QStringLiteral("session_enabled")), QStringLiteral("Y"));
+    EXPECT_EQ(usage.attribute(QStringLiteral("activity_enabled")), QStringLiteral("N"));
+
+    // Now both are on: a second reload does not ask again.
+    prompts().calls.clear();
+    TamselServer_Settings_ListLoad(true);
+    EXPECT_TRUE(messagesTitled(QStringLiteral("Configure Usage Tracking for Tamsel Server?")).isEmpty());
+}
