@@ -7,6 +7,8 @@
 //           [--sync-ms MS] [--first-sq N] [--loss P] [--dup P] [--reorder P] [--seed S]
 //           [--session-script FILE] [--hosts N,G,S] [--update-sign-key FILE] [--update-version V] [--update-tamper]
 //           [--update-unsigned] [--bad-block] [--mute-after N --mute-ms D]
+//           [--agent-status C] [--agent-figures Q,A,R,S] [--agent-reason TEXT] [--agent-reason-length N]
+//           [--agent-length L] [--agent-silent]
 // Prints "listening <address>:<port>" once ready (with --port 0 the system picks the port).
 
 #include "simserver/hostsgen.h"
@@ -79,6 +81,13 @@ int main(int argc, char** argv)
     const QCommandLineOption repeat08({QStringLiteral("repeat-08")}, QStringLiteral("Answer every 08 with the first session record"));
     const QCommandLineOption upSecondsOpt({QStringLiteral("up-seconds")}, QStringLiteral("Report this fixed up time, in seconds"), QStringLiteral("S"), QStringLiteral("-1"));
     p.addOptions({generate, recordLength, listStall, closeEarly, repeat08, upSecondsOpt});
+    const QCommandLineOption agentStatus({QStringLiteral("agent-status")}, QStringLiteral("The agent's status letter in answers to 21"), QStringLiteral("C"), QStringLiteral("S"));
+    const QCommandLineOption agentFigures({QStringLiteral("agent-figures")}, QStringLiteral("The agent's queue, last-sync age (ms), rejected and skipped"), QStringLiteral("Q,A,R,S"));
+    const QCommandLineOption agentReason({QStringLiteral("agent-reason")}, QStringLiteral("The agent's last failure reason"), QStringLiteral("TEXT"));
+    const QCommandLineOption agentReasonLength({QStringLiteral("agent-reason-length")}, QStringLiteral("The reason length the answer to 21 claims"), QStringLiteral("N"), QStringLiteral("-1"));
+    const QCommandLineOption agentLength({QStringLiteral("agent-length")}, QStringLiteral("Cut answers to 21 to L characters"), QStringLiteral("L"), QStringLiteral("-1"));
+    const QCommandLineOption agentSilent({QStringLiteral("agent-silent")}, QStringLiteral("Leave 21 unanswered"));
+    p.addOptions({agentStatus, agentFigures, agentReason, agentReasonLength, agentLength, agentSilent});
     const QCommandLineOption signKey({QStringLiteral("update-sign-key")}, QStringLiteral("Signing key of client updates: 64 hexadecimal digits (a 32-byte Ed25519 seed)"), QStringLiteral("FILE"));
     const QCommandLineOption tamper({QStringLiteral("update-tamper")}, QStringLiteral("Change one byte of a client update after signing it"));
     const QCommandLineOption unsignedUpdate({QStringLiteral("update-unsigned")}, QStringLiteral("Send client updates without their signature"));
@@ -248,6 +257,27 @@ int main(int argc, char** argv)
         }
         o.closeEarly = p.isSet(closeEarly);
         o.repeat08 = p.isSet(repeat08);
+    }
+
+    {
+        bool okReason = true, okLength = true;
+        o.agentStatus = p.value(agentStatus);
+        o.agentReason = p.value(agentReason);
+        o.agentReasonLength = p.value(agentReasonLength).toInt(&okReason);
+        o.agentLength = p.value(agentLength).toInt(&okLength);
+        o.agentSilent = p.isSet(agentSilent);
+        bool okFigures = true;
+        if (p.isSet(agentFigures)) {
+            const QStringList parts = p.value(agentFigures).split(QLatin1Char(','));
+            okFigures = parts.size() == 4;
+            for (int i = 0; okFigures && i < 4; ++i)
+                o.agentFigures[i] = parts.at(i).toLongLong(&okFigures);
+        }
+        if (!okReason || !okLength || !okFigures || o.agentStatus.size() != 1 || o.agentReasonLength < -1
+            || o.agentReasonLength > 999 || o.agentLength < -1) {
+            std::fprintf(stderr, "simserver: bad --agent-status, --agent-figures, --agent-reason-length or --agent-length\n");
+            return 2;
+        }
     }
 
     simserver::SimServer server(o);

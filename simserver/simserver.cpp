@@ -256,9 +256,22 @@ QByteArray SimServer::handle(const QByteArray& text, const QHostAddress& from, c
         reload(source);
         return {};
     }
+    if (code == "21")
+        return m_opt.agentSilent ? QByteArray() : agentReplyText(m_opt);
     bool handled = false;
     const QByteArray answer = liveSessions(code, f, source, &handled);
     return handled ? answer : QByteArray();
+}
+
+QByteArray agentReplyText(const Options& o)
+{
+    QByteArray text = "A9~21~" + o.agentStatus.left(1).toLatin1().leftJustified(1, ' ') + '~';
+    for (qint64 figure : o.agentFigures)
+        text += QByteArray::number(figure).rightJustified(8, ' ', true) + '~';
+    const QByteArray reason = o.agentReason.toLatin1();
+    const int claimed = o.agentReasonLength >= 0 ? o.agentReasonLength : int(reason.size());
+    text += QByteArray::number(claimed).rightJustified(3, '0', true) + '~' + reason;
+    return o.agentLength >= 0 ? text.left(o.agentLength) : text;
 }
 
 bool SimServer::isServedFile(const QString& name) const

@@ -74,6 +74,16 @@ struct Options {
     bool closeEarly = false;   // device-file transfers close before "XFER COMPLETE:"
     bool repeat08 = false;     // every 08 gets the first record again
     qint64 upSeconds = -1;     // a fixed up time in seconds (-1: the time since start)
+    // The analytics agent's answer to 21: its status letter, the four figures (queue, milliseconds
+    // since the last delivery, rejected, skipped), the failure reason and the length the answer
+    // claims for it (-1: its own length); the answer cut to agentLength characters (-1: whole);
+    // no answer at all to 21 (every other request is still answered).
+    QString agentStatus = QStringLiteral("S");
+    qint64 agentFigures[4] = {12, 90061001, 3, 0};
+    QString agentReason;
+    int agentReasonLength = -1;
+    int agentLength = -1;
+    bool agentSilent = false;
 };
 
 // The password date of a user set to expire.
@@ -95,6 +105,11 @@ inline constexpr int kLegacyLogOnBuild = 128;
 
 // A file name from a request is used only when it names a plain entry of the data folder.
 bool isSafeFileName(const QString& name);
+
+// The agent status answer in its fixed layout: "A9~21~", the status letter at 7, the four
+// figures right-aligned in 8 characters at 9, 18, 27 and 36, the reason's length in 3 at 45 and
+// the reason from 49.
+QByteArray agentReplyText(const Options& options);
 
 // The statistics reply text (98 characters) for the given figures.
 QByteArray statsReplyText(qint64 upSeconds, int build, const QString& serial, int sessions,

@@ -399,6 +399,7 @@ void TamselServer_GetSettings(const QString& path)
     s.tamselLogging = 0;
     s.tamselSessionExpiration = 0;
     s.smtpProperties = defaultSmtpProperties();
+    s.otherSmtpProperties.clear();
     s.alertRecipients.clear();
     s.tamselActivity1 = defaults.tamselActivity1;
     s.tamselActivity2 = defaults.tamselActivity2;
@@ -427,6 +428,14 @@ void TamselServer_GetSettings(const QString& path)
             const QString tag = child.tagName();
             if (tag == QLatin1String("smtpproperty")) {
                 const QString constant = child.attribute(QStringLiteral("constant"));
+                bool known = false;
+                for (const SmtpProperty& p : std::as_const(s.smtpProperties))
+                    known = known || p.constant == constant;
+                if (!known) {
+                    // A newer server's property: kept as it stands, so a save does not drop it.
+                    s.otherSmtpProperties.append({constant, child.attribute(QStringLiteral("value"))});
+                    continue;
+                }
                 for (qsizetype i = 0; i < s.smtpProperties.size(); ++i) {
                     if (s.smtpProperties.at(i).constant != constant)
                         continue;

@@ -124,6 +124,8 @@ struct ServerSettings {
     qint16 tamselLogging = 0;
     qint32 tamselSessionExpiration = 0; // seconds
     QList<SmtpProperty> smtpProperties = defaultSmtpProperties();
+    // Properties of other names, as the file gave them: not shown, written back after the six.
+    QList<SmtpProperty> otherSmtpProperties;
     QStringList alertRecipients;
     QString tamselActivity1 = QStringLiteral("Tamsel Activity 1");
     QString tamselActivity2 = QStringLiteral("Tamsel Activity 2");

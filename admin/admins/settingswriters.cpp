@@ -234,6 +234,11 @@ void TamselServer_SaveSettings(const QString& path)
             setText(child, "value", p.constant == QLatin1String("smtp_password") ? XOR_Encrypt(p.value, 1)
                                                                                  : p.value);
         }
+        for (const SmtpProperty& p : s.otherSmtpProperties) {
+            Element child = e.appendChild(doc.createElement(QStringLiteral("smtpproperty")));
+            setText(child, "constant", p.constant);
+            setText(child, "value", p.value);
+        }
         for (const QString& recipient : s.alertRecipients)
             appendTextChild(doc, e, "recipient_alert", recipient);
         appendTextChild(doc, e, "activity1", s.tamselActivity1);

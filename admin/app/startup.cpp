@@ -1,5 +1,6 @@
 #include "admin/app/startup.h"
 
+#include "admin/analytics/ui/frmtamselmessagemaint.h"
 #include "admin/app/neighbours.h"
 #include "admin/core/addresses.h"
 #include "admin/core/globals.h"
@@ -82,6 +83,7 @@ MainOutcome Main(const MainOptions& o)
         mruLoad();
         mHalcyraApi_mruLoad();
         HalcyraApi_InstallCommands();
+        TamselMessage_InstallCommands();
         LoadLocalSubnets();
         common::Servers_VersionsLoad();
         code5250_Load();

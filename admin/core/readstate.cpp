@@ -64,6 +64,12 @@ void ServerFile_ReadFailed(const QString& server, const QString& name, const QSt
                     State{State::Failed, fault.isEmpty() ? QStringLiteral("it could not be read") : fault});
 }
 
+bool ServerFile_ReadPending(const QString& server, const QString& name)
+{
+    const auto it = states().constFind(key(server, name));
+    return it != states().cend() && it->kind == State::Pending;
+}
+
 QString ServerFile_ReadFault(const QString& server, const QString& name)
 {
     const auto it = states().constFind(key(server, name));

@@ -28,6 +28,9 @@ void ServerFile_ReadComplete(const QString& server, const QString& name);
 void ServerFile_ReadFailed(const QString& server, const QString& name, const QString& fault);
 // Empty when the file was read completely, else what went wrong.
 QString ServerFile_ReadFault(const QString& server, const QString& name);
+// True while a fetch has begun the file's state and no reader has been through it yet (also after
+// a fetch that found no such file on the server: nothing there is lost by writing one).
+bool ServerFile_ReadPending(const QString& server, const QString& name);
 // True when the file was read completely; else tells the user which file and why it is not
 // written (exclamation icon, titled title) and answers false.
 bool ServerFile_MayWrite(const QString& server, const QString& name, const QString& title);

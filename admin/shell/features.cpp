@@ -161,18 +161,6 @@ void UsageTracking_ClientSetting(const QString& deviceId)
 {
     noteFeatureCall(QStringLiteral("UsageTracking_ClientSetting"), {deviceId});
 }
-void TamselServer_ListSetup() { noteFeatureCall(QStringLiteral("TamselServer_ListSetup")); }
-void TamselServer_ListLoad() { noteFeatureCall(QStringLiteral("TamselServer_ListLoad")); }
-void TamselServer_Launch() { noteFeatureCall(QStringLiteral("TamselServer_Launch")); }
-void TamselServer_Settings_ListLoad(bool reload)
-{
-    noteFeatureCall(QStringLiteral("TamselServer_Settings_ListLoad"), {flag(reload)});
-}
-void TamselServer_Setting_Edit() { noteFeatureCall(QStringLiteral("TamselServer_Setting_Edit")); }
-void TamselServer_Recipient_Add() { noteFeatureCall(QStringLiteral("TamselServer_Recipient_Add")); }
-void TamselServer_Recipient_Delete() { noteFeatureCall(QStringLiteral("TamselServer_Recipient_Delete")); }
-void TamselServer_Test_Email() { noteFeatureCall(QStringLiteral("TamselServer_Test_Email")); }
-void TamselAgent_Configure() { noteFeatureCall(QStringLiteral("TamselAgent_Configure")); }
 void Alerts_Display() { noteFeatureCall(QStringLiteral("Alerts_Display")); }
 void Alerts_Description() { noteFeatureCall(QStringLiteral("Alerts_Description")); }
 void UsageTracking_Delete() { noteFeatureCall(QStringLiteral("UsageTracking_Delete")); }

@@ -12,6 +12,7 @@
 #include "admin/hosts/ui/hostgroupsview.h"
 #include "admin/keyboards/ui/keyboardcommands.h"
 #include "admin/admins/ui/useradminviews.h"
+#include "admin/analytics/ui/analyticsviews.h"
 #include "admin/settings/frmsettings.h"
 #include "admin/sessions/ui/frmconnectiondetails.h"
 #include "admin/sessions/ui/sessionfiles.h"
@@ -153,15 +154,6 @@ void UsageTracking_Groupings_ListLoad();
 void UsageTracking_Settings_ListLoad(bool reload);
 void UsageTracking_ViewLog(const QString& logBaseName, const QString& caption);
 void UsageTracking_ClientSetting(const QString& deviceId);
-void TamselServer_ListSetup();
-void TamselServer_ListLoad();
-void TamselServer_Launch();
-void TamselServer_Settings_ListLoad(bool reload);
-void TamselServer_Setting_Edit();
-void TamselServer_Recipient_Add();
-void TamselServer_Recipient_Delete();
-void TamselServer_Test_Email();
-void TamselAgent_Configure();
 void Alerts_Display();
 void Alerts_Description();
 void UsageTracking_Delete();

@@ -66,6 +66,12 @@ Answer ScriptedPrompter::message(const QString& text, Buttons buttons, Icon icon
     return answers.isEmpty() ? firstButton(buttons) : answers.takeFirst();
 }
 
+std::optional<QString> ScriptedPrompter::password(const QString& prompt, const QString& title)
+{
+    calls.append({QStringLiteral("password"), title, prompt, Icon::None, Buttons::OKCancel, QString()});
+    return inputs.isEmpty() ? std::nullopt : inputs.takeFirst();
+}
+
 std::optional<QString> ScriptedPrompter::input(const QString& prompt, const QString& title, const QString& defaultText)
 {
     calls.append({QStringLiteral("input"), title, prompt, Icon::None, Buttons::OKCancel, defaultText});

@@ -20,6 +20,14 @@ public:
     virtual Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) = 0;
     // nullopt when the user cancels
     virtual std::optional<QString> input(const QString& prompt, const QString& title, const QString& defaultText) = 0;
+    // A masked entry that starts empty; nullopt when the user cancels. What is typed is never
+    // recorded or shown back.
+    virtual std::optional<QString> password(const QString& prompt, const QString& title)
+    {
+        Q_UNUSED(prompt);
+        Q_UNUSED(title);
+        return std::nullopt;
+    }
     // full path, empty on cancel; filter uses Qt's "Desc (*.x);;All (*)" form
     virtual QString openFile(const QString& title, const QString& filter, const QString& startDir) = 0;
     virtual QString saveFile(const QString& title, const QString& filter, const QString& startPath) = 0;
@@ -57,6 +65,8 @@ public:
 
     Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
     std::optional<QString> input(const QString& prompt, const QString& title, const QString& defaultText) override;
+    // Recorded as kind "password" (no default text); answered from inputs as input() is.
+    std::optional<QString> password(const QString& prompt, const QString& title) override;
     QString openFile(const QString& title, const QString& filter, const QString& startDir) override;
     QString saveFile(const QString& title, const QString& filter, const QString& startPath) override;
     QString folder(const QString& title, const QString& startDir) override;

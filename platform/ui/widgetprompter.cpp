@@ -5,6 +5,7 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace qv::ui {
@@ -83,6 +84,20 @@ std::optional<QString> WidgetPrompter::input(const QString& prompt, const QStrin
     box.setLabelText(prompt);
     box.setTextValue(defaultText);
     // A long prompt wraps, so the box stays within the screen.
+    if (auto* label = box.findChild<QLabel*>())
+        label->setWordWrap(true);
+    if (box.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box.textValue();
+}
+
+std::optional<QString> WidgetPrompter::password(const QString& prompt, const QString& title)
+{
+    QInputDialog box(dialogParent());
+    box.setInputMode(QInputDialog::TextInput);
+    box.setTextEchoMode(QLineEdit::Password);
+    box.setWindowTitle(title);
+    box.setLabelText(prompt);
     if (auto* label = box.findChild<QLabel*>())
         label->setWordWrap(true);
     if (box.exec() != QDialog::Accepted)

@@ -9,6 +9,7 @@ class WidgetPrompter : public Prompter {
 public:
     Answer message(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
     std::optional<QString> input(const QString& prompt, const QString& title, const QString& defaultText) override;
+    std::optional<QString> password(const QString& prompt, const QString& title) override;
     QString openFile(const QString& title, const QString& filter, const QString& startDir) override;
     QString saveFile(const QString& title, const QString& filter, const QString& startPath) override;
     QString folder(const QString& title, const QString& startDir) override;

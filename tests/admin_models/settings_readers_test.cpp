@@ -113,6 +113,7 @@ TEST_F(SettingsReaders, FullFileFillsEverySection)
                         {QStringLiteral("smtp_user"), QStringLiteral("ops")},
                         {QStringLiteral("smtp_password"), QStringLiteral("s3cret")},
                         {QStringLiteral("smtp_host"), QStringLiteral("mail2.example.test")}};
+    e.otherSmtpProperties = {{QStringLiteral("smtp_port"), QStringLiteral("25")}};
     e.alertRecipients = {QStringLiteral("ops@example.test"), QStringLiteral("duty@example.test")};
     e.tamselActivity1 = QStringLiteral("Picking");
     e.tamselActivity3 = QStringLiteral("Packing");

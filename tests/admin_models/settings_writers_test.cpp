@@ -112,6 +112,7 @@ protected:
                             {QStringLiteral("smtp_debug"), QStringLiteral("true")},
                             {QStringLiteral("smtp_auth"), QStringLiteral("true")},
                             {QStringLiteral("smtp_user"), QStringLiteral("mailer")}};
+        s.otherSmtpProperties = {{QStringLiteral("smtp_port"), QStringLiteral("2525")}};
         s.alertRecipients = {QStringLiteral("a@example.test"), QStringLiteral("b@example.test")};
         s.tamselActivity1 = QStringLiteral("Receive");
         s.tamselActivity2 = QStringLiteral("Store");
@@ -198,8 +199,9 @@ TEST_F(SettingsWriters, WrittenFormsAndAttributeOrder)
     QStringList children;
     for (const auto& c : tamsel.childElements())
         children << c.tagName();
+    // The six properties, then the one of another name the file gave.
     EXPECT_EQ(children, QStringList({"smtpproperty", "smtpproperty", "smtpproperty", "smtpproperty", "smtpproperty",
-                                     "smtpproperty", "recipient_alert", "recipient_alert", "activity1", "activity2", "activity3"}));
+                                     "smtpproperty", "smtpproperty", "recipient_alert", "recipient_alert", "activity1", "activity2", "activity3"}));
     const auto password = tamsel.childElements()[0];
     EXPECT_EQ(attributeNames(password), QStringList({"constant", "value"}));
     EXPECT_EQ(XOR_Decrypt(password.attribute(QStringLiteral("value")), 1), QStringLiteral("m@il-pw"));

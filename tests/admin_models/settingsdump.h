@@ -76,6 +76,10 @@ inline QStringList dump(const ServerSettings& s)
     for (const SmtpProperty& p : s.smtpProperties)
         smtp << p.constant + QLatin1Char(':') + p.value;
     add("smtpProperties", smtp.join(QLatin1Char(';')));
+    QStringList other;
+    for (const SmtpProperty& p : s.otherSmtpProperties)
+        other << p.constant + QLatin1Char(':') + p.value;
+    add("otherSmtpProperties", other.join(QLatin1Char(';')));
     add("alertRecipients", s.alertRecipients.join(QLatin1Char(';')));
     add("tamselActivity1", s.tamselActivity1);
     add("tamselActivity2", s.tamselActivity2);

@@ -72,10 +72,12 @@ const QList<Case>& cases()
         {"marrowcall", "Add", {call("Marrowset_Profile_Add")}},
         {"marrowcall", "Edit", {call("Marrowset_Profile_Edit")}},
         {"marrowcall", "Delete", {call("Marrowset_Profile_Delete")}},
-        {"tamsel_settings", "Add", {call("TamselServer_Recipient_Add")}},
-        {"tamsel_settings", "Edit", {call("TamselServer_Setting_Edit")}},
-        {"tamsel_settings", "Delete", {call("TamselServer_Recipient_Delete")}},
-        {"tamsel_settings", "TestEmail", {call("TamselServer_Test_Email")}},
+        // The analytics settings: Add asks for the address (cancelled); Edit finds no setting in
+        // the selected session row; Delete and TestEmail ask first (declined).
+        {"tamsel_settings", "Add", {}, "Quorvantis Tamsel Alert Email Recipient", "Enter Email Address for Alert Recipient."},
+        {"tamsel_settings", "Edit", {}, nullptr, nullptr, nullptr, nullptr, true},
+        {"tamsel_settings", "Delete", {}, "Quorvantis Tamsel Delete Email Alert Recipient", "Do you wish to delete this email address:"},
+        {"tamsel_settings", "TestEmail", {}, "Quorvantis Tamsel Alert Email Test", "Do you want to send a test alert email?"},
         // The usage-tracking device and session lists.
         {"by_uniqueid", "ViewSession", {call("UsageTracking_ViewLog", {"QuorvantisSession", "Session Log"})}},
         {"tracked_devices", "ViewProtocol", {call("UsageTracking_ViewLog", {"QuorvantisHandler", "Handler Log"})}},

@@ -3,6 +3,8 @@
 
 #include "fixture.h"
 
+#include "admin/analytics/ui/analyticsviews.h"
+#include "admin/core/ui/modal.h"
 #include "admin/serverlink/request.h"
 #include "admin/serverlink/ui/serverviews.h"
 
@@ -16,6 +18,7 @@
 #include "platform/ui/treeview.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
 #include <QTest>
 
@@ -82,10 +85,7 @@ TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
         {"tracked_location", true, {call("UsageTracking_ListProcess", {"tracked_location", "", ""})}},
         {"tracked_userid", true, {call("UsageTracking_ListProcess", {"tracked_userid", "", ""})}},
         {"usage_settings", true, {call("UsageTracking_Settings_ListLoad", {"true"})}},
-        {"tamsel_server", false, {call("TamselServer_ListSetup"), call("TamselServer_ListLoad")}},
-        {"tamsel_launch", true, {call("TamselServer_Launch")}},
-        {"tamsel_settings", true, {call("TamselServer_Settings_ListLoad", {"true"})}},
-        {"tamsel_agent", true, {call("TamselAgent_Configure")}},
+        // The analytics nodes open built views: below.
         // The administrator nodes open views of their own; their lists and the server settings
         // node are fetched from the stand-in server in e2e_useradmin.
         {"user_administration", false, {}},
@@ -106,6 +106,52 @@ TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
             EXPECT_EQ(currentView, QStringLiteral("users"));
     }
     EXPECT_TRUE(logOnPrompts.isEmpty());
+}
+
+// The analytics nodes make their server current and open the built views: the options view, the
+// web pages of that server, the settings view's fetch and the agent dialog.
+TEST_F(TreeNav, AnalyticsNodesOpenTheirViews)
+{
+    shortLinkWaits();
+    QStringList opened;
+    setTamselPageOpener([&opened](const QString& address) { opened << address; });
+    QStringList dialogs;
+    setModalDriver(QStringLiteral("frmTamselAgent"), [&dialogs](QDialog& d) {
+        dialogs << d.windowTitle();
+        d.hide();
+    });
+    const auto click = [&](const char* name, bool grandparent) {
+        currentServer = serverA;
+        featureCalls().clear();
+        prompts().calls.clear();
+        const QString n = QString::fromLatin1(name);
+        ui::TreeNode* node = grandparent ? underCategory(n, kB) : underServer(n, kB);
+        ASSERT_NE(node, nullptr) << name;
+        tvAdmin_NodeClick(node);
+        EXPECT_EQ(currentServer, serverB) << name;
+        EXPECT_TRUE(featureCalls().isEmpty()) << name;
+    };
+    click("tamsel_server", false);
+    EXPECT_EQ(currentView, QStringLiteral("tamsel_server"));
+    QStringList rows;
+    for (const ui::ListRow* r : window->lvAdmin->rows())
+        rows << r->key();
+    EXPECT_EQ(rows, (QStringList{"tamsel_launch", "tamsel_settings"}));
+
+    click("tamsel_launch", true);
+    EXPECT_EQ(opened, QStringList{QStringLiteral("http://10.0.0.2:3006")});
+
+    // The agent dialog opens even when its file cannot be fetched (nobody answers at 10.0.0.2).
+    click("tamsel_agent", true);
+    EXPECT_EQ(dialogs, QStringList{QStringLiteral("Quorvantis Tamsel Agent Settings")});
+    EXPECT_TRUE(logOnPrompts.isEmpty());
+
+    // The settings view needs kvradmin.xml: without it the view is not built.
+    currentView = QStringLiteral("tamsel_server");
+    click("tamsel_settings", true);
+    EXPECT_NE(currentView, QStringLiteral("tamsel_settings"));
+    setModalDriver(QStringLiteral("frmTamselAgent"), {});
+    setTamselPageOpener({});
 }
 
 TEST_F(TreeNav, KeyboardMapsNodeOpensTheKeyboardMapView)

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -138,6 +139,35 @@ TEST(WidgetPrompter, InputGivesTheTypedTextOrNothingOnCancel)
             d->reject();
     });
     EXPECT_EQ(p.input(QStringLiteral("Group name:"), QStringLiteral("New Group"), QString()), std::nullopt);
+}
+
+TEST(WidgetPrompter, PasswordEntryIsMaskedAndStartsEmpty)
+{
+    WidgetPrompter p;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    QString initial = QStringLiteral("unset");
+    onModal([&](QWidget* w) {
+        auto* d = qobject_cast<QInputDialog*>(w);
+        if (!d) {
+            w->close();
+            return;
+        }
+        echo = d->textEchoMode();
+        initial = d->textValue();
+        d->setTextValue(QStringLiteral("s3cret"));
+        d->accept();
+    });
+    EXPECT_EQ(p.password(QStringLiteral("Enter the Password."), QStringLiteral("Password")), QStringLiteral("s3cret"));
+    EXPECT_EQ(echo, QLineEdit::Password);
+    EXPECT_EQ(initial, QString());
+
+    // The scripted prompter records the prompt, never the answer.
+    ScriptedPrompter scripted;
+    scripted.inputs = {QStringLiteral("typed")};
+    EXPECT_EQ(scripted.password(QStringLiteral("Enter the Password."), QStringLiteral("Password")), QStringLiteral("typed"));
+    ASSERT_EQ(scripted.callsOf(QStringLiteral("password")).size(), 1);
+    EXPECT_EQ(scripted.calls.first().extra, QString());
+    EXPECT_EQ(scripted.password(QStringLiteral("Again"), QStringLiteral("Password")), std::nullopt);
 }
 
 TEST(WidgetPrompter, ALongPromptWrapsWithinTheScreen)

@@ -44,9 +44,33 @@ void mHalcyraApi_Paste(ScreenEditState& state)
     else
         note("mHalcyraApi_Paste", state);
 }
-void mTamselMessage_Add(ScreenEditState& state) { note("mTamselMessage_Add", state); }
-void mTamselMessage_Update(ScreenEditState& state) { note("mTamselMessage_Update", state); }
-void mTamselMessage_Paste(ScreenEditState& state) { note("mTamselMessage_Paste", state); }
+HalcyraApiCommands& tamselMessageCommands()
+{
+    static HalcyraApiCommands commands;
+    return commands;
+}
+
+void mTamselMessage_Add(ScreenEditState& state)
+{
+    if (tamselMessageCommands().add)
+        tamselMessageCommands().add(state);
+    else
+        note("mTamselMessage_Add", state);
+}
+void mTamselMessage_Update(ScreenEditState& state)
+{
+    if (tamselMessageCommands().update)
+        tamselMessageCommands().update(state);
+    else
+        note("mTamselMessage_Update", state);
+}
+void mTamselMessage_Paste(ScreenEditState& state)
+{
+    if (tamselMessageCommands().paste)
+        tamselMessageCommands().paste(state);
+    else
+        note("mTamselMessage_Paste", state);
+}
 
 void Spots_Load(const QString& collection)
 {

@@ -19,6 +19,8 @@ struct HalcyraApiCommands {
     std::function<void(ScreenEditState&)> paste;
 };
 HalcyraApiCommands& halcyraApiCommands();
+// The analytics message dialog, likewise above the editor.
+HalcyraApiCommands& tamselMessageCommands();
 
 void mHalcyraApi_Add(ScreenEditState& state);
 void mHalcyraApi_Update(ScreenEditState& state);
