@@ -147,6 +147,8 @@ TEST_F(ClientSettingsView, ListsEveryLevelOfTheSample)
     ASSERT_TRUE(DeviceSettings_Configure());
     EXPECT_EQ(main.caption, QStringLiteral("Manage Client Settings"));
     EXPECT_EQ(main.list.rowCount(), 10);
+    // Sorted by the setting's name.
+    EXPECT_EQ(main.list.rowAt(0)->text(0), QStringLiteral("Connection - Always Connect"));
     struct Expect {
         const char* key;
         QStringList cells;   // all but the first: value, level, level value, enabled, updated, notes

@@ -182,7 +182,7 @@ void DeviceSettings_ListSetup()
             list->addColumn(QString::fromLatin1(c.header), Listview_GetColumnWidth(list, n++, c.width, listName),
                             Qt::AlignLeft, QString::fromLatin1(c.key));
         list->setMultiSelect(false);
-        list->sortBy(1, Qt::AscendingOrder);
+        list->sortBy(0, Qt::AscendingOrder);
         ListView_IndicateSortColumn(list);
     } catch (const std::exception& e) {
         reportUnexpected("DeviceSettings_ListSetup", e);
