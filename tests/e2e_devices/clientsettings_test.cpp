@@ -285,6 +285,13 @@ TEST_F(ClientSettingsView, TheDialogRefusesWithFocusAndAnEditOfAnUnknownLevelIsR
     answer([](FrmSettingMaint&) { ADD_FAILURE() << "the dialog opened"; });
     DeviceSettings_Edit();
     EXPECT_EQ(messagesTitled(QStringLiteral("Cannot Manage Unknown Setting")).size(), 1);
+    // A setting whose definition the file lacks cannot be edited either.
+    select(QStringLiteral("global--555"));
+    DeviceSettings_Edit();
+    const auto unknown = messagesTitled(QStringLiteral("Cannot Manage Unknown Setting"));
+    ASSERT_EQ(unknown.size(), 2);
+    EXPECT_TRUE(unknown.last().text.startsWith(
+        QStringLiteral("This setting is not included in your Administrator Settings Defintions file.\r\n\r\n")));
 
     // The dialog stays open on a fault, with the focus on the field.
     answer([this](FrmSettingMaint& d) {
@@ -530,6 +537,66 @@ TEST_F(ClientSettingsView, NoSaveWithoutTheServersWholeFileOrItsTime)
             EXPECT_EQ(main.list.rowCount(), 10);
         DeviceSettings_Forget();
     }
+}
+
+TEST_F(ClientSettingsView, TypingInASettingListChoosesByPrefixAndShowAdvancedKeepsTheChoice)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    ASSERT_TRUE(DeviceSettings_Configure());
+    answer([](FrmSettingMaint& d) {
+        d.show();
+        d.lbGroup->setCurrentIndex(d.lbGroup->findText(QStringLiteral("Display")));
+        d.groupClick();
+        // The basic list holds Color Support, Screen Columns and Screen Rows.
+        QLineEdit* edit = d.lbSetting[0]->lineEdit();
+        QTest::keyClicks(edit, QStringLiteral("sc"));
+        EXPECT_EQ(d.lbSetting[0]->currentText(), QStringLiteral("Screen Columns"));
+        EXPECT_EQ(edit->selectedText(), QStringLiteral("reen Columns"));
+        ASSERT_TRUE(d.currentDef);
+        EXPECT_EQ(d.currentDef->defID, 93);
+        QTest::keyClick(edit, Qt::Key_X);   // no entry begins "scx": nothing changes
+        EXPECT_EQ(d.lbSetting[0]->currentText(), QStringLiteral("Screen Columns"));
+        EXPECT_EQ(d.currentDef->defID, 93);
+        // Checked, the full list keeps the basic choice.
+        d.ckSorted->setChecked(true);
+        d.sortedClick();
+        EXPECT_EQ(d.lbSetting[1]->currentText(), QStringLiteral("Screen Columns"));
+        // An advanced setting chosen, unchecking clears the choice and the description.
+        d.lbSetting[1]->setCurrentIndex(d.lbSetting[1]->findText(QStringLiteral("Cursor Type")));
+        d.settingClick(1);
+        d.ckSorted->setChecked(false);
+        d.sortedClick();
+        EXPECT_EQ(d.lbSetting[0]->currentIndex(), -1);
+        EXPECT_TRUE(d.lblDescription->text().isEmpty());
+        d.hide();
+    });
+    DeviceSettings_Add(QString());
+    EXPECT_EQ(dialogsSeen, 1);
+}
+
+TEST_F(ClientSettingsView, SettingsReadFromAnotherServerAreNeverSaved)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    ASSERT_TRUE(DeviceSettings_Configure());
+    // The same list, but another server is current now.
+    Sim other;
+    ASSERT_TRUE(other.ok());
+    currentServer->serverPort = QString::number(other.port());
+    answer([](FrmSettingMaint&) { ADD_FAILURE() << "the dialog opened"; });
+    DeviceSettings_Add(QString());
+    const auto refusals = messagesTitled(QStringLiteral("Add Client Setting"));
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_TRUE(refusals.first().text.contains(QStringLiteral("not this server's")));
+    select(QStringLiteral("global--21"));
+    prompts().answers = {ui::Answer::Yes};
+    DeviceSettings_Delete();
+    EXPECT_EQ(messagesTitled(QStringLiteral("Delete Client Setting")).size(), 2);   // the question, then the refusal
+    EXPECT_EQ(puts(sim) + puts(other), 0);
+    EXPECT_TRUE(clientSettings.Exists(QStringLiteral("global--21")));
 }
 
 // A setting added in the administrator reaches a console client as a push: the client writes it
