@@ -97,6 +97,31 @@ void setScopeAttributes(xml::Element& scope, const QString& level, const QString
     scope.setAttribute(xmlName("highrange"), xmlChecked(dash < 0 ? range : range.mid(dash + 1)));
 }
 
+// "yyyy/MM/dd HH:mm:ss" of a stamp, "" when it is no date and time. Read by hand: a list of many
+// thousand settings formats one per row.
+QString stampText(const QString& stamp)
+{
+    if (stamp.size() != 14)
+        return QString();
+    int f[6];
+    const int widths[6] = {4, 2, 2, 2, 2, 2};
+    int at = 0;
+    for (int i = 0; i < 6; ++i) {
+        int v = 0;
+        for (int k = 0; k < widths[i]; ++k) {
+            const QChar c = stamp.at(at++);
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return QString();
+            v = v * 10 + (c.unicode() - '0');
+        }
+        f[i] = v;
+    }
+    if (!QDate::isValid(f[0], f[1], f[2]) || !QTime::isValid(f[3], f[4], f[5]))
+        return QString();
+    return stamp.left(4) + QLatin1Char('/') + stamp.mid(4, 2) + QLatin1Char('/') + stamp.mid(6, 2) + QLatin1Char(' ')
+           + stamp.mid(8, 2) + QLatin1Char(':') + stamp.mid(10, 2) + QLatin1Char(':') + stamp.mid(12, 2);
+}
+
 QString serverKey()
 {
     return currentServer ? currentServer->key() : QString();
@@ -351,8 +376,9 @@ SettingRow DeviceSettings_Row(const clsSetting& s, const colSettingDefs& defs, c
     if (stamp.isEmpty() || stamp == QString(stamp.size(), QLatin1Char('0'))) {
         updated = now.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     } else {
-        const QDateTime when = QDateTime::fromString(stamp, QStringLiteral("yyyyMMddHHmmss"));
-        updated = when.isValid() ? when.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) : s.settingUpdated;
+        updated = stampText(stamp);
+        if (updated.isEmpty())
+            updated = s.settingUpdated;
     }
     QString notes = s.settingNotes.trimmed();
     row.notesOwn = !notes.isEmpty();
