@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -776,6 +777,14 @@ void FrmSettingMaint::DeviceSettings_Search()
 void FrmSettingMaint::showEvent(QShowEvent* e)
 {
     GuardedDialog::showEvent(e);
+    if (!centred_) {
+        // Placed by its record, then centred on the screen, once its layout has sized it.
+        centred_ = true;
+        if (const QScreen* screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+        }
+    }
     QTimer::singleShot(0, this, [this] { activated(); });
 }
 

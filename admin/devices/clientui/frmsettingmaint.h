@@ -123,6 +123,7 @@ private:
     void unload();
 
     int lastTypeAhead_ = -1;
+    bool centred_ = false;
     bool unloaded_ = false;
 };
 
