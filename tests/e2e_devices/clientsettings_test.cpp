@@ -446,16 +446,18 @@ TEST_F(ClientSettingsView, FileSettingUploadsListsAndDeletesItsServerFile)
     EXPECT_TRUE(QFile::exists(sim.dataPath(QStringLiteral("deploy/files/scanner.cfg"))));
 }
 
-TEST_F(ClientSettingsView, ACancelledOrCutUploadAddsNothingAndLeavesNoServerFile)
+TEST_F(ClientSettingsView, ACancelledCutOrRefusedUploadAddsNothingAndLeavesNoServerFile)
 {
     struct Case {
         const char* name;
         QStringList args;
         bool cancel;
+        bool removal;   // the server took some of the file: it is asked to remove it
     };
     const QList<Case> cases = {
-        {"cancel after the first chunk", {}, true},
-        {"connection cut", {QStringLiteral("--cut-put"), QStringLiteral("half.cfg")}, false},
+        {"cancel after the first chunk", {}, true, true},
+        {"connection cut", {QStringLiteral("--cut-put"), QStringLiteral("half.cfg")}, false, true},
+        {"file refused", {QStringLiteral("--refuse-put"), QStringLiteral("half.cfg")}, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -489,8 +491,11 @@ TEST_F(ClientSettingsView, ACancelledOrCutUploadAddsNothingAndLeavesNoServerFile
         if (c.cancel)
             EXPECT_EQ(chunks, 1);
         EXPECT_EQ(puts(sim), 0);
-        EXPECT_EQ(sim.requests().filter(QStringLiteral("A8~0B~R~half.cfg")).size(), 1);
-        EXPECT_TRUE(waitUntil([&] { return !sim.journal(QStringLiteral("SETFILE")).isEmpty(); }));
+        EXPECT_EQ(sim.requests().filter(QStringLiteral("A8~0B~R~half.cfg")).size(), c.removal ? 1 : 0);
+        if (c.removal)
+            EXPECT_TRUE(waitUntil([&] { return !sim.journal(QStringLiteral("SETFILE")).isEmpty(); }));
+        else
+            EXPECT_TRUE(prompts().calls.isEmpty());   // a refusal is no silence: nothing to report
         EXPECT_FALSE(QFile::exists(sim.dataPath(QStringLiteral("deploy/files/half.cfg"))));
         EXPECT_EQ(main.list.rowCount(), 10);
         prompts().calls.clear();

@@ -115,8 +115,9 @@ bool DeviceSettings_UploadFromDialog(FrmSettingMaint& dialog)
     };
     if (DeviceSettings_Import(serverLink(), dialog.tImportFileName->text().trimmed(), server, upload))
         return true;
-    // A cancelled or failed upload leaves no part of the file on the server.
-    if (currentServer && !commsBusy)
+    // A cancelled or failed upload leaves no part of the file on the server (a server that
+    // refused the file, or did not answer, got none of it).
+    if (currentServer && !commsBusy && transferPort > 0)
         DeviceSettingsDeleteFile(serverLink(), *currentServer, server);
     return false;
 }
