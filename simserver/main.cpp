@@ -9,6 +9,7 @@
 //           [--update-unsigned] [--bad-block] [--mute-after N --mute-ms D]
 //           [--agent-status C] [--agent-figures Q,A,R,S] [--agent-reason TEXT] [--agent-reason-length N]
 //           [--agent-length L] [--agent-silent]
+//           [--cut-put NAME]... [--slow-put MS] [--refuse-remove] [--mute-time] [--push-settings]
 // Prints "listening <address>:<port>" once ready (with --port 0 the system picks the port).
 
 #include "simserver/hostsgen.h"
@@ -88,6 +89,12 @@ int main(int argc, char** argv)
     const QCommandLineOption agentLength({QStringLiteral("agent-length")}, QStringLiteral("Cut answers to 21 to L characters"), QStringLiteral("L"), QStringLiteral("-1"));
     const QCommandLineOption agentSilent({QStringLiteral("agent-silent")}, QStringLiteral("Leave 21 unanswered"));
     p.addOptions({agentStatus, agentFigures, agentReason, agentReasonLength, agentLength, agentSilent});
+    const QCommandLineOption cutPut({QStringLiteral("cut-put")}, QStringLiteral("Cut every client setting file upload of NAME after its first data (repeatable)"), QStringLiteral("NAME"));
+    const QCommandLineOption slowPut({QStringLiteral("slow-put")}, QStringLiteral("Take client setting file uploads 2048 bytes every MS"), QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption refuseRemove({QStringLiteral("refuse-remove")}, QStringLiteral("Refuse every removal of a client setting file"));
+    const QCommandLineOption muteTime({QStringLiteral("mute-time")}, QStringLiteral("Leave the date and time request A8~15~ unanswered"));
+    const QCommandLineOption pushSettings({QStringLiteral("push-settings")}, QStringLiteral("Push the client settings of settings.xml to every console client whose stamp differs"));
+    p.addOptions({cutPut, slowPut, refuseRemove, muteTime, pushSettings});
     const QCommandLineOption signKey({QStringLiteral("update-sign-key")}, QStringLiteral("Signing key of client updates: 64 hexadecimal digits (a 32-byte Ed25519 seed)"), QStringLiteral("FILE"));
     const QCommandLineOption tamper({QStringLiteral("update-tamper")}, QStringLiteral("Change one byte of a client update after signing it"));
     const QCommandLineOption unsignedUpdate({QStringLiteral("update-unsigned")}, QStringLiteral("Send client updates without their signature"));
@@ -180,6 +187,15 @@ int main(int argc, char** argv)
     }
     for (const QString& value : p.values(cutGet))
         o.cutGets.insert(value.toLower());
+    for (const QString& value : p.values(cutPut))
+        o.cutPuts.insert(value.toLower());
+    o.slowPutMs = p.value(slowPut).toInt(&ok);
+    if (!ok || o.slowPutMs < 0) {
+        std::fprintf(stderr, "simserver: bad --slow-put\n");
+        return 2;
+    }
+    o.refuseRemove = p.isSet(refuseRemove);
+    o.muteTime = p.isSet(muteTime);
     if (!simserver::isValidTable(o.keyTable) || !simserver::isValidTable(o.legacyAlphabet)) {
         std::fprintf(stderr, "simserver: --key-table and --legacy-alphabet need 36 distinct capital letters and digits\n");
         return 2;
@@ -236,6 +252,8 @@ int main(int argc, char** argv)
         so.script.signSeed = QByteArray(32, '\x5A');
     }
     so.badBlock = p.isSet(badBlock);
+    so.pushSettings = p.isSet(pushSettings);
+    so.dataDir = o.dataDir;
     so.muteAfter = p.value(muteAfter).toInt(&ok);
     const bool muteOk = ok;
     so.muteMs = p.value(muteMs).toInt(&ok);

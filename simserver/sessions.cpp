@@ -1,8 +1,11 @@
 #include "simserver/sessions.h"
 
+#include "simserver/settingspush.h"
+
 #include "crypt.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <QUdpSocket>
@@ -115,6 +118,10 @@ private:
     void cipherReset();
     void cipherJournal(const QString& dir, const QByteArray& plain, const QByteArray& wire);
     bool muted();
+    // The settings push: a device-information request first (the client's MAC, name and stamp),
+    // then the settings that apply when the client's stamp differs.
+    void askForPush();
+    bool takePushReply(const QByteArray& message);
 
     SessionHub& m_hub;
     QString m_id;
@@ -154,6 +161,7 @@ private:
     };
     std::vector<KeyState> m_keys;
     int m_received = 0;                   // datagrams from the client (--mute-after)
+    int m_pushKey = 0;                    // the request key of the push's device query
     QDeadlineTimer m_mute{0};
 };
 
@@ -348,6 +356,8 @@ void Session::registerClient(const QByteArray& d, const Header& h, const QHostAd
     m_registered = true;
     write(frame(kData, m_sq, m_in, "A4~" + m_id.toLatin1() + '~'), QStringLiteral("sent"));
     startApplication();
+    if (m_hub.options().pushSettings)
+        askForPush();
     m_quiet->start();
 }
 
@@ -410,7 +420,8 @@ void Session::handle(const QByteArray& d, const QHostAddress& from, quint16 port
             journal(QStringLiteral("in"), QStringLiteral("taken"), d);
             const QByteArray plain = decode(text);
             m_hub.journal().event(QStringLiteral("DELIVER"), m_id, {QString::fromLatin1(plain)});
-            m_group->app.deliver(plain);
+            if (!takePushReply(plain))
+                m_group->app.deliver(plain);
             if (m_group->app.ended())
                 QTimer::singleShot(1000, this, [this] { end(); });
             acks->soon = true;
@@ -707,6 +718,47 @@ void Session::ask(const QString& action)
 {
     write(frame(kSync, m_sq, m_in), action);
     write(frame(kSyncRequest, m_sq, m_in), action);
+}
+
+void Session::askForPush()
+{
+    const QByteArray r = m_group->app.request(19, {});
+    m_pushKey = r.mid(3, 3).toInt();
+    request(r);
+}
+
+bool Session::takePushReply(const QByteArray& message)
+{
+    if (m_pushKey == 0 || message.size() < 10 || message.at(1) != 'B' || message.mid(7, 2) != "19"
+        || message.mid(3, 3).toInt() != m_pushKey)
+        return false;
+    m_pushKey = 0;
+    // "SB~kkk~19~result~name~rows~cols~12~01~0126~kbd~light~MAC~640~6007~colour~stamp~..."
+    const QList<QByteArray> f = message.split('~');
+    PushDevice device;
+    device.deviceType = QString::fromLatin1(f.value(4)).trimmed();
+    device.mac = QString::fromLatin1(f.value(12)).trimmed();
+    device.address = m_client;
+    const QString clientStamp = QString::fromLatin1(f.value(16)).trimmed();
+    const SessionOptions& o = m_hub.options();
+    const QList<PushItem> items = pushItemsFor(QDir(o.dataDir).filePath(QStringLiteral("settings.xml")), device, o.build);
+    const QString stamp = pushStamp(items);
+    QString result;
+    if (items.isEmpty())
+        result = QStringLiteral("none");
+    else if (clientStamp == stamp)
+        result = QStringLiteral("current");
+    else
+        result = QStringLiteral("sent");
+    m_hub.journal().event(QStringLiteral("PUSH"), m_id,
+                          {result, QStringLiteral("mac=") + device.mac, QStringLiteral("type=") + device.deviceType,
+                           QStringLiteral("items=%1").arg(items.size()), QStringLiteral("stamp=") + stamp,
+                           QStringLiteral("client=") + clientStamp});
+    if (result == QLatin1String("sent")) {
+        for (const QByteArray& params : pushParameters(items, stamp))
+            request(m_group->app.request(41, params));
+    }
+    return true;
 }
 
 void Session::startApplication()

@@ -38,6 +38,8 @@ struct SessionOptions {
     int muteAfter = 0;              // silent for muteMs after the session's N-th datagram
     int muteMs = 0;
     bool badBlock = false;          // a payload that is no whole number of cipher blocks
+    bool pushSettings = false;      // push settings.xml of dataDir to clients (--push-settings)
+    QString dataDir;
 };
 
 // Loss, duplication and reordering of session datagrams, both ways, from one seeded generator.

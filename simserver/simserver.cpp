@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkDatagram>
+#include <QTcpServer>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -232,6 +233,12 @@ QByteArray SimServer::handle(const QByteArray& text, const QHostAddress& from, c
         return startFileGet(QString::fromLatin1(f.at(3)).trimmed(), QString::fromLatin1(text));
     if (code == "0B" && f.size() >= 6 && f.at(2) == "P")
         return startFilePut(QString::fromLatin1(f.at(3)).trimmed(), QString::fromLatin1(text));
+    if (code == "0B" && f.size() >= 6 && f.at(2) == "S")
+        return startSettingFilePut(QString::fromLatin1(f.at(3)).trimmed(), QString::fromLatin1(text));
+    if (code == "0B" && f.size() >= 6 && f.at(2) == "R")
+        return removeSettingFile(QString::fromLatin1(f.at(3)).trimmed(), QString::fromLatin1(text), source);
+    if (code == "15" && m_opt.muteTime)
+        return {};
     if (code == "11" && f.size() >= 9 && f.at(2) == "00000" && (f.at(3) == "MG" || f.at(3) == "MP"))
         return startProductTransfer(f, QString::fromLatin1(text));
     if (code == "0E")
@@ -393,6 +400,65 @@ QByteArray SimServer::startFilePut(const QString& name, const QString& request)
         return "A9~0B~00000~";
     }
     return "A9~0B~" + qv::wire::port5(t->port()).toLatin1() + '~';
+}
+
+QByteArray SimServer::startSettingFilePut(const QString& name, const QString& request)
+{
+    // Setting files go where the configuration export fetches them, never among the
+    // configuration files themselves (a setting file named "settings.xml" would replace them).
+    if (!isSafeFileName(name)) {
+        m_journal.transfer(QStringLiteral("-"), QStringLiteral("refused-name"), request, 0, 0);
+        return "A9~0B~00000~";
+    }
+    const auto refusal = m_opt.refusePuts.find(name.toLower());
+    if (refusal != m_opt.refusePuts.end() && refusal.value() != 0) {
+        if (refusal.value() > 0)
+            --refusal.value();
+        m_journal.transfer(QStringLiteral("-"), QStringLiteral("refused-put"), request, 0, 0);
+        return "A9~0B~00000~";
+    }
+    m_data.mkpath(QStringLiteral("deploy/files"));
+    auto* t = new PutTransfer(*this, QStringLiteral("deploy/files/") + name, request);
+    t->setFaults(m_opt.cutPuts.contains(name.toLower()), m_opt.slowPutMs);
+    if (!t->listen()) {
+        delete t;
+        return "A9~0B~00000~";
+    }
+    m_settingPuts.insert(name.toLower(), t);
+    return "A9~0B~" + qv::wire::port5(t->port()).toLatin1() + '~';
+}
+
+QByteArray SimServer::removeSettingFile(const QString& name, const QString& request, const QString& source)
+{
+    const QString path = m_data.filePath(QStringLiteral("deploy/files/") + name);
+    QString result;
+    // An upload of the file that still runs (its sender gave up) stores nothing.
+    bool discarded = false;
+    if (const QPointer<PutTransfer> running = m_settingPuts.take(name.toLower()); running && !m_opt.refuseRemove) {
+        running->discard();
+        discarded = true;
+    }
+    if (!isSafeFileName(name) || m_opt.refuseRemove)
+        result = QStringLiteral("refused");
+    else if (!QFileInfo(path).isFile())
+        result = discarded ? QStringLiteral("removed") : QStringLiteral("missing");
+    else
+        result = QFile::remove(path) ? QStringLiteral("removed") : QStringLiteral("refused");
+    m_journal.event(QStringLiteral("SETFILE"), source, {result, name});
+    (void)request;
+    if (result != QLatin1String("removed"))
+        return "A9~0B~00000~";
+    // The port only says "done": nobody connects, and the listener closes after the time-out.
+    auto* listener = new QTcpServer(this);
+    if (!listener->listen(m_opt.bindAddress, 0)) {
+        delete listener;
+        return "A9~0B~00000~";
+    }
+    QTimer::singleShot(m_opt.connectTimeoutMs, listener, [listener] {
+        listener->close();
+        listener->deleteLater();
+    });
+    return "A9~0B~" + qv::wire::port5(listener->serverPort()).toLatin1() + '~';
 }
 
 QByteArray SimServer::startAnswer(const QByteArray& packet, const QString& request, const QString& dedupeKey)

@@ -26,6 +26,7 @@ class QUdpSocket;
 namespace simserver {
 
 class TransferBase;
+class PutTransfer;
 
 struct Options {
     QHostAddress bindAddress = QHostAddress::LocalHost;
@@ -84,6 +85,13 @@ struct Options {
     int agentReasonLength = -1;
     int agentLength = -1;
     bool agentSilent = false;
+    // Client setting files (0B S, 0B R): uploads of these names (lower case) are cut after their
+    // first piece of data; every upload takes at most 2048 bytes each slowPutMs; removals are
+    // refused.
+    QSet<QString> cutPuts;
+    int slowPutMs = 0;
+    bool refuseRemove = false;
+    bool muteTime = false;     // "A8~15~" is left unanswered
 };
 
 // The password date of a user set to expire.
@@ -126,6 +134,8 @@ private:
     void onDatagram();
     QByteArray handle(const QByteArray& text, const QHostAddress& from, const QString& source);
     QByteArray startFileGet(const QString& name, const QString& request);
+    QByteArray startSettingFilePut(const QString& name, const QString& request);
+    QByteArray removeSettingFile(const QString& name, const QString& request, const QString& source);
     QByteArray startFilePut(const QString& name, const QString& request);
     QByteArray startAnswer(const QByteArray& packet, const QString& request, const QString& dedupeKey);
     QByteArray startList(const QList<QByteArray>& packets, const QString& request);
@@ -158,6 +168,8 @@ private:
 
     Options m_opt;
     QDir m_data;
+    // Uploads of client setting files still running, by lower-case name: a removal ends them.
+    QHash<QString, QPointer<PutTransfer>> m_settingPuts;
     QUdpSocket* m_udp = nullptr;
     Journal m_journal;
     SessionHub* m_sessions = nullptr;

@@ -174,8 +174,26 @@ PutTransfer::PutTransfer(SimServer& server, const QString& name, const QString& 
     connect(&m_idle, &QTimer::timeout, this, [this] { end(QStringLiteral("idle-timeout"), m_data.size()); });
 }
 
+void PutTransfer::setFaults(bool cut, int slowMs)
+{
+    m_cut = cut;
+    m_slowMs = slowMs;
+    m_slow.setSingleShot(true);
+    connect(&m_slow, &QTimer::timeout, this, [this] { take(); });
+}
+
+void PutTransfer::discard()
+{
+    m_failed = true;
+    if (m_file)
+        m_file->cancelWriting();
+    end(QStringLiteral("discarded"), m_data.size());
+}
+
 void PutTransfer::started()
 {
+    if (m_slowMs > 0)
+        m_socket->setReadBufferSize(2048);   // the sender waits while nothing is taken
     m_idle.start(m_server.m_opt.ackTimeoutMs);
     // Opened at once, so a file that cannot be written is refused before any data is sent.
     m_file = std::make_unique<QSaveFile>(m_server.m_data.filePath(m_name));
@@ -197,9 +215,16 @@ void PutTransfer::refuse()
 
 void PutTransfer::take()
 {
-    const QByteArray bytes = m_socket->readAll();
+    const QByteArray bytes = m_socket->read(m_slowMs > 0 ? 2048 : m_socket->bytesAvailable());
     if (bytes.isEmpty())
         return;
+    if (m_cut) {
+        // The connection is lost with the first data: nothing is stored.
+        m_failed = true;
+        m_file->cancelWriting();
+        end(QStringLiteral("cut"), bytes.size());
+        return;
+    }
     m_idle.start(m_server.m_opt.ackTimeoutMs);
     if (m_failed)
         return;
@@ -219,12 +244,20 @@ void PutTransfer::take()
 
 void PutTransfer::readyRead()
 {
+    if (m_slowMs > 0) {
+        if (!m_slow.isActive())
+            m_slow.start(m_slowMs);
+        return;
+    }
     take();
 }
 
 void PutTransfer::disconnected()
 {
-    take();
+    while (m_socket && m_socket->bytesAvailable() > 0 && !m_failed)
+        take();
+    if (!m_socket)
+        return;   // ended while taking (cut)
     if (m_failed) {
         end(QStringLiteral("write-error"), m_data.size());
         return;

@@ -84,6 +84,11 @@ class PutTransfer : public TransferBase {
 public:
     PutTransfer(SimServer& server, const QString& name, const QString& request);
     static constexpr qint64 kMaxBytes = 32 * 1024 * 1024;
+    // cut: the connection is cut after the first piece of data (nothing stored, journal "cut");
+    // slowMs: at most 2048 bytes are taken every slowMs.
+    void setFaults(bool cut, int slowMs);
+    // Ends the upload without storing anything (its file is being removed).
+    void discard();
 
 private:
     void started() override;
@@ -95,7 +100,10 @@ private:
     QString m_name;
     QByteArray m_data;
     QTimer m_idle;
+    QTimer m_slow;
     bool m_failed = false;
+    bool m_cut = false;
+    int m_slowMs = 0;
     std::unique_ptr<QSaveFile> m_file;
 };
 

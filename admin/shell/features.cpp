@@ -105,12 +105,6 @@ void BrioPanels_Copy() { noteFeatureCall(QStringLiteral("BrioPanels_Copy")); }
 void BrioPanels_Delete() { noteFeatureCall(QStringLiteral("BrioPanels_Delete")); }
 void BrioPanels_Import() { noteFeatureCall(QStringLiteral("BrioPanels_Import")); }
 
-// --- device groups and client settings --------------------------------------------------------
-void DeviceSettings_Configure() { noteFeatureCall(QStringLiteral("DeviceSettings_Configure")); }
-void DeviceSettings_Add(const QString& mode) { noteFeatureCall(QStringLiteral("DeviceSettings_Add"), {mode}); }
-void DeviceSettings_Edit() { noteFeatureCall(QStringLiteral("DeviceSettings_Edit")); }
-void DeviceSettings_Delete() { noteFeatureCall(QStringLiteral("DeviceSettings_Delete")); }
-
 // --- client provisioning ----------------------------------------------------------------------
 void Deployment_Configure() { noteFeatureCall(QStringLiteral("Deployment_Configure")); }
 void Deployment_Update() { noteFeatureCall(QStringLiteral("Deployment_Update")); }

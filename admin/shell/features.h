@@ -9,6 +9,7 @@
 
 // Built subsystems whose entry points the tree and the deferred commands call.
 #include "admin/devices/ui/devicegroupsview.h"
+#include "admin/devices/clientui/settingsview.h"
 #include "admin/hosts/ui/hostgroupsview.h"
 #include "admin/keyboards/ui/keyboardcommands.h"
 #include "admin/admins/ui/useradminviews.h"
@@ -113,11 +114,8 @@ void BrioPanels_Delete();
 void BrioPanels_Import();
 
 // --- device groups and client settings --------------------------------------------------------
-// Devices_Configure and the DeviceMaint_ commands: admin/devices/ui/devicegroupsview.h.
-void DeviceSettings_Configure();
-void DeviceSettings_Add(const QString& mode);
-void DeviceSettings_Edit();
-void DeviceSettings_Delete();
+// Devices_Configure and the DeviceMaint_ commands: admin/devices/ui/devicegroupsview.h; the
+// DeviceSettings_ commands: admin/devices/clientui/settingsview.h.
 
 // --- client provisioning ----------------------------------------------------------------------
 void Deployment_Configure();

@@ -47,10 +47,12 @@ const QList<Case>& cases()
     static const QList<Case> t = {
         // The fixture's administrator holds every right, so the manager may change maps.
         {"hosts", "ManageMaps", {call("ScreenReco_ScreenMaps_Browse", {"true", "", "0", "true"})}},
-        {"device_settings", "Add", {call("DeviceSettings_Add", {""})}},
-        {"device_settings", "SearchSettings", {call("DeviceSettings_Add", {"SEARCHSETTINGS"})}},
-        {"device_settings", "Edit", {call("DeviceSettings_Edit")}},
-        {"device_settings", "Delete", {call("DeviceSettings_Delete")}},
+        // The client-settings commands refuse to add to settings the view has not read from this
+        // server; Edit and Delete find no setting under a session's row.
+        {"device_settings", "Add", {}, "Add Client Setting", "The file 'settings.xml' was not read completely"},
+        {"device_settings", "SearchSettings", {}, "Add Client Setting", "The file 'settings.xml' was not read completely"},
+        {"device_settings", "Edit", {}, nullptr, nullptr, nullptr, nullptr, true},
+        {"device_settings", "Delete", {}, nullptr, nullptr, nullptr, nullptr, true},
         {"deployment", "Edit", {call("Deployment_Update")}},
         {"session_partners", "Add", {call("Partner_Add", {"", ""})}},
         {"session_partners", "Edit", {call("Partner_Update")}},

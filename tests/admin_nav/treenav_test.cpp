@@ -73,7 +73,6 @@ TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
         {"alerts", true, {call("Alerts_Display")}},
         {"tap_spots", true, {call("Spots_Collections_ListSetup"), call("Spots_Collections_ListLoad")}},
         {"brio_panel", true, {call("BrioPanels_Configure")}},
-        {"device_settings", true, {call("DeviceSettings_Configure")}},
         {"software_deployment", true, {call("Deployment_Configure")}},
         {"session_partners", true, {call("Partners_Configure")}},
         {"marrowset", true, {call("Marrowset_Configure", {"marrowset"})}},
@@ -168,6 +167,21 @@ TEST_F(TreeNav, KeyboardMapsNodeOpensTheKeyboardMapView)
         titles << (c.text.startsWith(QLatin1String("Keyboard Types Load Error:")) ? QStringLiteral("definitions")
                                                                                   : c.title);
     EXPECT_EQ(titles, (QStringList{"definitions", "Failure to communicate with Server"}));
+    EXPECT_TRUE(logOnPrompts.isEmpty());
+}
+
+TEST_F(TreeNav, ClientSettingsNodeOpensTheClientSettingsView)
+{
+    // No definitions in this program folder: the view says so and fetches nothing.
+    shortLinkWaits();
+    ui::TreeNode* node = underCategory(QStringLiteral("device_settings"), kB);
+    ASSERT_NE(node, nullptr);
+    tvAdmin_NodeClick(node);
+    EXPECT_EQ(currentServer, serverB);
+    EXPECT_EQ(currentView, QStringLiteral("device_settings"));
+    ASSERT_EQ(prompts().calls.size(), 1);
+    EXPECT_TRUE(prompts().calls[0].text.startsWith(QStringLiteral("Client Settings Definitions Load Error:\r\n\r\nThe "
+                                                                  "'settingsdef.xml' file was not found")));
     EXPECT_TRUE(logOnPrompts.isEmpty());
 }
 

@@ -81,9 +81,10 @@ std::optional<QByteArray> Sim::exchange(const QString& text) const
     return got;
 }
 
-QByteArray Sim::put(const QString& name, const QByteArray& data, const QList<int>& chunks, QByteArray* answer) const
+QByteArray Sim::put(const QString& name, const QByteArray& data, const QList<int>& chunks, QByteArray* answer,
+                    QChar op) const
 {
-    const auto reply = request(qv::wire::Req_FileTransfer(QLatin1Char('P'), name, 210, QStringLiteral("127.0.0.1"), 40000));
+    const auto reply = request(qv::wire::Req_FileTransfer(op, name, 210, QStringLiteral("127.0.0.1"), 40000));
     if (!reply)
         return {};
     const quint16 port = announcedPort(*reply);

@@ -24,10 +24,10 @@ public:
     // Sends text and gathers the TCP answer of the port the reply announces (the whole stream,
     // acknowledged with one CR per read). Nothing when no reply or port 0.
     std::optional<QByteArray> exchange(const QString& text) const;
-    // Sends "A8~0B~P~..." and uploads data in the given chunk sizes; the UDP reply text. What the
-    // server sent back over TCP goes to answer.
+    // Sends "A8~0B~P~..." (or another sub-code: "S" for a client setting file) and uploads data in
+    // the given chunk sizes; the UDP reply text. What the server sent back over TCP goes to answer.
     QByteArray put(const QString& name, const QByteArray& data, const QList<int>& chunks,
-                   QByteArray* answer = nullptr) const;
+                   QByteArray* answer = nullptr, QChar op = QLatin1Char('P')) const;
 };
 
 // The administrator's log-on request and the answer text as gathered from "A9~18~" packets.
