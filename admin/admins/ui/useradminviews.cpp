@@ -31,11 +31,6 @@ namespace {
 
 const QColor kEntryColor(0, 98, 200);
 
-ui::ListView* mainList()
-{
-    MainWindow* w = mainWindow();
-    return w ? w->mainList() : nullptr;
-}
 
 double fullWidth(ui::ListView* list)
 {
@@ -78,7 +73,7 @@ clsServer& server()
 
 QString selectedText()
 {
-    ui::ListView* list = mainList();
+    ui::ListView* list = MainWindow_List();
     ui::ListRow* row = list ? list->currentRow() : nullptr;
     if (!row && list && !list->selectedRows().isEmpty())
         row = list->selectedRows().constFirst();
@@ -102,7 +97,7 @@ void UserAdmin_UserAdmin_ListSetup()
 void UserAdmin_UserAdmin_ListLoad()
 {
     guarded("UserAdmin_UserAdmin_ListLoad", [] {
-        ui::ListView* list = mainList();
+        ui::ListView* list = MainWindow_List();
         if (!list)
             return;
         list->setUpdatesEnabled(false);
@@ -156,7 +151,7 @@ void UserAdmin_Users_ListProcess()
         UserAdmin_Users_ListSetup();
         QList<UserRow> rows;
         const bool listed = UserAdmin_Users_Fetch(serverLink(), server(), serverSettings.adminExpireDays, rows);
-        ui::ListView* list = mainList();
+        ui::ListView* list = MainWindow_List();
         if (!list || !listed)
             return;
         list->setUpdatesEnabled(false);
@@ -197,7 +192,7 @@ void UserAdmin_Groups_ListProcess(bool showInList)
             userEdit.groupFlagsList = groups.flags;
             return;
         }
-        ui::ListView* list = mainList();
+        ui::ListView* list = MainWindow_List();
         if (!list || !listed)
             return;
         list->clearRows();
@@ -227,7 +222,7 @@ void UserAdmin_Settings_ListLoad(bool fetchFirst)
     guarded("UserAdmin_Settings_ListLoad", [] {
         ui::HourglassGuard wait;
         UserAdmin_Settings_ListSetup();
-        ui::ListView* list = mainList();
+        ui::ListView* list = MainWindow_List();
         if (!list)
             return;
         for (const AdminSettingRow& r : UserAdmin_Settings_Rows(serverSettings))
@@ -237,7 +232,7 @@ void UserAdmin_Settings_ListLoad(bool fetchFirst)
 
 void UserAdmin_Setting_Edit()
 {
-    ui::ListView* list = mainList();
+    ui::ListView* list = MainWindow_List();
     ui::ListRow* row = list ? list->currentRow() : nullptr;
     if (!row)
         return;

@@ -2,23 +2,23 @@
 
 #include "admin/admins/serversettings.h"
 #include "admin/admins/settingstransfer.h"
-#include "admin/analytics/serveroptions.h"
 #include "admin/analytics/agentsettings.h"
+#include "admin/analytics/serveroptions.h"
 #include "admin/analytics/ui/frmtamselagent.h"
-#include "admin/core/readstate.h"
-#include "admin/core/ui/modal.h"
-#include "admin/logon/authenticate.h"
-#include "admin/serverlink/configfiles.h"
-#include "admin/serverlink/fetchedcopy.h"
 #include "admin/core/addresses.h"
 #include "admin/core/globals.h"
 #include "admin/core/mainwindow.h"
+#include "admin/core/readstate.h"
 #include "admin/core/rights.h"
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
 #include "admin/core/ui/ansifields.h"
 #include "admin/core/ui/listhelpers.h"
+#include "admin/core/ui/modal.h"
 #include "admin/core/ui/shellroutines.h"
+#include "admin/logon/authenticate.h"
+#include "admin/serverlink/configfiles.h"
+#include "admin/serverlink/fetchedcopy.h"
 #include "admin/serverlink/request.h"
 #include "admin/serverlink/ui/serverviews.h"
 #include "common/wire/requests.h"
@@ -49,11 +49,6 @@ std::function<void(const QString&)>& pageOpener()
     return opener;
 }
 
-ui::ListView* mainList()
-{
-    MainWindow* w = mainWindow();
-    return w ? w->mainList() : nullptr;
-}
 
 double fullWidth(ui::ListView* list)
 {
@@ -89,7 +84,7 @@ ui::ListView* switchView(const char* view, const char* header)
 
 ui::ListRow* selectedRow()
 {
-    ui::ListView* list = mainList();
+    ui::ListView* list = MainWindow_List();
     if (!list)
         return nullptr;
     ui::ListRow* row = list->currentRow();
@@ -361,7 +356,7 @@ void TamselServer_ListSetup()
 void TamselServer_ListLoad()
 {
     guarded("TamselServer_ListLoad", [] {
-        ui::ListView* list = mainList();
+        ui::ListView* list = MainWindow_List();
         if (!list)
             return;
         list->setUpdatesEnabled(false);
@@ -411,7 +406,7 @@ void TamselServer_Settings_ListLoad(bool reload)
             return;
         ui::setHourglass(true);
         TamselServer_Settings_ListSetup();
-        ui::ListView* list = mainList();
+        ui::ListView* list = MainWindow_List();
         if (!list) {
             ui::setHourglass(false);
             return;

@@ -169,4 +169,25 @@ void Admin_List_SaveColumnWidths()
     }
 }
 
+ui::ListView* MainWindow_List()
+{
+    MainWindow* w = mainWindow();
+    return w ? w->mainList() : nullptr;
+}
+
+QWidget* MainWindow_DialogParent()
+{
+    MainWindow* w = mainWindow();
+    return w ? w->dialogParent() : nullptr;
+}
+
+ui::ListRow* MainWindow_SelectedRow()
+{
+    ui::ListView* list = MainWindow_List();
+    if (!list)
+        return nullptr;
+    const QList<ui::ListRow*> rows = list->selectedRows();
+    return rows.isEmpty() ? nullptr : rows.first();
+}
+
 } // namespace qv::admin

@@ -13,10 +13,17 @@ class QStatusBar;
 class QWidget;
 
 namespace qv::ui {
+class ListRow;
 class ListView;
 }
 
 namespace qv::admin {
+
+// The main window's list and the parent of the dialogs its views open (null without a main
+// window), and the first selected row of that list (null without one).
+ui::ListView* MainWindow_List();
+QWidget* MainWindow_DialogParent();
+ui::ListRow* MainWindow_SelectedRow();
 
 // Stored width (twips) of the 1-based column, else defaultWidth. An empty listName is replaced,
 // in the caller's variable too, by the list's object name.

@@ -33,26 +33,8 @@ const QColor kRed(0xFF, 0x00, 0x00);
 const QColor kBlue(0x00, 0x00, 0xFF);
 const QString kZeroStamp = QStringLiteral("00000000000000");
 
-ui::ListView* mainList()
-{
-    MainWindow* w = mainWindow();
-    return w ? w->mainList() : nullptr;
-}
 
-QWidget* dialogParent()
-{
-    MainWindow* w = mainWindow();
-    return w ? w->dialogParent() : nullptr;
-}
 
-ui::ListRow* selectedRow()
-{
-    ui::ListView* list = mainList();
-    if (!list)
-        return nullptr;
-    const QList<ui::ListRow*> rows = list->selectedRows();
-    return rows.isEmpty() ? nullptr : rows.first();
-}
 
 int build()
 {
@@ -128,7 +110,7 @@ bool DeviceSettings_Configure()
         return false;
     if (!Authenticate())
         return false;
-    ui::ListView* list = mainList();
+    ui::ListView* list = MainWindow_List();
     bool loaded = false;
     try {
         ui::HourglassGuard busy;
@@ -193,10 +175,10 @@ void DeviceSettings_ListSetup()
 void DeviceSettings_ListLoad()
 {
     try {
-        ui::ListView* list = mainList();
+        ui::ListView* list = MainWindow_List();
         if (!list)
             return;
-        ui::ListRow* before = selectedRow();
+        ui::ListRow* before = MainWindow_SelectedRow();
         const QString remembered = before ? before->key() : QString();
         list->clearRows();
         list->beginRows();
@@ -235,7 +217,7 @@ void DeviceSettings_Add(const QString& mode)
         const QString title = QStringLiteral("Add Client Setting");
         if (!DeviceSettings_MayWrite(title))
             return;
-        FrmSettingMaint dialog(dialogParent());
+        FrmSettingMaint dialog(MainWindow_DialogParent());
         dialog.build = build();
         dialog.uploadFile = DeviceSettings_UploadFromDialog;
         dialog.setupAdd(mode);
@@ -266,7 +248,7 @@ void DeviceSettings_Edit()
 {
     try {
         const QString title = QStringLiteral("Update Client Setting");
-        ui::ListRow* row = selectedRow();
+        ui::ListRow* row = MainWindow_SelectedRow();
         if (!row)
             return;
         const QString key = row->key().mid(7);
@@ -282,7 +264,7 @@ void DeviceSettings_Edit()
         }
         if (!DeviceSettings_MayWrite(title))
             return;
-        FrmSettingMaint dialog(dialogParent());
+        FrmSettingMaint dialog(MainWindow_DialogParent());
         dialog.build = build();
         if (!dialog.setupEdit(*setting)) {
             ui::MsgBox(QStringLiteral("This setting is not included in your Administrator Settings Defintions file.\r\n\r\n"
@@ -314,7 +296,7 @@ void DeviceSettings_Edit()
 void DeviceSettings_Delete()
 {
     try {
-        ui::ListRow* row = selectedRow();
+        ui::ListRow* row = MainWindow_SelectedRow();
         if (!row)
             return;
         const QString key = row->key().mid(7);

@@ -38,26 +38,8 @@ namespace {
 
 const QColor kGrey(0xC0, 0xC0, 0xC0);
 
-ui::ListView* mainList()
-{
-    MainWindow* w = mainWindow();
-    return w ? w->mainList() : nullptr;
-}
 
-QWidget* dialogParent()
-{
-    MainWindow* w = mainWindow();
-    return w ? w->dialogParent() : nullptr;
-}
 
-ui::ListRow* selectedRow()
-{
-    ui::ListView* list = mainList();
-    if (!list)
-        return nullptr;
-    const QList<ui::ListRow*> rows = list->selectedRows();
-    return rows.isEmpty() ? nullptr : rows.first();
-}
 
 bool isDefaultName(const QString& description)
 {
@@ -273,7 +255,7 @@ void Devices_Configure(const QString& groupDescription)
         return;
     if (!Authenticate())
         return;
-    ui::ListView* list = mainList();
+    ui::ListView* list = MainWindow_List();
     try {
         std::optional<ui::HourglassGuard> busy(std::in_place);
         Administration_GetSettings();
@@ -370,7 +352,7 @@ void Devices_ListSetup()
 void Devices_ListLoad()
 {
     try {
-        ui::ListView* list = mainList();
+        ui::ListView* list = MainWindow_List();
         if (!list)
             return;
         const DevicesFormat f = Devices_CurrentFormat();
@@ -401,7 +383,7 @@ void DeviceMaint_Add()
     try {
         if (refusedByReadState("Add New Device Group"))
             return;
-        FrmDeviceMaint dialog(dialogParent());
+        FrmDeviceMaint dialog(MainWindow_DialogParent());
         std::optional<ui::HourglassGuard> busy(std::in_place);
         prepare(dialog);
         dialog.setWindowTitle(QStringLiteral("Add New Device Group"));
@@ -457,12 +439,12 @@ void DeviceMaint_Add()
 void DeviceMaint_Update()
 {
     try {
-        ui::ListRow* row = selectedRow();
+        ui::ListRow* row = MainWindow_SelectedRow();
         if (!row)
             return;
         std::optional<ui::HourglassGuard> busy(std::in_place);
         const bool allowed = UserAdmin_IsAllowed(RIGHT_DEVGROUPS_EDIT);
-        FrmDeviceMaint dialog(dialogParent());
+        FrmDeviceMaint dialog(MainWindow_DialogParent());
         prepare(dialog);
         dialog.setWindowTitle(QStringLiteral("Update Device Group"));
         dialog.Mode = QStringLiteral("Update");
@@ -521,7 +503,7 @@ void DeviceMaint_Update()
 void DeviceMaint_Copy()
 {
     try {
-        ui::ListRow* row = selectedRow();
+        ui::ListRow* row = MainWindow_SelectedRow();
         if (!row)
             return;
         copiedDeviceGroup = deviceGroups.Item(colDevices::keyOf(row->text(0)));
@@ -537,7 +519,7 @@ void DeviceMaint_Paste()
             return;
         if (refusedByReadState("Paste Device Group"))
             return;
-        FrmDeviceMaint dialog(dialogParent());
+        FrmDeviceMaint dialog(MainWindow_DialogParent());
         prepare(dialog);
         dialog.setWindowTitle(QStringLiteral("Paste Device Group"));
         dialog.Mode = QStringLiteral("Add");
@@ -558,7 +540,7 @@ void DeviceMaint_Paste()
 void DeviceMaint_Delete()
 {
     try {
-        ui::ListRow* row = selectedRow();
+        ui::ListRow* row = MainWindow_SelectedRow();
         if (!row)
             return;
         const QString description = row->text(0);
@@ -574,7 +556,7 @@ void DeviceMaint_Delete()
                        QStringLiteral("Selection Error"));
             return;
         }
-        FrmDeviceMaint dialog(dialogParent());
+        FrmDeviceMaint dialog(MainWindow_DialogParent());
         prepare(dialog);
         dialog.setWindowTitle(QStringLiteral("Delete Device Group"));
         dialog.Mode = QStringLiteral("Delete");

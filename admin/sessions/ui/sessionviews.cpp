@@ -41,11 +41,6 @@ int build()
     return currentServer ? currentServer->serverBuild : 0;
 }
 
-ui::ListView* mainList()
-{
-    MainWindow* w = mainWindow();
-    return w ? w->mainList() : nullptr;
-}
 
 struct UpdatesResumed {
     ui::ListView* list;
@@ -264,11 +259,11 @@ void Connections_DisplayAll()
     Connections_ListSetup();
     const bool ok = Connections_Collect_Reliable();
     if (ok) {
-        mainList()->setTag(QString());
+        MainWindow_List()->setTag(QString());
         mainWindow()->setConnectionsType(sessionListCaption({QStringLiteral("A"), {}, {}}));
         Connections_ListLoad();
     } else {
-        mainList()->setUpdatesEnabled(true);
+        MainWindow_List()->setUpdatesEnabled(true);
     }
     ui::setHourglass(false);
 }
@@ -367,7 +362,7 @@ bool Connections_ByGroupSubnetSessions(const QString& kind, const QString& name,
 
 void Connections_Refresh()
 {
-    ui::ListView* list = mainList();
+    ui::ListView* list = MainWindow_List();
     if (!list || !currentServer)
         return;
     if (build() < 129) {
@@ -398,7 +393,7 @@ bool Connection_IsAlive(clsServer& server, const clsConnection& session)
 
 void Connections_ListExport()
 {
-    ui::ListView* list = mainList();
+    ui::ListView* list = MainWindow_List();
     if (!list)
         return;
     if (list->rowCount() == 0) {
