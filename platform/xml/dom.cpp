@@ -443,7 +443,7 @@ bool adopt(std::shared_ptr<DocData>& d, ParseError& err, xmlDocPtr doc, const Fi
 
 }  // namespace
 
-ParseError checkWellFormed(const QString& path) {
+ParseError checkWellFormed(const QString& path, Controls controls) {
     ParseError result;
     result.url = path;
     QFile f(path);
@@ -478,10 +478,16 @@ ParseError checkWellFormed(const QString& path) {
         QByteArray chunk(65536, Qt::Uninitialized);
         qint64 n = 0;
         bool stopped = false;
-        while (!stopped && (n = f.read(chunk.data(), chunk.size())) > 0)
-            stopped = xmlParseChunk(ctxt, chunk.constData(), int(n), 0) != 0 || error.seen;
+        ControlCarrier carrier;
+        const auto push = [&](const QByteArray& bytes, int terminate) {
+            return xmlParseChunk(ctxt, bytes.constData(), int(bytes.size()), terminate) != 0 || error.seen;
+        };
+        while (!stopped && (n = f.read(chunk.data(), chunk.size())) > 0) {
+            stopped = controls == Controls::Carried ? push(carrier.feed(chunk.left(n)), 0)
+                                                    : push(QByteArray::fromRawData(chunk.constData(), n), 0);
+        }
         if (!stopped)
-            xmlParseChunk(ctxt, nullptr, 0, 1);
+            push(controls == Controls::Carried ? carrier.finish() : QByteArray(), 1);
         wellFormed = ctxt->wellFormed && !error.seen && n >= 0;
         if (!wellFormed && !error.seen) {
             const xmlError* e = xmlCtxtGetLastError(ctxt);
@@ -510,16 +516,20 @@ ParseError checkWellFormed(const QString& path) {
     return result;
 }
 
-bool Document::load(const QString& path) {
+bool Document::load(const QString& path, Controls controls) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         FirstError e{true, XML_IO_LOAD_ERROR, f.errorString().trimmed(), 0, 0};
         return adopt(d_, error_, nullptr, e, path);
     }
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes = f.readAll();
+    // Carried CRs come back as they were; the line breaks of the markup are not kept anyway.
+    const bool crlf = controls == Controls::Refused && breaksWithCrLf(bytes);
+    if (controls == Controls::Carried)
+        bytes = carryControls(bytes);
     FirstError e;
     xmlDocPtr doc = parse(bytes, QFile::encodeName(path).constData(), nullptr, 0, e);
-    return adopt(d_, error_, doc, e, path, breaksWithCrLf(bytes));
+    return adopt(d_, error_, doc, e, path, crlf);
 }
 
 bool Document::loadXml(const QByteArray& text) {
@@ -611,7 +621,7 @@ void Document::setIndented(bool indented) {
         d_->indent = indented ? 1 : 0;
 }
 
-QByteArray Document::toXml(bool withDeclaration) const {
+QByteArray Document::toXml(bool withDeclaration, Controls controls) const {
     if (!d_)
         return {};
     int options = 0;
@@ -630,13 +640,15 @@ QByteArray Document::toXml(bool withDeclaration) const {
     // a CR in text or attributes is written as a character reference.
     if (d_->crlf && !enc.toUpper().startsWith("UTF-16") && !enc.toUpper().startsWith("UCS"))
         out.replace("\n", "\r\n");
+    if (controls == Controls::Carried && enc.compare("UTF-8", Qt::CaseInsensitive) == 0)
+        out = rawControls(out);
     return out;
 }
 
-bool Document::save(const QString& path, bool withDeclaration) const {
+bool Document::save(const QString& path, bool withDeclaration, Controls controls) const {
     if (!d_)
         return false;
-    const QByteArray bytes = toXml(withDeclaration);
+    const QByteArray bytes = toXml(withDeclaration, controls);
     if (bytes.isEmpty())
         return false;
     QSaveFile f(path);
