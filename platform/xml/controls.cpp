@@ -100,8 +100,9 @@ QByteArray ControlCarrier::finish()
 void ControlCarrier::take(char ch, QByteArray& out)
 {
     const unsigned char c = static_cast<unsigned char>(ch);
-    // A CR is carried only where it is character data; elsewhere it is white space of the markup.
-    if (refused(c) || (c == 0x0D && (state_ == State::Text || state_ == State::CData)))
+    // A CR is carried only where it is character data (inside the root element); elsewhere it is
+    // white space of the markup, before or after the root too.
+    if (refused(c) || (c == 0x0D && ((state_ == State::Text && elements_ > 0) || state_ == State::CData)))
         putCarried(c, out);
     else
         out.append(ch);
@@ -125,6 +126,7 @@ void ControlCarrier::take(char ch, QByteArray& out)
         } else {
             state_ = State::Tag;
             quote_ = 0;
+            endTag_ = ch == '/';
             if (ch == '>')
                 state_ = State::Text;
         }
@@ -184,6 +186,10 @@ void ControlCarrier::take(char ch, QByteArray& out)
             quote_ = ch;
         } else if (ch == '>') {
             state_ = State::Text;
+            if (endTag_)
+                --elements_;
+            else if (last_[1] != '/')
+                ++elements_;
         }
         break;
     case State::Decl:

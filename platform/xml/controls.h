@@ -6,9 +6,10 @@
 //
 // A file of that kind is carried around the parser: before the parse each such byte becomes the
 // private-use character U+E000 + its code (every control XML refuses, wherever it stands; CR only
-// in character data, where the parse would change it), and after the document is written each
-// of those characters becomes the raw byte again. In between the text holds the private-use
-// characters; uncarriedControls() gives the codes back, carriedControls() makes codes storable.
+// in character data inside the root element, where the parse would change it), and after the
+// document is written each of those characters becomes the raw byte again. In between the text
+// holds the private-use characters; uncarriedControls() gives the codes back, carriedControls()
+// makes codes storable.
 // Only UTF-8 files (no declaration, or one naming UTF-8) are carried; other files pass unchanged.
 
 #include <QByteArray>
@@ -45,6 +46,8 @@ private:
     QByteArray head_;         // the first bytes, until the encoding is known
     QByteArray bang_;         // what follows "<!" until it tells comment, CDATA or declaration
     char quote_ = 0;          // the quote a tag or declaration is inside, else 0
+    bool endTag_ = false;     // the tag being read closes an element
+    int elements_ = 0;        // elements open around the text being read
     int depth_ = 0;           // brackets open in a declaration
     char last_[2] = {0, 0};   // the two bytes before, for the ends "-->", "?>", "]]>"
 };

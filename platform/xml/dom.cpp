@@ -523,8 +523,7 @@ bool Document::load(const QString& path, Controls controls) {
         return adopt(d_, error_, nullptr, e, path);
     }
     QByteArray bytes = f.readAll();
-    // Carried CRs come back as they were; the line breaks of the markup are not kept anyway.
-    const bool crlf = controls == Controls::Refused && breaksWithCrLf(bytes);
+    const bool crlf = breaksWithCrLf(bytes);
     if (controls == Controls::Carried)
         bytes = carryControls(bytes);
     FirstError e;
@@ -621,6 +620,51 @@ void Document::setIndented(bool indented) {
         d_->indent = indented ? 1 : 0;
 }
 
+namespace {
+
+// Where the root element begins in written text: after the declaration, comments, processing
+// instructions and the document type.
+qsizetype rootStart(const QByteArray& text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const char c = text.at(i);
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++i;
+        } else if (text.mid(i, 2) == "<?") {
+            const qsizetype end = text.indexOf("?>", i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (text.mid(i, 4) == "<!--") {
+            const qsizetype end = text.indexOf("-->", i + 4);
+            i = end < 0 ? n : end + 3;
+        } else if (text.mid(i, 2) == "<!") {
+            int depth = 0;
+            char quote = 0;
+            for (++i; i < n; ++i) {
+                const char d = text.at(i);
+                if (quote) {
+                    if (d == quote)
+                        quote = 0;
+                } else if (d == '"' || d == '\'') {
+                    quote = d;
+                } else if (d == '[') {
+                    ++depth;
+                } else if (d == ']') {
+                    --depth;
+                } else if (d == '>' && depth <= 0) {
+                    break;
+                }
+            }
+            ++i;
+        } else {
+            break;
+        }
+    }
+    return qMin(i, n);
+}
+
+}  // namespace
+
 QByteArray Document::toXml(bool withDeclaration, Controls controls) const {
     if (!d_)
         return {};
@@ -638,9 +682,18 @@ QByteArray Document::toXml(bool withDeclaration, Controls controls) const {
     }
     // Line breaks go back to the form the file had. The saved text holds no raw CR of its own:
     // a CR in text or attributes is written as a character reference.
-    if (d_->crlf && !enc.toUpper().startsWith("UTF-16") && !enc.toUpper().startsWith("UCS"))
+    const bool carried = controls == Controls::Carried && enc.compare("UTF-8", Qt::CaseInsensitive) == 0;
+    if (d_->crlf && carried) {
+        // The text inside the root keeps its own line ends (its CRs come back raw, and an LF of its
+        // own must not gain one); only the line breaks written around the root follow the file.
+        const qsizetype root = rootStart(out);
+        out = out.left(root).replace("\n", "\r\n") + out.mid(root);
+        if (out.endsWith('\n') && !out.endsWith("\r\n"))
+            out.insert(out.size() - 1, '\r');
+    } else if (d_->crlf && !enc.toUpper().startsWith("UTF-16") && !enc.toUpper().startsWith("UCS")) {
         out.replace("\n", "\r\n");
-    if (controls == Controls::Carried && enc.compare("UTF-8", Qt::CaseInsensitive) == 0)
+    }
+    if (carried)
         out = rawControls(out);
     return out;
 }

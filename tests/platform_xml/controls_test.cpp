@@ -37,7 +37,10 @@ TEST(XmlControls, CarriedWhereTheParseWouldRefuseOrChangeThem) {
          "<?xml version='1.0'\r?><!--\r--><?p \r?><a>" + cr + "</a>"},
         {"CDATA is character data", "<a><![CDATA[\r\x03]]>\r</a>",
          "<a><![CDATA[" + cr + carried(3) + "]]>" + cr + "</a>"},
-        {"a DOCTYPE with an internal subset", "<!DOCTYPE a [<!ENTITY e 'x>'>]>\r<a/>", "<!DOCTYPE a [<!ENTITY e 'x>'>]>" + cr + "<a/>"},
+        {"a DOCTYPE with an internal subset", "<!DOCTYPE a [<!ENTITY e 'x>'>]><a>\r</a>",
+         "<!DOCTYPE a [<!ENTITY e 'x>'>]><a>" + cr + "</a>"},
+        {"CR before and after the root stays", "<?xml version='1.0'?>\r\n<a>\r\n<b/>\r</a>\r\n",
+         "<?xml version='1.0'?>\r\n<a>" + cr + "\n<b/>" + cr + "</a>\r\n"},
         {"UTF-8 declared", "<?xml version='1.0' encoding='utf-8'?><a>\x05</a>",
          "<?xml version='1.0' encoding='utf-8'?><a>" + carried(5) + "</a>"},
         {"another encoding passes unchanged", "<?xml version='1.0' encoding='windows-1252'?><a>\x05\r</a>",
@@ -88,6 +91,18 @@ TEST(XmlControls, RawFileLoadsAndSavesByteForByte) {
     EXPECT_EQ(doc.toXml(false, Controls::Carried), file);
     // Written without carrying, the text keeps the private characters: nothing raw.
     EXPECT_FALSE(doc.toXml(false).contains('\x01'));
+
+    // A file laid out with CR LF keeps its line ends, a CR of its text stays one CR, and an LF of
+    // its text gains none.
+    const QByteArray crlf = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r>\r\n  <l>\x01\r\r\n\n</l>\r\n</r>\r\n";
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(crlf);
+    f.close();
+    Document lines;
+    ASSERT_TRUE(lines.load(path, Controls::Carried)) << lines.parseError().reason.toStdString();
+    EXPECT_EQ(qv::xml::uncarriedControls(lines.documentElement().firstChildElement().text()),
+              QStringLiteral("\x01\r\r\n\n"));
+    EXPECT_EQ(lines.toXml(true, Controls::Carried), crlf);
 }
 
 TEST(XmlControls, RawControlsTurnsOnlyTheCarriedCharactersBack) {
