@@ -272,7 +272,16 @@ void PutTransfer::disconnected()
     // Tests read whether a stored XML file is well-formed, as the real server would need it.
     QString extra;
     if (m_name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive)) {
-        QXmlStreamReader reader(m_data);
+        QByteArray text = m_data;
+        // The server writes the layers of its screen maps with every code as it is, controls
+        // that XML 1.0 refuses included; they stand in for one ordinary character each here.
+        if (m_name.compare(QLatin1String("screenmaps.xml"), Qt::CaseInsensitive) == 0) {
+            for (char& c : text) {
+                if (uchar(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                    c = '.';
+            }
+        }
+        QXmlStreamReader reader(text);
         while (!reader.atEnd())
             reader.readNext();
         extra = reader.hasError() ? QStringLiteral("xml=parse-error") : QStringLiteral("xml=ok");

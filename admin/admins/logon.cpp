@@ -197,7 +197,7 @@ QString UserAdmin_Authenticate(ServerLink& link, clsServer& server, const QStrin
     const bool ok = UserAdmin_Exchange(link, server, UserAdmin_LogOnRequest(userId, password), texts);
     const QString answer = ok ? adminResponseText : QString();
     if (ok)
-        WriteAuditLog(QStringLiteral("UserAdmin_Authenticate: Authentication result = ") + AuditLog_WireText(answer));
+        AuditLog_RawData(QStringLiteral("UserAdmin_Authenticate: Authentication result = "), AuditLog_WireText(answer));
     SetCommsBusy(false);
     hourglass(false);
     return answer;
@@ -223,8 +223,8 @@ bool UserAdmin_GetUserInfo(ServerLink& link, clsServer& server, const QString& u
     bool result = false;
     if (UserAdmin_Exchange(link, server, UserAdmin_GetUserInfoRequest(userId), texts)) {
         const UserInfoAnswer answer = UserAdmin_DecodeUserInfo(adminResponseText);
-        WriteAuditLog(QStringLiteral("UserAdmin_GetUserInfo: User Information = '") + AuditLog_WireText(answer.decoded)
-                      + QLatin1Char('\''));
+        AuditLog_RawData(QStringLiteral("UserAdmin_GetUserInfo: User Information = '"),
+                         AuditLog_WireText(answer.decoded), QStringLiteral("'"));
         if (answer.isError)
             qv::ui::MsgBox(answer.errorMessage, qv::ui::Buttons::OK, qv::ui::Icon::Exclamation,
                            QStringLiteral("Get User Information"));

@@ -132,6 +132,40 @@ void WriteAuditLog(const QString& text)
     appendLines({AuditLog_FormatLine(now(), text)});
 }
 
+namespace {
+
+// What the current request may still write of raw data; below 0 once the left-out line is written.
+qsizetype rawDataLeft = kAuditLogRawDataCap;
+
+} // namespace
+
+void AuditLog_RawDataBegin()
+{
+    rawDataLeft = kAuditLogRawDataCap;
+}
+
+QString AuditLog_RawDataLeftOutText()
+{
+    return QStringLiteral("Raw data of this request beyond %1 characters was left out of the log.")
+        .arg(kAuditLogRawDataCap);
+}
+
+void AuditLog_RawData(const QString& head, const QString& shown, const QString& tail)
+{
+    if (!auditLogEnabled || rawDataLeft < 0)
+        return;
+    const qsizetype size = head.size() + shown.size() + tail.size();
+    if (size <= rawDataLeft) {
+        rawDataLeft -= size;
+        WriteAuditLog(head + shown + tail);
+        return;
+    }
+    if (rawDataLeft > head.size())
+        WriteAuditLog(head + shown.left(rawDataLeft - head.size()));
+    rawDataLeft = -1;
+    WriteAuditLog(AuditLog_RawDataLeftOutText());
+}
+
 void EndAuditLog()
 {
     if (!auditLogEnabled)

@@ -53,6 +53,21 @@ QString AuditLog_WireText(const QString& text);
 // as AuditLog_RequestText shows a request.
 QString AuditLog_Datagram(const QByteArray& datagram);
 
+// --- raw data of an answer -----------------------------------------------------------------------
+// What a server sent, logged as it came (packets, response texts, the answer decoded), goes into
+// the log up to kAuditLogRawDataCap characters per request, counted as written (whole lines, after
+// the control characters were made readable) over every line that shows it: an answer of any size,
+// logged in several forms and in any number of pieces, cannot fill the disk. The line that reaches the cap is cut there and followed by
+// one line saying the rest was left out; further raw data of the same request writes nothing.
+inline constexpr qsizetype kAuditLogRawDataCap = 65536;
+// A request goes out: its answer has the whole allowance again.
+void AuditLog_RawDataBegin();
+// One line head + shown + tail, shown (the data as AuditLog_WireText or AuditLog_Datagram made it)
+// within what is left of the request's allowance.
+void AuditLog_RawData(const QString& head, const QString& shown, const QString& tail = {});
+// The line that says raw data was left out.
+QString AuditLog_RawDataLeftOutText();
+
 // --- formats and clock (also used by tests) -------------------------------------------------
 QString AuditLog_FormatLine(const QDateTime& when, const QString& text);
 QStringList AuditLog_StartBannerLines(const QDateTime& when);

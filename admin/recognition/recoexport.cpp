@@ -57,7 +57,8 @@ void noScreens()
 
 bool parse(const QByteArray& bytes, const QString& path, xml::Document& doc)
 {
-    if (doc.loadXml(bytes))
+    // A screen map's layers hold their codes as screenmaps.xml does, raw controls included.
+    if (doc.loadXml(xml::carryControls(bytes)))
         return true;
     xml::ParseError e = doc.parseError();
     e.url = path;
@@ -119,7 +120,8 @@ void ScreenReco_Export(const ScreenRecoList& list)
         return;
     Hourglass hourglass;
     try {
-        const QByteArray bytes = RecoExport_Document(list.theseScreens, screenMaps, currentBuild()).toXml();
+        const QByteArray bytes = RecoExport_Document(list.theseScreens, screenMaps, currentBuild())
+                                     .toXml(true, xml::Controls::Carried);
         // The old file stays whole until the new one is complete.
         QSaveFile out(path);
         // A write that fails only when the buffer goes out shows at the flush, not at the commit.

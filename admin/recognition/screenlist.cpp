@@ -221,6 +221,8 @@ void ScreenRecoList::ListLoad()
         selected = 0;
     caption = QStringLiteral("Manage Screen Recognition for Telnet Host: ") + hostName + QStringLiteral(" (")
               + QString::number(rows.size()) + QStringLiteral(" screens)");
+    if (redraw)
+        redraw();
 }
 
 QString ScreenRecoList::selectedId() const

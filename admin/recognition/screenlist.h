@@ -117,9 +117,13 @@ public:
 
     // Opens the editor modally on the hand-off; empty: screenRecoEditor().
     std::function<void(ScreenEditHandOff&)> runEditor;
+    // The window's redraw of the rows, run by every reload: a reload made while another window is
+    // on top (the editor applying a screen on a tab change) shows at once. Empty without a window.
+    std::function<void()> redraw;
 
-    // Rebuilds the rows from theseScreens, keeping the selected key (else the first row); a map
-    // name that names no known map is cleared, but only when the server's maps were read.
+    // Rebuilds the rows from theseScreens, keeping the selected key (else the first row), and
+    // redraws them; a map name that names no known map is cleared, but only when the server's maps
+    // were read.
     void ListLoad();
     QString selectedId() const;
     void selectKey(const QString& key);

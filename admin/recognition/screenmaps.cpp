@@ -18,8 +18,6 @@ bool screenMapsRead = false;
 
 namespace {
 
-constexpr char16_t kCarriedBase = 0xE000;
-
 QString attr(const xml::Element& e, const char* name)
 {
     return e.attribute(xmlName(name));
@@ -65,22 +63,12 @@ std::shared_ptr<clsScreenMap> colScreenMaps::Add(const clsScreenMap& map, const 
 
 QString ScreenMap_LayerToXml(const QString& layer)
 {
-    QString out = layer;
-    for (QChar& c : out) {
-        if (c.unicode() < 32)
-            c = QChar(char16_t(kCarriedBase + c.unicode()));
-    }
-    return out;
+    return xml::carriedControls(layer);
 }
 
 QString ScreenMap_LayerFromXml(const QString& text)
 {
-    QString out = text;
-    for (QChar& c : out) {
-        if (c.unicode() >= kCarriedBase && c.unicode() < kCarriedBase + 32)
-            c = QChar(char16_t(c.unicode() - kCarriedBase));
-    }
-    return out;
+    return xml::uncarriedControls(text);
 }
 
 bool ScreenMap_FieldOffsets(const QString& entry, qint16& start, qint16& end)
@@ -161,7 +149,7 @@ MapsRead ScreenMaps_ReadFile(const QString& path, colScreenMaps& maps, QString* 
 {
     maps = colScreenMaps{};
     xml::Document doc;
-    if (!doc.load(path)) {
+    if (!doc.load(path, xml::Controls::Carried)) {
         ParseErrorBox(QStringLiteral("Screen Maps Load Error:"), doc.parseError());
         if (fault)
             *fault = ReadFault_Parse(doc.parseError());
@@ -192,7 +180,9 @@ MapsRead ScreenMaps_ReadFile(const QString& path, colScreenMaps& maps, QString* 
 
 bool ScreenMaps_WriteFile(const QString& path, const colScreenMaps& maps)
 {
+    // In the server's own form: no declaration, no indentation, layer codes raw.
     xml::Document doc;
+    doc.setIndented(false);
     doc.setDocumentElement(doc.createElement(QStringLiteral("screen_maps")));
     try {
         for (const auto& m : maps)
@@ -201,7 +191,7 @@ bool ScreenMaps_WriteFile(const QString& path, const colScreenMaps& maps)
         ShowRunError(error, QStringLiteral("ScreenReco_ScreenMaps_Save"));
         return false;
     }
-    if (!doc.save(path, false)) {
+    if (!doc.save(path, false, xml::Controls::Carried)) {
         ShowRunError({75, QStringLiteral("Path/File access error")}, QStringLiteral("ScreenReco_ScreenMaps_Save"));
         return false;
     }

@@ -4,8 +4,9 @@
 // server in screenmaps.xml.
 //
 // A layer holds one character per cell whose code (0-255) is the cell's text, colour or
-// attribute code. Codes below 32 cannot stand in XML text, so the files carry each of them as
-// the private-use character U+E000 + code and the reader turns it back.
+// attribute code. The server writes every code as it is, those below 32 too, which XML 1.0
+// cannot hold: screenmaps.xml is read and written with its raw controls carried around the
+// parser (platform/xml/controls.h), so the file written holds the layers as the server's does.
 
 #include "admin/core/keyedcollection.h"
 #include "platform/xml/dom.h"
@@ -47,7 +48,7 @@ inline constexpr const char* kScreenMapsFile = "screenmaps.xml";
 // The largest map whose cell offsets fit the 16-bit numbers the input fields are read into.
 inline constexpr int kScreenMapMaxCells = 32768;
 
-// A layer as the files carry it, and back.
+// A layer as a carried document holds it, and back.
 QString ScreenMap_LayerToXml(const QString& layer);
 QString ScreenMap_LayerFromXml(const QString& text);
 

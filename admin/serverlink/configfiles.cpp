@@ -155,6 +155,12 @@ bool ConfigFile_IsSilent(const QString& name)
            || name == QLatin1String("tamselserver.xml");
 }
 
+xml::Controls ConfigFile_Controls(const QString& name)
+{
+    return name.compare(QLatin1String("screenmaps.xml"), Qt::CaseInsensitive) == 0 ? xml::Controls::Carried
+                                                                                  : xml::Controls::Refused;
+}
+
 bool ConfigFile_CrcCapable(int serverBuild)
 {
     return serverBuild > kConfigFileCrcBuild;
@@ -372,7 +378,7 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
         WriteAuditLog(QStringLiteral("ConfigFileGet: File transfer completed successfully"));
         status(QStringLiteral("Validating XML of temporary configuration file..."));
         qv::xml::Document doc;
-        if (!doc.load(temporary)) {
+        if (!doc.load(temporary, ConfigFile_Controls(name))) {
             ServerFile_ReadFailed(server.key(), name, ReadFault_Parse(doc.parseError()));
             // The old local copy stays; the next download overwrites the temporary file.
             const QString corrupted = QStringLiteral("The '") + name

@@ -8,6 +8,8 @@
 // The last known CRCs are kept per server address and file name, so that the same file name on
 // two servers never raises a false conflict.
 
+#include "platform/xml/controls.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -23,6 +25,9 @@ class ServerLink;
 const QStringList& ConfigFile_TrackedNames();
 // Files whose absence on the server is normal: a failed download of one says nothing.
 bool ConfigFile_IsSilent(const QString& name);
+// How a file's raw control characters are read: screenmaps.xml holds its layers' codes below 32
+// as they are, every other file is plain XML.
+xml::Controls ConfigFile_Controls(const QString& name);
 // Servers above this build answer the CRC request and are checked for conflicts.
 inline constexpr int kConfigFileCrcBuild = 146;
 bool ConfigFile_CrcCapable(int serverBuild);

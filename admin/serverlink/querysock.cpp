@@ -106,6 +106,7 @@ bool ServerLink::Servers_QueryStats(QueryPair& pair, clsServer& server)
         WriteAuditLog(QStringLiteral("udp_Bind Error Occurred - '") + sock->errorString() + QLatin1Char('\''));
     const QByteArray packet = wire::WrapPacket(wire::Req_ServerStats());
     WriteAuditLog(QStringLiteral("Servers_QueryStats(%1) Sending: ").arg(pair.index()) + AuditLog_Datagram(packet));
+    AuditLog_RawDataBegin();
     QPointer<QueryPair> guard(&pair);
     while (guard) {
         sock->writeDatagram(packet, address, port);   // a failed send just waits out its time
@@ -162,17 +163,17 @@ void ServerLink::sockQuery_DataArrival(int index, const QByteArray& bytes)
         return;
     const QString all = qv::text::fromAnsi(bytes);
     const QString shown = AuditLog_Datagram(bytes);
-    WriteAuditLog(QStringLiteral("sockQuery_DataArrival(%1, %2) = ").arg(index).arg(bytes.size()) + shown);
+    AuditLog_RawData(QStringLiteral("sockQuery_DataArrival(%1, %2) = ").arg(index).arg(bytes.size()), shown);
     const wire::Unwrapped u = wire::UnwrapPacket(bytes);
     if (!u.hasSignature) {
-        WriteAuditLog(QStringLiteral("sockQuery_DataArrival() Unexpected Data: ") + shown);
+        AuditLog_RawData(QStringLiteral("sockQuery_DataArrival() Unexpected Data: "), shown);
         return;
     }
     WriteAuditLog(QStringLiteral("sockQuery_DataArrival() sig byte = &HEE"));
     WriteAuditLog(QStringLiteral("sockQuery_DataArrival() Ubound(byteData) = %1").arg(bytes.size() - 1));
     WriteAuditLog(QStringLiteral("sockQuery_DataArrival() Len(thisData) = %1").arg(all.size()));
     const QString& text = u.text;
-    WriteAuditLog(QStringLiteral("sockQuery_DataArrival() Data less header = ") + AuditLog_WireText(text));
+    AuditLog_RawData(QStringLiteral("sockQuery_DataArrival() Data less header = "), AuditLog_WireText(text));
     if (!text.startsWith(QLatin1String("A9")) || replyField(text, 4, 2) != QLatin1String("06"))
         return;
     std::shared_ptr<clsServer> server = serverList ? serverList->Item(pair->socketTag) : nullptr;

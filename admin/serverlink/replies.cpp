@@ -184,8 +184,8 @@ quint32 leadingHex(const QString& text)
 ReplyDisposition ReceiveRequestDatagram(const QByteArray& datagram, ReplyTargets& targets)
 {
     lastPacketTime = linkClockMs();
-    WriteAuditLog(QStringLiteral("sockConnections_DataArrival(%1 bytes) = ").arg(datagram.size())
-                  + AuditLog_Datagram(datagram));
+    AuditLog_RawData(QStringLiteral("sockConnections_DataArrival(%1 bytes) = ").arg(datagram.size()),
+                     AuditLog_Datagram(datagram));
     const wire::Unwrapped u = wire::UnwrapPacket(datagram);
     if (!u.hasSignature)
         return ReplyDisposition::NoSignature;

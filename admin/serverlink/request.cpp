@@ -243,6 +243,7 @@ bool ServerLink::sendAndWait(const QString& text, int maxSends, int waitMs)
     const QByteArray packet = wire::WrapPacket(text);
     m_lastSends = 0;
     m_droppedDatagrams = 0;
+    AuditLog_RawDataBegin();
     if (m_remoteAddress.isNull() || sockConnections->state() != QAbstractSocket::BoundState) {
         // No bound socket (the address did not resolve, already reported): nothing can leave.
         replyArrived = false;

@@ -431,8 +431,8 @@ void ServerLink::transferBytesArrived(const QByteArray& bytes)
                       .arg(bytes.size())
                       .arg(bytes.size()));
     if (auditLogEnabled && auditLog_DumpData)
-        WriteAuditLog(QStringLiteral("sockConfigFile.DataArrival(): Raw Data = '") + AuditLog_Datagram(bytes)
-                      + QLatin1Char('\''));
+        AuditLog_RawData(QStringLiteral("sockConfigFile.DataArrival(): Raw Data = '"), AuditLog_Datagram(bytes),
+                         QStringLiteral("'"));
     if (!m_output) {
         // An answer is held in memory whole: a server that streams on is cut off.
         m_answerBytes += bytes.size();
@@ -686,8 +686,8 @@ void ServerLink::applyPendingResponse()
         QString piece = text.size() > 6 ? text.mid(5) : QString();
         if (!adminResponseText.isEmpty() && piece.startsWith(QLatin1Char('~')))
             piece.remove(0, 1);
-        WriteAuditLog(QStringLiteral("sockConfigFile.DataArrival(): Admin. Response Data = '") + AuditLog_WireText(piece)
-                      + QLatin1Char('\''));
+        AuditLog_RawData(QStringLiteral("sockConfigFile.DataArrival(): Admin. Response Data = '"),
+                         AuditLog_WireText(piece), QStringLiteral("'"));
         adminResponseText += piece;
     } else if (tag == QLatin1String("A9~1C~")) {
         WriteAuditLog(QStringLiteral("sockConfigFile.DataArrival(): Usage Tracking Response Data is detected."));

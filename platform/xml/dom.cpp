@@ -443,7 +443,7 @@ bool adopt(std::shared_ptr<DocData>& d, ParseError& err, xmlDocPtr doc, const Fi
 
 }  // namespace
 
-ParseError checkWellFormed(const QString& path) {
+ParseError checkWellFormed(const QString& path, Controls controls) {
     ParseError result;
     result.url = path;
     QFile f(path);
@@ -478,10 +478,16 @@ ParseError checkWellFormed(const QString& path) {
         QByteArray chunk(65536, Qt::Uninitialized);
         qint64 n = 0;
         bool stopped = false;
-        while (!stopped && (n = f.read(chunk.data(), chunk.size())) > 0)
-            stopped = xmlParseChunk(ctxt, chunk.constData(), int(n), 0) != 0 || error.seen;
+        ControlCarrier carrier;
+        const auto push = [&](const QByteArray& bytes, int terminate) {
+            return xmlParseChunk(ctxt, bytes.constData(), int(bytes.size()), terminate) != 0 || error.seen;
+        };
+        while (!stopped && (n = f.read(chunk.data(), chunk.size())) > 0) {
+            stopped = controls == Controls::Carried ? push(carrier.feed(chunk.left(n)), 0)
+                                                    : push(QByteArray::fromRawData(chunk.constData(), n), 0);
+        }
         if (!stopped)
-            xmlParseChunk(ctxt, nullptr, 0, 1);
+            push(controls == Controls::Carried ? carrier.finish() : QByteArray(), 1);
         wellFormed = ctxt->wellFormed && !error.seen && n >= 0;
         if (!wellFormed && !error.seen) {
             const xmlError* e = xmlCtxtGetLastError(ctxt);
@@ -510,16 +516,19 @@ ParseError checkWellFormed(const QString& path) {
     return result;
 }
 
-bool Document::load(const QString& path) {
+bool Document::load(const QString& path, Controls controls) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         FirstError e{true, XML_IO_LOAD_ERROR, f.errorString().trimmed(), 0, 0};
         return adopt(d_, error_, nullptr, e, path);
     }
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes = f.readAll();
+    const bool crlf = breaksWithCrLf(bytes);
+    if (controls == Controls::Carried)
+        bytes = carryControls(bytes);
     FirstError e;
     xmlDocPtr doc = parse(bytes, QFile::encodeName(path).constData(), nullptr, 0, e);
-    return adopt(d_, error_, doc, e, path, breaksWithCrLf(bytes));
+    return adopt(d_, error_, doc, e, path, crlf);
 }
 
 bool Document::loadXml(const QByteArray& text) {
@@ -611,7 +620,52 @@ void Document::setIndented(bool indented) {
         d_->indent = indented ? 1 : 0;
 }
 
-QByteArray Document::toXml(bool withDeclaration) const {
+namespace {
+
+// Where the root element begins in written text: after the declaration, comments, processing
+// instructions and the document type.
+qsizetype rootStart(const QByteArray& text) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const char c = text.at(i);
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++i;
+        } else if (text.mid(i, 2) == "<?") {
+            const qsizetype end = text.indexOf("?>", i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (text.mid(i, 4) == "<!--") {
+            const qsizetype end = text.indexOf("-->", i + 4);
+            i = end < 0 ? n : end + 3;
+        } else if (text.mid(i, 2) == "<!") {
+            int depth = 0;
+            char quote = 0;
+            for (++i; i < n; ++i) {
+                const char d = text.at(i);
+                if (quote) {
+                    if (d == quote)
+                        quote = 0;
+                } else if (d == '"' || d == '\'') {
+                    quote = d;
+                } else if (d == '[') {
+                    ++depth;
+                } else if (d == ']') {
+                    --depth;
+                } else if (d == '>' && depth <= 0) {
+                    break;
+                }
+            }
+            ++i;
+        } else {
+            break;
+        }
+    }
+    return qMin(i, n);
+}
+
+}  // namespace
+
+QByteArray Document::toXml(bool withDeclaration, Controls controls) const {
     if (!d_)
         return {};
     int options = 0;
@@ -628,15 +682,26 @@ QByteArray Document::toXml(bool withDeclaration) const {
     }
     // Line breaks go back to the form the file had. The saved text holds no raw CR of its own:
     // a CR in text or attributes is written as a character reference.
-    if (d_->crlf && !enc.toUpper().startsWith("UTF-16") && !enc.toUpper().startsWith("UCS"))
+    const bool carried = controls == Controls::Carried && enc.compare("UTF-8", Qt::CaseInsensitive) == 0;
+    if (d_->crlf && carried) {
+        // The text inside the root keeps its own line ends (its CRs come back raw, and an LF of its
+        // own must not gain one); only the line breaks written around the root follow the file.
+        const qsizetype root = rootStart(out);
+        out = out.left(root).replace("\n", "\r\n") + out.mid(root);
+        if (out.endsWith('\n') && !out.endsWith("\r\n"))
+            out.insert(out.size() - 1, '\r');
+    } else if (d_->crlf && !enc.toUpper().startsWith("UTF-16") && !enc.toUpper().startsWith("UCS")) {
         out.replace("\n", "\r\n");
+    }
+    if (carried)
+        out = rawControls(out);
     return out;
 }
 
-bool Document::save(const QString& path, bool withDeclaration) const {
+bool Document::save(const QString& path, bool withDeclaration, Controls controls) const {
     if (!d_)
         return false;
-    const QByteArray bytes = toXml(withDeclaration);
+    const QByteArray bytes = toXml(withDeclaration, controls);
     if (bytes.isEmpty())
         return false;
     QSaveFile f(path);

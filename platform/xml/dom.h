@@ -32,6 +32,8 @@
 //    U+FFFE, U+FFFF) are left out of every text and attribute value set through this layer, so
 //    a saved document always parses again; callers that must not lose them check first with
 //    firstInvalidCharacter().
+#include "platform/xml/controls.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -60,7 +62,8 @@ class Element;
 // Whether the file at path is well-formed XML, read as a stream in pieces: nothing of the
 // document is built or kept, so a file of any size costs the same memory. The result has
 // errorCode 0 when it is; otherwise the first error as a load would give it.
-ParseError checkWellFormed(const QString& path);
+// controls: Carried for a file that may hold raw controls (controls.h).
+ParseError checkWellFormed(const QString& path, Controls controls = Controls::Refused);
 
 // Position (in UTF-16 units) of the first character of text that XML 1.0 cannot hold; -1 when
 // every character can be stored.
@@ -71,7 +74,9 @@ QString withoutInvalidCharacters(const QString& text);
 class Document {
 public:
     Document();                                  // empty document
-    bool load(const QString& path);              // false on error -> parseError()
+    // false on error -> parseError(). controls: Carried loads a file that may hold raw controls
+    // (controls.h); its text then holds them as carried characters.
+    bool load(const QString& path, Controls controls = Controls::Refused);
     bool loadXml(const QByteArray& text);        // bytes in their declared (or detected) encoding
     bool loadXml(const QString& text);           // Unicode text; its declaration still sets the save encoding
     const ParseError& parseError() const;
@@ -80,8 +85,9 @@ public:
     void setDocumentElement(Element e);          // replaces the current root
     void appendComment(const QString& text);     // top-level comment (before the root when added first)
     QList<Element> getElementsByTagName(const QString& tagName) const;   // document order, "*" = all
-    bool save(const QString& path, bool withDeclaration = true) const;   // keeps comments
-    QByteArray toXml(bool withDeclaration = true) const;
+    // Keeps comments. controls: Carried writes carried characters back as raw controls (UTF-8 only).
+    bool save(const QString& path, bool withDeclaration = true, Controls controls = Controls::Refused) const;
+    QByteArray toXml(bool withDeclaration = true, Controls controls = Controls::Refused) const;
     // True only for the handle a null Element gives from ownerDocument().
     bool isNull() const;
 

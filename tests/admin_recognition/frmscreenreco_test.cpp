@@ -5,12 +5,14 @@
 
 #include "admin/recognition/ui/importpreview.h"
 #include "admin/recognition/ui/frmscreenreco.h"
+#include "admin/recognition/ui/frmscreenrecomaint.h"
 #include "admin/serverlink/request.h"
 #include "platform/ui/listview.h"
 #include "tests/support/application.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
@@ -218,4 +220,50 @@ TEST_F(ScreenListWindow, PreviewShowsColoursChecksDuplicatesAndTakesRenames)
     EXPECT_TRUE(p.rows[1].checked);
     EXPECT_EQ(p.rows[1].id, QStringLiteral("Dup2"));
     EXPECT_EQ(p.rows[0].mapName, QStringLiteral("ord_screen"));
+}
+
+TEST_F(ScreenListWindow, AScreenAppliedOnATabChangeShowsInTheListBeneath)
+{
+    fill({"A", "B"});
+    currentServer->serverBuild = 150;
+    FrmScreenReco w(list, link);
+    ASSERT_EQ(w.lvScreens()->rowCount(), 2);
+
+    struct Case {
+        const char* name;
+        const char* original;   // "" for a new screen
+        QStringList rows;
+    } cases[] = {
+        {"edited screen renamed", "A", {"A2", "B"}},
+        {"new screen", "", {"A2", "B", "C"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString original = QString::fromLatin1(c.original);
+        ScreenEditHandOff e = original.isEmpty() ? ScreenEdit_ForAdd(int(list.rows.size()), 150)
+                                                 : ScreenEdit_ForEdit(*list.theseScreens.Item(original), 150);
+        e.hostScreens = &list.theseScreens;
+        // A screen is applied only when it passes the check, which wants a recognition string.
+        clsRecoString str;
+        str.stringRow = 1;
+        str.stringCol = 1;
+        str.stringValue = QStringLiteral("SIGN ON");
+        e.theseStrings.Add(str, QStringLiteral("KEY1"));
+        FrmScreenRecoMaint editor(e, &list);
+        editor.show();
+        static_cast<QLineEdit*>(editor.control(QStringLiteral("txtScreenID")))
+            ->setText(original.isEmpty() ? QStringLiteral("C") : QStringLiteral("A2"));
+        prompts.p.calls.clear();
+        prompts.p.answers = {Answer::Yes};
+        editor.tabElements()->setCurrentIndex(1);
+        ASSERT_EQ(prompts.p.calls.size(), 1);   // the question only: the screen passed the check
+        QStringList shown;
+        for (int i = 0; i < w.lvScreens()->rowCount(); ++i)
+            shown << w.lvScreens()->rowAt(i)->text(0);
+        EXPECT_EQ(shown, c.rows);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Manage Screen Recognition for Telnet Host: Main (%1 screens)")
+                                       .arg(c.rows.size()));
+        editor.state.ChangesMade = false;
+        editor.close();
+    }
 }

@@ -70,6 +70,46 @@ TEST_F(ScreenMaps, EveryLayerCodeAndBlankEdgesSurviveASaveAndALoad)
     EXPECT_TRUE(boxes().isEmpty());
 }
 
+TEST_F(ScreenMaps, TheServersRawLayersAreReadAsTheirCodesAndWrittenBackByteForByte)
+{
+    // Codes below 32 stand raw in the file, CR LF pairs among them; codes above 127 in UTF-8.
+    const QString fixture = QStringLiteral(QV_FIXTURES_DIR "/admin_recognition/screenmaps_raw.xml");
+    const QByteArray original = qv::admin::test::readBytes(fixture);
+    ASSERT_TRUE(original.contains('\0') && original.contains("\x1F\r\n"));
+    colScreenMaps maps;
+    ASSERT_EQ(ScreenMaps_ReadFile(fixture, maps), MapsRead::Read);
+    ASSERT_EQ(maps.Count(), 2);
+
+    const auto codes = [](const QList<int>& list) {
+        QString s;
+        for (int c : list)
+            s += QChar(char16_t(c));
+        return s;
+    };
+    QList<int> colours, attributes;
+    for (int c = 0; c < 32; ++c)
+        colours << c;
+    colours << 13 << 10 << 0x70 << 0x86 << 0xF1 << 7 << 13 << 10;
+    for (int c = 0; c < 40; ++c)
+        attributes << c % 16;
+    const auto signOn = maps.Item(QStringLiteral("sign_on"));
+    ASSERT_TRUE(signOn);
+    EXPECT_EQ(signOn->mapColorLayer, codes(colours));
+    EXPECT_EQ(signOn->mapAttributeLayer, codes(attributes));
+    EXPECT_EQ(signOn->mapTextLayer.size(), 40);
+    EXPECT_EQ(signOn->mapTextLayer.at(27), QChar(7));
+    EXPECT_EQ(signOn->mapInputFields, QStringList{QStringLiteral("START28END37")});
+    const auto menu = maps.Item(QStringLiteral("menu"));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->mapColorLayer, codes({0, 0x20, 0x1B, 0x0D}));
+    EXPECT_EQ(menu->mapAttributeLayer, codes({0, 0, 0, 0}));
+
+    const QString written = path("screenmaps.xml");
+    ASSERT_TRUE(ScreenMaps_WriteFile(written, maps));
+    EXPECT_EQ(qv::admin::test::readBytes(written), original);
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
 TEST_F(ScreenMaps, ReaderDefaults)
 {
     struct Case {

@@ -203,3 +203,35 @@ TEST(AuditLogWireText, ControlCharactersBecomeReadableCodes)
     EXPECT_EQ(AuditLog_Datagram(QByteArray("A9~06~\0", 7)), QStringLiteral("A9~06~<00>"));
     EXPECT_EQ(AuditLog_Datagram(QByteArray("\xEE\x02", 2)), QStringLiteral("\u00EE<02>"));
 }
+
+TEST_F(AuditLogFile, RawDataStopsAtTheCapOfEachRequest)
+{
+    const QString stamp = AuditLog_FormatLine(kWhen, QString());
+    const QString head = QStringLiteral("Raw = '");
+    const qsizetype half = kAuditLogRawDataCap / 2;
+    AuditLog_RawDataBegin();
+    // Two lines that fill the cap to within 10 characters, then one that reaches past it.
+    AuditLog_RawData(head, QString(half - head.size() - 1, QLatin1Char('a')), QStringLiteral("'"));
+    AuditLog_RawData(head, QString(half - head.size() - 11, QLatin1Char('b')), QStringLiteral("'"));
+    AuditLog_RawData(head, QStringLiteral("0123456789ABCDEF"), QStringLiteral("'"));
+    AuditLog_RawData(head, QStringLiteral("later"), QStringLiteral("'"));
+    WriteAuditLog(QStringLiteral("ordinary line"));
+    AuditLog_RawDataBegin();
+    AuditLog_RawData(head, QStringLiteral("next request"), QStringLiteral("'"));
+    auditLogEnabled = false;
+    AuditLog_RawData(head, QString(kAuditLogRawDataCap, QLatin1Char('c')));
+    auditLogEnabled = true;
+    AuditLog_RawData(head, QString(kAuditLogRawDataCap - head.size() - 20, QLatin1Char('d')));
+
+    const QStringList lines = QString::fromLatin1(readAll(logPath())).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 8);
+    EXPECT_EQ(lines[0], stamp + head + QString(half - head.size() - 1, QLatin1Char('a')) + QLatin1Char('\''));
+    EXPECT_EQ(lines[1], stamp + head + QString(half - head.size() - 11, QLatin1Char('b')) + QLatin1Char('\''));
+    EXPECT_EQ(lines[2], stamp + head + QStringLiteral("012"));
+    EXPECT_EQ(lines[3], stamp + AuditLog_RawDataLeftOutText());
+    EXPECT_EQ(lines[4], stamp + QStringLiteral("ordinary line"));
+    EXPECT_EQ(lines[5], stamp + head + QStringLiteral("next request'"));
+    // Nothing written while the log was off counted: the rest of the allowance still fits.
+    EXPECT_EQ(lines[6], stamp + head + QString(kAuditLogRawDataCap - head.size() - 20, QLatin1Char('d')));
+    EXPECT_EQ(lines[7], QString());
+}

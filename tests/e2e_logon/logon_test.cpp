@@ -4,6 +4,7 @@
 #include "support.h"
 
 #include "admin/admins/legacypassword.h"
+#include "admin/admins/logon.h"
 #include "admin/admins/passwordchange.h"
 #include "admin/admins/serversettings.h"
 #include "admin/admins/settingstransfer.h"
@@ -22,6 +23,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRegularExpression>
 
@@ -610,4 +612,39 @@ TEST_F(LogOn, ReconfirmWithUserAdministrationComparesTheSessionPassword)
     EXPECT_EQ(invalid.first().text, QStringLiteral("Invalid password entered."));
     // Checked against the password of this session: nothing goes to the server.
     EXPECT_EQ(countOf(sim.requests(), QStringLiteral("A8~18~")), logOns);
+}
+
+TEST_F(LogOn, AHugeAnswerWritesNoMoreThanTheRawDataCapToTheAuditLog)
+{
+    // About 1 MiB on the wire (the answer travels as hexadecimal), logged raw, as the response text
+    // and decoded; every tab of the description is four characters in the log.
+    QString description;
+    for (int i = 0; i < 512 * 1024 / 4; ++i)
+        description += QStringLiteral("ab&#9;c");
+    QString user = simUserXml(QStringLiteral("big"), QStringLiteral("secret1"));
+    user.replace(QStringLiteral("description=\"\""), QStringLiteral("description=\"") + description + QLatin1Char('"'));
+    Sim sim({}, {{QStringLiteral("users.xml"), usersWith(user)}});
+    ASSERT_TRUE(sim.ok());
+    addServer(sim.port(), 0);
+    ScriptedLogOn dialog;
+    dialog.add(QStringLiteral("admin"), QStringLiteral("admin"));
+    dialog.install();
+    ASSERT_TRUE(Authenticate(false));
+
+    const qint64 before = QFileInfo(AuditLog_Path()).size();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const qint64 start = QFileInfo(AuditLog_Path()).size();
+        ASSERT_TRUE(UserAdmin_GetUserInfo(serverLink(), *currentServer, QStringLiteral("big"), false));
+        const qint64 grown = QFileInfo(AuditLog_Path()).size() - start;
+        // The raw data up to the cap, one line that says the rest was left out, and the request's
+        // ordinary lines; each request has the whole allowance again.
+        EXPECT_GT(grown, kAuditLogRawDataCap);
+        EXPECT_LE(grown, kAuditLogRawDataCap + 16384);
+    }
+    const QString log = auditLog();
+    const QString added = log.mid(log.size() - (QFileInfo(AuditLog_Path()).size() - before));
+    EXPECT_EQ(added.count(AuditLog_RawDataLeftOutText()), 2);
+    EXPECT_EQ(added.count(QStringLiteral("UserAdmin_GetUserInfo: Sending Data: ")), 2);
+    EXPECT_TRUE(added.contains(QStringLiteral("sockConfigFile.DataArrival(): Raw Data = 'A9~19~")));
 }

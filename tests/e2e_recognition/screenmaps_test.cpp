@@ -63,21 +63,32 @@ TEST_F(ScreenMapsE2E, SaveUploadsOnceAndTheServerKeepsEveryCode)
 {
     Sim sim;
     ASSERT_TRUE(sim.ok());
+    // The server's own file: its layers hold codes below 32 as raw bytes.
+    const QByteArray held = sim.readFile(kMaps);
+    ASSERT_TRUE(held.contains('\x06'));
     addServer(sim.port(), 210);
     ASSERT_TRUE(ScreenReco_ScreenMaps_Load(serverLink()));
     ASSERT_EQ(screenMaps.Count(), 2);
+    EXPECT_TRUE(screenMapsRead);
     const auto ord = screenMaps.Item(QStringLiteral("ORD_SCREEN"));
     ASSERT_TRUE(ord);
     EXPECT_EQ(ord->mapInputFields, (QStringList{"START182END189", "START342END351"}));
     EXPECT_EQ(ord->mapColorLayer.at(0).unicode(), 6);   // below 32: carried, not lost
     EXPECT_EQ(ord->mapColorLayer.size(), 24 * 80);
     const colScreenMaps before = screenMaps;
-    ord->mapColorLayer[5] = QChar(char16_t(0x1F));
 
+    // Saved unchanged, the server gets its file back as it was, and takes it.
     ASSERT_TRUE(ScreenReco_ScreenMaps_Save(serverLink()));
-    const QByteArray stored = sim.readStored(kMaps);
-    const auto tcp = sim.waitJournal(QStringLiteral("TCP"), 2);
-    ASSERT_FALSE(tcp.isEmpty());
+    EXPECT_EQ(sim.readStored(kMaps), held);
+    auto tcp = sim.waitJournal(QStringLiteral("TCP"), 2);
+    ASSERT_EQ(tcp.size(), 2);
+    EXPECT_EQ(tcp.last().value(6), QStringLiteral("xml=ok"));
+
+    ord->mapColorLayer[5] = QChar(char16_t(0x1F));
+    ASSERT_TRUE(ScreenReco_ScreenMaps_Save(serverLink()));
+    const QByteArray stored = sim.readStored(kMaps, 2);
+    tcp = sim.waitJournal(QStringLiteral("TCP"), 3);
+    ASSERT_EQ(tcp.size(), 3);
     EXPECT_EQ(tcp.last().value(6), QStringLiteral("xml=ok"));
     const QString copy = tmp_.filePath(QStringLiteral("again.xml"));
     QFile f(copy);

@@ -111,6 +111,7 @@ FrmScreenReco::FrmScreenReco(ScreenRecoList& list, ServerLink& link, QWidget* pa
     setObjectName(QStringLiteral("frmScreenReco"));
     if (!list_.runEditor && !screenRecoEditor())
         list_.runEditor = [this](ScreenEditHandOff& e) { ScreenReco_RunEditor(e, &list_); };
+    list_.redraw = [this] { refresh(); };
     build();
     refresh();
     applyRight();
@@ -123,6 +124,7 @@ FrmScreenReco::~FrmScreenReco()
     Listview_SaveColumnWidths(lvScreens_, QStringLiteral("lvScreens"));
     savePlacement();
     lvScreens_->disconnect(this);
+    list_.redraw = nullptr;
 }
 
 QAction* FrmScreenReco::action(const QString& objectName) const

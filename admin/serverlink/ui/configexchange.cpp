@@ -384,7 +384,7 @@ void Server_ConfigImport(const QString& choices)
                                    + QStringLiteral("' configuration to the server.");
             // A file that does not parse would break the server's configuration: neither the
             // local copy nor the server gets it. Checked as a stream: the file is not held whole.
-            const xml::ParseError e = xml::checkWellFormed(unpacked);
+            const xml::ParseError e = xml::checkWellFormed(unpacked, ConfigFile_Controls(c.file));
             if (e.errorCode != 0) {
                 ui::MsgBox(failed + kCrLf + QStringLiteral("Line %1: ").arg(e.line) + e.reason + kCrLf
                                + QStringLiteral("Click OK to continue."),
