@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "client.h"
 #include "clientstate.h"
 #include "config.h"
 #include "inifile.h"

@@ -100,7 +100,7 @@ TEST_F(ConsoleTest, HotKeysInKeybGetKey) {
 
     g_client.state = CS_CONNECT;            // Escape while connecting sets the connect-exit flag
     EXPECT_TRUE(keyb_get_key(key));
-    EXPECT_EQ(g_client.connect_exit, 1);
+    EXPECT_EQ(g_console.connect_exit, 1);
 
     g_client.state = CS_SESSION;
     g_client.link_state = 4;                // the linking screen swallows the terminate key

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "../support/scratch_dir.h"
+#include "client.h"
 #include "clientstate.h"
 #include "console.h"
 #include "fakes.h"
@@ -20,6 +21,7 @@
 #include "ping.h"
 #include "pump.h"
 #include "session.h"
+#include "sessionstate.h"
 
 namespace {
 
@@ -165,7 +167,7 @@ TEST_F(LinkWatch, WhatTheStatusQueryAnswersDecides) {
         EXPECT_EQ(g_client.link_state, c.link_after_screen);
         EXPECT_EQ(g_client.state == CS_AFTER_DISCONNECT, c.disconnected);
         if (c.disconnected) {
-            EXPECT_EQ(g_client.disconnect_code, DISC_LINK_LOST);
+            EXPECT_EQ(g_session.disconnect_code, DISC_LINK_LOST);
             EXPECT_NE(console().page(1).row_string(0).find("[ Session Ended ]"), std::string::npos);
         }
         if (c.logged) {

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "../support/scratch_dir.h"
+#include "client.h"
 #include "clientstate.h"
 #include "console.h"
 #include "device.h"
@@ -27,6 +28,7 @@
 #include "scan.h"
 #include "services.h"
 #include "session.h"
+#include "sessionstate.h"
 
 namespace {
 
@@ -202,7 +204,7 @@ TEST_F(SessionSide, SessionTransferTakesOnlyAnId) {
     serve({"SA~001~42~X~0/..~ABCDE~", "SA~002~42~X~00007~ABCDE~"});
     service_poll();
     EXPECT_STREQ(g_client.session_id, "00007");
-    EXPECT_EQ(g_client.disconnect_code, DISC_TRANSFER);
+    EXPECT_EQ(g_session.disconnect_code, DISC_TRANSFER);
     EXPECT_EQ(g_client.state, CS_AFTER_DISCONNECT);
     std::ifstream ini("session.ini");
     const std::string text((std::istreambuf_iterator<char>(ini)), {});

@@ -1,4 +1,8 @@
-// The client state record every part of the client shares, and the menu-abort flag.
+// The client state record that base and every layer above it share: the state number, the
+// settings the loader reads, the device's identity, the session facts the console reads too,
+// and the mailboxes; and the menu-abort flag. Each layer keeps its own fields in a record of
+// its own folder (consolestate.h, sessionstate.h, scriptstate.h), so a layer cannot name an
+// upper layer's field.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -11,36 +15,22 @@ enum ClientStateNo : int32_t {
     CS_END = 14, CS_SWITCH_SESSION = 16, CS_ACQUIRE = 17,
 };
 
-// Script states (the wait text and its seen flag belong to SCRIPT_WAIT_TEXT).
-enum ScriptStateNo : int32_t {
-    SCRIPT_IDLE = 0, SCRIPT_START = 1, SCRIPT_RUNNING = 2, SCRIPT_SLEEPING = 3,
-    SCRIPT_WAIT_TEXT = 4, SCRIPT_ENDED = 5,
-};
-
 struct ClientState {
     // state (state and connected are also written by the control handler's thread)
     std::atomic<int32_t> state;
     std::atomic<int32_t> connected;
-    int32_t disconnect_code;
-    int32_t connect_exit;
-    int32_t unattended;
-    int32_t connect_retry;
-    int32_t monitor_ended;
-    int32_t echo_state;
-    int32_t script_state;
-    char script_wait_text[80];   // the host text a waiting script looks for
-    int32_t script_text_seen;    // set by the host screen painter when it showed that text
+    // the session's link watch, which the keyboard's abort key also answers, and what the
+    // server told: both read by the keyboard and the status line below the session
     int32_t link_state;
     int32_t oor_state;
     int32_t dual_sessions;
+    int32_t server_build;
 
     // server and session
     char host_ip[20];
     char host_port_text[12];
     uint32_t host_addr;          // host byte order
     uint16_t host_port;
-    uint16_t local_port;
-    uint16_t session_reg_port;
     uint16_t client_session_port;
     uint16_t client_query_port;
     uint16_t tftp_port;
@@ -52,8 +42,6 @@ struct ClientState {
     int32_t create_new_session;
     int32_t use_orig_ip;
     uint32_t connect_reply_addr;    // connect_reply_ip; 0: the reply comes from host_ip only
-    int32_t server_major, server_minor, server_build;
-    int32_t encrypt_level;
 
     // device
     uint8_t mac[6];
@@ -88,8 +76,6 @@ struct ClientState {
     char mac_adapter[17];
     int32_t mac_allow_vmware;
     int32_t acquire_session;
-    int32_t monitor_mode;
-    uint16_t monitor_port;
 
     // statistics schedule
     uint32_t stats_deadline;
@@ -104,4 +90,5 @@ struct ClientState {
 extern ClientState g_client;
 extern std::atomic<int32_t> g_menu_abort;
 
-void client_state_reset();       // clears the record and the menu-abort flag
+// Clears the record and the menu-abort flag (client_state_reset clears every layer's).
+void shared_state_reset();

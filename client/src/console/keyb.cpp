@@ -13,6 +13,7 @@
 
 #include "entry.h"
 #include "clientstate.h"
+#include "consolestate.h"
 #include "console.h"
 #include "device.h"
 #include "log.h"
@@ -117,7 +118,7 @@ void key_pump() {
 bool keyb_get_key(uint32_t& key) {
     if (!next_key(key)) return false;
     if (g_client.state == CS_CONNECT && !g_client.connected && key == g_client.connect_exit_key) {
-        g_client.connect_exit = 1;
+        g_console.connect_exit = 1;
         return true;
     }
     if (key == g_client.terminate_key) {
@@ -176,7 +177,7 @@ void error_pause(const char* message) {
     beep_mode(3);
     tty_print(message);
     tty_print("Press any key\n");
-    if (g_client.unattended) {
+    if (g_console.unattended) {
         console_flush();
         do_Sleep(2000);
         return;

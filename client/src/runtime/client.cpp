@@ -17,6 +17,8 @@
 #include <thread>
 
 #include "clientstate.h"
+#include "consolestate.h"
+#include "sessionstate.h"
 #include "config.h"
 #include "console.h"
 #include "console_term.h"
@@ -30,6 +32,7 @@
 #include "echotest.h"
 #include "netglue.h"
 #include "script.h"
+#include "scriptstate.h"
 #include "session.h"
 #include "tick.h"
 
@@ -349,6 +352,13 @@ void abandon_start() {
 
 void client_set_net_start(int (*start)()) { g_net_start = start; }
 
+void client_state_reset() {
+    shared_state_reset();
+    console_state_reset();
+    session_state_reset();
+    script_state_reset();
+}
+
 int client_start() {
     client_state_reset();
     g_end_requested = false;
@@ -356,8 +366,7 @@ int client_start() {
     const CommandLine& cl = g_cmdline;
     g_client.run_echo = cl.echo_test ? 1 : 0;
     g_client.script_run = cl.script ? 1 : 0;
-    g_client.monitor_mode = cl.monitor_mode ? 1 : 0;
-    g_client.monitor_port = cl.monitor_port;
+    g_session.monitor_mode = cl.monitor_mode ? 1 : 0;
 
     log_set_off(cl.logging_off);
     log_open(cl.clear_log);
@@ -412,7 +421,7 @@ int client_start() {
         g_client.script_run = 0;
         if (script_load(g_client.script_name) == 0) {
             g_client.script_run = 1;
-            g_client.unattended = 1;
+            g_console.unattended = 1;
         }
     } else {
         g_client.auto_exit = 0;

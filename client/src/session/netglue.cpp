@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "clientstate.h"
+#include "sessionstate.h"
 #include "console.h"
 #include "crypt.h"
 #include "device.h"
@@ -108,7 +109,7 @@ PayloadCipher& client_cipher() {
 
 void client_cipher_reset() {
     g_cipher.reset();
-    g_client.encrypt_level = 0;
+    g_session.encrypt_level = 0;
 }
 
 void net_glue_install() {

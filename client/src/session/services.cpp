@@ -12,6 +12,8 @@
 
 #include "entry.h"
 #include "clientstate.h"
+#include "consolestate.h"
+#include "sessionstate.h"
 #include "config.h"
 #include "console.h"
 #include "console_term.h"
@@ -109,14 +111,14 @@ int exit_service(const WireText& w) {
     const uint32_t mode = w.number(10);
     switch (mode) {
     case 1:
-        if (c.disconnect_code == DISC_EXIT_RESTART) return 0;
-        if (c.disconnect_code != DISC_EXIT) session_switch(0);
+        if (g_session.disconnect_code == DISC_EXIT_RESTART) return 0;
+        if (g_session.disconnect_code != DISC_EXIT) session_switch(0);
         request_disconnect(DISC_EXIT);
         return 0;
     case 2:
         log_printf("client exit. code=100\n");
         if (in_monitor_loop()) {
-            c.monitor_ended = 1;
+            g_session.monitor_ended = 1;
             g_menu_abort = 1;
             c.state = CS_EXIT;
         } else {
@@ -142,7 +144,7 @@ int set_device_config(const WireText& w) {
     config_set_int(CFG_KEYBOARD_TIMEOUT, 0);
     config_set_int(CFG_BACKLIGHT_TIMEOUT, 0);
     client_cipher().set_level(static_cast<int>(level));
-    c.encrypt_level = static_cast<int32_t>(level);
+    g_session.encrypt_level = static_cast<int32_t>(level);
     log_printf("encrypt_level=%d\n", static_cast<int>(level));
     c.dual_sessions = dual;
     log_printf("dual_sessions=%d\n", dual);
@@ -169,7 +171,7 @@ int device_command(const WireText& w) {
         if (menu_services().radio_stats_dialog) menu_services().radio_stats_dialog();
         return 0;
     case 7:
-        c.connect_exit = 1;
+        g_console.connect_exit = 1;
         request_disconnect(DISC_DEVICE_COMMAND);
         return 0;
     default:

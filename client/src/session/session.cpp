@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "clientstate.h"
+#include "consolestate.h"
+#include "sessionstate.h"
 #include "config.h"
 #include "console.h"
 #include "device.h"
@@ -38,7 +40,6 @@ std::string device_name() {
 // came, CONNECT_TIMEOUT when the deadline passed, CONNECT_ABORTED when the connect-exit key was
 // pressed. Every other message is dropped.
 int wait_reply(const char* code, uint32_t ticks, bool quiet, ConnectReply* reply) {
-    ClientState& c = g_client;
     char* buf = reinterpret_cast<char*>(dev_message_buffer());
     char local[MSG_BUFFER_SIZE + 1];
     if (!buf) buf = local;
@@ -59,7 +60,7 @@ int wait_reply(const char* code, uint32_t ticks, bool quiet, ConnectReply* reply
         }
         uint32_t key = 0;
         keyb_get_key(key);
-        if (c.connect_exit || g_menu_abort) return CONNECT_ABORTED;
+        if (g_console.connect_exit || g_menu_abort) return CONNECT_ABORTED;
     }
 }
 
@@ -128,13 +129,13 @@ int host_connect(bool quiet) {
     set_cursor(0, 0);
     client_net_start();
     if (!net_started()) {
-        c.connect_exit = 1;
+        g_console.connect_exit = 1;
         log_printf("unable to connect. network not started.\n");
         return CONNECT_NO_NETWORK;
     }
     cursor_show(false);
-    if (c.disconnect_code == DISC_SWITCH || c.disconnect_code == DISC_TRANSFER) {
-        title_line(0, c.disconnect_code == DISC_SWITCH ? "Switch Session" : "Transfer Session", ATTR_NORMAL);
+    if (g_session.disconnect_code == DISC_SWITCH || g_session.disconnect_code == DISC_TRANSFER) {
+        title_line(0, g_session.disconnect_code == DISC_SWITCH ? "Switch Session" : "Transfer Session", ATTR_NORMAL);
         console_flush();
         do_Sleep(1000);
         quiet = true;
@@ -164,7 +165,7 @@ int host_connect(bool quiet) {
         log_printf("err: Net_Open_Connect()=%d\n", rc);
         return CONNECT_UNREACHABLE;
     }
-    if (c.disconnect_code != DISC_TRANSFER) {
+    if (g_session.disconnect_code != DISC_TRANSFER) {
         if (c.create_new_session) {
             copy_id(c.session_id, "00000");
         } else if (script_identity_active()) {
@@ -178,7 +179,7 @@ int host_connect(bool quiet) {
             if (c.session_number == 1) session_set_int(SES_SESSION_NUMBER, 1);
         }
     }
-    c.disconnect_code = 0;
+    g_session.disconnect_code = 0;
     const std::string ip_text = ip_to_text(client_ip());
     log_printf("client ip=%s\n", ip_text.c_str());
 
@@ -205,8 +206,8 @@ int host_connect(bool quiet) {
         log_printf("warning: x-port connect!\n");
     log_printf("orig ip=%s\n", ip_to_text(from).c_str());
 
-    c.server_major = reply.major;
-    c.server_minor = reply.minor;
+    g_session.server_major = reply.major;
+    g_session.server_minor = reply.minor;
     c.server_build = reply.build;
     log_printf("server version=%d.%d(%d)\n", reply.major, reply.minor, reply.build);
     system_pump();
@@ -241,13 +242,13 @@ int host_connect(bool quiet) {
     log_printf("client connected!\n");
     show(quiet, "Client connected!");
     c.connected = 1;
-    c.connect_exit = 0;
+    g_console.connect_exit = 0;
     beep_mute(false);
 
     copy_id(c.session_id, reply.id);
     session_set_str(SES_SESSION_ID, c.session_id);
-    c.session_reg_port = c.fast_session_restart && c.server_build >= 132 ? reply.port : 0;
-    session_set_int(SES_SESSION_REG_PORT, c.session_reg_port);
+    g_session.session_reg_port = c.fast_session_restart && c.server_build >= 132 ? reply.port : 0;
+    session_set_int(SES_SESSION_REG_PORT, g_session.session_reg_port);
     log_printf("session: %s\n", c.session_id);
     if (script_identity_active()) {
         // The instance's log takes the granted id in its name.
@@ -263,11 +264,11 @@ int host_connect(bool quiet) {
 
 int request_disconnect(int code) {
     ClientState& c = g_client;
-    c.disconnect_code = code;
+    g_session.disconnect_code = code;
     log_printf("client disconnect, code=%d\n", code);
-    if (c.monitor_mode) {
+    if (g_session.monitor_mode) {
         g_menu_abort = 1;
-        c.monitor_ended = 1;
+        g_session.monitor_ended = 1;
         c.state = CS_EXIT;
     } else {
         c.state = CS_AFTER_DISCONNECT;
@@ -281,8 +282,8 @@ int client_disconnect() {
         net_close_session();
         net_set_reliable(0);
     }
-    if (c.disconnect_code == DISC_SWITCH && session_reattach() == 0) {
-        c.disconnect_code = DISC_FAST_RESTART;
+    if (g_session.disconnect_code == DISC_SWITCH && session_reattach() == 0) {
+        g_session.disconnect_code = DISC_FAST_RESTART;
         log_printf("fast session restart=%s\n", c.session_id);
         client_cipher_reset();
         return 0;
@@ -307,7 +308,7 @@ int host_monitor_start() {
 
 int host_monitor_request() {
     ClientState& c = g_client;
-    if (c.monitor_ended) return 0;
+    if (g_session.monitor_ended) return 0;
     const std::string text =
         monitor_request_text(c.session_id, ip_to_text(client_ip()).c_str(), net_client_port());
     const int rc = net_send_one_way(text.c_str());
@@ -359,10 +360,10 @@ int session_switch(int mode) {
     ClientState& c = g_client;
     if (mode == 0) {
         std::memcpy(c.session_id, "00000", 6);
-        c.session_reg_port = 0;
+        g_session.session_reg_port = 0;
     } else {
         c.state = CS_SWITCH_SESSION;
-        if (!(c.fast_session_restart && c.server_build >= 132)) c.session_reg_port = 0;
+        if (!(c.fast_session_restart && c.server_build >= 132)) g_session.session_reg_port = 0;
     }
     char alt_id[21] = {};
     session_get_str(SES_ALT_SESSION_ID, alt_id, sizeof alt_id);
@@ -375,20 +376,20 @@ int session_switch(int mode) {
     }
     session_set_str(SES_ALT_SESSION_ID, c.session_id);
     session_set_int(SES_ALT_SESSION_NUMBER, c.session_number);
-    session_set_int(SES_ALT_SESSION_REG_PORT, c.session_reg_port);
+    session_set_int(SES_ALT_SESSION_REG_PORT, g_session.session_reg_port);
     session_set_str(SES_SESSION_ID, alt_id);
     session_set_int(SES_SESSION_NUMBER, alt_number);
     session_set_int(SES_SESSION_REG_PORT, alt_port);
     std::snprintf(c.session_id, sizeof c.session_id, "%.5s", alt_id);
     c.session_number = alt_number;
-    c.session_reg_port = static_cast<uint16_t>(alt_port);
+    g_session.session_reg_port = static_cast<uint16_t>(alt_port);
     return 0;
 }
 
 int session_reattach() {
     ClientState& c = g_client;
-    const bool build_ok = c.server_build >= 134 || ((c.server_build == 132 || c.server_build == 133) && c.encrypt_level == 0);
-    if (c.encrypt_level == 2 || !build_ok || !c.fast_session_restart || c.session_reg_port == 0) return 1;
+    const bool build_ok = c.server_build >= 134 || ((c.server_build == 132 || c.server_build == 133) && g_session.encrypt_level == 0);
+    if (g_session.encrypt_level == 2 || !build_ok || !c.fast_session_restart || g_session.session_reg_port == 0) return 1;
     bool alive = false;
     for (int attempt = 0; attempt < 2 && !alive; ++attempt) {
         int result = 0;
@@ -401,7 +402,7 @@ int session_reattach() {
         return 1;
     }
     net_set_client_port(c.session_number == 2 ? c.client_alternate_port : c.client_session_port);
-    if (Net_Open_Session(c.host_addr, c.session_reg_port) != 0) {
+    if (Net_Open_Session(c.host_addr, g_session.session_reg_port) != 0) {
         net_set_reliable(0);
         return 1;
     }
