@@ -13,6 +13,7 @@
 #include "config.h"
 #include "inifile.h"
 #include "log.h"
+#include "settingsload.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "client.h"
 #include "clientstate.h"
 #include "consolestate.h"
+#include "runtimestate.h"
 #include "scriptstate.h"
 #include "sessionstate.h"
 #include "config.h"
@@ -71,8 +72,8 @@ void connect_state() {
         }
     } else {
         c.state = CS_SESSION;
-        if (c.run_echo) {
-            c.run_echo = 0;
+        if (g_runtime.run_echo) {
+            g_runtime.run_echo = 0;
             echo_test_start();
         }
     }
@@ -99,7 +100,7 @@ void after_disconnect_state() {
         c.state = CS_CONNECT;
         break;
     default:
-        c.state = c.auto_exit ? CS_END : CS_MAIN_MENU;
+        c.state = g_session.auto_exit ? CS_END : CS_MAIN_MENU;
         break;
     }
 }
@@ -121,13 +122,13 @@ int client_run() {
                 c.state = CS_MONITOR_START;
             } else if (c.acquire_session) {
                 c.state = CS_ACQUIRE;
-            } else if (c.auto_connect) {
+            } else if (g_runtime.auto_connect) {
                 config_set_str(CFG_AUTO_CONNECT, "0");
                 c.state = CS_CONNECT;
-            } else if (c.run_echo) {
+            } else if (g_runtime.run_echo) {
                 c.state = CS_CONNECT;
-            } else if (c.script_run) {
-                c.script_run = 0;
+            } else if (g_runtime.script_run) {
+                g_runtime.script_run = 0;
                 script_request_run();
                 c.state = CS_SCRIPT;
             } else {
@@ -148,7 +149,7 @@ int client_run() {
             beep_mute(false);
             g_session.disconnect_code = 0;
             c.dual_sessions = 0;
-            if (c.always_connect == 2 && !g_console.connect_exit) c.state = CS_CONNECT;
+            if (g_console.always_connect == 2 && !g_console.connect_exit) c.state = CS_CONNECT;
             else c.state = main_menu();
             break;
         case CS_CONNECT:

@@ -100,7 +100,7 @@ public:
         set_state(SCRIPT_WAIT_TEXT);
     }
     void session_key() override {
-        const uint32_t key = g_client.session_key;
+        const uint32_t key = g_console.session_key;
         const uint8_t code[4] = {key_mods(key), key_char(key), key_scan(key), 0};
         if (key_mailbox() && mbx_send(key_mailbox(), code, 4, 5) == 0) event_signal();
     }
@@ -245,7 +245,7 @@ void script_abort() {
 void script_keys() {
     uint32_t key = 0;
     for (int n = 0; n < 4 && keyb_get_key(key); ++n) {
-        if (key_char(key) == 0x03 || key == g_client.kill_key) {
+        if (key_char(key) == 0x03 || key == g_console.kill_key) {
             log_printf("script: interrupted\n");
             script_abort();
             return;

@@ -1,3 +1,4 @@
+#include "consolestate.h"
 #include "echotest.h"
 
 #include <cstdio>
@@ -286,7 +287,7 @@ void echo_test_run() {
         e.second_sum = e.second_count = 0;
     }
     uint32_t key = 0;
-    if (keyb_get_key(key) && key == c.terminate_key) {
+    if (keyb_get_key(key) && key == g_console.terminate_key) {
         log_printf("<- test abort!\n");
         g_session.echo_state = ECHO_END;
     }

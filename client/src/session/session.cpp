@@ -80,7 +80,7 @@ std::string build_connect_request(const char* client_ip_text) {
     char mac[13];
     std::snprintf(mac, sizeof mac, "%02X%02X%02X%02X%02X%02X", m[0], m[1], m[2], m[3], m[4], m[5]);
     char buf[160];
-    std::snprintf(buf, sizeof buf, "A0~%-5s~%-15s~%s~%08lX~%-10s~%02d~%02d~%04d~%04d~%-15s~", c.session_id,
+    std::snprintf(buf, sizeof buf, "A0~%-5s~%-15s~%s~%08lX~%-10s~%02d~%02d~%04d~%04d~%-15s~", g_session.session_id,
                   c.host_ip, mac, static_cast<unsigned long>(c.exe_crc), device_name().c_str(), 12, 1, 126, 6007,
                   client_ip_text);
     return buf;
@@ -166,16 +166,16 @@ int host_connect(bool quiet) {
         return CONNECT_UNREACHABLE;
     }
     if (g_session.disconnect_code != DISC_TRANSFER) {
-        if (c.create_new_session) {
-            copy_id(c.session_id, "00000");
+        if (g_session.create_new_session) {
+            copy_id(g_session.session_id, "00000");
         } else if (script_identity_active()) {
             // The identity's own session file names its session.
             char id[21] = {};
             session_get_str(SES_SESSION_ID, id, sizeof id);
             if (!session_id_valid(id, strnlen(id, sizeof id))) copy_id(id, "00000");
-            copy_id(c.session_id, id);
+            copy_id(g_session.session_id, id);
             c.session_number = session_get_int(SES_SESSION_NUMBER);
-            if (std::strcmp(c.session_id, "00000") == 0) session_set_str(SES_SESSION_ID, c.session_id);
+            if (std::strcmp(g_session.session_id, "00000") == 0) session_set_str(SES_SESSION_ID, g_session.session_id);
             if (c.session_number == 1) session_set_int(SES_SESSION_NUMBER, 1);
         }
     }
@@ -188,7 +188,7 @@ int host_connect(bool quiet) {
     system_pump();
 
     ConnectReply reply;
-    rc = wait_reply("A1", c.connect_timeout, quiet, &reply);
+    rc = wait_reply("A1", g_session.connect_timeout, quiet, &reply);
     net_close_connect();
     if (!quiet) tty_print("\n");
     uint32_t from = 0;
@@ -212,7 +212,7 @@ int host_connect(bool quiet) {
     log_printf("server version=%d.%d(%d)\n", reply.major, reply.minor, reply.build);
     system_pump();
 
-    const uint32_t session_addr = c.use_orig_ip ? from : ip_from_text(reply.handler.c_str());
+    const uint32_t session_addr = g_session.use_orig_ip ? from : ip_from_text(reply.handler.c_str());
     rc = Net_Open_Session(session_addr, reply.port);
     if (rc != 0) {
         if (!quiet) error_pause("\x1b[7m#rr: Can't reach host!\x1b[0m\n");
@@ -226,7 +226,7 @@ int host_connect(bool quiet) {
     net_queue(a3.data(), a3.size());
 
     client_cipher_reset();
-    rc = wait_reply("A4", c.session_timeout, quiet, nullptr);
+    rc = wait_reply("A4", g_session.session_timeout, quiet, nullptr);
     if (rc == CONNECT_ABORTED) {
         net_close_session();
         return CONNECT_ABORTED;
@@ -245,15 +245,15 @@ int host_connect(bool quiet) {
     g_console.connect_exit = 0;
     beep_mute(false);
 
-    copy_id(c.session_id, reply.id);
-    session_set_str(SES_SESSION_ID, c.session_id);
-    g_session.session_reg_port = c.fast_session_restart && c.server_build >= 132 ? reply.port : 0;
+    copy_id(g_session.session_id, reply.id);
+    session_set_str(SES_SESSION_ID, g_session.session_id);
+    g_session.session_reg_port = g_session.fast_session_restart && c.server_build >= 132 ? reply.port : 0;
     session_set_int(SES_SESSION_REG_PORT, g_session.session_reg_port);
-    log_printf("session: %s\n", c.session_id);
+    log_printf("session: %s\n", g_session.session_id);
     if (script_identity_active()) {
         // The instance's log takes the granted id in its name.
         char name[32];
-        std::snprintf(name, sizeof name, "quorvantis.%s.log", c.session_id);
+        std::snprintf(name, sizeof name, "quorvantis.%s.log", g_session.session_id);
         log_close();
         do_Sleep(100);
         log_open(false, name);
@@ -284,7 +284,7 @@ int client_disconnect() {
     }
     if (g_session.disconnect_code == DISC_SWITCH && session_reattach() == 0) {
         g_session.disconnect_code = DISC_FAST_RESTART;
-        log_printf("fast session restart=%s\n", c.session_id);
+        log_printf("fast session restart=%s\n", g_session.session_id);
         client_cipher_reset();
         return 0;
     }
@@ -295,11 +295,10 @@ int client_disconnect() {
 }
 
 int host_monitor_start() {
-    ClientState& c = g_client;
     log_printf("Host monitor start!\n");
     net_set_reliable(0);
     net_set_monitor_mode(true);
-    net_set_client_port(c.client_monitor_port);
+    net_set_client_port(g_session.client_monitor_port);
     if (Net_Open_Session(0, 0) != 0) return SESSION_UNREACHABLE;
     log_printf("monitor admin start\n");
     host_monitor_request();
@@ -307,10 +306,9 @@ int host_monitor_start() {
 }
 
 int host_monitor_request() {
-    ClientState& c = g_client;
     if (g_session.monitor_ended) return 0;
     const std::string text =
-        monitor_request_text(c.session_id, ip_to_text(client_ip()).c_str(), net_client_port());
+        monitor_request_text(g_session.session_id, ip_to_text(client_ip()).c_str(), net_client_port());
     const int rc = net_send_one_way(text.c_str());
     return rc;
 }
@@ -344,9 +342,9 @@ bool host_monitor_active() { return g_client.state == CS_MONITOR; }
 int host_acquire_start() {
     ClientState& c = g_client;
     log_printf("Host acquire start!\n");
-    if (c.acquire_session == 2) c.create_new_session = 1;
-    c.auto_exit = 1;
-    const std::string text = acquire_request_text(c.acquire_session, c.session_id, device_mac());
+    if (c.acquire_session == 2) g_session.create_new_session = 1;
+    g_session.auto_exit = 1;
+    const std::string text = acquire_request_text(c.acquire_session, g_session.session_id, device_mac());
     net_set_reliable(0);
     net_send_one_way(text.c_str());     // no answer is awaited; a failure is logged there
     return 0;
@@ -359,28 +357,28 @@ bool script_identity_active() { return g_client.script_mac_set != 0; }
 int session_switch(int mode) {
     ClientState& c = g_client;
     if (mode == 0) {
-        std::memcpy(c.session_id, "00000", 6);
+        std::memcpy(g_session.session_id, "00000", 6);
         g_session.session_reg_port = 0;
     } else {
         c.state = CS_SWITCH_SESSION;
-        if (!(c.fast_session_restart && c.server_build >= 132)) g_session.session_reg_port = 0;
+        if (!(g_session.fast_session_restart && c.server_build >= 132)) g_session.session_reg_port = 0;
     }
     char alt_id[21] = {};
     session_get_str(SES_ALT_SESSION_ID, alt_id, sizeof alt_id);
     int alt_number = session_get_int(SES_ALT_SESSION_NUMBER);
     const int alt_port = session_get_int(SES_ALT_SESSION_REG_PORT);
     if (alt_number == 0) alt_number = c.session_number == 1 ? 2 : 1;
-    if (std::strncmp(alt_id, "00000", 5) == 0 && std::strncmp(c.session_id, "00000", 5) == 0) {
+    if (std::strncmp(alt_id, "00000", 5) == 0 && std::strncmp(g_session.session_id, "00000", 5) == 0) {
         alt_number = 1;
         c.session_number = 2;
     }
-    session_set_str(SES_ALT_SESSION_ID, c.session_id);
+    session_set_str(SES_ALT_SESSION_ID, g_session.session_id);
     session_set_int(SES_ALT_SESSION_NUMBER, c.session_number);
     session_set_int(SES_ALT_SESSION_REG_PORT, g_session.session_reg_port);
     session_set_str(SES_SESSION_ID, alt_id);
     session_set_int(SES_SESSION_NUMBER, alt_number);
     session_set_int(SES_SESSION_REG_PORT, alt_port);
-    std::snprintf(c.session_id, sizeof c.session_id, "%.5s", alt_id);
+    std::snprintf(g_session.session_id, sizeof g_session.session_id, "%.5s", alt_id);
     c.session_number = alt_number;
     g_session.session_reg_port = static_cast<uint16_t>(alt_port);
     return 0;
@@ -389,7 +387,7 @@ int session_switch(int mode) {
 int session_reattach() {
     ClientState& c = g_client;
     const bool build_ok = c.server_build >= 134 || ((c.server_build == 132 || c.server_build == 133) && g_session.encrypt_level == 0);
-    if (g_session.encrypt_level == 2 || !build_ok || !c.fast_session_restart || g_session.session_reg_port == 0) return 1;
+    if (g_session.encrypt_level == 2 || !build_ok || !g_session.fast_session_restart || g_session.session_reg_port == 0) return 1;
     bool alive = false;
     for (int attempt = 0; attempt < 2 && !alive; ++attempt) {
         int result = 0;
@@ -401,7 +399,7 @@ int session_reattach() {
         net_set_reliable(0);
         return 1;
     }
-    net_set_client_port(c.session_number == 2 ? c.client_alternate_port : c.client_session_port);
+    net_set_client_port(c.session_number == 2 ? g_session.client_alternate_port : g_session.client_session_port);
     if (Net_Open_Session(c.host_addr, g_session.session_reg_port) != 0) {
         net_set_reliable(0);
         return 1;
