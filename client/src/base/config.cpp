@@ -18,9 +18,6 @@
 #include "device.h"
 #include "inifile.h"
 #include "log.h"
-#include "net.h"
-#include "netaddr.h"
-#include "tick.h"
 
 namespace {
 
