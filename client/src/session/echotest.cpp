@@ -1,4 +1,3 @@
-#include "consolestate.h"
 #include "echotest.h"
 
 #include <cstdio>
@@ -6,6 +5,7 @@
 #include <cstring>
 
 #include "clientstate.h"
+#include "consolestate.h"
 #include "sessionstate.h"
 #include "config.h"
 #include "console.h"

@@ -1,4 +1,3 @@
-#include "consolestate.h"
 #include "pump.h"
 
 #include <cstdio>
@@ -6,6 +5,7 @@
 
 #include "clientstate.h"
 #include "console.h"
+#include "consolestate.h"
 #include "device.h"
 #include "event.h"
 #include "keyb.h"
