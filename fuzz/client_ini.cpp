@@ -10,6 +10,7 @@
 #include "config.h"
 #include "device.h"
 #include "inifile.h"
+#include "settingsload.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "client.h"
 #include "clientstate.h"
 #include "console.h"
 #include "hostpaint.h"

@@ -8,10 +8,12 @@
 #include <fstream>
 #include <string>
 
+#include "client.h"
 #include "clientstate.h"
 #include "config.h"
 #include "inifile.h"
 #include "log.h"
+#include "settingsload.h"
 
 namespace {
 

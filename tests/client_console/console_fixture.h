@@ -7,8 +7,10 @@
 #include <string>
 #include <variant>
 
+#include "client.h"
 #include "clientstate.h"
 #include "console.h"
+#include "consolestate.h"
 #include "keyb.h"
 
 // Keys for the scripted source.

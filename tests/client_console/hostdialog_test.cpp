@@ -8,6 +8,7 @@
 #include "net.h"
 #include "services.h"
 #include "session.h"
+#include "sessionstate.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST_F(ConsoleTest, HostDialogsEndWhenTheSessionEndsWhileTheyWait) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         g_client.state = CS_SESSION;
-        g_client.disconnect_code = 0;
+        g_session.disconnect_code = 0;
         g_menu_abort = 0;
         select_page(0);
         clear_screen();
@@ -54,7 +55,7 @@ TEST_F(ConsoleTest, HostDialogsEndWhenTheSessionEndsWhileTheyWait) {
         EXPECT_LT(idles, kGuard) << "the dialog waited on after its session had ended";
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(g_client.state.load(), CS_AFTER_DISCONNECT);
-        EXPECT_EQ(g_client.disconnect_code, DISC_LINK_LOST);
+        EXPECT_EQ(g_session.disconnect_code, DISC_LINK_LOST);
         EXPECT_EQ(current_page(), 0) << "the dialog's window is closed";
     }
     // Between sessions nothing ends a dialog but a key or the closing console.
@@ -83,7 +84,7 @@ TEST_F(ConsoleTest, EchoTestTheSessionEndsUnderIsPutAway) {
     echo_test_abandon();
     EXPECT_EQ(net_window(), 16);
     EXPECT_EQ(current_page(), 0);
-    EXPECT_EQ(g_client.echo_state, ECHO_IDLE);
+    EXPECT_EQ(g_session.echo_state, ECHO_IDLE);
     echo_test_abandon();            // nothing more to put away
     EXPECT_EQ(current_page(), 0);
     EXPECT_EQ(net_window(), 16);

@@ -101,29 +101,29 @@ TEST_F(ConsoleTest, RunEndingInTheBottomRightCellDoesNotScroll) {
     EXPECT_EQ(trow(0, 0), "top");
 }
 
-// A script waiting for host text learns that a run showed it; text after the run's NUL is not
-// shown, and a script in another state is not told.
+// The armed text watch (a script waiting for host text) learns that a run showed its text; text
+// after the run's NUL is not shown, and an unarmed watch is not set.
 TEST_F(ConsoleTest, PainterTellsAWaitingScriptItsText) {
     const struct {
         const char* name;
-        int state;
+        bool armed;
         const char* wanted;
         std::string run;
         bool seen;
     } cases[] = {
-        {"text in the run", SCRIPT_WAIT_TEXT, "READY", "\x1b[7mREADY\x1b[0m>", true},
-        {"text split by an order", SCRIPT_WAIT_TEXT, "READY", "REA\x1b[7mDY", false},
-        {"text behind a NUL", SCRIPT_WAIT_TEXT, "READY", S("OK\0READY"), false},
-        {"another text", SCRIPT_WAIT_TEXT, "READY", "BUSY", false},
-        {"script running, not waiting", SCRIPT_RUNNING, "READY", "READY", false},
+        {"text in the run", true, "READY", "\x1b[7mREADY\x1b[0m>", true},
+        {"text split by an order", true, "READY", "REA\x1b[7mDY", false},
+        {"text behind a NUL", true, "READY", S("OK\0READY"), false},
+        {"another text", true, "READY", "BUSY", false},
+        {"watch not armed (script not waiting)", false, "READY", "READY", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         client_state_reset();
-        g_client.script_state = c.state;
-        std::snprintf(g_client.script_wait_text, sizeof g_client.script_wait_text, "%s", c.wanted);
+        g_console.watch_armed = c.armed ? 1 : 0;
+        std::snprintf(g_console.watch_text, sizeof g_console.watch_text, "%s", c.wanted);
         paint_host_text(reinterpret_cast<const uint8_t*>(c.run.data()), c.run.size());
-        EXPECT_EQ(g_client.script_text_seen, c.seen ? 1 : 0);
+        EXPECT_EQ(g_console.watch_seen, c.seen ? 1 : 0);
     }
     EXPECT_NE(trow(0, 0).find("READY"), std::string::npos);    // and the run was painted
 }

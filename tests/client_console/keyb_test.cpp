@@ -4,6 +4,7 @@
 #include "client.h"
 #include "config.h"
 #include "console_fixture.h"
+#include "consolestate.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(ConsoleTest, EditFieldCases) {
 }
 
 TEST_F(ConsoleTest, KeyboardTestShowsEachKeyAndEndsOnTheSecondEscape) {
-    g_client.terminate_key = 0x011B00;
+    g_console.terminate_key = 0x011B00;
     KeyScript script;
     script.key(make_key(0x1E, 0, KEYMOD_ALT))
         .check([] {
@@ -90,9 +91,9 @@ TEST_F(ConsoleTest, KeyboardTestShowsEachKeyAndEndsOnTheSecondEscape) {
 }
 
 TEST_F(ConsoleTest, HotKeysInKeybGetKey) {
-    g_client.terminate_key = 0x011B00;
-    g_client.connect_exit_key = 0x011B00;
-    g_client.abort_key = 0x100004;
+    g_console.terminate_key = 0x011B00;
+    g_console.connect_exit_key = 0x011B00;
+    g_console.abort_key = 0x100004;
     KeyScript script;
     script.key(kEsc).key(kEsc).key(kEsc).key(make_key(0x10, 0, KEYMOD_ALT));
     script.install();
@@ -100,7 +101,7 @@ TEST_F(ConsoleTest, HotKeysInKeybGetKey) {
 
     g_client.state = CS_CONNECT;            // Escape while connecting sets the connect-exit flag
     EXPECT_TRUE(keyb_get_key(key));
-    EXPECT_EQ(g_client.connect_exit, 1);
+    EXPECT_EQ(g_console.connect_exit, 1);
 
     g_client.state = CS_SESSION;
     g_client.link_state = 4;                // the linking screen swallows the terminate key
@@ -115,11 +116,11 @@ TEST_F(ConsoleTest, HotKeysInKeybGetKey) {
 }
 
 TEST_F(ConsoleTest, SessionKeysGoToTheirHandlers) {
-    g_client.stats_key = 0x1F1303;
-    g_client.echo_key = 0x120503;
-    g_client.run_key = 0x131203;
-    g_client.kill_key = 0x2C1A03;
-    g_client.session_key = 0x1F5304;
+    g_console.stats_key = 0x1F1303;
+    g_console.echo_key = 0x120503;
+    g_console.run_key = 0x131203;
+    g_console.kill_key = 0x2C1A03;
+    g_console.session_key = 0x1F5304;
     std::vector<std::string> seen;
     SessionKeyHandlers h;
     h.stats = [&] { seen.push_back("stats"); };
@@ -164,7 +165,7 @@ TEST_F(ConsoleTest, CharactersTheUsLayoutLacksReachTheScreenAndTheHost) {
     event_create();
     ASSERT_EQ(mbx_create(&g_client.key_mbx), 0);
     ASSERT_EQ(mbx_create(&g_client.coninp_mbx), 0);
-    g_client.terminate_key = 0x011B00;
+    g_console.terminate_key = 0x011B00;
     keyb_set_source(nullptr);
     // What the input thread does with what the terminal sends.
     auto type = [&](const std::string& bytes) {
@@ -214,9 +215,9 @@ TEST_F(ConsoleTest, DefaultAltHotKeysTypedOnATerminal) {
     ASSERT_EQ(mbx_create(&g_client.key_mbx), 0);
     ASSERT_EQ(mbx_create(&g_client.coninp_mbx), 0);
     const auto hot_key = [](int id) { return static_cast<uint32_t>(config_key(id)->def_num); };
-    g_client.session_key = hot_key(CFG_SESSION_KEY);
-    g_client.abort_key = hot_key(CFG_ABORT_KEY);
-    g_client.terminate_key = hot_key(CFG_TERMINATE_KEY);
+    g_console.session_key = hot_key(CFG_SESSION_KEY);
+    g_console.abort_key = hot_key(CFG_ABORT_KEY);
+    g_console.terminate_key = hot_key(CFG_TERMINATE_KEY);
     keyb_set_source(nullptr);
     auto type = [&](const std::string& bytes) {
         ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));

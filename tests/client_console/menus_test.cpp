@@ -11,11 +11,14 @@
 #include <sstream>
 
 #include "config.h"
+#include "consolestate.h"
 #include "device.h"
 #include "console_fixture.h"
 #include "inifile.h"
 #include "log.h"
 #include "menus.h"
+#include "runtimestate.h"
+#include "sessionstate.h"
 
 namespace {
 
@@ -102,12 +105,12 @@ protected:
         std::snprintf(g_client.host_ip, sizeof g_client.host_ip, "10.0.0.5");
         std::snprintf(g_client.host_port_text, sizeof g_client.host_port_text, "3006");
         g_client.host_addr = 0x0A000005;
-        g_client.display_address = 3;
+        g_console.display_address = 3;
         const uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
         std::memcpy(g_client.mac, mac, 6);
-        g_client.terminate_key = 0x011B00;
-        std::snprintf(g_client.sys_pass, sizeof g_client.sys_pass, "xjz");
-        std::snprintf(g_client.service_code, sizeof g_client.service_code, "8102936");
+        g_console.terminate_key = 0x011B00;
+        std::snprintf(g_console.sys_pass, sizeof g_console.sys_pass, "xjz");
+        std::snprintf(g_console.service_code, sizeof g_console.service_code, "8102936");
         MenuServices s;
         s.client_ip = [] { return 0xC0A80A07u; };
         menu_set_services(s);
@@ -151,11 +154,11 @@ TEST_F(MenuTest, MainMenuScreenWithAddressLines) {
     EXPECT_NE(row(0, 24).find("00-11-22-33-44-55"), std::string::npos);
     EXPECT_FALSE(cursor_shown());
 
-    g_client.display_address = 1;
+    g_console.display_address = 1;
     draw_main_menu();
     EXPECT_EQ(trow(0, 23), "");
     EXPECT_NE(row(0, 24).find("192.168.10.7"), std::string::npos);
-    g_client.display_address = 0;
+    g_console.display_address = 0;
     draw_main_menu();
     EXPECT_EQ(trow(0, 24), "");
 }
@@ -231,7 +234,7 @@ TEST_F(MenuTest, ConfirmedDialogRewritesQuorvantIniInPlace) {
     EXPECT_STREQ(g_client.host_ip, "192.168.1.20");
     EXPECT_EQ(g_client.host_port, 4010);
     EXPECT_EQ(g_client.host_addr, 0xC0A80114u);
-    EXPECT_EQ(g_client.display_address, 1);
+    EXPECT_EQ(g_console.display_address, 1);
     EXPECT_EQ(restarts, 0);     // the MAC did not change
 }
 
@@ -282,14 +285,14 @@ TEST_F(MenuTest, EveryConfigDeviceFieldSurvivesSaveAndLoad) {
         {"device ID with blanks and punctuation", 3, " RF=01;#x ", "\r\ndevice_id=RF=01;#x\r\n",
          "RF=01;#x_", [] { EXPECT_STREQ(g_client.device_id, "RF=01;#x"); }},
         {"display address", 4, "0", "\r\ndisplay_address=0\r\n", "0 ",
-         [] { EXPECT_EQ(g_client.display_address, 0); }},
+         [] { EXPECT_EQ(g_console.display_address, 0); }},
         {"auto connect", 5, "2", "\r\nalways_connect=2\r\n", "2 ",
          [] {
-             EXPECT_EQ(g_client.always_connect, 2);
-             EXPECT_EQ(g_client.auto_connect, 1);
+             EXPECT_EQ(g_console.always_connect, 2);
+             EXPECT_EQ(g_runtime.auto_connect, 1);
          }},
         {"MAC in lower case", 6, "aabbccddeeff", "\r\nmac_adapter=\"AABBCCDDEEFF\"\r\n", "",
-         [] { EXPECT_STREQ(g_client.mac_adapter, "AABBCCDDEEFF"); }},
+         [] { EXPECT_STREQ(g_session.mac_adapter, "AABBCCDDEEFF"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -427,7 +430,7 @@ TEST_F(MenuTest, RunScriptEntryChecksTheFileAndLoadsIt) {
     run_script_dialog();
     EXPECT_FALSE(s.exhausted());
     EXPECT_EQ(loaded, "demo.ccx");
-    EXPECT_STREQ(g_client.script_name, "demo.ccx");
+    EXPECT_STREQ(g_console.script_name, "demo.ccx");
 }
 
 TEST_F(MenuTest, DiagnosticsKeyboardTestAndVersion) {

@@ -10,8 +10,10 @@
 #include <fstream>
 
 #include "../support/scratch_dir.h"
+#include "client.h"
 #include "clientstate.h"
 #include "console.h"
+#include "consolestate.h"
 #include "fakes.h"
 #include "inifile.h"
 #include "keyb.h"
@@ -20,6 +22,7 @@
 #include "ping.h"
 #include "pump.h"
 #include "session.h"
+#include "sessionstate.h"
 
 namespace {
 
@@ -36,10 +39,10 @@ protected:
         console().alloc(25, 80);
         g_client.host_addr = kServer;
         g_client.host_port = 3006;
-        g_client.sync_max_timeouts = 5;
+        g_session.sync_max_timeouts = 5;
         g_client.link_state = LINK_OK;
         g_client.connected = 1;
-        std::strcpy(g_client.session_id, "00001");
+        std::strcpy(g_session.session_id, "00001");
         env.s.host_addr = kServer;
         env.s.host_port = 3006;
         // The status query is answered with the answer the case wants.
@@ -110,7 +113,7 @@ TEST_F(LinkWatch, ASilentLinkGetsOneSyncThenTheMarkerThenTheLinkingScreen) {
         EXPECT_EQ(corner_attr(), console().cell_attr(retry % 2 ? ATTR_NORMAL : ATTR_REVERSE)) << retry;
     }
     EXPECT_EQ(syncs_sent(), 4);
-    g_client.query_status = 1;
+    g_session.query_status = 1;
     expire();
     EXPECT_EQ(sync_check(), NS_NORMAL);
     EXPECT_EQ(g_client.link_state, LINK_SCREEN);
@@ -148,11 +151,11 @@ TEST_F(LinkWatch, WhatTheStatusQueryAnswersDecides) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.answer) + std::to_string(c.restart));
         answer = c.answer;
-        g_client.query_status = 1;
-        g_client.session_restart = c.restart;
+        g_session.query_status = 1;
+        g_session.session_restart = c.restart;
         g_client.link_state = LINK_OOS;
         g_client.state = CS_SESSION;
-        g_client.terminate_key = make_key(SC_ESC, 0x1B, 0);
+        g_console.terminate_key = make_key(SC_ESC, 0x1B, 0);
         // The session-ended screen waits for the terminate key.
         keyb_set_source([](uint32_t& k) {
             k = make_key(SC_ESC, 0x1B, 0);
@@ -165,7 +168,7 @@ TEST_F(LinkWatch, WhatTheStatusQueryAnswersDecides) {
         EXPECT_EQ(g_client.link_state, c.link_after_screen);
         EXPECT_EQ(g_client.state == CS_AFTER_DISCONNECT, c.disconnected);
         if (c.disconnected) {
-            EXPECT_EQ(g_client.disconnect_code, DISC_LINK_LOST);
+            EXPECT_EQ(g_session.disconnect_code, DISC_LINK_LOST);
             EXPECT_NE(console().page(1).row_string(0).find("[ Session Ended ]"), std::string::npos);
         }
         if (c.logged) {

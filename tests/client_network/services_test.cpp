@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "../support/scratch_dir.h"
+#include "client.h"
 #include "clientstate.h"
 #include "console.h"
 #include "device.h"
@@ -27,6 +28,7 @@
 #include "scan.h"
 #include "services.h"
 #include "session.h"
+#include "sessionstate.h"
 
 namespace {
 
@@ -90,7 +92,7 @@ protected:
 };
 
 TEST_F(SessionSide, RequestTexts) {
-    std::strcpy(g_client.session_id, "00042");
+    std::strcpy(g_session.session_id, "00042");
     std::strcpy(g_client.host_ip, "10.1.2.3");
     g_client.exe_crc = 0x1A2B3C;
     const uint8_t mac[6] = {0x00, 0x11, 0x5B, 0x2C, 0x3D, 0x4E};
@@ -167,7 +169,7 @@ TEST_F(SessionSide, PollHandlesEightRequestsAndAnswersUnknownOnes) {
 }
 
 TEST_F(SessionSide, EchoTestAnswersOnlyItsEchoes) {
-    g_client.return_service = 1;
+    g_session.return_service = 1;
     g_client.state = CS_ECHO_TEST;
     serve({"SA~001~12~", "SA~002~34~0001~00000001~", "SA~003~34~0002~"});
     udp.sent.clear();
@@ -198,11 +200,11 @@ TEST_F(SessionSide, LengthFieldsAreCutToTheBytesThatArrived) {
 }
 
 TEST_F(SessionSide, SessionTransferTakesOnlyAnId) {
-    std::strcpy(g_client.session_id, "00001");
+    std::strcpy(g_session.session_id, "00001");
     serve({"SA~001~42~X~0/..~ABCDE~", "SA~002~42~X~00007~ABCDE~"});
     service_poll();
-    EXPECT_STREQ(g_client.session_id, "00007");
-    EXPECT_EQ(g_client.disconnect_code, DISC_TRANSFER);
+    EXPECT_STREQ(g_session.session_id, "00007");
+    EXPECT_EQ(g_session.disconnect_code, DISC_TRANSFER);
     EXPECT_EQ(g_client.state, CS_AFTER_DISCONNECT);
     std::ifstream ini("session.ini");
     const std::string text((std::istreambuf_iterator<char>(ini)), {});
@@ -296,7 +298,7 @@ TEST_F(SessionSide, FileServicesAnswerInTheirFormats) {
 }
 
 TEST_F(SessionSide, LevelOneScramblesHostTextKeysAndSettingsWithTheSessionKey) {
-    g_client.return_service = 1;
+    g_session.return_service = 1;
     // What the server holds: the same level and key from the same clock.
     PayloadCipher server;
     server.set_level(1);
@@ -323,7 +325,7 @@ TEST_F(SessionSide, LevelOneScramblesHostTextKeysAndSettingsWithTheSessionKey) {
 }
 
 TEST_F(SessionSide, LevelTwoEnciphersBothWaysAndGivesUpABadBlock) {
-    g_client.return_service = 1;
+    g_session.return_service = 1;
     PayloadCipher server;
     serve({"SA~001~20~0000~000~2~0~", "SA~002~36~2024~01~01~00~00~00~"});
     service_poll();

@@ -4,8 +4,12 @@
 #include <vector>
 
 #include "console.h"
+#include "consolestate.h"
 #include "device.h"
 #include "runtime_fixture.h"
+#include "runtimestate.h"
+#include "sessionstate.h"
+#include "settingsload.h"
 
 namespace {
 
@@ -114,7 +118,7 @@ TEST_F(KvrConfig, LoadClampsTable) {
         EXPECT_STREQ(g_client.host_ip, c.host_ip);
         EXPECT_EQ(g_client.host_addr, c.host_addr);
         EXPECT_EQ(g_client.host_port, c.host_port);
-        EXPECT_EQ(g_client.tx_limit, c.tx_limit);
+        EXPECT_EQ(g_session.tx_limit, c.tx_limit);
     }
     // A port text that is no port is said in the log, with the port used instead.
     write("quorvant.ini", "[defaults]\r\nhost_port=30O6\r\n");
@@ -175,23 +179,23 @@ TEST_F(KvrConfig, LoadDerivedValues) {
           "backlight_timeout=9\r\nkeyboard_timeout=9\r\n");
     write("session.ini", "[defaults]\r\nsession_id=12345\r\nsession_number=2\r\n");
     ASSERT_EQ(config_load(), 0);
-    EXPECT_EQ(g_client.auto_connect, 1);           // forced by always_connect
-    EXPECT_EQ(g_client.connect_timeout, 70u);      // ticks
+    EXPECT_EQ(g_runtime.auto_connect, 1);           // forced by always_connect
+    EXPECT_EQ(g_session.connect_timeout, 70u);      // ticks
     EXPECT_EQ(g_client.stats_timeout, 600u);
-    EXPECT_EQ(g_client.sync_timeout, 3);           // stays in seconds
-    EXPECT_EQ(g_client.connect_exit_key, 0x2E1B00u);
+    EXPECT_EQ(g_session.sync_timeout, 3);           // stays in seconds
+    EXPECT_EQ(g_console.connect_exit_key, 0x2E1B00u);
     EXPECT_EQ(g_client.screen_rows, 29);
     EXPECT_EQ(g_client.screen_cols, 99);
     EXPECT_EQ(g_client.screen_cells, 3000);
-    EXPECT_STREQ(g_client.sys_pass, "");           // too long: empty
-    EXPECT_STREQ(g_client.service_code, "8102936");
+    EXPECT_STREQ(g_console.sys_pass, "");           // too long: empty
+    EXPECT_STREQ(g_console.service_code, "8102936");
     EXPECT_EQ(log_limit(), 1024);
-    EXPECT_EQ(g_client.debug_proto, 0x44u);
-    EXPECT_STREQ(g_client.lan_adapter, "eth 0");
-    EXPECT_EQ(g_client.script_run, 0);             // no script name
-    EXPECT_EQ(g_client.backlight_timeout, 0);
-    EXPECT_EQ(g_client.keyboard_timeout, 0);
-    EXPECT_STREQ(g_client.session_id, "12345");
+    EXPECT_EQ(g_session.debug_proto, 0x44u);
+    EXPECT_STREQ(g_session.lan_adapter, "eth 0");
+    EXPECT_EQ(g_runtime.script_run, 0);             // no script name
+    EXPECT_EQ(g_session.backlight_timeout, 0);
+    EXPECT_EQ(g_session.keyboard_timeout, 0);
+    EXPECT_STREQ(g_session.session_id, "12345");
     EXPECT_EQ(g_client.session_number, 2);
 }
 
@@ -208,20 +212,20 @@ TEST_F(KvrConfig, CommandLineWinsOverTheFile) {
     EXPECT_EQ(g_client.host_port, 3100);
     EXPECT_STREQ(g_client.host_port_text, "3100");
     EXPECT_EQ(g_client.acquire_session, 1);
-    EXPECT_EQ(g_client.client_session_port, 0);    // any free port while acquiring
-    EXPECT_EQ(g_client.client_query_port, 0);
+    EXPECT_EQ(g_session.client_session_port, 0);    // any free port while acquiring
+    EXPECT_EQ(g_session.client_query_port, 0);
     EXPECT_EQ(g_client.screen_rows, 19);
     EXPECT_EQ(g_client.screen_cols, 59);
-    EXPECT_EQ(g_client.create_new_session, 0);
-    EXPECT_STREQ(g_client.session_id, "98765");
+    EXPECT_EQ(g_session.create_new_session, 0);
+    EXPECT_STREQ(g_session.session_id, "98765");
 }
 
 TEST_F(KvrConfig, PasswordsNeverReachTheLog) {
     write("quorvant.ini", "[defaults]\r\nsys_pass=Secr3t\r\nservice_code=7654321\r\n");
     log_open(false);
     ASSERT_EQ(config_load(), 0);
-    EXPECT_STREQ(g_client.sys_pass, "Secr3t");
-    EXPECT_STREQ(g_client.service_code, "7654321");
+    EXPECT_STREQ(g_console.sys_pass, "Secr3t");
+    EXPECT_STREQ(g_console.service_code, "7654321");
     std::string log = read("quorvant.log");
     EXPECT_EQ(log.find("Secr3t"), std::string::npos);
     EXPECT_EQ(log.find("7654321"), std::string::npos);

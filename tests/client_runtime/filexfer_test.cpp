@@ -13,6 +13,7 @@
 #include "inifile.h"
 #include "pump.h"
 #include "runtime_fixture.h"
+#include "sessionstate.h"
 
 namespace {
 
@@ -335,7 +336,7 @@ TEST_F(FileTransfer, RemoveTellsWhatHappened) {
 TEST_F(FileTransfer, OpeningPktIniWritesTheRadioStatisticsFirst) {
     g_net_stats.snt = 70000;
     g_net_stats.rcv = 12;
-    g_client.always_in_range = 1;
+    g_session.always_in_range = 1;
     EXPECT_EQ(open(FILE_READ, "PKT.INI"), 0);
     service_file_close(0);
     const std::string pkt = read("pkt.ini");

@@ -15,6 +15,7 @@
 #include "clientstate.h"
 #include "config.h"
 #include "console.h"
+#include "consolestate.h"
 #include "crypt.h"
 #include "hostpaint.h"
 #include "inifile.h"
@@ -23,6 +24,7 @@
 #include "netglue.h"
 #include "pump.h"
 #include "script.h"
+#include "scriptstate.h"
 #include "session.h"
 #include "tick.h"
 
@@ -83,27 +85,30 @@ TEST_F(ScriptRun, StatesFromRequestThroughSleepAndWaitToTheEnd) {
     EXPECT_FALSE(script_run_requested());
     ASSERT_EQ(script_load("run"), 0);
     script_request_run();
-    EXPECT_EQ(g_client.script_state, SCRIPT_START);
+    EXPECT_EQ(g_script.state, SCRIPT_START);
     script_step();
-    EXPECT_EQ(g_client.script_state, SCRIPT_RUNNING);
+    EXPECT_EQ(g_script.state, SCRIPT_RUNNING);
     EXPECT_FALSE(script_idle());
     script_step();
-    EXPECT_EQ(g_client.script_state, SCRIPT_SLEEPING);
+    EXPECT_EQ(g_script.state, SCRIPT_SLEEPING);
     EXPECT_TRUE(script_idle()) << "the pump may sleep while the script does";
+    EXPECT_EQ(g_console.watch_armed, 0) << "the painter watches only while the script waits";
     steps(3);
-    EXPECT_EQ(g_client.script_state, SCRIPT_SLEEPING);
+    EXPECT_EQ(g_script.state, SCRIPT_SLEEPING);
     tick_advance(6);
     steps(2);
-    EXPECT_EQ(g_client.script_state, SCRIPT_WAIT_TEXT);
-    EXPECT_STREQ(g_client.script_wait_text, "READY");
+    EXPECT_EQ(g_script.state, SCRIPT_WAIT_TEXT);
+    EXPECT_STREQ(g_console.watch_text, "READY");
+    EXPECT_EQ(g_console.watch_armed, 1);
     steps(3);
-    EXPECT_EQ(g_client.script_state, SCRIPT_WAIT_TEXT) << "no deadline: only the text ends the wait";
+    EXPECT_EQ(g_script.state, SCRIPT_WAIT_TEXT) << "no deadline: only the text ends the wait";
     const std::string run = "Host says READY now";
     paint_host_text(reinterpret_cast<const uint8_t*>(run.data()), run.size());
     steps(2);
-    EXPECT_EQ(g_client.script_state, SCRIPT_ENDED);
+    EXPECT_EQ(g_script.state, SCRIPT_ENDED);
+    EXPECT_EQ(g_console.watch_armed, 0);
     script_step();
-    EXPECT_EQ(g_client.script_state, SCRIPT_IDLE);
+    EXPECT_EQ(g_script.state, SCRIPT_IDLE);
     const std::string log = read("quorvant.log");
     EXPECT_LT(log.find("--- script=run ---"), log.find("after the wait"));
     EXPECT_LT(log.find("after the wait"), log.find("--- end script ---"));
@@ -135,7 +140,7 @@ TEST_F(ScriptRun, ScriptsPauseWhileTheLinkIsDownAndAbortEndsThem) {
     script_abort();
     EXPECT_EQ(script_processes(), 0);
     script_step();
-    EXPECT_EQ(g_client.script_state, SCRIPT_IDLE);
+    EXPECT_EQ(g_script.state, SCRIPT_IDLE);
     EXPECT_NE(read("quorvant.log").find("<- script aborted!"), std::string::npos);
 }
 
@@ -143,7 +148,7 @@ TEST_F(ScriptRun, LoadFailureIsLoggedAndLeavesNothingToRun) {
     EXPECT_EQ(script_load("absent"), 1);
     EXPECT_NE(read("quorvant.log").find("e=215, Load_Script(), err=-1"), std::string::npos);
     script_request_run();
-    EXPECT_EQ(g_client.script_state, SCRIPT_IDLE);
+    EXPECT_EQ(g_script.state, SCRIPT_IDLE);
 }
 
 TEST_F(ScriptRun, IdentityCountsUpTheMacAndTakesFilesOfItsOwn) {
@@ -164,7 +169,7 @@ TEST_F(ScriptRun, IdentityCountsUpTheMacAndTakesFilesOfItsOwn) {
     EXPECT_TRUE(script_identity_active());
     const uint8_t mac[6] = {0xDE, 0xAD, 0xBE, 0xEF, 0x00, 0x01};
     EXPECT_EQ(std::memcmp(g_client.script_mac, mac, 6), 0);
-    EXPECT_EQ(g_client.connect_retry, 5);
+    EXPECT_EQ(g_script.connect_retry, 5);
     EXPECT_EQ(log_file_name(), "quorvantis.00000.log");
     session_set_str(SES_SESSION_ID, "00042");
     EXPECT_NE(read("session.0001.ini").find("session_id=00042"), std::string::npos);

@@ -113,6 +113,8 @@ TEST_F(ClientSession, SessionThatEndsUnderAHostDialogLeavesItForTheMainMenu) {
         client.keys("\x1b");
         EXPECT_TRUE(client.wait_log("client disconnect, code=120")) << client.log();
         EXPECT_TRUE(client.wait_screen("1. Connect to Host")) << client.screen();
+        // The menu's first rows can arrive before the rest of its redraw: let it finish.
+        client.wait_screen("\x01never", 300);
         EXPECT_EQ(client.screen().find(c.shown), std::string::npos) << client.screen();
         client.keys("0");
         EXPECT_EQ(client.wait_exit(), 0);

@@ -1,4 +1,8 @@
-// The client state record every part of the client shares, and the menu-abort flag.
+// The client state record that base and every layer above it share: the state number, the
+// session facts the console reads too, the server's address, the device, the log's settings and
+// the mailboxes; and the menu-abort flag. Each layer keeps its own fields in a record of
+// its own folder (consolestate.h, sessionstate.h, scriptstate.h), so a layer cannot name an
+// upper layer's field.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -11,49 +15,24 @@ enum ClientStateNo : int32_t {
     CS_END = 14, CS_SWITCH_SESSION = 16, CS_ACQUIRE = 17,
 };
 
-// Script states (the wait text and its seen flag belong to SCRIPT_WAIT_TEXT).
-enum ScriptStateNo : int32_t {
-    SCRIPT_IDLE = 0, SCRIPT_START = 1, SCRIPT_RUNNING = 2, SCRIPT_SLEEPING = 3,
-    SCRIPT_WAIT_TEXT = 4, SCRIPT_ENDED = 5,
-};
-
 struct ClientState {
     // state (state and connected are also written by the control handler's thread)
     std::atomic<int32_t> state;
     std::atomic<int32_t> connected;
-    int32_t disconnect_code;
-    int32_t connect_exit;
-    int32_t unattended;
-    int32_t connect_retry;
-    int32_t monitor_ended;
-    int32_t echo_state;
-    int32_t script_state;
-    char script_wait_text[80];   // the host text a waiting script looks for
-    int32_t script_text_seen;    // set by the host screen painter when it showed that text
+    // the session's link watch, which the keyboard's abort key also answers, and what the
+    // server told: both read by the keyboard and the status line below the session
     int32_t link_state;
     int32_t oor_state;
     int32_t dual_sessions;
+    int32_t server_build;
 
-    // server and session
+    // the server the menus show and the session connects to, and the session's number
     char host_ip[20];
     char host_port_text[12];
     uint32_t host_addr;          // host byte order
     uint16_t host_port;
-    uint16_t local_port;
-    uint16_t session_reg_port;
-    uint16_t client_session_port;
-    uint16_t client_query_port;
-    uint16_t tftp_port;
-    uint16_t client_alternate_port;
-    uint16_t client_monitor_port;
-    char session_id[6];
     int32_t session_number;
-    int32_t session_indicator;
-    int32_t create_new_session;
-    int32_t use_orig_ip;
-    uint32_t connect_reply_addr;    // connect_reply_ip; 0: the reply comes from host_ip only
-    int32_t server_major, server_minor, server_build;
-    int32_t encrypt_level;
+    int32_t acquire_session;
 
     // device
     uint8_t mac[6];
@@ -61,39 +40,15 @@ struct ClientState {
     int32_t script_mac_set;
     uint32_t exe_crc;
     char device_id[16];
-
-    // settings
-    char sys_pass[9];            // never logged
-    char service_code[16];       // never logged
-    int32_t auto_run, always_connect, auto_connect;
     int32_t screen_rows;         // rows less one
     int32_t screen_cols;         // columns less one
     int32_t screen_cells;        // rows x columns
-    uint32_t terminate_key, session_key, abort_key, stats_key, echo_key, run_key, kill_key,
-        connect_exit_key;
-    int32_t tx_limit;
-    uint32_t connect_timeout, session_timeout, oor_timeout, idle_timeout, stats_timeout;  // ticks
-    uint16_t sync_timeout;       // seconds
-    int32_t sync_max_timeouts, oor_max_timeouts;
-    int32_t backlight_timeout, keyboard_timeout, backlight_input;
-    int32_t query_status, session_restart, fast_session_restart, always_in_range;
-    int32_t color_support, display_address, keyboard_click, spread_type;
-    int32_t auto_exit, backup_log, bios_console;
-    uint32_t debug_proto;
-    int32_t debug_service, debug_tcp, max_log_size, return_service;
-    int32_t run_echo, script_run;
-    char script_name[32];
-    int32_t session_logs, udp_buffers, ext_func_keys;
-    char lan_adapter[64];
-    char mac_adapter[17];
-    int32_t mac_allow_vmware;
-    int32_t acquire_session;
-    int32_t monitor_mode;
-    uint16_t monitor_port;
+    int32_t color_support;
 
-    // statistics schedule
+    // log and statistics
+    int32_t backup_log, max_log_size, session_logs;
+    uint32_t stats_timeout;      // ticks
     uint32_t stats_deadline;
-    int32_t config_loaded;       // config_load has run at least once
 
     // mailboxes
     Mailbox* key_mbx;
@@ -104,4 +59,5 @@ struct ClientState {
 extern ClientState g_client;
 extern std::atomic<int32_t> g_menu_abort;
 
-void client_state_reset();       // clears the record and the menu-abort flag
+// Clears the record and the menu-abort flag (client_state_reset clears every layer's).
+void shared_state_reset();

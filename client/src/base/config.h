@@ -1,5 +1,6 @@
 // The key table of quorvant.ini (and the few keys of other files), the session key table,
-// loading the settings into the client state record, pushed settings and colors.ini.
+// pushed settings and colors.ini. The settings are loaded into the layers' records above (the
+// runtime's config_load); this layer only runs that loader again when asked.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -77,7 +78,10 @@ int32_t session_get_int(int id);
 int session_set_str(int id, const char* text);
 int session_set_int(int id, int32_t number);
 
-int config_load();
+// The loader of the settings (the runtime sets config_load), which the local menus and the
+// host's device command run again; config_reload answers its status, 0 when none is set.
+void config_set_loader(int (*load)());
+int config_reload();
 int apply_device_settings(int count, const char* data, std::size_t length, bool stamped);
 void apply_device_settings_reset();   // a new run: the next call is the first again
 int load_colors();

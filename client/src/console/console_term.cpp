@@ -19,6 +19,7 @@
 
 #include "clientstate.h"
 #include "console.h"
+#include "consolestate.h"
 #include "device.h"
 #include "event.h"
 #include "keyb.h"
@@ -324,7 +325,7 @@ int console_init() {
         c.session_connected = g_client.connected != 0;
         c.host_monitor = g_client.state == CS_MONITOR;
         c.dual_sessions = g_client.dual_sessions != 0;
-        c.session_indicator = g_client.session_indicator != 0;
+        c.session_indicator = g_console.session_indicator != 0;
         c.session_number = g_client.session_number;
         return c;
     };

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "clientstate.h"
 #include "console.h"
+#include "consolestate.h"
 
 namespace {
 
@@ -123,12 +123,12 @@ void paint_host_text(Console& con, const uint8_t* run, std::size_t length) {
 }
 
 void paint_host_text(const uint8_t* run, std::size_t length) {
-    if (g_client.script_state == SCRIPT_WAIT_TEXT) {
+    if (g_console.watch_armed) {
         const std::string text(reinterpret_cast<const char*>(run),
                                strnlen(reinterpret_cast<const char*>(run), length));
-        const std::string wanted(g_client.script_wait_text,
-                                 strnlen(g_client.script_wait_text, sizeof g_client.script_wait_text));
-        if (text.find(wanted) != std::string::npos) g_client.script_text_seen = 1;
+        const std::string wanted(g_console.watch_text,
+                                 strnlen(g_console.watch_text, sizeof g_console.watch_text));
+        if (text.find(wanted) != std::string::npos) g_console.watch_seen = 1;
     }
     paint_host_text(console(), run, length);
 }

@@ -19,6 +19,7 @@ enum : uint8_t {
 
 // Draws the run at the cursor of con's active page; the cursor stays where the last write put it.
 void paint_host_text(Console& con, const uint8_t* run, std::size_t length);
-// The same on the client's console; first, a script waiting for a host text whose run holds
-// it (the run read up to its first NUL) is told so through its text-seen flag.
+// The same on the client's console; first, while the console's text watch is armed (a script
+// waits for a host text), a run that holds the watched text (read up to its first NUL) sets the
+// watch's seen flag.
 void paint_host_text(const uint8_t* run, std::size_t length);

@@ -13,6 +13,7 @@
 
 #include "entry.h"
 #include "clientstate.h"
+#include "consolestate.h"
 #include "console.h"
 #include "device.h"
 #include "log.h"
@@ -116,11 +117,11 @@ void key_pump() {
 
 bool keyb_get_key(uint32_t& key) {
     if (!next_key(key)) return false;
-    if (g_client.state == CS_CONNECT && !g_client.connected && key == g_client.connect_exit_key) {
-        g_client.connect_exit = 1;
+    if (g_client.state == CS_CONNECT && !g_client.connected && key == g_console.connect_exit_key) {
+        g_console.connect_exit = 1;
         return true;
     }
-    if (key == g_client.terminate_key) {
+    if (key == g_console.terminate_key) {
         if (g_client.oor_state == 3) {          // the out-of-range screen waits
             g_client.oor_state = 6;
             return false;
@@ -130,7 +131,7 @@ bool keyb_get_key(uint32_t& key) {
             return false;
         }
     }
-    if (g_client.abort_key != 0 && key == g_client.abort_key) client_outcome(Outcome::Abort);
+    if (g_console.abort_key != 0 && key == g_console.abort_key) client_outcome(Outcome::Abort);
     return true;
 }
 
@@ -166,7 +167,7 @@ void wait_terminate_key() {
     uint32_t key = 0;
     for (;;) {
         if (dialog_wait_over()) return;
-        if (keyb_get_key(key) && key == g_client.terminate_key) return;
+        if (keyb_get_key(key) && key == g_console.terminate_key) return;
         console_flush();
         do_Sleep(100);
     }
@@ -176,7 +177,7 @@ void error_pause(const char* message) {
     beep_mode(3);
     tty_print(message);
     tty_print("Press any key\n");
-    if (g_client.unattended) {
+    if (g_console.unattended) {
         console_flush();
         do_Sleep(2000);
         return;
@@ -266,7 +267,7 @@ void keyboard_test() {
         text_at(12, 8, (mods & KEYMOD_CTRL) ? "ON " : "OFF", ATTR_NORMAL);
         std::snprintf(buf, sizeof buf, "%02X%02X%02X", scan, ch, mods);
         text_at(12, 10, buf, ATTR_NORMAL);
-        const bool terminate = key == g_client.terminate_key || g_menu_abort;
+        const bool terminate = key == g_console.terminate_key || g_menu_abort;
         if (terminate && last_was_terminate) break;
         last_was_terminate = terminate;
     }
@@ -274,11 +275,11 @@ void keyboard_test() {
 }
 
 SessionKeyAction session_key_action(uint32_t key) {
-    if (key == g_client.stats_key) return SessionKeyAction::stats;
-    if (key == g_client.echo_key) return SessionKeyAction::echo;
-    if (key == g_client.run_key) return SessionKeyAction::run_script;
-    if (key == g_client.kill_key) return SessionKeyAction::kill_script;
-    if (key == g_client.session_key && g_client.dual_sessions) return SessionKeyAction::switch_session;
+    if (key == g_console.stats_key) return SessionKeyAction::stats;
+    if (key == g_console.echo_key) return SessionKeyAction::echo;
+    if (key == g_console.run_key) return SessionKeyAction::run_script;
+    if (key == g_console.kill_key) return SessionKeyAction::kill_script;
+    if (key == g_console.session_key && g_client.dual_sessions) return SessionKeyAction::switch_session;
     return SessionKeyAction::report;
 }
 

@@ -1,4 +1,5 @@
 // Local menus and dialogs of the client.
+#include "consolestate.h"
 #include "menus.h"
 
 #include <strings.h>
@@ -43,7 +44,7 @@ bool poll_key(uint32_t& key) {
     }
 }
 
-bool is_terminate(uint32_t key) { return key == g_client.terminate_key; }
+bool is_terminate(uint32_t key) { return key == g_console.terminate_key; }
 
 // A framed window on the page with its title on the top frame line.
 void frame_window(int page, const char* title) {
@@ -144,7 +145,7 @@ void draw_main_menu() {
     text_at(0, 3, "2. Configure Device", N);
     text_at(0, 4, "3. Diagnostics", N);
     text_at(0, 6, "0. Exit Application", N);
-    const int mode = g_client.display_address;
+    const int mode = g_console.display_address;
     if (mode != 0) {
         status_clear(N);
         const uint32_t ip = g_services.client_ip ? g_services.client_ip() : client_ip();
@@ -327,8 +328,8 @@ void config_device_dialog() {
     f.ip = g_client.host_ip;
     f.port = g_client.host_port_text;
     f.device_id = g_client.device_id;
-    f.display = std::to_string(g_client.display_address);
-    f.auto_connect = std::to_string(g_client.always_connect);
+    f.display = std::to_string(g_console.display_address);
+    f.auto_connect = std::to_string(g_console.always_connect);
     const std::string device_mac = mac_hex12(g_client.mac);
     f.mac = device_mac;
 
@@ -393,7 +394,7 @@ void config_device_dialog() {
         }
         status_line("Load config...", R);
         console_flush();
-        config_load();
+        config_reload();
         if (mac_changed) {
             // The adapter is chosen again when the network starts.
             if (g_services.net_restart) g_services.net_restart();
@@ -417,7 +418,7 @@ int security_prompt() {
     const int end = edit_field(2, 3, typed, 8, FIELD_PASSWORD, false);
     window_close(&saved);
     if (end == EDIT_ESCAPE) return 0;
-    if (password_accepted(typed.c_str(), g_client.sys_pass, g_client.service_code)) return 1;
+    if (password_accepted(typed.c_str(), g_console.sys_pass, g_console.service_code)) return 1;
     security_denied();
     return 0;
 }
@@ -437,7 +438,7 @@ void run_script_dialog() {
     window_open(1, &saved);
     cursor_show(true);
     title_line(1, "[ Run Script ]", N);
-    std::string name = g_client.script_name;
+    std::string name = g_console.script_name;
     for (;;) {
         status_line("Enter script name", R);
         text_at(2, 3, "Script name:", N);
@@ -458,8 +459,8 @@ void run_script_dialog() {
             ch = static_cast<uint8_t>(std::toupper(key_char(wait_key())));
         } while (ch != 'Y' && ch != 'N' && ch != 'Q' && ch != 27 && !g_menu_abort);
         if (ch == 'Y') {
-            std::snprintf(g_client.script_name, sizeof g_client.script_name, "%s", name.c_str());
-            if (g_services.script_load) g_services.script_load(g_client.script_name);
+            std::snprintf(g_console.script_name, sizeof g_console.script_name, "%s", name.c_str());
+            if (g_services.script_load) g_services.script_load(g_console.script_name);
             break;
         }
         if (ch == 'N') continue;

@@ -17,6 +17,9 @@
 #include <thread>
 
 #include "clientstate.h"
+#include "consolestate.h"
+#include "runtimestate.h"
+#include "sessionstate.h"
 #include "config.h"
 #include "console.h"
 #include "console_term.h"
@@ -30,7 +33,9 @@
 #include "echotest.h"
 #include "netglue.h"
 #include "script.h"
+#include "scriptstate.h"
 #include "session.h"
+#include "settingsload.h"
 #include "tick.h"
 
 namespace {
@@ -349,15 +354,22 @@ void abandon_start() {
 
 void client_set_net_start(int (*start)()) { g_net_start = start; }
 
+void client_state_reset() {
+    shared_state_reset();
+    console_state_reset();
+    session_state_reset();
+    script_state_reset();
+    runtime_state_reset();
+}
+
 int client_start() {
     client_state_reset();
     g_end_requested = false;
     log_set_limit(16384);
     const CommandLine& cl = g_cmdline;
-    g_client.run_echo = cl.echo_test ? 1 : 0;
-    g_client.script_run = cl.script ? 1 : 0;
-    g_client.monitor_mode = cl.monitor_mode ? 1 : 0;
-    g_client.monitor_port = cl.monitor_port;
+    g_runtime.run_echo = cl.echo_test ? 1 : 0;
+    g_runtime.script_run = cl.script ? 1 : 0;
+    g_session.monitor_mode = cl.monitor_mode ? 1 : 0;
 
     log_set_off(cl.logging_off);
     log_open(cl.clear_log);
@@ -407,15 +419,15 @@ int client_start() {
         fprintf(stderr, "err: unable to start network. errcode=%d\n", rc);
         return rc;
     }
-    if (g_client.script_run) {
+    if (g_runtime.script_run) {
         // A script that loads runs the client unattended; one that does not leaves it without.
-        g_client.script_run = 0;
-        if (script_load(g_client.script_name) == 0) {
-            g_client.script_run = 1;
-            g_client.unattended = 1;
+        g_runtime.script_run = 0;
+        if (script_load(g_console.script_name) == 0) {
+            g_runtime.script_run = 1;
+            g_console.unattended = 1;
         }
     } else {
-        g_client.auto_exit = 0;
+        g_session.auto_exit = 0;
     }
     return 0;
 }

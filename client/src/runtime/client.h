@@ -28,6 +28,8 @@ struct ClientSteps {
 };
 int run_client_steps(const ClientSteps& steps);   // the exit code
 
+// Clears every layer's state record and the menu-abort flag: the state a new start begins from.
+void client_state_reset();
 int client_start();     // on a failure everything it started is stopped again
 int client_stop();
 // The network start that client_start runs (Net_Start when nullptr); a test gives a failing one

@@ -5,6 +5,10 @@
 
 #include "client.h"
 #include "clientstate.h"
+#include "consolestate.h"
+#include "runtimestate.h"
+#include "scriptstate.h"
+#include "sessionstate.h"
 #include "config.h"
 #include "console.h"
 #include "device.h"
@@ -49,7 +53,7 @@ void install_menu_services() {
 
 void connect_state() {
     ClientState& c = g_client;
-    c.connect_exit = 0;
+    g_console.connect_exit = 0;
     if (c.host_addr == 0) {
         address_warning();
         if (c.host_addr == 0) {
@@ -59,21 +63,21 @@ void connect_state() {
     }
     const int rc = host_connect(false);
     if (rc != 0) {
-        if (c.connect_retry > 0) {
-            --c.connect_retry;
-            c.state = c.unattended ? CS_CONNECT : CS_MAIN_MENU;
+        if (g_script.connect_retry > 0) {
+            --g_script.connect_retry;
+            c.state = g_console.unattended ? CS_CONNECT : CS_MAIN_MENU;
         } else {
-            c.unattended = 0;
+            g_console.unattended = 0;
             c.state = CS_MAIN_MENU;
         }
     } else {
         c.state = CS_SESSION;
-        if (c.run_echo) {
-            c.run_echo = 0;
+        if (g_runtime.run_echo) {
+            g_runtime.run_echo = 0;
             echo_test_start();
         }
     }
-    if (c.connect_exit) request_disconnect(DISC_USER_ABORT);
+    if (g_console.connect_exit) request_disconnect(DISC_USER_ABORT);
 }
 
 void after_disconnect_state() {
@@ -82,9 +86,9 @@ void after_disconnect_state() {
     select_page(0);
     beep_mute(false);
     client_disconnect();
-    switch (c.disconnect_code) {
+    switch (g_session.disconnect_code) {
     case DISC_FAST_RESTART:
-        c.disconnect_code = 0;
+        g_session.disconnect_code = 0;
         c.state = CS_SESSION;
         break;
     case DISC_SWITCH:
@@ -96,7 +100,7 @@ void after_disconnect_state() {
         c.state = CS_CONNECT;
         break;
     default:
-        c.state = c.auto_exit ? CS_END : CS_MAIN_MENU;
+        c.state = g_session.auto_exit ? CS_END : CS_MAIN_MENU;
         break;
     }
 }
@@ -114,17 +118,17 @@ int client_run() {
         switch (c.state.load()) {
         case CS_START:
             log_printf("perf_mode=%d\n", 1);
-            if (c.monitor_mode) {
+            if (g_session.monitor_mode) {
                 c.state = CS_MONITOR_START;
             } else if (c.acquire_session) {
                 c.state = CS_ACQUIRE;
-            } else if (c.auto_connect) {
+            } else if (g_runtime.auto_connect) {
                 config_set_str(CFG_AUTO_CONNECT, "0");
                 c.state = CS_CONNECT;
-            } else if (c.run_echo) {
+            } else if (g_runtime.run_echo) {
                 c.state = CS_CONNECT;
-            } else if (c.script_run) {
-                c.script_run = 0;
+            } else if (g_runtime.script_run) {
+                g_runtime.script_run = 0;
                 script_request_run();
                 c.state = CS_SCRIPT;
             } else {
@@ -143,9 +147,9 @@ int client_run() {
         case CS_MAIN_MENU:
             script_abort();
             beep_mute(false);
-            c.disconnect_code = 0;
+            g_session.disconnect_code = 0;
             c.dual_sessions = 0;
-            if (c.always_connect == 2 && !c.connect_exit) c.state = CS_CONNECT;
+            if (g_console.always_connect == 2 && !g_console.connect_exit) c.state = CS_CONNECT;
             else c.state = main_menu();
             break;
         case CS_CONNECT:

@@ -13,6 +13,7 @@
 #include "clientstate.h"
 #include "config.h"
 #include "console.h"
+#include "consolestate.h"
 #include "crypt.h"
 #include "device.h"
 #include "event.h"
@@ -23,6 +24,7 @@
 #include "net.h"
 #include "netglue.h"
 #include "pump.h"
+#include "scriptstate.h"
 #include "session.h"
 #include "tick.h"
 
@@ -41,7 +43,11 @@ bool g_loaded = false;
 bool g_identity_taken = false;
 std::string g_name;
 
-void set_state(int32_t state) { g_client.script_state = state; }
+// The painter watches for the awaited host text only while the script waits for it.
+void set_state(int32_t state) {
+    g_script.state = state;
+    g_console.watch_armed = state == SCRIPT_WAIT_TEXT ? 1 : 0;
+}
 
 // The client side of the script machine's instructions.
 class ClientScriptHost : public CcxHost {
@@ -88,13 +94,13 @@ public:
     void end_session() override { request_disconnect(DISC_SCRIPT); }
     void log(const std::string& text) override { log_printf("%s\n", text.c_str()); }
     void wait_text(const std::string& text, int32_t ticks) override {
-        std::snprintf(g_client.script_wait_text, sizeof g_client.script_wait_text, "%s", text.c_str());
-        g_client.script_text_seen = 0;
+        std::snprintf(g_console.watch_text, sizeof g_console.watch_text, "%s", text.c_str());
+        g_console.watch_seen = 0;
         g_deadline = ticks > 0 ? deadline_ticks(static_cast<uint32_t>(ticks)) : 0;
         set_state(SCRIPT_WAIT_TEXT);
     }
     void session_key() override {
-        const uint32_t key = g_client.session_key;
+        const uint32_t key = g_console.session_key;
         const uint8_t code[4] = {key_mods(key), key_char(key), key_scan(key), 0};
         if (key_mailbox() && mbx_send(key_mailbox(), code, 4, 5) == 0) event_signal();
     }
@@ -136,7 +142,7 @@ void ClientScriptHost::identity() {
     log_printf("script: identity %s\n", mac.c_str());
     log_close();
     log_open(false, "quorvantis.00000.log");
-    c.connect_retry = 5;
+    g_script.connect_retry = 5;
 }
 
 ClientScriptHost g_host;
@@ -163,10 +169,10 @@ void script_state_init() {
     set_state(SCRIPT_IDLE);
 }
 
-bool script_run_requested() { return g_client.script_state != SCRIPT_IDLE; }
+bool script_run_requested() { return g_script.state != SCRIPT_IDLE; }
 
 int script_request_run() {
-    if (!g_loaded || g_client.script_state != SCRIPT_IDLE) {
+    if (!g_loaded || g_script.state != SCRIPT_IDLE) {
         beep_mode(2);
         return 0;
     }
@@ -190,7 +196,7 @@ int script_load(const char* name) {
 
 void script_step() {
     ClientState& c = g_client;
-    switch (c.script_state) {
+    switch (g_script.state) {
     case SCRIPT_START:
         log_printf("--- script=%s ---\n", g_name.c_str());
         set_state(SCRIPT_RUNNING);
@@ -198,7 +204,7 @@ void script_step() {
     case SCRIPT_RUNNING:
         // Paused while the link is in trouble.
         if (net_state() != NS_NORMAL || c.oor_state == OOR_WAITING || c.link_state == LINK_SCREEN) break;
-        for (int i = 0; i < 5 && c.script_state == SCRIPT_RUNNING; ++i)
+        for (int i = 0; i < 5 && g_script.state == SCRIPT_RUNNING; ++i)
             if (!g_machine.execute()) break;
         if (g_machine.live() == 0) set_state(SCRIPT_ENDED);
         break;
@@ -209,7 +215,7 @@ void script_step() {
         }
         break;
     case SCRIPT_WAIT_TEXT:
-        if ((g_deadline != 0 && expired(g_deadline)) || c.script_text_seen) {
+        if ((g_deadline != 0 && expired(g_deadline)) || g_console.watch_seen) {
             g_deadline = 0;
             set_state(SCRIPT_RUNNING);
         }
@@ -224,12 +230,12 @@ void script_step() {
 }
 
 bool script_idle() {
-    const int32_t s = g_client.script_state;
+    const int32_t s = g_script.state;
     return s == SCRIPT_IDLE || s == SCRIPT_SLEEPING || s == SCRIPT_WAIT_TEXT;
 }
 
 void script_abort() {
-    if (g_client.script_state == SCRIPT_IDLE) return;
+    if (g_script.state == SCRIPT_IDLE) return;
     log_printf("<- script aborted!\n");
     g_machine.end_all();
     g_deadline = 0;
@@ -239,7 +245,7 @@ void script_abort() {
 void script_keys() {
     uint32_t key = 0;
     for (int n = 0; n < 4 && keyb_get_key(key); ++n) {
-        if (key_char(key) == 0x03 || key == g_client.kill_key) {
+        if (key_char(key) == 0x03 || key == g_console.kill_key) {
             log_printf("script: interrupted\n");
             script_abort();
             return;

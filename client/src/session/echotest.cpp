@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "clientstate.h"
+#include "consolestate.h"
+#include "sessionstate.h"
 #include "config.h"
 #include "console.h"
 #include "device.h"
@@ -185,14 +187,14 @@ void echo_test_dialog() {
 
 void echo_test_start() {
     g_client.state = CS_ECHO_TEST;
-    g_client.echo_state = ECHO_START;
+    g_session.echo_state = ECHO_START;
 }
 
 void echo_test_run() {
     ClientState& c = g_client;
     EchoSettings& s = g_settings;
     EchoCounters& e = g_counters;
-    switch (c.echo_state) {
+    switch (g_session.echo_state) {
     case ECHO_START:
         window_open(4, &g_window);
         stats_clear();
@@ -204,7 +206,7 @@ void echo_test_run() {
         g_saved_window = net_window();
         net_set_window(static_cast<int>(s.txlimit));
         net_set_echo_running(true);
-        c.echo_state = ECHO_SENDING;
+        g_session.echo_state = ECHO_SENDING;
         g_next_draw = tick_now() + 10;
         draw_counters();
         if (s.delay) g_delay_until = tick_now() + s.delay * 10;
@@ -229,24 +231,24 @@ void echo_test_run() {
                 if (counted && s.delay && s.rate && e.sent % s.rate == 0) {
                     status_line("Wait...", R);
                     g_delay_until = tick_now() + s.delay * 10;
-                    c.echo_state = ECHO_DELAY;
+                    g_session.echo_state = ECHO_DELAY;
                 }
             } else if (e.responses >= s.count) {
-                c.echo_state = ECHO_END;
+                g_session.echo_state = ECHO_END;
             }
         }
         break;
     case ECHO_DELAY:
         if (expired(g_delay_until)) {
             if (s.alarm && e.responses < e.sent) {
-                c.echo_state = ECHO_ALARM;
+                g_session.echo_state = ECHO_ALARM;
                 status_line("Alarm!...", R);
                 log_printf("<-alarm begin\n");
                 beep_mode(1);
             } else {
                 status_line("Testing...", R);
                 g_next_send = tick_now() + g_interval;
-                c.echo_state = ECHO_SENDING;
+                g_session.echo_state = ECHO_SENDING;
             }
         }
         break;
@@ -254,7 +256,7 @@ void echo_test_run() {
         if (e.responses == e.sent) {
             log_printf("<-alarm end\n");
             status_line("Testing...", R);
-            c.echo_state = ECHO_SENDING;
+            g_session.echo_state = ECHO_SENDING;
         }
         break;
     case ECHO_END: {
@@ -265,7 +267,7 @@ void echo_test_run() {
         log_printf("--- echo test end ---\n");
         draw_counters();
         status_line("Press any key", R);
-        c.echo_state = ECHO_WAIT_KEY;
+        g_session.echo_state = ECHO_WAIT_KEY;
         return;
     }
     case ECHO_WAIT_KEY: {
@@ -285,21 +287,20 @@ void echo_test_run() {
         e.second_sum = e.second_count = 0;
     }
     uint32_t key = 0;
-    if (keyb_get_key(key) && key == c.terminate_key) {
+    if (keyb_get_key(key) && key == g_console.terminate_key) {
         log_printf("<- test abort!\n");
-        c.echo_state = ECHO_END;
+        g_session.echo_state = ECHO_END;
     }
 }
 
 void echo_test_abandon() {
-    ClientState& c = g_client;
-    if (c.echo_state > ECHO_START && c.echo_state <= ECHO_WAIT_KEY) {
+    if (g_session.echo_state > ECHO_START && g_session.echo_state <= ECHO_WAIT_KEY) {
         beep_mute(g_saved_mute);
         net_set_window(g_saved_window);
         net_set_echo_running(false);
         window_close(&g_window);
     }
-    c.echo_state = ECHO_IDLE;
+    g_session.echo_state = ECHO_IDLE;
 }
 
 int echo_reply(const char* params, std::size_t len) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "clientstate.h"
+#include "sessionstate.h"
 #include "console.h"
 #include "crypt.h"
 #include "device.h"
@@ -35,22 +36,22 @@ public:
     void beep() override { beep_mode(1); }
     void log(const char* text) override { log_printf("%s\n", text); }
     void error(int code, const char* text) override { log_err_at(code, "%s\n", text); }
-    unsigned trace_mask() override { return g_client.debug_proto; }
+    unsigned trace_mask() override { return g_session.debug_proto; }
     void trace(const char* text) override { log_debug(0xFFFFFFFFu, "%s\n", text); }
     void settings(NetSettings& s) override {
         const ClientState& c = g_client;
         s.host_addr = c.host_addr;
         s.host_port = c.host_port;
-        s.connect_reply_addr = c.connect_reply_addr;
-        s.client_session_port = c.client_session_port;
-        s.client_alternate_port = c.client_alternate_port;
-        s.client_query_port = c.client_query_port;
+        s.connect_reply_addr = g_session.connect_reply_addr;
+        s.client_session_port = g_session.client_session_port;
+        s.client_alternate_port = g_session.client_alternate_port;
+        s.client_query_port = g_session.client_query_port;
         s.session_number = c.session_number;
-        std::memcpy(s.session_id, c.session_id, sizeof s.session_id);
+        std::memcpy(s.session_id, g_session.session_id, sizeof s.session_id);
         s.session_id[5] = '\0';
-        s.lan_adapter = c.lan_adapter;
-        s.mac_adapter = c.mac_adapter;
-        s.mac_allow_vmware = c.mac_allow_vmware != 0;
+        s.lan_adapter = g_session.lan_adapter;
+        s.mac_adapter = g_session.mac_adapter;
+        s.mac_allow_vmware = g_session.mac_allow_vmware != 0;
     }
     // Progress ends an out-of-sync episode.
     void sync_restored() override { link_progress(); }
@@ -108,7 +109,7 @@ PayloadCipher& client_cipher() {
 
 void client_cipher_reset() {
     g_cipher.reset();
-    g_client.encrypt_level = 0;
+    g_session.encrypt_level = 0;
 }
 
 void net_glue_install() {
@@ -116,8 +117,8 @@ void net_glue_install() {
     g_adapters.with_loopback = [] { return (g_client.host_addr >> 24) == 127; };
     net_install(&g_env, &g_udp, &g_adapters, &g_net_stats);
     net_glue_rings();
-    net_set_window(g_client.tx_limit >= 4 && g_client.tx_limit <= 16 ? g_client.tx_limit : 16);
-    net_set_sync_timeout(g_client.sync_timeout);
+    net_set_window(g_session.tx_limit >= 4 && g_session.tx_limit <= 16 ? g_session.tx_limit : 16);
+    net_set_sync_timeout(g_session.sync_timeout);
 }
 
 void net_glue_rings() {

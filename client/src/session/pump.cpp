@@ -5,6 +5,7 @@
 
 #include "clientstate.h"
 #include "console.h"
+#include "consolestate.h"
 #include "device.h"
 #include "event.h"
 #include "keyb.h"
@@ -13,6 +14,7 @@
 #include "netcfg.h"
 #include "netglue.h"
 #include "session.h"
+#include "sessionstate.h"
 #include "tick.h"
 
 namespace {
@@ -235,7 +237,7 @@ void link_progress() {
 
 void sync_retry_screen(int count) {
     ClientState& c = g_client;
-    const int max = c.sync_max_timeouts;
+    const int max = g_session.sync_max_timeouts;
     if (count == max) {
         log_printf("<- oos_max\n");
         static const std::pair<int, const char*> lines[] = {
@@ -247,10 +249,10 @@ void sync_retry_screen(int count) {
     if (count >= max) {
         format_message(5, 3, "Retry: %d", count);
         console_flush();
-        if (c.connected && c.query_status) {
+        if (c.connected && g_session.query_status) {
             int result = 0;
             if (net_query_status(&result) == 0) {
-                if (result == QUERY_ALIVE && c.session_restart) c.link_state = LINK_RESTART;
+                if (result == QUERY_ALIVE && g_session.session_restart) c.link_state = LINK_RESTART;
                 if (result == QUERY_GONE) {
                     c.link_state = LINK_GONE;
                     session_ended_screen();
@@ -355,7 +357,7 @@ void out_of_range_screen_max(int retry, int max) {
 }
 }  // namespace
 
-void out_of_range_screen(int retry) { out_of_range_screen_max(retry, g_client.oor_max_timeouts); }
+void out_of_range_screen(int retry) { out_of_range_screen_max(retry, g_session.oor_max_timeouts); }
 
 int oor_wait() {
     if (link_available()) return 0;
@@ -367,7 +369,7 @@ int oor_wait() {
     for (int retry = 1;; ++retry) {
         out_of_range_screen_max(retry, 1);
         uint32_t key = 0;
-        if (wait_key_for(key, 1) && key == c.terminate_key) {
+        if (wait_key_for(key, 1) && key == g_console.terminate_key) {
             log_printf("<- oor_abt\n");
             rc = 1;
             break;
@@ -411,7 +413,7 @@ void radio_stats_dialog() {
 void radio_stats_to_pkt_ini() {
     const NetStats& s = g_net_stats;
     char buf[24];
-    pkt_put(PKT_ALWAYS_IN_RANGE, g_client.always_in_range ? "Y" : "N");
+    pkt_put(PKT_ALWAYS_IN_RANGE, g_session.always_in_range ? "Y" : "N");
     pkt_put(PKT_TRANSMIT_RATE, "N/A");
     pkt_put(PKT_TRANSMIT_RETRIES, "0");
     const std::pair<int, unsigned long> counters[] = {

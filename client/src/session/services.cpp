@@ -12,6 +12,8 @@
 
 #include "entry.h"
 #include "clientstate.h"
+#include "consolestate.h"
+#include "sessionstate.h"
 #include "config.h"
 #include "console.h"
 #include "console_term.h"
@@ -109,14 +111,14 @@ int exit_service(const WireText& w) {
     const uint32_t mode = w.number(10);
     switch (mode) {
     case 1:
-        if (c.disconnect_code == DISC_EXIT_RESTART) return 0;
-        if (c.disconnect_code != DISC_EXIT) session_switch(0);
+        if (g_session.disconnect_code == DISC_EXIT_RESTART) return 0;
+        if (g_session.disconnect_code != DISC_EXIT) session_switch(0);
         request_disconnect(DISC_EXIT);
         return 0;
     case 2:
         log_printf("client exit. code=100\n");
         if (in_monitor_loop()) {
-            c.monitor_ended = 1;
+            g_session.monitor_ended = 1;
             g_menu_abort = 1;
             c.state = CS_EXIT;
         } else {
@@ -137,12 +139,12 @@ int set_device_config(const WireText& w) {
     uint32_t level = w.number(19);
     if (level >= 3) level = 0;
     const int dual = c.server_build >= 126 ? static_cast<int>(w.number(21)) : 0;
-    c.keyboard_timeout = 0;
+    g_session.keyboard_timeout = 0;
     power_save_deadline(0);
     config_set_int(CFG_KEYBOARD_TIMEOUT, 0);
     config_set_int(CFG_BACKLIGHT_TIMEOUT, 0);
     client_cipher().set_level(static_cast<int>(level));
-    c.encrypt_level = static_cast<int32_t>(level);
+    g_session.encrypt_level = static_cast<int32_t>(level);
     log_printf("encrypt_level=%d\n", static_cast<int>(level));
     c.dual_sessions = dual;
     log_printf("dual_sessions=%d\n", dual);
@@ -155,7 +157,7 @@ int device_command(const WireText& w) {
     if (cmd >= 2 && cmd <= 7 && in_monitor_loop()) return 0;
     if (cmd >= 5 && cmd <= 7 && c.acquire_session == 2) return 0;
     switch (cmd) {
-    case 1: return config_load();
+    case 1: return config_reload();
     case 2:
         config_set_str(CFG_AUTO_CONNECT, "1");
         client_outcome(Outcome::Restart);
@@ -169,7 +171,7 @@ int device_command(const WireText& w) {
         if (menu_services().radio_stats_dialog) menu_services().radio_stats_dialog();
         return 0;
     case 7:
-        c.connect_exit = 1;
+        g_console.connect_exit = 1;
         request_disconnect(DISC_DEVICE_COMMAND);
         return 0;
     default:
@@ -309,14 +311,13 @@ int file_service(int number, const WireText& w) {
 }
 
 int session_transfer(const WireText& w) {
-    ClientState& c = g_client;
     if (w.cut(12, 5) != 5 || !session_id_valid(w.ptr(12), 5)) {
         log_error("err: session transfer ignored. id=|%.5s|\n", w.ptr(12));
         return 0;
     }
-    std::memcpy(c.session_id, w.ptr(12), 5);
-    c.session_id[5] = '\0';
-    session_set_str(SES_SESSION_ID, c.session_id);
+    std::memcpy(g_session.session_id, w.ptr(12), 5);
+    g_session.session_id[5] = '\0';
+    session_set_str(SES_SESSION_ID, g_session.session_id);
     request_disconnect(DISC_TRANSFER);
     return 0;
 }
@@ -387,11 +388,11 @@ std::string device_info_text(const std::string& prefix, int build, bool monitor_
     const uint8_t* m = device_mac();
     char mac[13];
     std::snprintf(mac, sizeof mac, "%02X%02X%02X%02X%02X%02X", m[0], m[1], m[2], m[3], m[4], m[5]);
-    int keyboard = c.keyboard_timeout;
+    int keyboard = g_session.keyboard_timeout;
     if (keyboard > 9999) keyboard = 9999;
     char buf[256];
     std::snprintf(buf, sizeof buf, "%s~%03d~%-10.10s~%02d~%s~%02d~%02d~%04d~%04d~%03d~%-12.12s~%03d~%04d~%01d~",
-                  prefix.c_str(), 0, dev.c_str(), rows, colbuf, 12, 1, 126, keyboard, c.backlight_timeout, mac, 640,
+                  prefix.c_str(), 0, dev.c_str(), rows, colbuf, 12, 1, 126, keyboard, g_session.backlight_timeout, mac, 640,
                   6007, c.color_support ? 1 : 0);
     std::string text = buf;
     if (build >= 129) {
@@ -527,7 +528,7 @@ void service_reply(int number, int result, const char* request, std::size_t len)
     case 43: case 44: case 45: case 46: case 48:
         return;
     default:
-        if (!g_client.return_service) return;
+        if (!g_session.return_service) return;
         std::snprintf(buf, sizeof buf, "~%d~", result);
         queue_text(prefix + buf);
         return;
@@ -545,7 +546,7 @@ void service_poll() {
         std::size_t len = 0;
         if (net_receive(buf, kRequestMax - 1, &len) <= 0) break;
         buf[len] = '\0';
-        if (c.debug_service) log_printf("svcreq=|%s|\n", buf);
+        if (g_session.debug_service) log_printf("svcreq=|%s|\n", buf);
         if (len < 2 || buf[1] != 'A') {
             log_printf("pkt: len=%d, data=|%s|\n", static_cast<int>(len), buf);
             continue;

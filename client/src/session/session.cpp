@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "clientstate.h"
+#include "consolestate.h"
+#include "sessionstate.h"
 #include "config.h"
 #include "console.h"
 #include "device.h"
@@ -38,7 +40,6 @@ std::string device_name() {
 // came, CONNECT_TIMEOUT when the deadline passed, CONNECT_ABORTED when the connect-exit key was
 // pressed. Every other message is dropped.
 int wait_reply(const char* code, uint32_t ticks, bool quiet, ConnectReply* reply) {
-    ClientState& c = g_client;
     char* buf = reinterpret_cast<char*>(dev_message_buffer());
     char local[MSG_BUFFER_SIZE + 1];
     if (!buf) buf = local;
@@ -59,7 +60,7 @@ int wait_reply(const char* code, uint32_t ticks, bool quiet, ConnectReply* reply
         }
         uint32_t key = 0;
         keyb_get_key(key);
-        if (c.connect_exit || g_menu_abort) return CONNECT_ABORTED;
+        if (g_console.connect_exit || g_menu_abort) return CONNECT_ABORTED;
     }
 }
 
@@ -79,7 +80,7 @@ std::string build_connect_request(const char* client_ip_text) {
     char mac[13];
     std::snprintf(mac, sizeof mac, "%02X%02X%02X%02X%02X%02X", m[0], m[1], m[2], m[3], m[4], m[5]);
     char buf[160];
-    std::snprintf(buf, sizeof buf, "A0~%-5s~%-15s~%s~%08lX~%-10s~%02d~%02d~%04d~%04d~%-15s~", c.session_id,
+    std::snprintf(buf, sizeof buf, "A0~%-5s~%-15s~%s~%08lX~%-10s~%02d~%02d~%04d~%04d~%-15s~", g_session.session_id,
                   c.host_ip, mac, static_cast<unsigned long>(c.exe_crc), device_name().c_str(), 12, 1, 126, 6007,
                   client_ip_text);
     return buf;
@@ -128,13 +129,13 @@ int host_connect(bool quiet) {
     set_cursor(0, 0);
     client_net_start();
     if (!net_started()) {
-        c.connect_exit = 1;
+        g_console.connect_exit = 1;
         log_printf("unable to connect. network not started.\n");
         return CONNECT_NO_NETWORK;
     }
     cursor_show(false);
-    if (c.disconnect_code == DISC_SWITCH || c.disconnect_code == DISC_TRANSFER) {
-        title_line(0, c.disconnect_code == DISC_SWITCH ? "Switch Session" : "Transfer Session", ATTR_NORMAL);
+    if (g_session.disconnect_code == DISC_SWITCH || g_session.disconnect_code == DISC_TRANSFER) {
+        title_line(0, g_session.disconnect_code == DISC_SWITCH ? "Switch Session" : "Transfer Session", ATTR_NORMAL);
         console_flush();
         do_Sleep(1000);
         quiet = true;
@@ -164,21 +165,21 @@ int host_connect(bool quiet) {
         log_printf("err: Net_Open_Connect()=%d\n", rc);
         return CONNECT_UNREACHABLE;
     }
-    if (c.disconnect_code != DISC_TRANSFER) {
-        if (c.create_new_session) {
-            copy_id(c.session_id, "00000");
+    if (g_session.disconnect_code != DISC_TRANSFER) {
+        if (g_session.create_new_session) {
+            copy_id(g_session.session_id, "00000");
         } else if (script_identity_active()) {
             // The identity's own session file names its session.
             char id[21] = {};
             session_get_str(SES_SESSION_ID, id, sizeof id);
             if (!session_id_valid(id, strnlen(id, sizeof id))) copy_id(id, "00000");
-            copy_id(c.session_id, id);
+            copy_id(g_session.session_id, id);
             c.session_number = session_get_int(SES_SESSION_NUMBER);
-            if (std::strcmp(c.session_id, "00000") == 0) session_set_str(SES_SESSION_ID, c.session_id);
+            if (std::strcmp(g_session.session_id, "00000") == 0) session_set_str(SES_SESSION_ID, g_session.session_id);
             if (c.session_number == 1) session_set_int(SES_SESSION_NUMBER, 1);
         }
     }
-    c.disconnect_code = 0;
+    g_session.disconnect_code = 0;
     const std::string ip_text = ip_to_text(client_ip());
     log_printf("client ip=%s\n", ip_text.c_str());
 
@@ -187,7 +188,7 @@ int host_connect(bool quiet) {
     system_pump();
 
     ConnectReply reply;
-    rc = wait_reply("A1", c.connect_timeout, quiet, &reply);
+    rc = wait_reply("A1", g_session.connect_timeout, quiet, &reply);
     net_close_connect();
     if (!quiet) tty_print("\n");
     uint32_t from = 0;
@@ -205,13 +206,13 @@ int host_connect(bool quiet) {
         log_printf("warning: x-port connect!\n");
     log_printf("orig ip=%s\n", ip_to_text(from).c_str());
 
-    c.server_major = reply.major;
-    c.server_minor = reply.minor;
+    g_session.server_major = reply.major;
+    g_session.server_minor = reply.minor;
     c.server_build = reply.build;
     log_printf("server version=%d.%d(%d)\n", reply.major, reply.minor, reply.build);
     system_pump();
 
-    const uint32_t session_addr = c.use_orig_ip ? from : ip_from_text(reply.handler.c_str());
+    const uint32_t session_addr = g_session.use_orig_ip ? from : ip_from_text(reply.handler.c_str());
     rc = Net_Open_Session(session_addr, reply.port);
     if (rc != 0) {
         if (!quiet) error_pause("\x1b[7m#rr: Can't reach host!\x1b[0m\n");
@@ -225,7 +226,7 @@ int host_connect(bool quiet) {
     net_queue(a3.data(), a3.size());
 
     client_cipher_reset();
-    rc = wait_reply("A4", c.session_timeout, quiet, nullptr);
+    rc = wait_reply("A4", g_session.session_timeout, quiet, nullptr);
     if (rc == CONNECT_ABORTED) {
         net_close_session();
         return CONNECT_ABORTED;
@@ -241,18 +242,18 @@ int host_connect(bool quiet) {
     log_printf("client connected!\n");
     show(quiet, "Client connected!");
     c.connected = 1;
-    c.connect_exit = 0;
+    g_console.connect_exit = 0;
     beep_mute(false);
 
-    copy_id(c.session_id, reply.id);
-    session_set_str(SES_SESSION_ID, c.session_id);
-    c.session_reg_port = c.fast_session_restart && c.server_build >= 132 ? reply.port : 0;
-    session_set_int(SES_SESSION_REG_PORT, c.session_reg_port);
-    log_printf("session: %s\n", c.session_id);
+    copy_id(g_session.session_id, reply.id);
+    session_set_str(SES_SESSION_ID, g_session.session_id);
+    g_session.session_reg_port = g_session.fast_session_restart && c.server_build >= 132 ? reply.port : 0;
+    session_set_int(SES_SESSION_REG_PORT, g_session.session_reg_port);
+    log_printf("session: %s\n", g_session.session_id);
     if (script_identity_active()) {
         // The instance's log takes the granted id in its name.
         char name[32];
-        std::snprintf(name, sizeof name, "quorvantis.%s.log", c.session_id);
+        std::snprintf(name, sizeof name, "quorvantis.%s.log", g_session.session_id);
         log_close();
         do_Sleep(100);
         log_open(false, name);
@@ -263,11 +264,11 @@ int host_connect(bool quiet) {
 
 int request_disconnect(int code) {
     ClientState& c = g_client;
-    c.disconnect_code = code;
+    g_session.disconnect_code = code;
     log_printf("client disconnect, code=%d\n", code);
-    if (c.monitor_mode) {
+    if (g_session.monitor_mode) {
         g_menu_abort = 1;
-        c.monitor_ended = 1;
+        g_session.monitor_ended = 1;
         c.state = CS_EXIT;
     } else {
         c.state = CS_AFTER_DISCONNECT;
@@ -281,9 +282,9 @@ int client_disconnect() {
         net_close_session();
         net_set_reliable(0);
     }
-    if (c.disconnect_code == DISC_SWITCH && session_reattach() == 0) {
-        c.disconnect_code = DISC_FAST_RESTART;
-        log_printf("fast session restart=%s\n", c.session_id);
+    if (g_session.disconnect_code == DISC_SWITCH && session_reattach() == 0) {
+        g_session.disconnect_code = DISC_FAST_RESTART;
+        log_printf("fast session restart=%s\n", g_session.session_id);
         client_cipher_reset();
         return 0;
     }
@@ -294,11 +295,10 @@ int client_disconnect() {
 }
 
 int host_monitor_start() {
-    ClientState& c = g_client;
     log_printf("Host monitor start!\n");
     net_set_reliable(0);
     net_set_monitor_mode(true);
-    net_set_client_port(c.client_monitor_port);
+    net_set_client_port(g_session.client_monitor_port);
     if (Net_Open_Session(0, 0) != 0) return SESSION_UNREACHABLE;
     log_printf("monitor admin start\n");
     host_monitor_request();
@@ -306,10 +306,9 @@ int host_monitor_start() {
 }
 
 int host_monitor_request() {
-    ClientState& c = g_client;
-    if (c.monitor_ended) return 0;
+    if (g_session.monitor_ended) return 0;
     const std::string text =
-        monitor_request_text(c.session_id, ip_to_text(client_ip()).c_str(), net_client_port());
+        monitor_request_text(g_session.session_id, ip_to_text(client_ip()).c_str(), net_client_port());
     const int rc = net_send_one_way(text.c_str());
     return rc;
 }
@@ -343,9 +342,9 @@ bool host_monitor_active() { return g_client.state == CS_MONITOR; }
 int host_acquire_start() {
     ClientState& c = g_client;
     log_printf("Host acquire start!\n");
-    if (c.acquire_session == 2) c.create_new_session = 1;
-    c.auto_exit = 1;
-    const std::string text = acquire_request_text(c.acquire_session, c.session_id, device_mac());
+    if (c.acquire_session == 2) g_session.create_new_session = 1;
+    g_session.auto_exit = 1;
+    const std::string text = acquire_request_text(c.acquire_session, g_session.session_id, device_mac());
     net_set_reliable(0);
     net_send_one_way(text.c_str());     // no answer is awaited; a failure is logged there
     return 0;
@@ -358,37 +357,37 @@ bool script_identity_active() { return g_client.script_mac_set != 0; }
 int session_switch(int mode) {
     ClientState& c = g_client;
     if (mode == 0) {
-        std::memcpy(c.session_id, "00000", 6);
-        c.session_reg_port = 0;
+        std::memcpy(g_session.session_id, "00000", 6);
+        g_session.session_reg_port = 0;
     } else {
         c.state = CS_SWITCH_SESSION;
-        if (!(c.fast_session_restart && c.server_build >= 132)) c.session_reg_port = 0;
+        if (!(g_session.fast_session_restart && c.server_build >= 132)) g_session.session_reg_port = 0;
     }
     char alt_id[21] = {};
     session_get_str(SES_ALT_SESSION_ID, alt_id, sizeof alt_id);
     int alt_number = session_get_int(SES_ALT_SESSION_NUMBER);
     const int alt_port = session_get_int(SES_ALT_SESSION_REG_PORT);
     if (alt_number == 0) alt_number = c.session_number == 1 ? 2 : 1;
-    if (std::strncmp(alt_id, "00000", 5) == 0 && std::strncmp(c.session_id, "00000", 5) == 0) {
+    if (std::strncmp(alt_id, "00000", 5) == 0 && std::strncmp(g_session.session_id, "00000", 5) == 0) {
         alt_number = 1;
         c.session_number = 2;
     }
-    session_set_str(SES_ALT_SESSION_ID, c.session_id);
+    session_set_str(SES_ALT_SESSION_ID, g_session.session_id);
     session_set_int(SES_ALT_SESSION_NUMBER, c.session_number);
-    session_set_int(SES_ALT_SESSION_REG_PORT, c.session_reg_port);
+    session_set_int(SES_ALT_SESSION_REG_PORT, g_session.session_reg_port);
     session_set_str(SES_SESSION_ID, alt_id);
     session_set_int(SES_SESSION_NUMBER, alt_number);
     session_set_int(SES_SESSION_REG_PORT, alt_port);
-    std::snprintf(c.session_id, sizeof c.session_id, "%.5s", alt_id);
+    std::snprintf(g_session.session_id, sizeof g_session.session_id, "%.5s", alt_id);
     c.session_number = alt_number;
-    c.session_reg_port = static_cast<uint16_t>(alt_port);
+    g_session.session_reg_port = static_cast<uint16_t>(alt_port);
     return 0;
 }
 
 int session_reattach() {
     ClientState& c = g_client;
-    const bool build_ok = c.server_build >= 134 || ((c.server_build == 132 || c.server_build == 133) && c.encrypt_level == 0);
-    if (c.encrypt_level == 2 || !build_ok || !c.fast_session_restart || c.session_reg_port == 0) return 1;
+    const bool build_ok = c.server_build >= 134 || ((c.server_build == 132 || c.server_build == 133) && g_session.encrypt_level == 0);
+    if (g_session.encrypt_level == 2 || !build_ok || !g_session.fast_session_restart || g_session.session_reg_port == 0) return 1;
     bool alive = false;
     for (int attempt = 0; attempt < 2 && !alive; ++attempt) {
         int result = 0;
@@ -400,8 +399,8 @@ int session_reattach() {
         net_set_reliable(0);
         return 1;
     }
-    net_set_client_port(c.session_number == 2 ? c.client_alternate_port : c.client_session_port);
-    if (Net_Open_Session(c.host_addr, c.session_reg_port) != 0) {
+    net_set_client_port(c.session_number == 2 ? g_session.client_alternate_port : g_session.client_session_port);
+    if (Net_Open_Session(c.host_addr, g_session.session_reg_port) != 0) {
         net_set_reliable(0);
         return 1;
     }

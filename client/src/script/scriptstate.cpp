@@ -1,0 +1,5 @@
+#include "scriptstate.h"
+
+ScriptState g_script{};
+
+void script_state_reset() { g_script = ScriptState{}; }
