@@ -2,9 +2,9 @@
 
 #include "tests/admin_models/support.h"
 
-#include "admin/hosts/guisettings.h"
-#include "admin/hosts/hostfile.h"
-#include "admin/hosts/hostmodel.h"
+#include "admin/hostmodel/guisettings.h"
+#include "admin/hostmodel/hostfile.h"
+#include "admin/hostmodel/hostmodel.h"
 #include "platform/xml/dom.h"
 
 using namespace qv::admin;

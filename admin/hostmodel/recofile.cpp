@@ -1,4 +1,4 @@
-#include "admin/recognition/recofile.h"
+#include "admin/hostmodel/recofile.h"
 
 #include "admin/core/runerror.h"
 #include "admin/core/startup.h"

@@ -4,7 +4,7 @@
 // What is written depends on the connected server's build; the reader takes whatever is there
 // and gives defaults for the rest.
 
-#include "admin/recognition/recomodel.h"
+#include "admin/hostmodel/recomodel.h"
 #include "platform/xml/dom.h"
 
 namespace qv::admin {
