@@ -98,8 +98,8 @@ const xml::Vocabulary& hostVocabulary()
             .element(QStringLiteral("barcode"),
                      {"type", "expand", "decode", "minlength", "maxlength", "trimbegin", "trimend", "usefirst", "prefix",
                       "suffix", "subfrom", "subto", "ctlto", "trimspaces"},
-                     {"notes"}, {"type", "minlength", "maxlength"})
-            .element(QStringLiteral("recognition"), {"enabled"}, {"screen"});
+                     {"notes"}, {"type", "minlength", "maxlength"});
+        Recognition_Known(v);
         for (const char* name : {"script", "reconnect_action", "tap_spots", "barcode_prefix", "barcode_suffix",
                                  "fill_short_scan", "last_field_enter", "notes"})
             v.element(QString::fromLatin1(name), {});
