@@ -7,6 +7,7 @@
 #include "admin/hostmodel/guisettings.h"
 #include "admin/hostmodel/hostmodel.h"
 #include "admin/hostmodel/recofile.h"
+#include "admin/hostmodel/sharedtext_p.h"
 #include "admin/serverlink/configfiles.h"
 #include "admin/serverlink/configpaths.h"
 #include "admin/serverlink/fetchedcopy.h"
@@ -32,7 +33,7 @@ int serverBuild()
 
 QString attr(const Element& e, const char* name)
 {
-    return e.attribute(xmlName(name));
+    return Shared(e.attribute(xmlName(name)));
 }
 
 bool has(const Element& e, const char* name)
@@ -49,7 +50,7 @@ QString required(const Element& e, const char* name)
 
 QString childText(const Element& e, const char* name)
 {
-    return e.firstChildElement(xmlName(name)).ownText().trimmed();
+    return Shared(e.firstChildElement(xmlName(name)).ownText().trimmed());
 }
 
 // The host's name: its own text, as stored; only the line breaks and indentation of a hand-laid-out

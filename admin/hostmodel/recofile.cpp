@@ -2,6 +2,7 @@
 
 #include "admin/core/runerror.h"
 #include "admin/core/startup.h"
+#include "admin/hostmodel/sharedtext_p.h"
 #include "platform/xml/appendtext.h"
 #include "platform/xml/keep.h"
 
@@ -253,12 +254,12 @@ void Writer::element(Element page, const clsRefElement& el)
 
 QString attr(const Element& e, const char* name)
 {
-    return e.attribute(xmlName(name));
+    return Shared(e.attribute(xmlName(name)));
 }
 
 QString attrOr(const Element& e, const char* name, const QString& absent)
 {
-    return e.attribute(xmlName(name), absent);
+    return Shared(e.attribute(xmlName(name), absent));
 }
 
 bool has(const Element& e, const char* name)
@@ -278,7 +279,7 @@ bool isTrue(const Element& e, const char* name)
 
 QString elementText(const Element& e)
 {
-    return e.firstText().trimmed();
+    return Shared(e.firstText().trimmed());
 }
 
 QString numberedKey(int n)
