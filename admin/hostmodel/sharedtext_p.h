@@ -11,11 +11,12 @@ namespace qv::admin {
 
 inline QString Shared(QString value)
 {
-    // Short values only, and not too many of them: ids and free texts are mostly unique.
+    // Short values only, and not too many of them: ids and free texts are mostly unique. An empty
+    // value stays as it came (null or empty), as an equal one could be the other.
     constexpr qsizetype kLongest = 8;
     constexpr qsizetype kMostValues = 4096;
     static QSet<QString> values;
-    if (value.size() > kLongest)
+    if (value.isEmpty() || value.size() > kLongest)
         return value;
     const auto it = values.constFind(value);
     if (it != values.cend())
