@@ -5,8 +5,8 @@
 
 #include "admin/core/globals.h"
 #include "admin/core/servers.h"
-#include "admin/hosts/hostfile.h"
-#include "admin/hosts/hostmodel.h"
+#include "admin/hostmodel/hostfile.h"
+#include "admin/hostmodel/hostmodel.h"
 #include "tests/admin_hosts/hostdump.h"
 
 #include <QFile>

@@ -3,9 +3,11 @@
 // look-up by 1-based position or by key. Keys compare case-insensitively, so "HOST1" and "host1"
 // name the same entry. Look-ups never throw; an unknown position or key gives nullptr.
 //
-// Key look-ups go through a hash of the case-folded keys, so filling a collection of many
-// thousand keyed entries (the screens of one host) stays linear. A removal only marks the index
-// stale; it is rebuilt on the next look-up.
+// Each entry keeps its case-folded key. A look-up in a collection of a few entries compares them
+// in turn; a larger one goes through a hash of them, built on its first look-up, so filling a
+// collection of many thousand keyed entries (the screens of one host) stays linear while the
+// thousands of small collections of a large hosts.xml (a screen's strings, a page's elements) cost
+// no hash each. A removal drops the hash; the next look-up of a large collection builds it again.
 
 #include <QHash>
 #include <QList>
@@ -22,6 +24,7 @@ public:
     struct Slot {
         QString key;
         Ptr item;
+        QString folded;   // key.toCaseFolded()
     };
 
     // Adds item under key (no key when key is empty). A key already present fails the add:
@@ -30,12 +33,15 @@ public:
     {
         if (!item)
             return nullptr;
+        QString folded;
         if (!key.isEmpty()) {
-            if (indexOfKey(key) >= 0)
+            folded = key.toCaseFolded();
+            if (indexOfFolded(folded) >= 0)
                 return nullptr;
-            m_index.insert(key.toCaseFolded(), int(m_items.size()));
+            if (m_indexed)
+                m_index.insert(folded, int(m_items.size()));
         }
-        m_items.append({key, std::move(item)});
+        m_items.append({key, std::move(item), std::move(folded)});
         return m_items.last().item;
     }
 
@@ -68,7 +74,7 @@ public:
         if (position < 1 || position > m_items.size())
             return false;
         m_items.removeAt(position - 1);
-        m_stale = true;
+        dropIndex();
         return true;
     }
     bool Remove(const QString& key)
@@ -77,7 +83,7 @@ public:
         if (i < 0)
             return false;
         m_items.removeAt(i);
-        m_stale = true;
+        dropIndex();
         return true;
     }
     bool Remove(const char* key) { return Remove(QString::fromUtf8(key)); }
@@ -85,8 +91,7 @@ public:
     void Clear()
     {
         m_items.clear();
-        m_index.clear();
-        m_stale = false;
+        dropIndex();
     }
 
     // Range-for over the entries in order.
@@ -104,24 +109,41 @@ public:
     const_iterator end() const { return const_iterator(m_items.cend()); }
 
 private:
+    // Up to this many entries a look-up compares the keys in turn.
+    static constexpr qsizetype kScanned = 8;
+
     int indexOfKey(const QString& key) const
     {
-        if (key.isEmpty())
-            return -1;
-        if (m_stale) {
-            m_index.clear();
-            for (int i = 0; i < m_items.size(); ++i) {
-                if (!m_items.at(i).key.isEmpty())
-                    m_index.insert(m_items.at(i).key.toCaseFolded(), i);
+        return key.isEmpty() ? -1 : indexOfFolded(key.toCaseFolded());
+    }
+    int indexOfFolded(const QString& folded) const
+    {
+        if (m_items.size() <= kScanned) {
+            for (qsizetype i = 0; i < m_items.size(); ++i) {
+                if (m_items.at(i).folded == folded)
+                    return int(i);
             }
-            m_stale = false;
+            return -1;
         }
-        return m_index.value(key.toCaseFolded(), -1);
+        if (!m_indexed) {
+            m_index.reserve(m_items.size());
+            for (qsizetype i = 0; i < m_items.size(); ++i) {
+                if (!m_items.at(i).folded.isEmpty())
+                    m_index.insert(m_items.at(i).folded, int(i));
+            }
+            m_indexed = true;
+        }
+        return m_index.value(folded, -1);
+    }
+    void dropIndex()
+    {
+        m_index.clear();
+        m_indexed = false;
     }
 
     QList<Slot> m_items;
-    mutable QHash<QString, int> m_index;   // case-folded key -> position (0-based)
-    mutable bool m_stale = false;
+    mutable QHash<QString, int> m_index;   // case-folded key -> position (0-based), when m_indexed
+    mutable bool m_indexed = false;
 };
 
 // The entries of a collection in the order of a 1-based index field (a host's hostIndex, a

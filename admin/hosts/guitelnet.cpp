@@ -1,7 +1,7 @@
 #include "admin/hosts/guitelnet.h"
 
 #include "admin/core/runerror.h"
-#include "admin/hosts/guisettings.h"
+#include "admin/hostmodel/guisettings.h"
 #include "platform/ui/prompt.h"
 
 namespace qv::admin {

@@ -4,7 +4,7 @@
 // (questions and input boxes through the prompt seam, colours through the picker the caller
 // hands in).
 
-#include "admin/hosts/hostmodel.h"
+#include "admin/hostmodel/hostmodel.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "admin/hosts/halcyracheck.h"
 
-#include "admin/hosts/halcyraapi.h"
+#include "admin/hostmodel/halcyraapi.h"
 #include "platform/ui/prompt.h"
 
 #include <QRegularExpression>

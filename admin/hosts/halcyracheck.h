@@ -2,7 +2,7 @@
 // The checks of the web-service Host API dialog and the labels its parameter lists show for a
 // stored selection.
 
-#include "admin/hosts/hostmodel.h"
+#include "admin/hostmodel/hostmodel.h"
 
 #include <QString>
 #include <QStringList>

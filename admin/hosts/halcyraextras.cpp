@@ -1,6 +1,6 @@
 #include "admin/hosts/halcyraextras.h"
 
-#include "admin/hosts/halcyraapi.h"
+#include "admin/hostmodel/halcyraapi.h"
 #include "admin/hosts/halcyracheck.h"
 #include "platform/ui/prompt.h"
 

@@ -3,7 +3,7 @@
 // working state, the rows and result of a selection, the parts of an event identifier, a nested
 // list of the user's own pairs, and the checks of each editor (messages through the prompt seam).
 
-#include "admin/hosts/hostmodel.h"
+#include "admin/hostmodel/hostmodel.h"
 
 #include <QList>
 #include <QString>

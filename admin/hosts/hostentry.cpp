@@ -2,7 +2,7 @@
 
 #include "admin/core/addresses.h"
 #include "admin/core/scripttext.h"
-#include "admin/hosts/hostfile.h"
+#include "admin/hostmodel/hostfile.h"
 #include "platform/ui/prompt.h"
 
 #include <QRegularExpression>

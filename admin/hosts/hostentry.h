@@ -3,7 +3,7 @@
 // server offers, the default port when the emulation changes, the tap-spot collection a host
 // stores, and the checks an entry passes before it is stored (messages through the prompt seam).
 
-#include "admin/hosts/hostmodel.h"
+#include "admin/hostmodel/hostmodel.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // group passes before it is saved, the rows of the host list, reordering its entries, and the
 // client-setting search the same dialog offers to the setting dialogs.
 
-#include "admin/hosts/hostmodel.h"
+#include "admin/hostmodel/hostmodel.h"
 
 #include <QList>
 #include <QString>

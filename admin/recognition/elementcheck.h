@@ -3,7 +3,7 @@
 // (message, title, control to focus), the warnings shown before it, and the texts rewritten into
 // their normal form (kept in the form even when a later rule fails).
 
-#include "admin/recognition/editstate.h"
+#include "admin/hostmodel/editstate.h"
 #include "admin/recognition/elementform.h"
 
 #include <QList>

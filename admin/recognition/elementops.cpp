@@ -6,7 +6,7 @@
 #include "admin/core/servers.h"
 #include "admin/core/startup.h"
 #include "admin/recognition/elementcheck.h"
-#include "admin/recognition/elementlists.h"
+#include "admin/hostmodel/elementlists.h"
 #include "platform/ui/prompt.h"
 
 #include <algorithm>

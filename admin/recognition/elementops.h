@@ -4,7 +4,7 @@
 // list mode, shows the dialog once, and after OK with changes builds or updates the element in
 // the working collections; it sets ChangesMade and asks the editor to reload its list.
 
-#include "admin/recognition/editstate.h"
+#include "admin/hostmodel/editstate.h"
 #include "admin/recognition/elementform.h"
 
 #include <functional>

@@ -4,7 +4,7 @@
 // it to another page number. Each works on the selected page of the editor's state, sets
 // ChangesMade when it changed something and asks the editor to reload its list.
 
-#include "admin/recognition/editstate.h"
+#include "admin/hostmodel/editstate.h"
 
 #include <QString>
 #include <QtGlobal>

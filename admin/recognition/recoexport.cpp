@@ -5,7 +5,7 @@
 #include "admin/core/readstate.h"
 #include "admin/core/runerror.h"
 #include "admin/core/servers.h"
-#include "admin/recognition/recofile.h"
+#include "admin/hostmodel/recofile.h"
 #include "admin/recognition/screenlist.h"
 #include "admin/serverlink/linkstate.h"
 #include "platform/ui/prompt.h"

@@ -8,7 +8,7 @@
 // its elements and map before it changes anything: a fault names the screen and leaves the list
 // and the server's maps as they were.
 
-#include "admin/recognition/recomodel.h"
+#include "admin/hostmodel/recomodel.h"
 #include "admin/recognition/screenmaps.h"
 #include "platform/xml/dom.h"
 

@@ -5,7 +5,7 @@
 // calls these; the screen editor is reached through `runEditor`, which fills and reads a
 // ScreenEditHandOff.
 
-#include "admin/recognition/recomodel.h"
+#include "admin/hostmodel/recomodel.h"
 
 #include <QList>
 #include <QString>

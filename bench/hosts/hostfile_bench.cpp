@@ -6,11 +6,14 @@
 //   Group: one group of N hosts (N = 2,500 to 10,000) with one screen each: a load must stay within
 //         2x of the bare parse, a save (parse, rewrite of the group, write) within 2x of libxml2's
 //         parse and write of the same file (xmlReadMemory + xmlSaveFileEnc + xmlFreeDoc).
+//         The ...InTurn forms time ours and the reference alternately in one benchmark and give
+//         the ratio as the counter x_reference: run apart, each pays for its own heap growth and
+//         page faults, which on a loaded machine decide the figures more than the work does.
 
 #include "admin/core/globals.h"
 #include "admin/core/servers.h"
-#include "admin/hosts/hostfile.h"
-#include "admin/hosts/hostmodel.h"
+#include "admin/hostmodel/hostfile.h"
+#include "admin/hostmodel/hostmodel.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -20,6 +23,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <chrono>
 #include <map>
 
 namespace {
@@ -153,6 +157,66 @@ void bareParseAndWrite(benchmark::State& state, const Shape& s)
     state.SetBytesProcessed(state.iterations() * s.bytes.size());
 }
 
+// Ours and the reference taken in turn within one benchmark, so both meet the same state of the
+// process (its heap, the pages it already has): the figure to read is the counter "x_reference",
+// the time of ours over the time of the reference.
+template <typename Ours, typename Reference>
+void inTurn(benchmark::State& state, const Shape& s, Ours ours, Reference reference)
+{
+    double oursSeconds = 0, referenceSeconds = 0;
+    const auto timed = [](auto&& run) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        referenceSeconds += timed(reference);
+        const double o = timed(ours);
+        oursSeconds += o;
+        state.SetIterationTime(o);
+    }
+    state.counters["x_reference"] = referenceSeconds > 0 ? oursSeconds / referenceSeconds : 0;
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(state.iterations() * s.bytes.size());
+}
+
+void bareParseOnce(const Shape& s)
+{
+    xmlDocPtr doc = xmlReadMemory(s.bytes.constData(), int(s.bytes.size()), "hosts.xml", nullptr, XML_PARSE_NONET);
+    benchmark::DoNotOptimize(doc);
+    xmlFreeDoc(doc);
+}
+
+void bareParseAndWriteOnce(const Shape& s)
+{
+    const QByteArray out = QFile::encodeName(s.dir.filePath(QStringLiteral("reference.xml")));
+    xmlDocPtr doc = xmlReadMemory(s.bytes.constData(), int(s.bytes.size()), "hosts.xml", nullptr, XML_PARSE_NONET);
+    xmlSaveFileEnc(out.constData(), doc, "UTF-8");
+    xmlFreeDoc(doc);
+}
+
+void BM_Group_LoadInTurn(benchmark::State& state)
+{
+    const Shape& s = shape(1, int(state.range(0)), 1);
+    inTurn(state, s, [&] {
+        bool useName = false, showQuit = true;
+        qv::admin::HostGroups_ReadGroup(s.path, QStringLiteral("Group 0"), useName, showQuit);
+        benchmark::DoNotOptimize(qv::admin::hostEntries.Count());
+    }, [&] { bareParseOnce(s); });
+}
+
+void BM_Group_SaveInTurn(benchmark::State& state)
+{
+    const Shape& s = shape(1, int(state.range(0)), 1);
+    bool useName = false, showQuit = true;
+    qv::admin::HostGroups_ReadGroup(s.path, QStringLiteral("Group 0"), useName, showQuit);
+    qv::admin::editGroupName = QStringLiteral("Group 0");
+    inTurn(state, s, [&] {
+        if (!qv::admin::HostGroups_WriteGroup(s.path, QStringLiteral("Group 0"), useName, showQuit))
+            state.SkipWithError("save failed");
+    }, [&] { bareParseAndWriteOnce(s); });
+}
+
 // Wide: 10 groups of 100 hosts, 10 screens each.
 void BM_Wide_BareParse_Reference(benchmark::State& state) { bareParse(state, shape(10, 100, 10)); }
 void BM_Wide_LoadOneGroup(benchmark::State& state) { loadGroups(state, shape(10, 100, 10)); }
@@ -180,6 +244,8 @@ BENCHMARK(BM_Group_BareParse_Reference)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(
 BENCHMARK(BM_Group_Load)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_Group_BareParseWrite_Reference)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_Group_Save)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_Group_LoadInTurn)->Arg(2500)->Arg(5000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_Group_SaveInTurn)->Arg(2500)->Arg(5000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
 

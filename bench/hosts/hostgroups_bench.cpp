@@ -9,7 +9,7 @@
 #include "admin/core/globals.h"
 #include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
-#include "admin/hosts/hostfile.h"
+#include "admin/hostmodel/hostfile.h"
 #include "admin/hosts/ui/frmhosts.h"
 #include "admin/hosts/ui/hostgroupsview.h"
 #include "admin/serverlink/configfiles.h"

@@ -7,7 +7,7 @@
 // Each should stay within about twice the reference and grow linearly in N.
 
 #include "admin/core/mainwindow.h"
-#include "admin/hosts/hostmodel.h"
+#include "admin/hostmodel/hostmodel.h"
 #include "admin/recognition/screenlist.h"
 #include "admin/recognition/ui/frmscreenreco.h"
 #include "admin/recognition/ui/quickaccess.h"

@@ -13,7 +13,8 @@ using detail::DocData;
 
 Vocabulary& Vocabulary::element(const QString& name, const QStringList& attributes, const QStringList& children,
                                 const QStringList& key) {
-    Entry& e = entries_[name.toUtf8()];
+    const qsizetype slash = name.indexOf(QLatin1Char('/'));
+    Entry& e = slash < 0 ? entries_[name.toUtf8()] : underParent_[name.left(slash).toUtf8()][name.mid(slash + 1).toUtf8()];
     for (const QString& a : attributes)
         e.attributes.append(a.toUtf8());
     for (const QString& c : children)
@@ -26,6 +27,18 @@ Vocabulary& Vocabulary::element(const QString& name, const QStringList& attribut
 const Vocabulary::Entry* Vocabulary::find(const QByteArray& name) const {
     const auto it = entries_.constFind(name);
     return it == entries_.cend() ? nullptr : &*it;
+}
+
+const Vocabulary::Entry* Vocabulary::find(const QByteArray& parent, const QByteArray& name) const {
+    if (!parent.isEmpty() && !underParent_.isEmpty()) {
+        const auto under = underParent_.constFind(parent);
+        if (under != underParent_.cend()) {
+            const auto it = under->constFind(name);
+            if (it != under->cend())
+                return &*it;
+        }
+    }
+    return find(name);
 }
 
 namespace {
@@ -45,6 +58,12 @@ QByteArray nameOf(const xmlChar* local, const xmlNs* ns) {
 
 QByteArray nameOf(const xmlNode* n) {
     return nameOf(n->name, n->ns);
+}
+
+// The vocabulary's entry of an element where it stands (its parent's name picks a scoped entry).
+const Entry* entryOf(const xmlNode* n, const Vocabulary& known) {
+    const xmlNode* p = n->parent;
+    return known.find(p && p->type == XML_ELEMENT_NODE ? nameOf(p) : QByteArray(), nameOf(n));
 }
 
 bool listed(const QList<QByteArray>& names, const QByteArray& name) {
@@ -117,10 +136,9 @@ QByteArray ownText(const xmlNode* n) {
 bool understood(const xmlNode* c, const Entry* parent, const Vocabulary& known) {
     if (c->type != XML_ELEMENT_NODE)
         return false;
-    const QByteArray name = nameOf(c);
-    if (parent && !listed(parent->children, name))
+    if (parent && !listed(parent->children, nameOf(c)))
         return false;
-    const Entry* own = known.find(name);
+    const Entry* own = entryOf(c, known);
     if (!own || own->key.isEmpty() || own->key.first() == "#text")
         return true;
     for (const QByteArray& k : own->key)
@@ -146,7 +164,7 @@ const xmlNode* nextElement(const xmlNode* c) {
 bool same(const xmlNode* old, const xmlNode* fresh, const Vocabulary& known) {
     if (!xmlStrEqual(old->name, fresh->name) || nameOf(old) != nameOf(fresh))
         return false;
-    const Entry* e = known.find(nameOf(old));
+    const Entry* e = entryOf(old, known);
     for (const xmlAttr* a = fresh->properties; a; a = a->next) {
         const xmlAttr* b = attributeNamed(old, nameOf(a->name, a->ns));
         if (!b || value(a) != value(b))
@@ -172,7 +190,7 @@ bool same(const xmlNode* old, const xmlNode* fresh, const Vocabulary& known) {
 // What pairs an element with its counterpart among its siblings: its name and its key.
 QByteArray pairingKey(const xmlNode* n, const Vocabulary& known) {
     QByteArray key = nameOf(n);
-    const Entry* e = known.find(key);
+    const Entry* e = entryOf(n, known);
     if (!e || e->key.isEmpty())
         return key;
     key += '\0';
@@ -232,7 +250,7 @@ xmlNodePtr merge(DocData& d, xmlNodePtr old, xmlNodePtr fresh, const Vocabulary&
         replace(d, fresh, old);
         return old;
     }
-    const Entry* e = known.find(nameOf(old));
+    const Entry* e = entryOf(old, known);
     if (!e || nameOf(old) != nameOf(fresh))
         return fresh;
     for (const xmlAttr* a = old->properties; a; a = a->next) {

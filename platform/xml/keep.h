@@ -33,7 +33,9 @@ public:
     // child element it writes or leaves out on purpose; key: what tells one element of this name
     // from its siblings (attribute names, or "#text" for the trimmed, lower-case own text), none
     // to pair in order. An element of a keyed name that lacks every key attribute is not
-    // understood and is kept as it stands.
+    // understood and is kept as it stands. name may be parent + "/" + name for an element of that
+    // name only where it stands under a parent of that name (one name can mean different elements
+    // at different places); such an entry goes before the one of the plain name.
     Vocabulary& element(const QString& name, const QStringList& attributes, const QStringList& children = {},
                         const QStringList& key = {});
 
@@ -43,9 +45,12 @@ public:
         QList<QByteArray> key;
     };
     const Entry* find(const QByteArray& name) const;
+    // The entry of an element named name under a parent named parent (empty: none).
+    const Entry* find(const QByteArray& parent, const QByteArray& name) const;
 
 private:
     QHash<QByteArray, Entry> entries_;
+    QHash<QByteArray, QHash<QByteArray, Entry>> underParent_;   // parent name -> name -> entry
 };
 
 // Puts fresh (written in old's place, both of one document) together with what only old holds, as

@@ -1,7 +1,7 @@
 // Helpers of the recognition element lists: next keys, host API names, transition choices and
 // the screen variables shared by a host's screens.
 
-#include "admin/recognition/elementlists.h"
+#include "admin/hostmodel/elementlists.h"
 
 #include <gtest/gtest.h>
 

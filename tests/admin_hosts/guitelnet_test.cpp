@@ -1,6 +1,6 @@
 // The Dynamic Screen Settings rows and the change a double-click on each row makes.
 
-#include "admin/hosts/guisettings.h"
+#include "admin/hostmodel/guisettings.h"
 #include "admin/hosts/guitelnet.h"
 #include "platform/ui/prompt.h"
 

@@ -4,8 +4,8 @@
 #include "tests/admin_models/support.h"
 
 #include "admin/core/startup.h"
-#include "admin/hosts/halcyraapi.h"
-#include "admin/hosts/halcyradefs.h"
+#include "admin/hostmodel/halcyraapi.h"
+#include "admin/hostmodel/halcyradefs.h"
 
 using namespace qv::admin;
 

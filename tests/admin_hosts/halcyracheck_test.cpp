@@ -1,6 +1,6 @@
 // The web-service Host API dialog's checks and the labels of a stored selection.
 
-#include "admin/hosts/halcyraapi.h"
+#include "admin/hostmodel/halcyraapi.h"
 #include "admin/hosts/halcyracheck.h"
 #include "platform/ui/prompt.h"
 

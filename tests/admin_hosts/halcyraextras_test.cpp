@@ -2,8 +2,8 @@
 // identifiers and nested pairs.
 
 #include "admin/core/startup.h"
-#include "admin/hosts/halcyraapi.h"
-#include "admin/hosts/halcyradefs.h"
+#include "admin/hostmodel/halcyraapi.h"
+#include "admin/hostmodel/halcyradefs.h"
 #include "admin/hosts/halcyraextras.h"
 #include "platform/ui/prompt.h"
 

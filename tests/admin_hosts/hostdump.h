@@ -2,7 +2,7 @@
 // Every field of a host group as "path=value" lines, so that a test compares two groups whole and
 // a difference names the field.
 
-#include "admin/hosts/hostmodel.h"
+#include "admin/hostmodel/hostmodel.h"
 
 #include <QStringList>
 

@@ -2,10 +2,12 @@
 
 #include "tests/admin_models/support.h"
 
-#include "admin/hosts/guisettings.h"
-#include "admin/hosts/hostfile.h"
-#include "admin/hosts/hostmodel.h"
+#include "admin/hostmodel/guisettings.h"
+#include "admin/hostmodel/hostfile.h"
+#include "admin/hostmodel/hostmodel.h"
 #include "platform/xml/dom.h"
+
+#include <functional>
 
 using namespace qv::admin;
 
@@ -299,6 +301,76 @@ TEST_F(HostElements, SavesKeepWhatAStoredGroupOrHostHoldsBeyondTheModel)
                                   "<future_elem/><barcodes enable_undefined=\"false\"/><recognition enabled=\"false\"/>"
                                   "</host></hosts>\n"))
         << stored().constData();
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+// A screen saved after an edit keeps, at every level the writer writes, what it held beyond the
+// model: each edit below must leave every unknown part where it stood and show only itself.
+TEST_F(HostElements, ChangedScreensKeepWhatTheyHoldBeyondTheModel)
+{
+    currentServer->serverBuild = 210;
+    // The screen's own unknown attribute, comment and element; a variable and a page element with
+    // theirs; an unknown "separator" on the screen's host API (a name the host's own `hostapi`
+    // knows); a variable before the one with unknown parts, to be removed.
+    const QByteArray screen =
+        "<screen id=\"S1\" enabled=\"true\" show=\"true\" show_instance=\"*ALL\" allow_dups=\"false\" "
+        "upscale_enabled=\"false\" upscale_fullscreen=\"false\" future_attr=\"s\">map1<!-- screen note -->"
+        "<string row=\"1\" col=\"2\" case=\"true\" not_match=\"false\">T</string>"
+        "<future_elem a=\"1\"><deep/></future_elem>"
+        "<variable id=\"V0\" row=\"2\" col=\"1\" len=\"3\">A</variable>"
+        "<variable id=\"V1\" row=\"3\" col=\"4\" len=\"8\" future_attr=\"v\">STATIC<!-- var note --><future_elem/></variable>"
+        "<hostapi number=\"013\" screen=\"*ALL\" fullscreen=\"false\" transition_screenid=\"*ANY\" separator=\"x\">1</hostapi>"
+        "<reformat device_rows=\"16\" device_cols=\"20\" background=\"black\" future_attr=\"r\">Page"
+        "<element type=\"constant\" row=\"1\" col=\"1\" forecolor=\"yellow\" backcolor=\"black\" attributes=\"1000\" "
+        "future_attr=\"e\">PICK<!-- element note --></element></reformat></screen>";
+    const QByteArray other = "<screen id=\"S2\" enabled=\"true\" show=\"true\" show_instance=\"*ALL\" allow_dups=\"false\" "
+                             "upscale_enabled=\"false\" upscale_fullscreen=\"false\" future_attr=\"2\">map2</screen>";
+    const auto group = [&](const QByteArray& screens) {
+        return "<group name=\"G\" use_name=\"true\" show_quit=\"false\"><group_host address=\"a\" port=\"23\" "
+               "emulation=\"5250\" size=\"24x80\">A<barcodes enable_undefined=\"false\"/><recognition enabled=\"true\">"
+               + screens + "</recognition></group_host></group>";
+    };
+    const auto s1 = [] { return hostEntries.Item(1)->hostRecoScreens.Item(QStringLiteral("S1")); };
+    struct Case {
+        const char* edit;
+        std::function<void()> apply;
+        QList<std::pair<QByteArray, QByteArray>> changed;   // in the stored screen: from, to
+    };
+    const QList<Case> cases{
+        {"none", [] {}, {}},
+        {"screen value", [&] { s1()->showInstance = QStringLiteral("2"); },
+         {{"show_instance=\"*ALL\"", "show_instance=\"2\""}}},
+        {"variable", [&] { s1()->variables.Item(QStringLiteral("V1"))->variableLength = 9; },
+         {{"len=\"8\"", "len=\"9\""}}},
+        {"host API", [&] { s1()->hostAPIs.Item(1)->apiData = QStringLiteral("2"); },
+         {{"separator=\"x\">1<", "separator=\"x\">2<"}}},
+        {"page and element", [&] {
+             const auto page = s1()->reformatScreens.Item(QStringLiteral("DEVICE20X16PAGE1"));
+             page->screenDescription = QStringLiteral("Page 1");
+             page->screenElements.Item(RefElement_Key(1, 1))->elementValue = QStringLiteral("PACK");
+         },
+         {{">Page<", ">Page 1<"}, {">PICK<", ">PACK<"}}},
+        {"variable before removed", [&] { ASSERT_TRUE(s1()->variables.Remove(QStringLiteral("V0"))); },
+         {{"<variable id=\"V0\" row=\"2\" col=\"1\" len=\"3\">A</variable>", ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        const QString file = writeFile("hosts.xml", "<hosts>" + group(screen + other) + "</hosts>");
+        bool useName = false, showQuit = true;
+        editGroupName = QStringLiteral("G");
+        ASSERT_TRUE(HostGroups_ReadGroup(file, QStringLiteral("G"), useName, showQuit));
+        ASSERT_EQ(hostEntries.Count(), 1);
+        ASSERT_TRUE(s1());
+        c.apply();
+        ASSERT_TRUE(HostGroups_WriteGroup(file, QStringLiteral("G"), true, false));
+        QByteArray expected = screen;
+        for (const auto& [from, to] : c.changed) {
+            ASSERT_EQ(expected.count(from), 1) << from.constData();
+            expected.replace(from, to);
+        }
+        const QByteArray stored = qv::admin::test::readBytes(file);
+        EXPECT_TRUE(stored.contains("<hosts>" + group(expected + other) + "</hosts>")) << stored.constData();
+    }
     EXPECT_TRUE(boxes().isEmpty());
 }
 

@@ -4,7 +4,7 @@
 #include "tests/admin_models/support.h"
 
 #include "admin/core/runerror.h"
-#include "admin/recognition/recofile.h"
+#include "admin/hostmodel/recofile.h"
 #include "platform/xml/dom.h"
 
 using namespace qv::admin;

@@ -2,7 +2,7 @@
 // host entries share with device groups.
 
 #include "admin/devices/altkeyboards.h"
-#include "admin/recognition/recomodel.h"
+#include "admin/hostmodel/recomodel.h"
 
 #include <gtest/gtest.h>
 

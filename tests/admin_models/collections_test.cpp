@@ -44,6 +44,32 @@ TEST(KeyedCollections, KeysStayFoundAfterRemovalsAndCompareWithoutCase)
     EXPECT_FALSE(items.Item(QStringLiteral("KEY2")));
 }
 
+// Small collections compare their keys in turn, larger ones look them up in a hash: the same
+// answers on either side of the change and across it, after adds and removals.
+TEST(KeyedCollections, SmallAndLargeCollectionsFindTheSameKeys)
+{
+    for (const int n : {1, 8, 9, 20}) {
+        SCOPED_TRACE(n);
+        const auto key = [](int i) { return QStringLiteral("Key") + QString::number(i); };
+        Items items;
+        for (int i = 1; i <= n; ++i)
+            ASSERT_TRUE(items.Add(i, key(i)));
+        EXPECT_FALSE(items.Add(0, key(n).toUpper()));
+        EXPECT_EQ(items.Item(key(n).toLower())->value, n);
+        EXPECT_FALSE(items.Item(QStringLiteral("Key0")));
+        ASSERT_TRUE(items.Remove(key(1).toUpper()));
+        EXPECT_FALSE(items.Item(key(1)));
+        if (n > 1)
+            EXPECT_EQ(items.Item(key(n))->value, n);
+        ASSERT_TRUE(items.Add(1, key(1)));   // free again, now last
+        ASSERT_TRUE(items.Add(100, QStringLiteral("Extra")));
+        EXPECT_EQ(items.Item(QStringLiteral("EXTRA"))->value, 100);
+        EXPECT_EQ(items.Item(key(1).toUpper())->value, 1);
+        EXPECT_EQ(items.Count(), n + 1);
+        EXPECT_EQ(items.keyAt(items.Count() - 1), key(1));
+    }
+}
+
 TEST(KeyedCollections, NatEntriesKeyedByPublicAddressIgnoreUnknownRemovals)
 {
     colNATs nats;

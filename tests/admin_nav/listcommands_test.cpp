@@ -10,7 +10,7 @@
 #include "admin/core/sessionmodel.h"
 #include "admin/core/startup.h"
 #include "admin/core/ui/popupmenu.h"
-#include "admin/hosts/hostmodel.h"
+#include "admin/hostmodel/hostmodel.h"
 #include "admin/logon/authenticate.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/replies.h"

@@ -4,7 +4,7 @@
 #include "support.h"
 
 #include "admin/recognition/elementcheck.h"
-#include "admin/recognition/elementlists.h"
+#include "admin/hostmodel/elementlists.h"
 
 #include <functional>
 

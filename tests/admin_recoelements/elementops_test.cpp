@@ -4,7 +4,7 @@
 #include "support.h"
 
 #include "admin/core/scripttext.h"
-#include "admin/recognition/elementlists.h"
+#include "admin/hostmodel/elementlists.h"
 #include "admin/recognition/elementops.h"
 
 #include <functional>

@@ -5,7 +5,7 @@
 #include "admin/core/globals.h"
 #include "admin/core/servers.h"
 #include "admin/keyboards/mnemonics.h"
-#include "admin/recognition/editstate.h"
+#include "admin/hostmodel/editstate.h"
 #include "platform/ui/prompt.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 
 #include "admin/core/globals.h"
 #include "admin/core/servers.h"
-#include "admin/hosts/hostfile.h"
-#include "admin/hosts/hostmodel.h"
+#include "admin/hostmodel/hostfile.h"
+#include "admin/hostmodel/hostmodel.h"
 #include "admin/serverlink/configfiles.h"
 #include "admin/serverlink/ui/serverviews.h"
 #include "platform/xml/dom.h"

@@ -6,7 +6,7 @@
 #include "admin/core/globals.h"
 #include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
-#include "admin/hosts/hostmodel.h"
+#include "admin/hostmodel/hostmodel.h"
 #include "admin/hosts/ui/frmhostmaint.h"
 #include "admin/hosts/ui/frmhosts.h"
 #include "admin/hosts/ui/hostgroupsview.h"

@@ -4,8 +4,8 @@
 
 #include "../e2e_logon/support.h"
 
-#include "admin/hosts/hostfile.h"
-#include "admin/hosts/hostmodel.h"
+#include "admin/hostmodel/hostfile.h"
+#include "admin/hostmodel/hostmodel.h"
 #include "admin/recognition/elementops.h"
 #include "admin/serverlink/ui/serverviews.h"
 #include "platform/xml/dom.h"

@@ -5,8 +5,8 @@
 #include "../e2e_logon/support.h"
 
 #include "admin/core/globals.h"
-#include "admin/hosts/hostfile.h"
-#include "admin/hosts/hostmodel.h"
+#include "admin/hostmodel/hostfile.h"
+#include "admin/hostmodel/hostmodel.h"
 #include "admin/recognition/recoexport.h"
 #include "admin/recognition/screenlist.h"
 #include "admin/recognition/screenmaps.h"

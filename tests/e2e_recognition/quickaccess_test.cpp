@@ -6,7 +6,7 @@
 
 #include "admin/core/globals.h"
 #include "admin/core/servers.h"
-#include "admin/hosts/hostmodel.h"
+#include "admin/hostmodel/hostmodel.h"
 #include "admin/recognition/screenlist.h"
 #include "admin/recognition/ui/quickaccess.h"
 #include "admin/serverlink/ui/serverviews.h"

@@ -9,7 +9,7 @@
 #include "admin/core/ui/listhelpers.h"
 #include "admin/devices/keyboardfetch.h"
 #include "admin/devices/ui/frmdevicemaint.h"
-#include "admin/hosts/hostfile.h"
+#include "admin/hostmodel/hostfile.h"
 #include "admin/logon/authenticate.h"
 #include "admin/serverlink/configfiles.h"
 #include "admin/serverlink/linkstate.h"

@@ -3,7 +3,7 @@
 #include "admin/core/globals.h"
 #include "admin/core/startup.h"
 #include "admin/core/ui/ansifields.h"
-#include "admin/hosts/halcyraapi.h"
+#include "admin/hostmodel/halcyraapi.h"
 #include "admin/hosts/halcyracheck.h"
 #include "admin/hosts/halcyraextras.h"
 #include "admin/hosts/halcyramru.h"

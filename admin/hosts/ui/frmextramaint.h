@@ -3,8 +3,8 @@
 // is a small modal window the Host API dialog opens for one parameter; the operations that open
 // them (halcyraextras_ui.h) read the current value and store the new one.
 
-#include "admin/hosts/halcyradefs.h"
-#include "admin/hosts/hostmodel.h"
+#include "admin/hostmodel/halcyradefs.h"
+#include "admin/hostmodel/hostmodel.h"
 #include "admin/hosts/ui/hostdialog.h"
 
 #include <QDialog>

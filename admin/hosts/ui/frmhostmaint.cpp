@@ -7,7 +7,7 @@
 #include "admin/core/startup.h"
 #include "admin/core/ui/ansifields.h"
 #include "admin/core/ui/listhelpers.h"
-#include "admin/hosts/halcyradefs.h"
+#include "admin/hostmodel/halcyradefs.h"
 #include "admin/hosts/hostentry.h"
 #include "admin/hosts/hostgroups.h"
 #include "admin/hosts/hostprops.h"

@@ -3,7 +3,7 @@
 // on copies; the command that opened it stores a new entry from it after OK.
 
 #include "admin/core/scripttext.h"
-#include "admin/hosts/hostmodel.h"
+#include "admin/hostmodel/hostmodel.h"
 
 #include "admin/hosts/ui/hostdialog.h"
 

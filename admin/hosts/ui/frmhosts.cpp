@@ -4,7 +4,7 @@
 #include "admin/core/startup.h"
 #include "admin/core/ui/ansifields.h"
 #include "admin/core/ui/listhelpers.h"
-#include "admin/hosts/hostfile.h"
+#include "admin/hostmodel/hostfile.h"
 #include "admin/hosts/ui/hostgroupsview.h"
 #include "admin/hosts/ui/hostlistview.h"
 #include "admin/hosts/ui/hostmaint.h"

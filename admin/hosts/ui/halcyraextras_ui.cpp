@@ -1,13 +1,13 @@
 #include "admin/hosts/ui/halcyraextras_ui.h"
 
-#include "admin/hosts/halcyraapi.h"
+#include "admin/hostmodel/halcyraapi.h"
 #include "admin/hosts/halcyracheck.h"
 #include "admin/hosts/halcyraextras.h"
 #include "admin/hosts/halcyramru.h"
 #include "admin/hosts/ui/frmextramaint.h"
 #include "admin/hosts/ui/frmhalcyraapimaint.h"
-#include "admin/recognition/editstate.h"
-#include "admin/recognition/elementlists.h"
+#include "admin/hostmodel/editstate.h"
+#include "admin/hostmodel/elementlists.h"
 #include "admin/serverlink/ui/uierrors.h"
 #include "platform/ui/listview.h"
 

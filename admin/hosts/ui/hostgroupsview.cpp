@@ -6,7 +6,7 @@
 #include "admin/core/servers.h"
 #include "admin/core/ui/listhelpers.h"
 #include "admin/devices/keyboardfetch.h"
-#include "admin/hosts/hostfile.h"
+#include "admin/hostmodel/hostfile.h"
 #include "admin/hosts/ui/frmhosts.h"
 #include "admin/hosts/ui/hostlistview.h"
 #include "admin/logon/authenticate.h"

@@ -2,7 +2,7 @@
 
 #include "admin/core/globals.h"
 #include "admin/core/servers.h"
-#include "admin/hosts/halcyradefs.h"
+#include "admin/hostmodel/halcyradefs.h"
 #include "admin/hosts/hostentry.h"
 #include "admin/hosts/hostprops.h"
 #include "admin/hosts/ui/frmhostmaint.h"

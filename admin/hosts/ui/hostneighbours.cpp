@@ -5,7 +5,7 @@
 #include "admin/hosts/hostentry.h"
 #include "admin/hosts/hostprops.h"
 #include "admin/keyboards/ui/keyboarddialogs.h"
-#include "admin/recognition/ui/frmscreenreco.h"
+#include "admin/recognition/ui/recognitiondialogs.h"
 #include "admin/serverlink/ui/serverviews.h"
 #include "admin/serverlink/ui/uierrors.h"
 #include "platform/ui/listview.h"

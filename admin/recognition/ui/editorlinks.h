@@ -3,7 +3,8 @@
 // analytics message dialog, the screen designer and the tap spots. Each entry point only notes its call (name
 // and list mode) until its feature replaces it with the same name and arguments.
 
-#include "admin/recognition/editstate.h"
+#include "admin/hostmodel/editstate.h"
+#include "admin/recognition/ui/recognitiondialogs.h"
 
 #include <QStringList>
 
@@ -11,15 +12,8 @@
 
 namespace qv::admin {
 
-// The web-service host API dialog sits above the screen editor: the program installs its three
+// The analytics message dialog sits above the screen editor too: the program installs its three
 // commands here; unset, each only notes its call.
-struct HalcyraApiCommands {
-    std::function<void(ScreenEditState&)> add;
-    std::function<void(ScreenEditState&)> update;
-    std::function<void(ScreenEditState&)> paste;
-};
-HalcyraApiCommands& halcyraApiCommands();
-// The analytics message dialog, likewise above the editor.
 HalcyraApiCommands& tamselMessageCommands();
 
 void mHalcyraApi_Add(ScreenEditState& state);

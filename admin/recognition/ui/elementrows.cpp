@@ -1,8 +1,8 @@
 #include "admin/recognition/ui/elementrows.h"
 
 #include "admin/core/scripttext.h"
-#include "admin/hosts/halcyraapi.h"
-#include "admin/recognition/elementlists.h"
+#include "admin/hostmodel/halcyraapi.h"
+#include "admin/hostmodel/elementlists.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // (in the order the list keeps them), the pop-up menu's items, and the reordering of host APIs
 // and auto-responses whose row order is the order the client runs them.
 
-#include "admin/recognition/editstate.h"
+#include "admin/hostmodel/editstate.h"
 
 #include <QList>
 #include <QString>

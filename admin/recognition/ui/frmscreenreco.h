@@ -3,9 +3,10 @@
 // and Screens menus, right-click menu, moves, drag and drop inside the list and the deferred
 // commands. The rules live in ScreenRecoList; this window shows its rows and calls it.
 
-#include "admin/hosts/hostmodel.h"
+#include "admin/hostmodel/hostmodel.h"
 #include "admin/recognition/recoexport.h"
 #include "admin/recognition/screenlist.h"
+#include "admin/recognition/ui/recognitiondialogs.h"
 
 #include "admin/recognition/ui/exitdialog.h"
 #include <QString>
@@ -24,30 +25,11 @@ namespace qv::admin {
 
 class ServerLink;
 
-// What the host entry dialog lends the list and takes back.
-struct ScreenRecoHostEntry {
-    QString txtHostName;
-    QString hostEmulation;
-    // The entry's tap-spot collection as its box shows it, and whether it is a graphical one
-    // (listed as the name followed by " (Velmora)").
-    QString tapSpotsEntry;
-    bool tapSpotsGraphical = false;
-    colRecoScreens recoScreens;
-    bool recoEnabled = false;
-    colProperties guiSettings;
-    bool editable = true;          // the host list's editing menu is shown
-    bool ChangesMade = false;
-    bool SaveAllChanges = false;
-};
-
 // Fills the list from the entry (a clone of its screens, its flag and image paths) and loads the rows.
 void ScreenReco_OpenList(const ScreenRecoHostEntry& host, ScreenRecoList& list);
 // After a save: the screens, the flag (asking when screens wait while recognition is off), the
 // paths, ChangesMade and SaveAllChanges go back to the entry.
 void ScreenReco_CloseList(const ScreenRecoList& list, ScreenRecoHostEntry& host);
-
-// Opens the list modally for the host entry and hands the result back after a save.
-void ScreenReco_Configure(ScreenRecoHostEntry& host, ServerLink& link, QWidget* parent = nullptr);
 
 // The preview of an import (the list editor in mode "reco_import"); replaceable for tests.
 RecoImportPreviewWindow& screenRecoImportPreviewWindow();

@@ -3,7 +3,7 @@
 // operations' runner) hands it a form, it shows the frame of the form, lets the user edit and
 // checks on OK; the form comes back with the values, Cancel and ChangesMade.
 
-#include "admin/recognition/editstate.h"
+#include "admin/hostmodel/editstate.h"
 #include "admin/recognition/elementform.h"
 
 #include <QDialog>

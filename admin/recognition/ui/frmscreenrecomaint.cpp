@@ -4,7 +4,7 @@
 #include "admin/core/servers.h"
 #include "admin/core/ui/ansifields.h"
 #include "admin/core/ui/listhelpers.h"
-#include "admin/hosts/halcyraapi.h"
+#include "admin/hostmodel/halcyraapi.h"
 #include "admin/recognition/elementops.h"
 #include "admin/recognition/pages.h"
 #include "admin/recognition/screeneditor.h"

@@ -5,7 +5,7 @@
 // operations take. The rules are ScreenRecoMaint_Validate, _TabChange, the element rows and the
 // page commands; this window shows them.
 
-#include "admin/recognition/editstate.h"
+#include "admin/hostmodel/editstate.h"
 #include "admin/recognition/screenlist.h"
 
 #include "admin/recognition/ui/exitdialog.h"

@@ -3,8 +3,8 @@
 // screen of every 5250, 3270, Zarn or VT entry; a double-click edits the screen, and a saved edit
 // writes and uploads the whole group at once.
 
-#include "admin/hosts/hostmodel.h"
-#include "admin/recognition/recomodel.h"
+#include "admin/hostmodel/hostmodel.h"
+#include "admin/hostmodel/recomodel.h"
 
 #include <QString>
 

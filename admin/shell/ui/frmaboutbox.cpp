@@ -7,7 +7,7 @@
 #include "admin/core/ui/modal.h"
 #include "admin/core/ui/shellroutines.h"
 #include "admin/devices/settingdefs.h"
-#include "admin/hosts/halcyradefs.h"
+#include "admin/hostmodel/halcyradefs.h"
 #include "admin/hosts/hostprops.h"
 #include "admin/keyboards/kbdefs.h"
 #include "admin/shell/ui/logo.h"

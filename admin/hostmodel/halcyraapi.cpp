@@ -1,4 +1,4 @@
-#include "admin/hosts/halcyraapi.h"
+#include "admin/hostmodel/halcyraapi.h"
 
 #include "admin/core/runerror.h"
 #include "platform/ui/prompt.h"

@@ -1,4 +1,4 @@
-#include "admin/recognition/recomodel.h"
+#include "admin/hostmodel/recomodel.h"
 
 #include <algorithm>
 

@@ -7,9 +7,9 @@
 // "[hex 3D]"). The element's inactiveExtras holds the switched-off optional values as
 // name "=" escaped value pairs joined by ";".
 
-#include "admin/hosts/halcyradefs.h"
-#include "admin/hosts/hostmodel.h"
-#include "admin/recognition/recomodel.h"
+#include "admin/hostmodel/halcyradefs.h"
+#include "admin/hostmodel/hostmodel.h"
+#include "admin/hostmodel/recomodel.h"
 
 #include <QString>
 

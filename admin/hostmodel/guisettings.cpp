@@ -1,4 +1,4 @@
-#include "admin/hosts/guisettings.h"
+#include "admin/hostmodel/guisettings.h"
 
 namespace qv::admin {
 

@@ -1,12 +1,13 @@
-#include "admin/hosts/hostfile.h"
+#include "admin/hostmodel/hostfile.h"
 
 #include "admin/core/globals.h"
 #include "admin/core/readstate.h"
 #include "admin/core/runerror.h"
 #include "admin/core/servers.h"
-#include "admin/hosts/guisettings.h"
-#include "admin/hosts/hostmodel.h"
-#include "admin/recognition/recofile.h"
+#include "admin/hostmodel/guisettings.h"
+#include "admin/hostmodel/hostmodel.h"
+#include "admin/hostmodel/recofile.h"
+#include "admin/hostmodel/sharedtext_p.h"
 #include "admin/serverlink/configfiles.h"
 #include "admin/serverlink/configpaths.h"
 #include "admin/serverlink/fetchedcopy.h"
@@ -32,7 +33,7 @@ int serverBuild()
 
 QString attr(const Element& e, const char* name)
 {
-    return e.attribute(xmlName(name));
+    return Shared(e.attribute(xmlName(name)));
 }
 
 bool has(const Element& e, const char* name)
@@ -49,7 +50,7 @@ QString required(const Element& e, const char* name)
 
 QString childText(const Element& e, const char* name)
 {
-    return e.firstChildElement(xmlName(name)).ownText().trimmed();
+    return Shared(e.firstChildElement(xmlName(name)).ownText().trimmed());
 }
 
 // The host's name: its own text, as stored; only the line breaks and indentation of a hand-laid-out
@@ -98,8 +99,8 @@ const xml::Vocabulary& hostVocabulary()
             .element(QStringLiteral("barcode"),
                      {"type", "expand", "decode", "minlength", "maxlength", "trimbegin", "trimend", "usefirst", "prefix",
                       "suffix", "subfrom", "subto", "ctlto", "trimspaces"},
-                     {"notes"}, {"type", "minlength", "maxlength"})
-            .element(QStringLiteral("recognition"), {"enabled"}, {"screen"});
+                     {"notes"}, {"type", "minlength", "maxlength"});
+        Recognition_Known(v);
         for (const char* name : {"script", "reconnect_action", "tap_spots", "barcode_prefix", "barcode_suffix",
                                  "fill_short_scan", "last_field_enter", "notes"})
             v.element(QString::fromLatin1(name), {});

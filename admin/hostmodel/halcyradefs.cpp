@@ -1,4 +1,4 @@
-#include "admin/hosts/halcyradefs.h"
+#include "admin/hostmodel/halcyradefs.h"
 
 #include "admin/core/runerror.h"
 #include "admin/core/startup.h"

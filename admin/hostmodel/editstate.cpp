@@ -1,4 +1,4 @@
-#include "admin/recognition/editstate.h"
+#include "admin/hostmodel/editstate.h"
 
 namespace qv::admin {
 

@@ -1,4 +1,4 @@
-#include "admin/hosts/hostmodel.h"
+#include "admin/hostmodel/hostmodel.h"
 
 #include "admin/core/runerror.h"
 

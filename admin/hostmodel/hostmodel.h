@@ -7,7 +7,7 @@
 #include "admin/core/keyedcollection.h"
 #include "admin/devices/altkeyboards.h"
 #include "admin/keyboards/barcodes.h"
-#include "admin/recognition/recomodel.h"
+#include "admin/hostmodel/recomodel.h"
 #include "platform/xml/dom.h"
 
 #include <QList>

@@ -4,7 +4,7 @@
 // parameters the user must or may fill in (singly or in groups) and how each value is chosen.
 
 #include "admin/core/keyedcollection.h"
-#include "admin/hosts/hostmodel.h"
+#include "admin/hostmodel/hostmodel.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 // editor window owns one; the element operations and the element check take it, so they run and
 // are tested without the window. A plain struct: the editor adds what it needs.
 
-#include "admin/recognition/recomodel.h"
+#include "admin/hostmodel/recomodel.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 // of the host API numbers, the transition-screen choices, and the screen variables shared between
 // the screens of one host (an id ending with "$").
 
-#include "admin/recognition/recomodel.h"
+#include "admin/hostmodel/recomodel.h"
 
 #include <QList>
 #include <QString>

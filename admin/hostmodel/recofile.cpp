@@ -1,8 +1,10 @@
-#include "admin/recognition/recofile.h"
+#include "admin/hostmodel/recofile.h"
 
 #include "admin/core/runerror.h"
 #include "admin/core/startup.h"
+#include "admin/hostmodel/sharedtext_p.h"
 #include "platform/xml/appendtext.h"
+#include "platform/xml/keep.h"
 
 #include <QHash>
 
@@ -252,12 +254,12 @@ void Writer::element(Element page, const clsRefElement& el)
 
 QString attr(const Element& e, const char* name)
 {
-    return e.attribute(xmlName(name));
+    return Shared(e.attribute(xmlName(name)));
 }
 
 QString attrOr(const Element& e, const char* name, const QString& absent)
 {
-    return e.attribute(xmlName(name), absent);
+    return Shared(e.attribute(xmlName(name), absent));
 }
 
 bool has(const Element& e, const char* name)
@@ -277,7 +279,7 @@ bool isTrue(const Element& e, const char* name)
 
 QString elementText(const Element& e)
 {
-    return e.firstText().trimmed();
+    return Shared(e.firstText().trimmed());
 }
 
 QString numberedKey(int n)
@@ -543,6 +545,36 @@ void readScreenChildren(const Element& e, bool vtHost, bool exportFile, clsRecoS
 }
 
 } // namespace
+
+void Recognition_Known(xml::Vocabulary& known)
+{
+    const QStringList cursor{"cursor_row", "cursor_col"};
+    // A screen and its variables are told apart by id, a page by its size (pages of one size in
+    // order), a page element by its type and place; strings, host APIs, responses and input
+    // modifiers are paired in order.
+    known.element(QStringLiteral("recognition"), {"enabled"}, {"screen"})
+        .element(QStringLiteral("screen"),
+                 QStringList{"id", "enabled", "show", "show_instance", "allow_dups", "event_start_pos",
+                             "upscale_enabled", "upscale_fullscreen", "locked_row", "locked_col", "inactivity_timeout"}
+                     + cursor,
+                 {"string", "variable", "hostapi", "response", "input", "reformat"}, {"id"})
+        .element(QStringLiteral("string"), {"row", "col", "case", "not_match"})
+        .element(QStringLiteral("variable"), QStringList{"id", "row", "col", "len"} + cursor, {}, {"id"})
+        // The host element has a `hostapi` of its own.
+        .element(QStringLiteral("screen/hostapi"),
+                 QStringList{"number", "screen", "fullscreen", "transition_screenid", "inactive_extras"} + cursor)
+        .element(QStringLiteral("response"), QStringList{"screen", "fullscreen", "transition_screenid"} + cursor)
+        .element(QStringLiteral("input"), QStringList{"type"} + cursor)
+        .element(QStringLiteral("reformat"), {"device_rows", "device_cols", "background"}, {"element"},
+                 {"device_rows", "device_cols"})
+        // Every attribute any element type writes: the names are per element name, not per type.
+        .element(QStringLiteral("element"),
+                 {"type", "row", "col", "height", "width", "halign", "valign", "forecolor", "backcolor", "fontstyle",
+                  "fontname", "caption", "border", "imagefile", "host_row", "host_col", "regex", "opacity", "style",
+                  "persistent", "len", "ghost_text", "attributes", "tap_script", "auto_enter", "initial_cursor",
+                  "gui_field", "gui_tapspots"},
+                 {}, {"type", "row", "col"});
+}
 
 Element Recognition_WriteScreen(Element parent, const clsRecoScreen& screen, int serverBuild, RecoFile file)
 {

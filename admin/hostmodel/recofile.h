@@ -4,8 +4,12 @@
 // What is written depends on the connected server's build; the reader takes whatever is there
 // and gives defaults for the rest.
 
-#include "admin/recognition/recomodel.h"
+#include "admin/hostmodel/recomodel.h"
 #include "platform/xml/dom.h"
+
+namespace qv::xml {
+class Vocabulary;
+}
 
 namespace qv::admin {
 
@@ -14,6 +18,10 @@ namespace qv::admin {
 // graphical input's "ghost_text" (its text holds the value) and requires every attribute an
 // element cannot do without.
 enum class RecoFile { Hosts, Export };
+
+// Adds to known what the writer below knows of `recognition` and everything it writes inside it,
+// so that a changed screen keeps what it held beyond that (see xml::KeepUnknown).
+void Recognition_Known(xml::Vocabulary& known);
 
 // Appends `recognition` (attribute enabled) with one `screen` per screen in screenIndex order.
 void Recognition_Write(xml::Element host, bool enabled, const colRecoScreens& screens, int serverBuild);

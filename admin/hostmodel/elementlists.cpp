@@ -1,4 +1,4 @@
-#include "admin/recognition/elementlists.h"
+#include "admin/hostmodel/elementlists.h"
 
 #include <QSet>
 
