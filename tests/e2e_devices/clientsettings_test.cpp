@@ -17,6 +17,7 @@
 #include "admin/hosts/ui/hostlistview.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/treeview.h"
+#include "tests/support/viewwindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,28 +39,7 @@ namespace {
 
 const QString kSettings = QStringLiteral("settings.xml");
 
-class FakeMainWindow : public MainWindow {
-public:
-    FakeMainWindow() { registerMainWindow(this); }
-    ~FakeMainWindow() override { unregisterMainWindow(this); }
-    ui::ListView* mainList() override { return &list; }
-    ui::TreeView* serverTree() override { return &tree; }
-    void setCurrentServerCaption(const QString&) override {}
-    void setManageCaption(const QString& text) override { caption = text; }
-    void showViewHeader() override {}
-    void setStatusText(int, const QString&) override {}
-    QString statusText(int) const override { return {}; }
-    void repaintStatusBar() override {}
-    void showTransferProgress(bool) override {}
-    void setTransferProgress(qint64, qint64) override {}
-    void setMenuAccess() override {}
-    QWidget* dialogParent() override { return &parent; }
-
-    QWidget parent;
-    ui::ListView list;
-    ui::TreeView tree;
-    QString caption;
-};
+using FakeMainWindow = qv::admin::test::ViewWindow;
 
 QByteArray sampleSettings()
 {

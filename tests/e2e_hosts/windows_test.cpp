@@ -27,6 +27,7 @@
 #include "platform/ui/listview.h"
 #include "platform/ui/treeview.h"
 #include "platform/xml/dom.h"
+#include "tests/support/viewwindow.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -60,28 +61,7 @@ namespace {
 
 const QString kHosts = QStringLiteral("hosts.xml");
 
-class FakeMainWindow : public MainWindow {
-public:
-    FakeMainWindow() { registerMainWindow(this); }
-    ~FakeMainWindow() override { unregisterMainWindow(this); }
-    ui::ListView* mainList() override { return &list; }
-    ui::TreeView* serverTree() override { return &tree; }
-    void setCurrentServerCaption(const QString&) override {}
-    void setManageCaption(const QString& text) override { caption = text; }
-    void showViewHeader() override {}
-    void setStatusText(int, const QString&) override {}
-    QString statusText(int) const override { return {}; }
-    void repaintStatusBar() override {}
-    void showTransferProgress(bool) override {}
-    void setTransferProgress(qint64, qint64) override {}
-    void setMenuAccess() override {}
-    QWidget* dialogParent() override { return &parent; }
-
-    QWidget parent;
-    ui::ListView list;
-    ui::TreeView tree;
-    QString caption;
-};
+using FakeMainWindow = qv::admin::test::ViewWindow;
 
 // Typed as a user types, replacing what the box held.
 void typeInto(QLineEdit* box, const QString& text)
