@@ -596,7 +596,7 @@ namespace {
 // Fetches tamselserver.xml and reads it into tamselAgentSettings. A server without the file
 // holds nothing to lose: the defaults are shown (after the box) and may be written. A copy the
 // server did not hand over whole, or that did not read, is not written back.
-bool loadAgentSettings()
+bool TamselAgent_LoadSettings()
 {
     const QString name = QString::fromLatin1(kAgentFileName);
     const QString local = ConfigFile_LocalPath(*currentServer, name);
@@ -684,7 +684,7 @@ void TamselAgent_Configure()
         if (!currentServer || !Authenticate(false))
             return;
         ui::setHourglass(true);
-        if (!loadAgentSettings()) {
+        if (!TamselAgent_LoadSettings()) {
             ui::setHourglass(false);
             return;
         }

@@ -67,6 +67,20 @@ void focusField(FrmTamselMessageMaint& d, MessageField field)
     }
 }
 
+// The item editor's OK check: the first fault is told and its box takes the focus.
+bool mTamselMessage_Item_Validate(FrmExtraMaintText& t, const QList<TamselMessageItem>& items, bool editing)
+{
+    const auto fault = TamselMessage_ItemCheck(t.txtExtraName->text(), t.txtExtraValue->toPlainText(), editing, items);
+    if (!fault)
+        return true;
+    ui::MsgBox(fault->message, ui::Buttons::OK, ui::Icon::Exclamation, fault->title);
+    if (fault->field == MessageField::ItemName)
+        t.txtExtraName->setFocus();
+    else
+        t.txtExtraValue->setFocus();
+    return false;
+}
+
 // The item editor: the text-parameter dialog with the item's frame caption and the item check.
 bool editItem(FrmTamselMessageMaint& d, const QString& caption, TamselMessageItem& item, bool editing)
 {
@@ -82,18 +96,7 @@ bool editItem(FrmTamselMessageMaint& d, const QString& caption, TamselMessageIte
     if (editing)
         t.lockName();
     t.ChangesMade = false;
-    t.itemValidator = [&t, &d, editing] {
-        const auto fault =
-            TamselMessage_ItemCheck(t.txtExtraName->text(), t.txtExtraValue->toPlainText(), editing, d.items);
-        if (!fault)
-            return true;
-        ui::MsgBox(fault->message, ui::Buttons::OK, ui::Icon::Exclamation, fault->title);
-        if (fault->field == MessageField::ItemName)
-            t.txtExtraName->setFocus();
-        else
-            t.txtExtraValue->setFocus();
-        return false;
-    };
+    t.itemValidator = [&t, &d, editing] { return mTamselMessage_Item_Validate(t, d.items, editing); };
     t.showModal();
     if (t.Cancel)
         return false;
@@ -167,9 +170,7 @@ FrmTamselMessageMaint::FrmTamselMessageMaint(ScreenEditState& editor, QWidget* p
     lvMessageItems->setObjectName(QStringLiteral("lvMessageItems"));
     lvMessageItems->setToolTip(QStringLiteral("Double-click to edit the message item"));
     lvMessageItems->setSorted(false);
-    const double width = 6000;
-    lvMessageItems->setColumnTag(lvMessageItems->addColumn(QStringLiteral("Name"), width * 0.33), QStringLiteral("name"));
-    lvMessageItems->setColumnTag(lvMessageItems->addColumn(QStringLiteral("Value"), width * 0.65), QStringLiteral("value"));
+    mTamselMessage_Items_ListSetup();
     lvMessageItems->setFixedHeight(ui::twipsToPixelsY(1800, lvMessageItems));
     btnAdd = new QPushButton(QStringLiteral("+"), itemsFrame);
     btnAdd->setToolTip(QStringLiteral("Add a message item"));
@@ -280,6 +281,13 @@ void FrmTamselMessageMaint::loadTransitions(const QString& selected)
     lbTransitionScreenID->addItems(choices);
     lbTransitionScreenID->setCurrentIndex(index);
     filling_ = wasFilling;
+}
+
+void FrmTamselMessageMaint::mTamselMessage_Items_ListSetup()
+{
+    const double width = 6000;
+    lvMessageItems->setColumnTag(lvMessageItems->addColumn(QStringLiteral("Name"), width * 0.33), QStringLiteral("name"));
+    lvMessageItems->setColumnTag(lvMessageItems->addColumn(QStringLiteral("Value"), width * 0.65), QStringLiteral("value"));
 }
 
 void FrmTamselMessageMaint::mTamselMessage_Items_ListLoad()

@@ -51,6 +51,7 @@ public:
     void loadTransitions(const QString& selected);
     // Shows what an instance choice allows: the screen options go for "*API" + n.
     void chooseInstance();
+    void mTamselMessage_Items_ListSetup();
     void mTamselMessage_Items_ListLoad();
     void mTamselMessage_Item_Add();
     void mTamselMessage_Item_Edit();
