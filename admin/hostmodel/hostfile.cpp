@@ -156,21 +156,44 @@ void readHosts(const Element& parent, const QString& childName)
 
 // Writes hostEntries in index order under parent as elements named childName, each kept element
 // after the host it followed (those whose host is gone at the end). False when a host could not
-// be written.
-bool writeHosts(Element parent, const QString& childName)
+// be written. stored, when given, is the element parent replaces (merged with it afterwards by
+// KeepUnknown): a host that would come out as its stored element is then not built in parent's
+// document but stands there for that element. Building every host there only to drop most of
+// them made saving a large group many times slower than parsing it.
+bool writeHosts(Element parent, const QString& childName, const Element& stored = {})
 {
     xml::Document doc = parent.ownerDocument();
+    xml::ChildPairing pairing(stored, hostVocabulary());
     QSet<const clsHosts*> written;
     const auto putKept = [&](const clsHosts* anchor) {
         for (const KeptHostElement& k : hostEntries.kept) {
             if (k.after.get() == anchor)
-                parent.appendChild(k.element);
+                pairing.take(parent.appendChild(k.element));
         }
+    };
+    // Whether the current host, built apart, would come out as its stored element (which it then
+    // stands for); false when it must be built in parent's document.
+    bool failed = false;
+    const auto unchanged = [&]() {
+        if (stored.isNull())
+            return false;
+        xml::Document scratch;
+        Element scratchParent = scratch.createElement(parent.tagName());
+        Element e = scratch.createElement(childName);
+        if (!HostGroups_HostSave(e, scratchParent)) {
+            failed = true;
+            return false;
+        }
+        const Element old = pairing.take(e);
+        if (old.isNull() || !xml::Unchanged(old, e, hostVocabulary()))
+            return false;
+        parent.appendChild(xml::StandIn(old));
+        return true;
     };
     putKept(nullptr);
     for (const auto& host : hostEntries.byIndex()) {
         currentHost = host;
-        if (!HostGroups_HostSave(doc.createElement(childName), parent))
+        if (!unchanged() && (failed || !HostGroups_HostSave(doc.createElement(childName), parent)))
             return false;
         written.insert(host.get());
         putKept(host.get());
@@ -519,7 +542,7 @@ bool writeGroup(xml::Document& doc, const QString& groupName, bool useName, bool
     }
     group.setAttribute(QStringLiteral("use_name"), useName ? kTrue : QStringLiteral("false"));
     group.setAttribute(QStringLiteral("show_quit"), showQuit ? kTrue : QStringLiteral("false"));
-    if (!writeHosts(group, QStringLiteral("group_host")))
+    if (!writeHosts(group, QStringLiteral("group_host"), stored))
         return false;
     root.appendChild(xml::KeepUnknown(stored, group, hostVocabulary()));
     return true;

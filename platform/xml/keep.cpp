@@ -2,6 +2,7 @@
 #include "platform/xml/docdata.h"
 
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -159,9 +160,18 @@ const xmlNode* nextElement(const xmlNode* c) {
     return c;
 }
 
+// The old element a stand-in (StandIn) stands for; null for any other node.
+const xmlNode* standsFor(const xmlNode* n) {
+    if (n->type != XML_ELEMENT_NODE || n->children || n->properties)
+        return nullptr;
+    return static_cast<const xmlNode*>(n->_private);
+}
+
 // Whether fresh says nothing that old does not: old may hold more only where the writer does not
 // know the names.
 bool same(const xmlNode* old, const xmlNode* fresh, const Vocabulary& known) {
+    if (const xmlNode* s = standsFor(fresh))
+        return s == old;
     if (!xmlStrEqual(old->name, fresh->name) || nameOf(old) != nameOf(fresh))
         return false;
     const Entry* e = entryOf(old, known);
@@ -189,6 +199,8 @@ bool same(const xmlNode* old, const xmlNode* fresh, const Vocabulary& known) {
 
 // What pairs an element with its counterpart among its siblings: its name and its key.
 QByteArray pairingKey(const xmlNode* n, const Vocabulary& known) {
+    if (const xmlNode* s = standsFor(n))
+        n = s;
     QByteArray key = nameOf(n);
     const Entry* e = entryOf(n, known);
     if (!e || e->key.isEmpty())
@@ -329,6 +341,57 @@ QList<Element> KeepUnknown(const QList<Element>& old, const QList<Element>& fres
         out.append(Access::element(d, merge(*d, const_cast<xmlNodePtr>(pairs[i]), f[i], known)));
     }
     return out;
+}
+
+bool Unchanged(Element old, Element fresh, const Vocabulary& known) {
+    const xmlNode* o = Access::node(old);
+    const xmlNode* f = Access::node(fresh);
+    return o && f && same(o, f, known);
+}
+
+Element StandIn(Element old) {
+    xmlNodePtr o = Access::node(old);
+    if (!o)
+        return {};
+    const std::shared_ptr<DocData>& d = Access::data(old);
+    xmlNodePtr n = xmlNewDocNode(d->doc, nullptr, o->name, nullptr);
+    if (!n)
+        return {};
+    n->_private = o;
+    d->keep(n);
+    return Access::element(d, n);
+}
+
+struct ChildPairing::Data {
+    std::unordered_map<QByteArray, std::deque<xmlNodePtr>> byKey;
+    std::shared_ptr<DocData> doc;
+    const Vocabulary* known = nullptr;
+};
+
+ChildPairing::ChildPairing(Element old, const Vocabulary& known) : d_(std::make_unique<Data>()) {
+    d_->known = &known;
+    xmlNodePtr o = Access::node(old);
+    if (!o)
+        return;
+    d_->doc = Access::data(old);
+    const Entry* e = entryOf(o, known);
+    for (xmlNodePtr c = o->children; c; c = c->next)
+        if (understood(c, e, known))
+            d_->byKey[pairingKey(c, known)].push_back(c);
+}
+
+ChildPairing::~ChildPairing() = default;
+
+Element ChildPairing::take(Element fresh) {
+    const xmlNode* f = Access::node(fresh);
+    if (!f || !d_->doc)
+        return {};
+    const auto it = d_->byKey.find(pairingKey(f, *d_->known));
+    if (it == d_->byKey.end() || it->second.empty())
+        return {};
+    xmlNodePtr o = it->second.front();
+    it->second.pop_front();
+    return Access::element(d_->doc, o);
 }
 
 }  // namespace qv::xml

@@ -24,6 +24,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace qv::xml {
 
 // The names a writer knows for the elements it writes, by element name.
@@ -63,5 +65,33 @@ Element KeepUnknown(Element old, Element fresh, const Vocabulary& known);
 // with it; old elements left unpaired are dropped. Returns fresh with each element replaced by the
 // one that stands for it.
 QList<Element> KeepUnknown(const QList<Element>& old, const QList<Element>& fresh, const Vocabulary& known);
+
+// For a writer that rewrites many children of an element and finds most of them unchanged: it
+// builds each child in a small scratch document, finds the old child it replaces with
+// ChildPairing, and where Unchanged holds places StandIn(old) instead of building the child again
+// in old's document. KeepUnknown takes a stand-in as a child that says nothing new and puts old
+// back in its place, so the outcome is the one building every child would give.
+
+// Whether fresh (of any document) says nothing old does not, as KeepUnknown decides it.
+bool Unchanged(Element old, Element fresh, const Vocabulary& known);
+// An empty element of old's document that KeepUnknown pairs with old and replaces by it.
+Element StandIn(Element old);
+
+// Pairs the children a writer places under the element replacing old, in the order it places
+// them, with old's children as KeepUnknown will: each takes the first child of old not yet taken
+// with its pairing key (name, and key where the vocabulary gives one).
+class ChildPairing {
+public:
+    ChildPairing(Element old, const Vocabulary& known);
+    ~ChildPairing();
+    ChildPairing(const ChildPairing&) = delete;
+    ChildPairing& operator=(const ChildPairing&) = delete;
+    // The child of old that fresh (standing under an element of old's name) pairs with; null when none.
+    Element take(Element fresh);
+
+private:
+    struct Data;
+    std::unique_ptr<Data> d_;
+};
 
 }  // namespace qv::xml

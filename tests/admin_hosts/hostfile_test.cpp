@@ -404,3 +404,30 @@ TEST_F(HostElements, SampleHostsReadWithoutABoxAndTheFaultyOnesLiveInAFixture)
             EXPECT_EQ(b.title, QStringLiteral("HostGroups_HostAdd"));
     }
 }
+
+// A save rebuilds only the hosts it changes: the others, and a host kept unread under the same
+// name, come back as stored with what follows them; none is lost or left empty.
+TEST_F(HostElements, GroupSaveKeepsTheHostsItDoesNotChangeAsStored)
+{
+    currentServer->serverBuild = 210;
+    const QByteArray tail = "<barcodes enable_undefined=\"false\"/><recognition enabled=\"false\"/></group_host>";
+    const QByteArray hostA = "<group_host address=\"a\" port=\"23\" emulation=\"5250\" size=\"24x80\" future_attr=\"a\">A"
+                             + tail + "<!-- after A -->";
+    const QByteArray sameName = "<group_host address=\"a2\" port=\"23\"> a </group_host>";
+    const QByteArray hostB = "<group_host address=\"b\" port=\"23\" emulation=\"5250\" size=\"24x80\" future_attr=\"b\">B" + tail;
+    const QByteArray hostC = "<group_host address=\"c\" port=\"23\">C" + tail;
+    const QByteArray head = "<group name=\"G\" use_name=\"true\" show_quit=\"false\">";
+    const QString file = writeFile("hosts.xml", "<hosts>" + head + hostA + sameName + hostB + hostC + "</group></hosts>");
+    bool useName = false, showQuit = true;
+    editGroupName = QStringLiteral("G");
+    ASSERT_TRUE(HostGroups_ReadGroup(file, QStringLiteral("G"), useName, showQuit));
+    ASSERT_EQ(hostEntries.Count(), 3);   // " a " is left out as a second A
+    hostEntries.Item(QStringLiteral("HOST-b"))->hostPort = QStringLiteral("24");
+
+    ASSERT_TRUE(HostGroups_WriteGroup(file, QStringLiteral("G"), true, false));
+    const QByteArray editedB = "<group_host address=\"b\" port=\"24\" emulation=\"5250\" size=\"24x80\" future_attr=\"b\">B" + tail;
+    const QByteArray writtenC = "<group_host address=\"c\" port=\"23\" emulation=\"5250\" size=\"24x80\">C" + tail;
+    const QByteArray stored = qv::admin::test::readBytes(file);
+    EXPECT_TRUE(stored.contains("<hosts>" + head + hostA + sameName + editedB + writtenC + "</group></hosts>"))
+        << stored.constData();
+}

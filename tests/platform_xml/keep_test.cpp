@@ -86,3 +86,65 @@ TEST(KeepUnknown, ListsPairByKeyAndTheUnpairedAreDropped) {
     EXPECT_EQ(standing[1], fresh[1]);
     EXPECT_EQ(doc.toXml(false).trimmed(), QByteArray("<r><!-- keep --><item id=\"2\" q=\"2\"/><item id=\"3\"/></r>"));
 }
+
+namespace {
+
+// rewritten() for a writer that builds the children apart and places, for each that says nothing
+// new, a stand-in for the stored child it pairs with; standIns counts them.
+QByteArray rewrittenWithStandIns(const QByteArray& old, const QByteArray& fresh, int& standIns) {
+    Document doc;
+    EXPECT_TRUE(doc.loadXml("<r>" + old + "</r>"));
+    Element root = doc.documentElement();
+    const Element stored = root.firstChildElement();
+    root.removeChild(stored);
+    Document scratch;
+    EXPECT_TRUE(scratch.loadXml(fresh));
+    const Element built = scratch.documentElement();
+    Element placed = root.appendChild(doc.createElement(built.tagName()));
+    for (const auto& [name, value] : built.attributes())
+        placed.setAttribute(name, value);
+    qv::xml::ChildPairing pairing(stored, vocabulary());
+    standIns = 0;
+    for (const Element& c : built.childElements()) {
+        const Element o = pairing.take(c);
+        if (!o.isNull() && qv::xml::Unchanged(o, c, vocabulary())) {
+            placed.appendChild(qv::xml::StandIn(o));
+            ++standIns;
+        } else {
+            placed.appendChild(c);
+        }
+    }
+    qv::xml::KeepUnknown(stored, placed, vocabulary());
+    return doc.toXml(false).trimmed();
+}
+
+} // namespace
+
+TEST(KeepUnknown, StandInsForUnchangedChildrenGiveWhatBuildingThemGives) {
+    struct Case { const char* what; QByteArray old, fresh, expected; int standIns; };
+    const Case cases[] = {
+        {"nothing changed: the stored element byte for byte, its layout too",
+         "<item id=\"1\" z=\"f\">\n  <part n=\"1\" z=\"1\"/>\n  <!-- c -->\n  <part n=\"2\"/>\n</item>",
+         "<item id=\"1\"><part n=\"1\"/><part n=\"2\"/></item>",
+         "<item id=\"1\" z=\"f\">\n  <part n=\"1\" z=\"1\"/>\n  <!-- c -->\n  <part n=\"2\"/>\n</item>", 2},
+        {"one child edited: the unchanged one is the stored one and keeps what follows it",
+         "<item id=\"1\"><part n=\"1\" z=\"1\"/><u1/><!-- c --><part n=\"2\" z=\"2\"/></item>",
+         "<item id=\"1\" a=\"x\"><part n=\"1\"/><part n=\"2\">t</part></item>",
+         "<item id=\"1\" a=\"x\"><part n=\"1\" z=\"1\"/><u1/><!-- c --><part n=\"2\" z=\"2\">t</part></item>", 1},
+        {"children of one key pair in order",
+         "<item id=\"1\"><part n=\"1\" z=\"first\"/><part n=\"1\" z=\"second\">s</part></item>",
+         "<item id=\"1\" a=\"x\"><part n=\"1\"/><part n=\"1\">edited</part></item>",
+         "<item id=\"1\" a=\"x\"><part n=\"1\" z=\"first\"/><part n=\"1\" z=\"second\">edited</part></item>", 1},
+        {"reordered, added and deleted children",
+         "<item id=\"1\"><part n=\"1\" z=\"1\"/><part n=\"2\" z=\"2\"/><part n=\"3\"/></item>",
+         "<item id=\"1\"><part n=\"2\"/><part n=\"4\"/><part n=\"1\"/></item>",
+         "<item id=\"1\"><part n=\"2\" z=\"2\"/><part n=\"4\"/><part n=\"1\" z=\"1\"/></item>", 2},
+    };
+    for (const Case& c : cases) {
+        int standIns = -1;
+        const QByteArray result = rewrittenWithStandIns(c.old, c.fresh, standIns);
+        EXPECT_EQ(result, "<r>" + c.expected + "</r>") << c.what;
+        EXPECT_EQ(result, rewritten(c.old, c.fresh)) << c.what;
+        EXPECT_EQ(standIns, c.standIns) << c.what;
+    }
+}
