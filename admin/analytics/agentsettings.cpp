@@ -2,9 +2,15 @@
 
 #include "admin/core/addresses.h"
 #include "admin/core/auditlog.h"
+#include "admin/core/globals.h"
+#include "admin/core/readstate.h"
+#include "admin/core/servers.h"
 #include "admin/core/textroutines.h"
+#include "admin/serverlink/configfiles.h"
+#include "platform/ui/prompt.h"
 #include "platform/xml/dom.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
@@ -181,6 +187,33 @@ TamselAgentStatusLines TamselAgent_StatusLines(const AgentStatsReply& r)
     else
         l.rejectSkip = rej + skip;
     return l;
+}
+
+// Fetches tamselserver.xml and reads it into tamselAgentSettings. A server without the file
+// holds nothing to lose: the defaults are shown (after the box) and may be written. A copy the
+// server did not hand over whole, or that did not read, is not written back.
+bool TamselAgent_LoadSettings(ServerLink& link)
+{
+    const QString name = QString::fromLatin1(kAgentFileName);
+    const QString local = ConfigFile_LocalPath(*currentServer, name);
+    const bool fetched = ConfigFileGet(link, *currentServer, name);
+    if (!fetched && ServerFile_ReadPending(currentServer->key(), name))
+        QFile::remove(local);   // the server has none: an older copy here says nothing of it
+    switch (TamselAgent_GetSettings(local)) {
+    case AgentFileRead::Missing:
+        ui::MsgBox(QStringLiteral("Tamsel Agent has not been configured, using defaults."), ui::Buttons::OKCancel,
+                   ui::Icon::Exclamation, QStringLiteral("Tamsel Agent using Defaults"));
+        ServerFile_ReadComplete(name);
+        break;
+    case AgentFileRead::Read: ServerFile_ReadComplete(name); break;
+    case AgentFileRead::NotWellFormed:
+        ServerFile_ReadFailed(name, QStringLiteral("it is not well-formed XML"));
+        break;
+    case AgentFileRead::OtherRoot:
+        ServerFile_ReadFailed(name, QStringLiteral("its root element is not tamselserver"));
+        break;
+    }
+    return true;
 }
 
 } // namespace qv::admin

@@ -10,6 +10,8 @@
 
 namespace qv::admin {
 
+class ServerLink;
+
 inline constexpr const char* kAgentFileName = "tamselserver.xml";
 
 // The file's nine attributes as text, with the defaults of a server that has no file.
@@ -33,6 +35,11 @@ enum class AgentFileRead { Read, Missing, NotWellFormed, OtherRoot };
 // server and logging elements (trimmed; a missing attribute of a present element gives "").
 // A file that does not parse writes the parser's details to the audit log.
 AgentFileRead TamselAgent_GetSettings(const QString& path);
+
+// Fetches tamselserver.xml of the current server and reads it into tamselAgentSettings, recording
+// the file's read state. A server without the file holds nothing to lose: the defaults are shown
+// (after a box) and may be written; a copy not handed over whole, or that did not read, may not.
+bool TamselAgent_LoadSettings(ServerLink& link);
 
 // Writes tamselAgentSettings as the whole file at path (declaration, the version comment, the
 // root with its server and logging elements). False when it could not be saved.

@@ -593,33 +593,6 @@ void TamselServer_UsageTrackingWarning()
 
 namespace {
 
-// Fetches tamselserver.xml and reads it into tamselAgentSettings. A server without the file
-// holds nothing to lose: the defaults are shown (after the box) and may be written. A copy the
-// server did not hand over whole, or that did not read, is not written back.
-bool TamselAgent_LoadSettings()
-{
-    const QString name = QString::fromLatin1(kAgentFileName);
-    const QString local = ConfigFile_LocalPath(*currentServer, name);
-    const bool fetched = ConfigFileGet(serverLink(), *currentServer, name);
-    if (!fetched && ServerFile_ReadPending(currentServer->key(), name))
-        QFile::remove(local);   // the server has none: an older copy here says nothing of it
-    switch (TamselAgent_GetSettings(local)) {
-    case AgentFileRead::Missing:
-        ui::MsgBox(QStringLiteral("Tamsel Agent has not been configured, using defaults."), ui::Buttons::OKCancel,
-                   ui::Icon::Exclamation, QStringLiteral("Tamsel Agent using Defaults"));
-        ServerFile_ReadComplete(name);
-        break;
-    case AgentFileRead::Read: ServerFile_ReadComplete(name); break;
-    case AgentFileRead::NotWellFormed:
-        ServerFile_ReadFailed(name, QStringLiteral("it is not well-formed XML"));
-        break;
-    case AgentFileRead::OtherRoot:
-        ServerFile_ReadFailed(name, QStringLiteral("its root element is not tamselserver"));
-        break;
-    }
-    return true;
-}
-
 void fillAgentDialog(FrmTamselAgent& d)
 {
     const TamselAgentSettings& s = tamselAgentSettings;
@@ -684,7 +657,7 @@ void TamselAgent_Configure()
         if (!currentServer || !Authenticate(false))
             return;
         ui::setHourglass(true);
-        if (!TamselAgent_LoadSettings()) {
+        if (!TamselAgent_LoadSettings(serverLink())) {
             ui::setHourglass(false);
             return;
         }
