@@ -185,6 +185,12 @@ bool Reliable_Receive(const std::shared_ptr<clsServer>& server, const QString& s
     noteFeatureCall(QStringLiteral("Reliable_Receive"), {server ? server->serverIP : QString(), sessionId, localFile, remotePath});
     return featureAnswers().reliableReceive;
 }
+bool Reliable_Send(const std::shared_ptr<clsServer>& server, const QString& sessionId, const QString& localPath,
+                   const QString& remoteName)
+{
+    noteFeatureCall(QStringLiteral("Reliable_Send"), {server ? server->serverIP : QString(), sessionId, localPath, remoteName});
+    return false;
+}
 bool ScreenReco_ScreenMap_Add(const QString& name)
 {
     noteFeatureCall(QStringLiteral("ScreenReco_ScreenMap_Add"), {name});

@@ -134,6 +134,10 @@ void Reliable_ReceiveFile();
 // true when it arrived.
 bool Reliable_Receive(const std::shared_ptr<clsServer>& server, const QString& sessionId, const QString& localFile,
                       const QString& remotePath);
+// Puts a local file on a session's device over the reliable channel as remoteName; true when the
+// device phase ended without a reported failure.
+bool Reliable_Send(const std::shared_ptr<clsServer>& server, const QString& sessionId, const QString& localPath,
+                   const QString& remoteName);
 void Deployment_Import();
 void Deployment_Remove();
 // Writes deploy.xml with deploymentMaxTransfers and uploads it.
