@@ -37,8 +37,6 @@ void clearFeatureAnswers()
     featureAnswers() = {};
 }
 
-std::shared_ptr<clsTileCollection> copiedTileCol;
-
 QList<FeatureCall>& featureCalls()
 {
     static QList<FeatureCall> calls;
@@ -93,17 +91,6 @@ void Spots_Collection_Copy() { noteFeatureCall(QStringLiteral("Spots_Collection_
 void Spots_Collection_Paste() { noteFeatureCall(QStringLiteral("Spots_Collection_Paste")); }
 void Spots_Collection_Delete() { noteFeatureCall(QStringLiteral("Spots_Collection_Delete")); }
 void Spots_Collection_Import() { noteFeatureCall(QStringLiteral("Spots_Collection_Import")); }
-void BrioPanels_Configure() { noteFeatureCall(QStringLiteral("BrioPanels_Configure")); }
-void BrioPanels_Add(const std::shared_ptr<clsTileCollection>& collection)
-{
-    // A given collection is noted by its name, none by an empty argument list.
-    noteFeatureCall(QStringLiteral("BrioPanels_Add"),
-                    collection ? QStringList{collection->name} : QStringList{});
-}
-void BrioPanels_Design() { noteFeatureCall(QStringLiteral("BrioPanels_Design")); }
-void BrioPanels_Copy() { noteFeatureCall(QStringLiteral("BrioPanels_Copy")); }
-void BrioPanels_Delete() { noteFeatureCall(QStringLiteral("BrioPanels_Delete")); }
-void BrioPanels_Import() { noteFeatureCall(QStringLiteral("BrioPanels_Import")); }
 
 // --- client provisioning ----------------------------------------------------------------------
 void Deployment_Configure() { noteFeatureCall(QStringLiteral("Deployment_Configure")); }

@@ -18,6 +18,7 @@
 #include "admin/sessions/ui/frmconnectiondetails.h"
 #include "admin/sessions/ui/sessionfiles.h"
 #include "admin/sessions/ui/sessionviews.h"
+#include "admin/tiles/ui/briopanelsview.h"
 
 #include <QList>
 #include <QString>
@@ -86,14 +87,6 @@ bool ScreenReco_ScreenMap_Add(const QString& name);
 bool ScreenReco_ScreenMap_Exists(const QString& name);
 
 // --- tiles and tap spots ----------------------------------------------------------------------
-// A tile collection as the shell hands it on; the tiles feature gives it its content.
-class clsTileCollection {
-public:
-    QString name;
-};
-// The tile paste buffer: the collection last copied, none until one is.
-extern std::shared_ptr<clsTileCollection> copiedTileCol;
-
 void Spots_Configure();
 // The tap-spot paste buffer holds a collection.
 bool Spots_HasCopy();
@@ -105,13 +98,7 @@ void Spots_Collection_Copy();
 void Spots_Collection_Paste();
 void Spots_Collection_Delete();
 void Spots_Collection_Import();
-void BrioPanels_Configure();
-// Opens the tile designer on a new collection (none given) or on a copy of the given one.
-void BrioPanels_Add(const std::shared_ptr<clsTileCollection>& collection);
-void BrioPanels_Design();
-void BrioPanels_Copy();
-void BrioPanels_Delete();
-void BrioPanels_Import();
+// Tile collections: admin/tiles/ui/briopanelsview.h.
 
 // --- device groups and client settings --------------------------------------------------------
 // Devices_Configure and the DeviceMaint_ commands: admin/devices/ui/devicegroupsview.h; the

@@ -5,6 +5,7 @@
 
 #include "admin/core/rights.h"
 
+#include "admin/core/designerlink.h"
 #include "admin/core/globals.h"
 #include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
@@ -63,11 +64,13 @@ const QList<Case>& cases()
         {"tapspots", "Paste", {call("Spots_Collection_Paste")}},
         {"tapspots", "Delete", {call("Spots_Collection_Delete")}},
         {"tapspots", "Import", {call("Spots_Collection_Import")}},
-        {"briopanels", "Add", {call("BrioPanels_Add")}},
-        {"briopanels", "Edit", {call("BrioPanels_Design")}},
-        {"briopanels", "Copy", {call("BrioPanels_Copy")}},
-        {"briopanels", "Delete", {call("BrioPanels_Delete")}},
-        {"briopanels", "Import", {call("BrioPanels_Import")}},
+        // The tile commands are built: Add opens the designer (not built yet), Edit and Copy find no
+        // collection under a session's row, Delete asks first (declined), Import asks for its file.
+        {"briopanels", "Add", {}, nullptr, nullptr, nullptr, nullptr, true},
+        {"briopanels", "Edit", {}, nullptr, nullptr, nullptr, nullptr, true},
+        {"briopanels", "Copy", {}, nullptr, nullptr, nullptr, nullptr, true},
+        {"briopanels", "Delete", {}, "Delete BrioPanels Collection", "Are you sure that you want to delete the BrioPanels Collection\r\nID 17 named ''?"},
+        {"briopanels", "Import", {}, "Select Local File", "XML Files (*.xml)"},
         {"marrowset", "Add", {call("Marrowset_Profile_Add")}},
         {"marrowset", "Edit", {call("Marrowset_Profile_Edit")}},
         {"marrowset", "Delete", {call("Marrowset_Profile_Delete")}},
@@ -256,15 +259,28 @@ TEST_F(Dispatch, AdministratorPairsRunTheUserAdministrationCommands)
     }
 }
 
-TEST_F(Dispatch, TilePasteHandsOnTheCopiedCollectionOrOpensANewOne)
+TEST_F(Dispatch, TilePasteOpensTheDesignerOnTheCopiedCollectionOrANewOne)
 {
+    designerCalls().clear();
     Popup_Dispatch(QStringLiteral("briopanels"), QStringLiteral("Paste"), {});
-    copiedTileCol = std::make_shared<clsTileCollection>();
-    copiedTileCol->name = QStringLiteral("Dock Tiles");
+    auto copied = std::make_shared<clsTileCol>();
+    copied->tileRows = 4;
+    copied->tileCols = 40;
+    copied->tileName = QStringLiteral("Dock Tiles");
+    copied->tilePages = std::make_shared<colTilePages>();
+    copied->tilePages->Add(1, QStringLiteral("Main"), std::make_shared<colTileElems>(), QStringLiteral("Page 1Main"));
+    copied->tilePages->Add(2, QStringLiteral("More"), std::make_shared<colTileElems>(), QStringLiteral("Page 2More"));
+    copiedTileCol = copied;
     Popup_Dispatch(QStringLiteral("briopanels"), QStringLiteral("Paste"), {});
     Popup_Dispatch(QStringLiteral("briopanels"), QStringLiteral("Add"), {});
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("BrioPanels_Add"), call("BrioPanels_Add", {"Dock Tiles"}),
-                                                  call("BrioPanels_Add")}));
+    // A new collection is 5 x 21 without pages, a pasted one has the copy's size and pages and
+    // counts as changed; both take the lowest free id.
+    EXPECT_EQ(designerCalls(), (QStringList{"BrioPanels_DesignWindow(1,5,21,0,false)",
+                                            "BrioPanels_DesignWindow(1,4,40,2,true)",
+                                            "BrioPanels_DesignWindow(1,5,21,0,false)"}));
+    EXPECT_TRUE(featureCalls().isEmpty());
+    EXPECT_EQ(copiedTileCol, copied);
+    EXPECT_EQ(copied->tileName, QStringLiteral("Dock Tiles"));
 }
 
 TEST_F(Dispatch, ZipSessionLogsNeedsTheSelectedRowsSession)

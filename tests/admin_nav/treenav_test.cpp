@@ -72,7 +72,6 @@ TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
     const QList<Row> rows = {
         {"alerts", true, {call("Alerts_Display")}},
         {"tap_spots", true, {call("Spots_Collections_ListSetup"), call("Spots_Collections_ListLoad")}},
-        {"brio_panel", true, {call("BrioPanels_Configure")}},
         {"software_deployment", true, {call("Deployment_Configure")}},
         {"session_partners", true, {call("Partners_Configure")}},
         {"marrowset", true, {call("Marrowset_Configure", {"marrowset"})}},
