@@ -171,11 +171,13 @@ bool BrioPanels_Read(const QString& path, colTileCols& collections, BrioPanelsRe
     collections.Clear();
     xml::Document doc;
     if (!doc.load(path)) {
+        r.parseError = doc.parseError();
         ParseErrorBox(QStringLiteral("BrioPanels Load Error:"), doc.parseError());
         return true;
     }
     r.parsed = true;
     const xml::Element root = doc.documentElement();
+    r.root = root.isNull() ? QString() : root.tagName();
     if (root.isNull() || root.tagName() != QLatin1String("briopanels"))
         return true;
     r.rooted = true;
@@ -205,13 +207,16 @@ bool BrioPanels_Load(ServerLink& link)
     const bool ok = BrioPanels_Read(Server_GetConfigPath() + name, tileCollections, &s.read);
     // A save edits the local copy in place and keeps what was not read, so the copy just fetched
     // may be written to even after a faulty collection stopped the read; not a copy that did not
-    // parse or holds another root.
-    s.fetchedFrom = s.read.parsed && (s.read.rooted || s.read.ids.isEmpty()) ? serverKey() : QString();
+    // parse or whose root is another element.
+    s.fetchedFrom = s.read.rooted ? serverKey() : QString();
     if (s.read.complete)
         ServerFile_ReadComplete(name);
+    else if (!s.read.parsed)
+        ServerFile_ReadFailed(name, ReadFault_Parse(s.read.parseError));
+    else if (!s.read.rooted)
+        ServerFile_ReadFailed(name, ReadFault_Root(s.read.root, QStringLiteral("briopanels")));
     else
-        ServerFile_ReadFailed(name, s.read.parsed ? ReadFault_Element(QStringLiteral("a collection could not be read"))
-                                                  : QStringLiteral("it does not parse"));
+        ServerFile_ReadFailed(name, ReadFault_Element(QStringLiteral("a collection could not be read")));
     return ok;
 }
 
@@ -308,6 +313,9 @@ bool BrioPanels_WriteInto(QByteArray& file, const clsTileCol& c, xml::ParseError
     if (root.isNull()) {
         doc.setDocumentElement(doc.createElement(xmlName("briopanels")));
         root = doc.documentElement();
+    } else if (root.tagName() != QLatin1String("briopanels")) {
+        // Another file's root: a collection put under it would be lost to every reader.
+        throw invalidCallError();
     }
     if (c.tilePages)
         BrioPanels_AppendTile(root, c);

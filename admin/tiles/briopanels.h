@@ -35,6 +35,8 @@ struct BrioPanelsRead {
     bool rooted = false;     // its root is `briopanels`
     bool complete = false;   // every collection was read
     QSet<int> ids;           // every id of the file that reads as a number, read or not
+    QString root;            // the root element's name
+    xml::ParseError parseError;
 };
 // Rebuilds collections from the file at path. A file that does not parse is shown under
 // "BrioPanels Load Error:" and gives none (true); a faulty collection is reported under
@@ -61,7 +63,8 @@ xml::Element BrioPanels_AppendTile(xml::Element parent, const clsTileCol& collec
 
 // Writes collection into the local file text: the first `tile` of its id removed, the collection
 // (when it has a page list) appended at the end. False when the text does not parse (the
-// parse error is in error).
+// parse error is in error); RunError (invalid call) when its root is another element or a text
+// cannot stand in XML.
 bool BrioPanels_WriteInto(QByteArray& file, const clsTileCol& collection, xml::ParseError* error = nullptr);
 
 // Writes thisTileCol into the local copy and puts it to the server. False, after telling why,

@@ -48,6 +48,16 @@ TileCheck BrioPanels_CheckCollection(const QString& nameField, const clsTileCol&
     return std::nullopt;
 }
 
+void BrioPanels_TakeSettings(clsTileCol& c, const QString& nameField, bool hUpscale, const QString& hAlign,
+                             bool vUpscale, const QString& vAlign)
+{
+    c.tileName = nameField.trimmed();
+    c.tileHUpscale = hUpscale;
+    c.tileHAlign = hAlign.trimmed().toLower();
+    c.tileVUpscale = vUpscale;
+    c.tileVAlign = vAlign.trimmed().toLower();
+}
+
 TileCheck BrioPanels_CheckSize(const clsTileCol& c, bool pageChanged, const QString& rowsField, const QString& colsField)
 {
     const ui::Icon critical = ui::Icon::Critical;

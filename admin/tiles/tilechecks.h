@@ -26,6 +26,10 @@ using TileCheck = std::optional<TileRefusal>;
 // --- the collection -------------------------------------------------------------------------
 // Save Changes' check: a name typed, at least one page.
 TileCheck BrioPanels_CheckCollection(const QString& nameField, const clsTileCol& collection);
+// What Save Changes takes from the settings fields into the working collection: the name trimmed,
+// each alignment as its list shows it, trimmed and in lower case, and the two upscale boxes.
+void BrioPanels_TakeSettings(clsTileCol& collection, const QString& nameField, bool hUpscale, const QString& hAlign,
+                             bool vUpscale, const QString& vAlign);
 // The rows and columns typed in the settings (whole numbers of their leading numbers) against
 // pageChanged (the working page has pending changes), the ranges and every button of every page.
 TileCheck BrioPanels_CheckSize(const clsTileCol& collection, bool pageChanged, const QString& rowsField,

@@ -294,6 +294,10 @@ TEST_F(BrioPanelsFile, RemovalTakesTheFirstTileWhoseIdReadsExactly)
     EXPECT_FALSE(BrioPanels_WriteInto(broken, del, &e));
     EXPECT_NE(e.errorCode, 0);
     EXPECT_EQ(broken, QByteArray("<briopanels><tile>"));
+    // Nor one whose root is another element.
+    QByteArray other = "<panels/>";
+    EXPECT_THROW(BrioPanels_WriteInto(other, del), RunError);
+    EXPECT_EQ(other, QByteArray("<panels/>"));
 }
 
 TEST_F(BrioPanelsFile, TextXmlCannotHoldIsRefusedNotDropped)

@@ -127,6 +127,16 @@ TEST(TileCollectionCheck, NameThenPages)
     EXPECT_EQ(BrioPanels_CheckCollection(QStringLiteral("Dock"), none)->text,
               QStringLiteral("You must create at least one page for this BrioPanels Collection."));
     EXPECT_FALSE(BrioPanels_CheckCollection(QStringLiteral("Dock"), collection({"Main"})));
+
+    // Save Changes then takes the settings as the file stores them.
+    clsTileCol c = collection({"Main"});
+    BrioPanels_TakeSettings(c, QStringLiteral("  Dock Doors "), false, QStringLiteral("Center "), true,
+                            QStringLiteral("Bottom"));
+    EXPECT_EQ(c.tileName, QStringLiteral("Dock Doors"));
+    EXPECT_EQ(c.tileHAlign, QStringLiteral("center"));
+    EXPECT_EQ(c.tileVAlign, QStringLiteral("bottom"));
+    EXPECT_FALSE(c.tileHUpscale);
+    EXPECT_TRUE(c.tileVUpscale);
 }
 
 TEST(TilePages, AddRenameDeleteAndKeysThatNeverCollide)

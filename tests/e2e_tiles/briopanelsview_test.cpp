@@ -11,6 +11,8 @@
 #include "admin/serverlink/ui/serverviews.h"
 #include "admin/tiles/briopanels.h"
 #include "admin/tiles/ui/briopanelsview.h"
+#include "admin/core/startup.h"
+#include "platform/ini/profile.h"
 #include "platform/ui/listview.h"
 #include "tests/support/viewwindow.h"
 
@@ -181,6 +183,16 @@ TEST_F(BrioPanelsView, ListsTheCollectionsAndSavesOneInPlace)
     BrioPanels_ListLoad();
     EXPECT_EQ(rows(), (QStringList{"1", "2", "3", "7"}));
     EXPECT_EQ(main.list.row(QStringLiteral("ID 3"))->subItems(), (QStringList{"Dock", "5", "21", "2"}));
+
+    // A picture of the view when QV_SHOT_DIR names a folder (for looking at it).
+    const QString shots = qEnvironmentVariable("QV_SHOT_DIR");
+    if (!shots.isEmpty()) {
+        select(QStringLiteral("ID 2"));
+        main.list.resize(760, 220);
+        main.list.show();
+        QApplication::processEvents();
+        main.list.grab().save(shots + QStringLiteral("/briopanels-view.png"));
+    }
 }
 
 TEST_F(BrioPanelsView, DeleteAsksAndRemovesOnlyThatCollection)
@@ -362,4 +374,18 @@ TEST_F(BrioPanelsView, ARefusedUploadSaysSoAndPutsTheCopyBack)
     const QList<QByteArray> before = tilesOf(sampleFile());
     EXPECT_EQ(tilesOf(sim.readStored(kFile, 1)), (QList<QByteArray>{before.at(0), before.at(2)}));
     EXPECT_EQ(rows(), (QStringList{"1", "7"}));
+}
+
+TEST_F(BrioPanelsView, StoredSortColumnOrdersTheListByNumber)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    // Rows descending: 27, 5, 4 (as text it would be 5, 4, 27).
+    ASSERT_TRUE(qv::ini::writeString(iniPath(), QStringLiteral("BRIOPANELS"), QStringLiteral("sort_column"),
+                                     QStringLiteral("2~1")));
+    BrioPanels_Configure();
+    EXPECT_EQ(rows(), (QStringList{"2", "1", "7"}));
+    EXPECT_EQ(main.list.columnText(2), QStringLiteral("Rows*"));
+    EXPECT_EQ(main.list.columnText(0), QStringLiteral("ID"));
 }
