@@ -546,7 +546,7 @@ TEST_F(Logs, CancelDuringTheThirdLogLeavesNoArchive)
     EXPECT_FALSE(QFile::exists(archive));
     EXPECT_FALSE(logZipRunning);
     EXPECT_EQ(messageTitles(), QStringList{QStringLiteral("ZIP Server Logs")});
-    EXPECT_EQ(prompts_.p.calls.value(0).text, QStringLiteral("Server Log zipping is cancelled."));
+    EXPECT_EQ(prompts_.p.callsOf(QStringLiteral("message")).value(0).text, QStringLiteral("Server Log zipping is cancelled."));
     EXPECT_LE(logEvents().size(), 3);
     EXPECT_FALSE(labels.contains(QStringLiteral("Transferring StdOut Log from Server")));
 }
@@ -561,7 +561,7 @@ TEST_F(Logs, SessionLogSetTakesTheDeviceFilesToo)
     Logging_ZIP_Session_Logs(nullptr, currentServer, QStringLiteral("10.1.1.5"), QStringLiteral("00011"));
     EXPECT_FALSE(logZipRunning);
     ASSERT_EQ(messageTitles(), QStringList{QStringLiteral("ZIP Session Logs Complete")});
-    EXPECT_TRUE(prompts_.p.calls.first().text.contains(QLatin1String("QuorvantisVT.10.1.1.5.log")));
+    EXPECT_TRUE(prompts_.p.callsOf(QStringLiteral("message")).value(0).text.contains(QLatin1String("QuorvantisVT.10.1.1.5.log")));
     QTemporaryDir unpacked;
     qv::zip::UnzipOptions o;
     o.archive = archive;

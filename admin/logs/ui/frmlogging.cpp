@@ -17,6 +17,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -179,7 +180,10 @@ void FrmLogging::loaded(bool editor, const QByteArray& bytes)
 
 QByteArray FrmLogging::editorBytes() const
 {
-    return editedBytes(m_editorText, tLog->toPlainText());
+    // The raw text: the plain text would give a no-break space as a blank.
+    QString text = tLog->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return editedBytes(m_editorText, text);
 }
 
 bool FrmLogging::find(const QString& what, int from)
@@ -280,7 +284,8 @@ void FrmLogging::closeEvent(QCloseEvent* e)
         mnuFileExit_Click();
         return;
     }
-    QDialog::closeEvent(e);
+    // Closed, not rejected: a viewer goes away with its window.
+    e->accept();
 }
 
 void FrmLogging::reject()
@@ -289,7 +294,7 @@ void FrmLogging::reject()
     if (editorMode())
         mnuFileExit_Click();
     else
-        closeByCode();
+        close();
 }
 
 } // namespace qv::admin
