@@ -1,7 +1,8 @@
 // Opening a large log (LOG_MIB, 200 MiB by default) in the log viewer, which loads only its tail,
 // and in the file editor, which loads all of it, each next to reading the same bytes with a plain
-// file read in the same run. The viewer's counter rss_growth_kib is what its open added to the
-// process's resident memory.
+// file read in the same run. The viewer's memory: the peak resident size of a run of the viewer
+// alone (--benchmark_filter=Viewer) against one of the tail read alone (=ReadTail), e.g. with
+// /usr/bin/time -f %M.
 
 #include "admin/logs/logtext.h"
 #include "admin/logs/ui/frmlogging.h"
@@ -13,9 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -49,20 +48,6 @@ LogFile& logFile()
     return f;
 }
 
-long rssKib()
-{
-    FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return 0;
-    char line[256];
-    long kib = 0;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmRSS:", 6) == 0)
-            kib = std::strtol(line + 6, nullptr, 10);
-    std::fclose(f);
-    return kib;
-}
-
 void ReadTailBytes(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -77,17 +62,13 @@ BENCHMARK(ReadTailBytes)->Unit(benchmark::kMillisecond);
 void ViewerOpensTheTail(benchmark::State& state)
 {
     const QString folder = logFile().dir.path() + QLatin1Char('/');
-    long growth = 0;
     for (auto _ : state) {
-        const long before = rssKib();
         FrmLogging v;
         v.localPath = folder;
         v.fileName = logFile().name;
         v.RefreshLog();
-        growth = rssKib() - before;
         benchmark::DoNotOptimize(v.tLog->document());
     }
-    state.counters["rss_growth_kib"] = double(growth);
     state.counters["file_mib"] = double(logFile().size >> 20);
 }
 BENCHMARK(ViewerOpensTheTail)->Unit(benchmark::kMillisecond);

@@ -461,6 +461,27 @@ TEST_F(Logs, EditorWritesTheFileBackAndSendsItAfterTheWrite)
     EXPECT_EQ(commands, QStringList{QStringLiteral("02 restart the client application")});
     EXPECT_EQ(prompts_.p.calls.value(0).text, QStringLiteral("Transfer Complete.\r\n\r\nRestart Client?"));
 
+    // Text the file's code page cannot carry is refused where it is typed.
+    sent.clear();
+    commands.clear();
+    prompts_.p.calls.clear();
+    prompts_.p.answers = {ui::Answer::OK, ui::Answer::No};
+    QString afterTyping;
+    setLogEditorRunner([&](FrmLogging& e) {
+        e.tLog->moveCursor(QTextCursor::End);
+        e.tLog->insertPlainText(QString::fromUtf8("\u03a9"));
+        QTest::qWait(20);
+        afterTyping = e.tLog->toPlainText();
+        e.mnuFileSave->trigger();
+    });
+    Logging_FileEdit(folder, file, QStringLiteral("Client INI File (10.1.1.5)"), QStringLiteral("00011"));
+    EXPECT_FALSE(afterTyping.contains(QChar(0x03a9)));
+    ASSERT_EQ(prompts_.p.callsOf(QStringLiteral("message")).size(), 2);
+    EXPECT_EQ(prompts_.p.callsOf(QStringLiteral("message")).first().icon, ui::Icon::Exclamation);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].bytes, ini);
+    EXPECT_TRUE(commands.isEmpty());
+
     // An edit that cannot be written sends nothing.
     sent.clear();
     prompts_.p.calls.clear();
