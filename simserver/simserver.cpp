@@ -229,6 +229,10 @@ QByteArray SimServer::handle(const QByteArray& text, const QHostAddress& from, c
         }
         return "A9~1E~" + qv::wire::hex8(crc).toLatin1();
     }
+    if (code == "0B" && f.size() >= 6 && f.at(2) == "G" && isLogName(QString::fromLatin1(f.at(3)).trimmed()))
+        return startLogGet(QString::fromLatin1(f.at(3)), QString::fromLatin1(text), source);
+    if (code == "0B" && f.size() >= 6 && f.at(2) == "D")
+        return deleteLog(QString::fromLatin1(f.at(3)), source);
     if (code == "0B" && f.size() >= 6 && f.at(2) == "G")
         return startFileGet(QString::fromLatin1(f.at(3)).trimmed(), QString::fromLatin1(text));
     if (code == "0B" && f.size() >= 6 && f.at(2) == "P")
@@ -279,6 +283,54 @@ QByteArray agentReplyText(const Options& o)
     const int claimed = o.agentReasonLength >= 0 ? o.agentReasonLength : int(reason.size());
     text += QByteArray::number(claimed).rightJustified(3, '0', true) + '~' + reason;
     return o.agentLength >= 0 ? text.left(o.agentLength) : text;
+}
+
+bool isLogName(const QString& name)
+{
+    return name.startsWith(QLatin1String("QuorvantisScreenDump.")) || name.startsWith(QLatin1String("QuorvantisScreenMap."))
+           || (name.startsWith(QLatin1String("Quorvantis")) && name.endsWith(QLatin1String(".log"), Qt::CaseInsensitive));
+}
+
+QByteArray SimServer::startLogGet(const QString& rawName, const QString& request, const QString& source)
+{
+    const QString name = rawName.trimmed();
+    m_journal.event(QStringLiteral("LOG"), source, {QStringLiteral("get"), rawName});
+    auto* t = new GetTransfer(*this, m_data.filePath(QStringLiteral("logs/") + name), isSafeFileName(name), request);
+    if (!t->listen()) {
+        delete t;
+        return "A9~0B~00000~";
+    }
+    return "A9~0B~" + qv::wire::port5(t->port()).toLatin1() + '~';
+}
+
+QByteArray SimServer::deleteLog(const QString& rawName, const QString& source)
+{
+    const QString name = rawName.trimmed();
+    const QString path = m_data.filePath(QStringLiteral("logs/") + name);
+    QString result;
+    if (!isSafeFileName(name) || !isLogName(name))
+        result = QStringLiteral("refused");
+    else if (!QFileInfo(path).isFile())
+        result = QStringLiteral("missing");
+    else
+        result = QFile::remove(path) ? QStringLiteral("removed") : QStringLiteral("refused");
+    m_journal.event(QStringLiteral("LOG"), source, {QStringLiteral("delete"), result, rawName});
+    // A log that is not there is as deleted as one that was.
+    return result == QLatin1String("refused") ? QByteArray("A9~0B~00000~") : donePort();
+}
+
+QByteArray SimServer::donePort()
+{
+    auto* listener = new QTcpServer(this);
+    if (!listener->listen(m_opt.bindAddress, 0)) {
+        delete listener;
+        return "A9~0B~00000~";
+    }
+    QTimer::singleShot(m_opt.connectTimeoutMs, listener, [listener] {
+        listener->close();
+        listener->deleteLater();
+    });
+    return "A9~0B~" + qv::wire::port5(listener->serverPort()).toLatin1() + '~';
 }
 
 bool SimServer::isServedFile(const QString& name) const

@@ -113,6 +113,8 @@ inline constexpr int kLegacyLogOnBuild = 128;
 
 // A file name from a request is used only when it names a plain entry of the data folder.
 bool isSafeFileName(const QString& name);
+// Names served from the logs folder: the server's and the sessions' logs, screen dumps and maps.
+bool isLogName(const QString& name);
 
 // The agent status answer in its fixed layout: "A9~21~", the status letter at 7, the four
 // figures right-aligned in 8 characters at 9, 18, 27 and 36, the reason's length in 3 at 45 and
@@ -136,6 +138,12 @@ private:
     QByteArray startFileGet(const QString& name, const QString& request);
     QByteArray startSettingFilePut(const QString& name, const QString& request);
     QByteArray removeSettingFile(const QString& name, const QString& request, const QString& source);
+    // Logs live in DIR/logs: get (0B G) and delete (0B D) by name; rawName is the request's field
+    // as it came (cut to 50 or padded to 55 by the sender).
+    QByteArray startLogGet(const QString& rawName, const QString& request, const QString& source);
+    QByteArray deleteLog(const QString& rawName, const QString& source);
+    // A port that only says "done": nobody connects, and the listener closes after the time-out.
+    QByteArray donePort();
     QByteArray startFilePut(const QString& name, const QString& request);
     QByteArray startAnswer(const QByteArray& packet, const QString& request, const QString& dedupeKey);
     QByteArray startList(const QList<QByteArray>& packets, const QString& request);

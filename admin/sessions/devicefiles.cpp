@@ -76,6 +76,15 @@ DeviceFileOutcome DeviceFileGet(ServerLink& link, clsServer& server, const QStri
 {
     if (!isDottedIPv4(address))
         return DeviceFileOutcome::BadAddress;
+    return DeviceFileGetAs(link, server, id, base, extension, deviceFileName(base, address, extension), folder, error);
+}
+
+DeviceFileOutcome DeviceFileGetAs(ServerLink& link, clsServer& server, const QString& id, const QString& base,
+                                  const QString& extension, const QString& localName, const QString& folder,
+                                  QString* error)
+{
+    if (!plainName(localName))
+        return DeviceFileOutcome::BadAddress;
     transferPort = 0;
     if (!link.udp_Bind(server)) {
         Servers_NotResponding(server);
@@ -89,7 +98,7 @@ DeviceFileOutcome DeviceFileGet(ServerLink& link, clsServer& server, const QStri
     if (transferPort < 1)
         return DeviceFileOutcome::NoSession;
     QDir().mkpath(folder);
-    const QString target = folder + QLatin1Char('/') + deviceFileName(base, address, extension);
+    const QString target = folder + QLatin1Char('/') + localName;
     QFile tmp(target + QStringLiteral(".tmp"));
     if (!tmp.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         if (error)

@@ -41,5 +41,10 @@ enum class DeviceFileOutcome {
 DeviceFileOutcome DeviceFileGet(ServerLink& link, clsServer& server, const QString& id, const QString& address,
                                 const QString& base, const QString& extension, const QString& folder,
                                 QString* error = nullptr);
+// The same fetch into folder/localName, for a file named by the session's log-file suffix;
+// BadAddress when localName is not a plain name.
+DeviceFileOutcome DeviceFileGetAs(ServerLink& link, clsServer& server, const QString& id, const QString& base,
+                                  const QString& extension, const QString& localName, const QString& folder,
+                                  QString* error = nullptr);
 
 } // namespace qv::admin

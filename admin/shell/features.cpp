@@ -142,29 +142,12 @@ void UsageTracking_ClientSetting(const QString& deviceId)
 {
     noteFeatureCall(QStringLiteral("UsageTracking_ClientSetting"), {deviceId});
 }
-void Alerts_Display() { noteFeatureCall(QStringLiteral("Alerts_Display")); }
-void Alerts_Description() { noteFeatureCall(QStringLiteral("Alerts_Description")); }
 void UsageTracking_Delete() { noteFeatureCall(QStringLiteral("UsageTracking_Delete")); }
 void UsageTracking_Setting_Edit() { noteFeatureCall(QStringLiteral("UsageTracking_Setting_Edit")); }
 bool UsageTracking_EditProperties()
 {
     noteFeatureCall(QStringLiteral("UsageTracking_EditProperties"));
     return featureAnswers().usageTrackingEditProperties;
-}
-bool LogFileGet(const std::shared_ptr<clsServer>& server, QString& logName, const QString& localPath)
-{
-    noteFeatureCall(QStringLiteral("LogFileGet"), {server ? server->serverIP : QString(), logName, localPath});
-    return featureAnswers().logFileGet;
-}
-void Logging_Show(const std::shared_ptr<clsServer>& server, const QString& folder, const QString& fileName,
-                  const QString& title, const QString& sessionId, const QString& extra)
-{
-    noteFeatureCall(QStringLiteral("Logging_Show"),
-                    {server ? server->serverIP : QString(), folder, fileName, title, sessionId, extra});
-}
-void Logging_FileEdit(const QString& folder, const QString& fileName, const QString& title, const QString& sessionId)
-{
-    noteFeatureCall(QStringLiteral("Logging_FileEdit"), {folder, fileName, title, sessionId});
 }
 bool Reliable_Receive(const std::shared_ptr<clsServer>& server, const QString& sessionId, const QString& localFile,
                       const QString& remotePath)
@@ -187,23 +170,6 @@ bool ScreenReco_ScreenMap_Exists(const QString& name)
 {
     noteFeatureCall(QStringLiteral("ScreenReco_ScreenMap_Exists"), {name});
     return featureAnswers().screenMapExists;
-}
-bool LogFileDelete(const std::shared_ptr<clsServer>& server, const QString& logName)
-{
-    noteFeatureCall(QStringLiteral("LogFileDelete"), {server ? server->serverIP : QString(), logName});
-    return featureAnswers().logFileDelete;
-}
-void Logging_ZIP_Server_Logs(QWidget* owner, const std::shared_ptr<clsServer>& server)
-{
-    noteFeatureCall(QStringLiteral("Logging_ZIP_Server_Logs"),
-                    {owner ? owner->objectName() : QString(), server ? server->serverIP : QString()});
-}
-void Logging_ZIP_Session_Logs(QWidget* owner, const std::shared_ptr<clsServer>& server,
-                              const QString& logFileSuffix, const QString& sessionId)
-{
-    noteFeatureCall(QStringLiteral("Logging_ZIP_Session_Logs"),
-                    {owner ? owner->objectName() : QString(), server ? server->serverIP : QString(),
-                     logFileSuffix, sessionId});
 }
 
 } // namespace qv::admin

@@ -11,6 +11,7 @@
 #include "admin/devices/ui/devicegroupsview.h"
 #include "admin/devices/clientui/settingsview.h"
 #include "admin/hosts/ui/hostgroupsview.h"
+#include "admin/logs/ui/logviews.h"
 #include "admin/keyboards/ui/keyboardcommands.h"
 #include "admin/admins/ui/useradminviews.h"
 #include "admin/analytics/ui/analyticsviews.h"
@@ -56,8 +57,6 @@ void setFeatureCallObserver(std::function<void(const FeatureCall&)> observer);
 struct FeatureAnswers {
     bool spotsHasCopy = false;
     bool usageTrackingEditProperties = false;
-    bool logFileGet = false;
-    bool logFileDelete = false;
     bool reliableReceive = false;
     bool screenMapAdd = false;
     bool screenMapExists = false;
@@ -143,24 +142,10 @@ void UsageTracking_Groupings_ListLoad();
 void UsageTracking_Settings_ListLoad(bool reload);
 void UsageTracking_ViewLog(const QString& logBaseName, const QString& caption);
 void UsageTracking_ClientSetting(const QString& deviceId);
-void Alerts_Display();
-void Alerts_Description();
 void UsageTracking_Delete();
 void UsageTracking_Setting_Edit();
 // True when the device's tracked properties were changed.
 bool UsageTracking_EditProperties();
-// Fetches a server log into localPath (a folder, or a file for screen maps); true on success. A
-// screen-dump name gets ".txt" appended, in logName too.
-bool LogFileGet(const std::shared_ptr<clsServer>& server, QString& logName, const QString& localPath);
-// Shows a fetched log in the log viewer.
-void Logging_Show(const std::shared_ptr<clsServer>& server, const QString& folder, const QString& fileName,
-                  const QString& title, const QString& sessionId, const QString& extra);
-// Opens a fetched device file in the file editor, which sends it back to the device.
-void Logging_FileEdit(const QString& folder, const QString& fileName, const QString& title, const QString& sessionId);
-// Asks the server to delete one of its logs; true when it did.
-bool LogFileDelete(const std::shared_ptr<clsServer>& server, const QString& logName);
-void Logging_ZIP_Server_Logs(QWidget* owner, const std::shared_ptr<clsServer>& server);
-void Logging_ZIP_Session_Logs(QWidget* owner, const std::shared_ptr<clsServer>& server,
-                              const QString& logFileSuffix, const QString& sessionId);
+// Logs, the log viewer and editor, zip sets and Server Alerts: admin/logs/ui/logviews.h.
 
 } // namespace qv::admin

@@ -1,8 +1,11 @@
 #include "platform/os/shell.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace qv::os {
 
@@ -36,6 +39,19 @@ bool startProgram(const QString& program, const QStringList& arguments)
 void setProgramStarter(std::function<bool(const QString&, const QStringList&)> s)
 {
     starter() = std::move(s);
+}
+
+void showInFileManager(const QString& file, std::function<void(const QString&)> failed)
+{
+    const QFileInfo info(file);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(info.absoluteFilePath()).toString()} << QString();
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected() && bus.call(call, QDBus::Block, 3000).type() == QDBusMessage::ReplyMessage)
+        return;
+    desktopOpen(info.absolutePath(), std::move(failed));
 }
 
 void desktopOpen(const QString& target, std::function<void(const QString&)> failed)

@@ -18,6 +18,11 @@ bool shellOpen(const QString& fileOrUrl);
 // while the handler it starts keeps running, nothing is reported.
 void desktopOpen(const QString& target, std::function<void(const QString& missing)> failed);
 
+// Shows a file selected in the desktop's file manager (org.freedesktop.FileManager1 on the
+// session bus); without such a file manager the file's folder goes to desktopOpen, failed as
+// there.
+void showInFileManager(const QString& file, std::function<void(const QString& missing)> failed);
+
 // Performs a verb on a file as the desktop's shell would, never through a command shell:
 //  - "open" (or no verb): a program file (executable) is started with the parameters, split like
 //    a command line (quotes group words); anything else (a document, a folder, an address) goes

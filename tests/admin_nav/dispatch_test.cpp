@@ -3,6 +3,8 @@
 
 #include "fixture.h"
 
+#include <QRegularExpression>
+
 #include "admin/core/rights.h"
 
 #include "admin/core/designerlink.h"
@@ -103,12 +105,13 @@ const QList<Case>& cases()
         {"connections", "ViewDevice", {}, "The Device is not awake", "The last time that we checked, the device at IP"},
         {"connections", "ViewFile", {}, "The Device is not awake", "The last time that we checked, the device at IP"},
         {"connections", "EditINI", {}, "The Device is not awake", "The last time that we checked, the device at IP"},
-        {"connections", "ViewSession", {call("LogFileGet", {"127.0.0.1", "QuorvantisSession._017.log", ""})}},
-        {"connections", "ViewZARNSession", {call("LogFileGet", {"127.0.0.1", "QuorvantisZARN._017.log", ""})}},
-        {"connections", "ViewVTACLSession", {call("LogFileGet", {"127.0.0.1", "QuorvantisVT._017.log", ""})}},
-        {"connections", "ViewProtocol", {call("LogFileGet", {"127.0.0.1", "QuorvantisHandler._017.log", ""})}},
-        {"connections", "ViewTraffic", {call("LogFileGet", {"127.0.0.1", "QuorvantisSocket._017.log", ""})}},
-        {"connections", "ViewDump", {call("LogFileGet", {"127.0.0.1", "QuorvantisScreenDump.00017", ""})}},
+        // The session logs are asked of the peer, which has none (the names: below).
+        {"connections", "ViewSession", {}, nullptr, nullptr, nullptr, nullptr, true},
+        {"connections", "ViewZARNSession", {}, nullptr, nullptr, nullptr, nullptr, true},
+        {"connections", "ViewVTACLSession", {}, nullptr, nullptr, nullptr, nullptr, true},
+        {"connections", "ViewProtocol", {}, nullptr, nullptr, nullptr, nullptr, true},
+        {"connections", "ViewTraffic", {}, nullptr, nullptr, nullptr, nullptr, true},
+        {"connections", "ViewDump", {}, nullptr, nullptr, nullptr, nullptr, true},
         {"connections", "ExportMap", {}, "Export Map", "You can use the Export Map option only while one session"},
         {"connections", "ViewUsage", {call("UsageTracking_ListProcess", {"by_uniqueid", "", ""})}},
         {"connections", "ClearLog", {}, "Send Multiple Commands", "You have requested to clear the client log file for 2 sessions."},
@@ -203,6 +206,19 @@ TEST_F(Dispatch, EveryPairRunsItsCommandAndNothingElse)
         }
     }
     commsBusy = false;
+    // The session-log verbs ask for the selected session's log by its suffix (build 150).
+    const QList<QPair<const char*, const char*>> logs = {
+        {"ViewSession", "QuorvantisSession._017.log"}, {"ViewZARNSession", "QuorvantisZARN._017.log"},
+        {"ViewVTACLSession", "QuorvantisVT._017.log"}, {"ViewProtocol", "QuorvantisHandler._017.log"},
+        {"ViewTraffic", "QuorvantisSocket._017.log"},  {"ViewDump", "QuorvantisScreenDump.00017"}};
+    for (const auto& [verb, name] : logs) {
+        peer.requests.clear();
+        Popup_Dispatch(QStringLiteral("connections"), QString::fromLatin1(verb), context);
+        const QStringList fetches = peer.requests.filter(QRegularExpression(QStringLiteral("^A8~0B~G~")));
+        ASSERT_EQ(fetches.size(), 1) << verb;
+        EXPECT_TRUE(fetches.first().startsWith(QStringLiteral("A8~0B~G~") + QString::fromLatin1(name).leftJustified(55)
+                                               + QLatin1Char('~'))) << verb;
+    }
     setAdminMsgDialog({});
     sessions.Clear();
 }
@@ -299,13 +315,16 @@ TEST_F(Dispatch, ZipSessionLogsNeedsTheSelectedRowsSession)
     context.hasSelection = false;
     context.selectedText.clear();
     Popup_Dispatch(QStringLiteral("connections"), QStringLiteral("ZipSessionLogs"), context);
-    EXPECT_TRUE(featureCalls().isEmpty());
+    EXPECT_TRUE(prompts().callsOf(QStringLiteral("saveFile")).isEmpty());
 
+    // The session's set starts by asking where to write it (cancelled here: nothing is fetched).
     context.hasSelection = true;
     context.selectedText = QStringLiteral("00017");
     Popup_Dispatch(QStringLiteral("connections"), QStringLiteral("ZipSessionLogs"), context);
-    EXPECT_EQ(featureCalls(),
-              (QList<FeatureCall>{call("Logging_ZIP_Session_Logs", {"frmAdmin", "10.0.0.1", "_017", "00017"})}));
+    const auto saves = prompts().callsOf(QStringLiteral("saveFile"));
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_TRUE(saves[0].extra.endsWith(QLatin1String("quorvantis_session_logs(_017).zip"))) << saves[0].extra.toStdString();
+    EXPECT_FALSE(logZipRunning);
     sessions.Clear();
 }
 

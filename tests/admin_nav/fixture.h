@@ -32,7 +32,8 @@ class clsServer;
 namespace qv::admin::test {
 
 // A server on loopback that notes each request and answers the session requests with nothing:
-// no transfer port for the lists, the end record for the walk, and every session alive.
+// no transfer port for the lists, the end record for the walk, and every session alive. A log is
+// never there to fetch; a log delete succeeds when logDeletes is set.
 class SessionPeer : public QObject {
 public:
     SessionPeer()
@@ -44,8 +45,11 @@ public:
                 const QByteArray text = d.data().mid(wire::kHeaderSize);
                 requests << QString::fromLatin1(text);
                 QByteArray reply;
-                if (text.startsWith("A8~12~") || text.startsWith("A8~13~") || text.startsWith("A8~14~"))
+                if (text.startsWith("A8~12~") || text.startsWith("A8~13~") || text.startsWith("A8~14~")
+                    || text.startsWith("A8~0B~G~"))
                     reply = "A9~0B~00000~";
+                else if (text.startsWith("A8~0B~D~"))
+                    reply = logDeletes ? "A9~0B~01234~" : "A9~0B~00000~";
                 else if (text.startsWith("A8~08~"))
                     reply = "A9~08~" + QByteArray(319, ' ');
                 else if (text.startsWith("A8~05~"))
@@ -57,6 +61,7 @@ public:
     }
     QUdpSocket socket;
     QStringList requests;
+    bool logDeletes = false;
 };
 
 // Shorthand for an expected call.

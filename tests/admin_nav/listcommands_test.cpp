@@ -105,7 +105,7 @@ TEST_F(ListCommands, RefreshByView)
         const char* request = nullptr;   // the session request sent, up to the port
     };
     const QList<Case> cases = {
-        {"alerts", {call("Alerts_Display")}},
+        {"alerts", {}, "A8~0B~G~QuorvantisAlerts.log"},
         {"groups_devicetype", {}, "A8~12~T~"},
         {"connections", {}, "A8~14~A~"},
         {"statistics", {call("UsageTracking_ListProcess", {"", "", ""})}},
@@ -168,7 +168,8 @@ TEST_F(ListCommands, DoubleClickAndEnterByView)
         {"hosts", "h", {"Main"}, {}, {}},
         {"tracked_groupings", "tracked_division7", {"Division"}, {}, {call("UsageTracking_ListProcess", {"tracked_division", "", ""})}},
         {"tracked_location", "l", {"Berlin"}, {}, {call("UsageTracking_ListProcess", {"tracked_location_by", "", ""})}},
-        {"alerts", "a", {"Alert"}, {}, {call("Alerts_Description")}},
+        // The details come from the alerts of the last load (e2e_logs): a row of none shows nothing.
+        {"alerts", "a", {"Alert"}, {}, {}},
     };
     for (const Case& c : cases) {
         granted = c.rights;
@@ -552,15 +553,18 @@ TEST_F(ListCommands, SubnetDescriptionIsStoredTrimmed)
 
 TEST_F(ListCommands, ClearAlertsEmptiesTheListOnlyWhenTheServerDeleted)
 {
+    usePeer();
     showRows("alerts", {{"a", {"Alert"}}});
     action("popAlertsClear")->trigger();
     EXPECT_EQ(window->lvAdmin->rowCount(), 1);
     EXPECT_EQ(prompts().calls.last().text, QStringLiteral("Server Alerts could not be cleared"));
-    featureAnswers().logFileDelete = true;
+    peer.logDeletes = true;
+    peer.requests.clear();
     action("popAlertsClear")->trigger();
     EXPECT_EQ(window->lvAdmin->rowCount(), 0);
     EXPECT_EQ(prompts().calls.last().text, QStringLiteral("Server Alerts Cleared"));
-    EXPECT_EQ(featureCalls().last(), call("LogFileDelete", {"10.0.0.1", "QuorvantisAlerts.log"}));
+    ASSERT_EQ(peer.requests.size(), 1);
+    EXPECT_TRUE(peer.requests.first().startsWith(QStringLiteral("A8~0B~D~") + QStringLiteral("QuorvantisAlerts.log").leftJustified(55) + QLatin1Char('~')));
 }
 
 } // namespace

@@ -222,19 +222,20 @@ TEST_F(MenuBar, QuickConnectIsCurrentButNeverSaved)
 
 TEST_F(MenuBar, LogViewsLogOnOnlyWhereTheyMust)
 {
+    // The fetch and the viewer run against the stand-in server in e2e_logs; here a peer notes
+    // what is asked and has no log.
+    SessionPeer peer;
+    serverA->serverIP = QStringLiteral("127.0.0.1");
+    serverA->serverPort = QString::number(peer.socket.localPort());
     serverA->serverAuthenticated = false;
-    featureAnswers().logFileGet = true;
     action("mnuLogsViewManager")->trigger();
     EXPECT_EQ(logOnPrompts.size(), 1);
-    EXPECT_TRUE(featureCalls().isEmpty()) << "the cancelled log-on fetches nothing";
+    EXPECT_TRUE(peer.requests.isEmpty()) << "the cancelled log-on fetches nothing";
 
     action("mnuLogsViewStatistics")->trigger();
     EXPECT_EQ(logOnPrompts.size(), 1);
-    EXPECT_EQ(featureCalls(),
-              (QList<FeatureCall>{call("LogFileGet", {"10.0.0.1", "QuorvantisStats.log", ""}),
-                                  call("Logging_Show", {"10.0.0.1", dataPath + "/logs/", "QuorvantisStats.log",
-                                                        "Server Statistics", "", ""})}));
-    clearFeatureAnswers();
+    ASSERT_EQ(peer.requests.size(), 1);
+    EXPECT_TRUE(peer.requests.first().startsWith(QStringLiteral("A8~0B~G~QuorvantisStats.log ")));
 }
 
 } // namespace

@@ -70,7 +70,7 @@ struct Row {
 TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
 {
     const QList<Row> rows = {
-        {"alerts", true, {call("Alerts_Display")}},
+        {"alerts", true, {}},   // the alerts view: below
         {"tap_spots", true, {call("Spots_Collections_ListSetup"), call("Spots_Collections_ListLoad")}},
         {"software_deployment", true, {call("Deployment_Configure")}},
         {"session_partners", true, {call("Partners_Configure")}},
@@ -89,6 +89,10 @@ TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
         {"user_administration", false, {}},
         {"unknown_view", true, {}},   // no name matches: only the server changes
     };
+    // The alerts view asks its server for the alerts log: a peer that has none.
+    SessionPeer peer;
+    serverB->serverIP = QStringLiteral("127.0.0.1");
+    serverB->serverPort = QString::number(peer.socket.localPort());
     for (const Row& r : rows) {
         currentServer = serverA;
         window->lbCurrentServer->clear();
@@ -102,6 +106,10 @@ TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
         EXPECT_EQ(featureCalls(), r.calls) << r.name;
         if (name == QLatin1String("user_administration"))
             EXPECT_EQ(currentView, QStringLiteral("users"));
+        if (name == QLatin1String("alerts")) {
+            EXPECT_EQ(currentView, QStringLiteral("alerts"));
+            EXPECT_EQ(peer.requests.filter(QStringLiteral("A8~0B~G~QuorvantisAlerts.log")).size(), 1);
+        }
     }
     EXPECT_TRUE(logOnPrompts.isEmpty());
 }
@@ -395,10 +403,10 @@ TEST_F(TreeNav, ServerAlreadyInItsOverviewOnlyExpands)
 TEST_F(TreeNav, UnexpectedFailureShowsTheHandlersErrorBox)
 {
     setFeatureCallObserver([](const FeatureCall& c) {
-        if (c.name == QLatin1String("Alerts_Display"))
+        if (c.name == QLatin1String("Spots_Collections_ListSetup"))
             throw std::runtime_error("lost");
     });
-    tvAdmin_NodeClick(underCategory(QStringLiteral("alerts"), kB));
+    tvAdmin_NodeClick(underCategory(QStringLiteral("tap_spots"), kB));
     ASSERT_EQ(prompts().calls.size(), 1);
     EXPECT_EQ(prompts().calls[0].title, QStringLiteral("tvAdmin_NodeClick"));
     EXPECT_EQ(prompts().calls[0].icon, ui::Icon::Critical);

@@ -163,6 +163,8 @@ FrmAdmin::FrmAdmin(QWidget* parent) : QMainWindow(parent)
         ScreenReco_ScreenMaps_Browse(true, name, 0, UserAdmin_IsAllowed(RIGHT_HOSTS_EDIT));
     };
     setSessionFileLinks(files);
+    // The file editor sends the saved device file over the reliable channel.
+    setLogEditorLinks({Reliable_Send, Connections_SendDeviceCommand});
     queryRunning = [] { return Servers_QueryRunning(); };
     commsBusy = [] { return qv::admin::commsBusy; };
     setObjectName(QStringLiteral("frmAdmin"));

@@ -1,0 +1,81 @@
+#pragma once
+// frmLogging: one local text file in a window. Viewer mode (read-only, modeless, one window per
+// file and server) shows a fetched log or a report made from one; editor mode (modal, one at a
+// time) edits a device file that goes back to the device.
+
+#include "admin/logs/logtext.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+
+namespace qv::admin {
+
+class clsServer;
+
+class FrmLogging : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmLogging(QWidget* parent = nullptr);
+    ~FrmLogging() override;
+
+    QMenuBar* menuBar = nullptr;
+    QAction* mnuFileSave = nullptr;          // "&Save Changes to the Device"
+    QAction* mnuFileOpenFolder = nullptr;    // "&Open Logs Folder"
+    QAction* mnuFileNotepad = nullptr;       // "Open in &Notepad"
+    QAction* mnuFileAnalyze = nullptr;       // "&Analyze Log File" / "&Summarize Stats"
+    QAction* mnuFileZipServer = nullptr;
+    QAction* mnuFileZipSession = nullptr;
+    QAction* sepRefresh = nullptr;
+    QAction* mnuFileRefresh = nullptr;
+    QAction* mnuFileExit = nullptr;
+    QAction* mnuEditFind = nullptr;
+    QAction* mnuEditFindAgain = nullptr;
+    QPlainTextEdit* tLog = nullptr;
+
+    std::shared_ptr<clsServer> thisServer;
+    QString localPath;   // the folder, ending with "/"
+    QString fileName;
+    bool ChangesMade = false;
+    bool Cancel = false;
+    QString logFileSuffix;
+    QString sessionID;
+
+    bool editorMode() const;
+    void setEditorMode(bool editor);
+    QString filePath() const { return localPath + fileName; }
+
+    // Loads the file into the text box (the viewer its tail, the editor all of it).
+    void RefreshLog();
+    // What the editor's text stands for: written back to the file byte for byte when untouched.
+    QByteArray editorBytes() const;
+
+    void mnuFileRefresh_Click();
+    void mnuEditFind_Click();
+    void mnuEditFindAgain_Click();
+    void mnuFileExit_Click();
+    void mnuFileSave_Click();
+    void mnuFileAnalyze_Click();
+    // Closes the window by code (the editor's control box close is refused).
+    void closeByCode();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+
+private:
+    bool find(const QString& what, int from);
+    void loaded(bool editor, const QByteArray& bytes);
+
+    QString m_lastSearch;
+    EditorText m_editorText;
+    bool m_closingByCode = false;
+};
+
+} // namespace qv::admin
