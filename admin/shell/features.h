@@ -18,6 +18,7 @@
 #include "admin/sessions/ui/frmconnectiondetails.h"
 #include "admin/sessions/ui/sessionfiles.h"
 #include "admin/sessions/ui/sessionviews.h"
+#include "admin/usage/ui/usageviews.h"
 
 #include <QList>
 #include <QString>
@@ -54,7 +55,6 @@ void setFeatureCallObserver(std::function<void(const FeatureCall&)> observer);
 // defaults.
 struct FeatureAnswers {
     bool spotsHasCopy = false;
-    bool usageTrackingEditProperties = false;
     bool logFileGet = false;
     bool logFileDelete = false;
     bool reliableReceive = false;
@@ -150,18 +150,9 @@ void Reliable_SendDialog(const std::shared_ptr<clsServer>& server, const QString
                          const QString& filePath);
 
 // --- logs, usage tracking and analytics -------------------------------------------------------
-void UsageTracking_ListProcess(const QString& listKind, const QString& firstKey, const QString& secondKey);
-void UsageTracking_Groupings_ListSetup();
-void UsageTracking_Groupings_ListLoad();
-void UsageTracking_Settings_ListLoad(bool reload);
-void UsageTracking_ViewLog(const QString& logBaseName, const QString& caption);
-void UsageTracking_ClientSetting(const QString& deviceId);
+// Usage tracking: admin/usage/ui/usageviews.h.
 void Alerts_Display();
 void Alerts_Description();
-void UsageTracking_Delete();
-void UsageTracking_Setting_Edit();
-// True when the device's tracked properties were changed.
-bool UsageTracking_EditProperties();
 // Fetches a server log into localPath (a folder, or a file for screen maps); true on success. A
 // screen-dump name gets ".txt" appended, in logName too.
 bool LogFileGet(const std::shared_ptr<clsServer>& server, QString& logName, const QString& localPath);
