@@ -31,8 +31,9 @@ class clsServer;
 
 namespace qv::admin::test {
 
-// A server on loopback that notes each request and answers the session requests with nothing:
-// no transfer port for the lists, the end record for the walk, and every session alive.
+// A server on loopback that notes each request and answers the session and usage-tracking
+// requests with nothing: no transfer port for the lists, the end record for the walk, and every
+// session alive.
 class SessionPeer : public QObject {
 public:
     SessionPeer()
@@ -44,7 +45,8 @@ public:
                 const QByteArray text = d.data().mid(wire::kHeaderSize);
                 requests << QString::fromLatin1(text);
                 QByteArray reply;
-                if (text.startsWith("A8~12~") || text.startsWith("A8~13~") || text.startsWith("A8~14~"))
+                if (text.startsWith("A8~12~") || text.startsWith("A8~13~") || text.startsWith("A8~14~")
+                    || text.startsWith("A8~1C~"))
                     reply = "A9~0B~00000~";
                 else if (text.startsWith("A8~08~"))
                     reply = "A9~08~" + QByteArray(319, ' ');

@@ -4,13 +4,16 @@
 
 #include "fixture.h"
 
+#include "admin/core/startup.h"
 #include "admin/core/ui/modal.h"
+#include "admin/devices/clientui/frmsettingmaint.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/request.h"
 #include "admin/serverlink/ui/serverviews.h"
 #include "admin/usage/ui/frmusageproperties.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
@@ -24,6 +27,7 @@ protected:
     void TearDown() override
     {
         setModalDriver(QStringLiteral("frmUsageProperties"), {});
+        setModalDriver(QStringLiteral("frmSettingMaint"), {});
         serverLink().setTransferWindowOpener({});
         setUsageLogLinks({});
         UsageFixture::TearDown();
@@ -210,4 +214,27 @@ TEST_F(UsageActions, ServerLogOfTheSelectedDevice)
     UsageTracking_ViewLog(QStringLiteral("QuorvantisHandler"), QStringLiteral("Handler Log"));
     EXPECT_EQ(fetched, QStringList{"QuorvantisHandler.10.1.0.4.log"});
     EXPECT_EQ(shown, QStringList{"QuorvantisHandler.10.1.0.4.log|Handler Log (10.1.0.4)"});
+}
+
+TEST_F(UsageActions, ClientSettingOpensTheAddDialogForTheDevicesMacAddress)
+{
+    QFile::copy(QStringLiteral(QV_BIN_DIR "/settingdefs.xml"), programFolder() + QStringLiteral("/settingdefs.xml"));
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    devices(sim);
+    currentServer->serverUserFlags = QString(200, QLatin1Char('Y'));
+    QString title, mac;
+    bool editable = true;
+    setModalDriver(QStringLiteral("frmSettingMaint"), [&](QDialog& d) {
+        auto& f = static_cast<FrmSettingMaint&>(d);
+        title = f.windowTitle();
+        mac = f.tMACAddress->text();
+        editable = f.tMACAddress->isEnabled();
+        f.cancelClick();
+    });
+    UsageTracking_ClientSetting(row(QStringLiteral("DEVICE-UID000000002"))->text(3));
+    EXPECT_EQ(currentView, QStringLiteral("device_settings"));
+    EXPECT_EQ(title, QStringLiteral("Add Client Setting for MAC Address"));
+    EXPECT_EQ(mac, QStringLiteral("0017A4000002"));
+    EXPECT_FALSE(editable);
 }

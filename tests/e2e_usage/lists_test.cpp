@@ -112,7 +112,10 @@ TEST_F(UsageLists, ActivityOfASessionKeepsItsTimes)
     UsageTracking_ListProcess(QStringLiteral("tracked_devices"), {}, {});
     EXPECT_EQ(window->count, QStringLiteral("40 "));
     // The 40 records came in several messages, one of them cut inside a record.
-    const QStringList transfer = sim.journal(QStringLiteral("TCP")).last();
+    sim.waitJournal(QStringLiteral("TCP"), 1);
+    const QList<QStringList> transfers = sim.journal(QStringLiteral("TCP"));
+    ASSERT_FALSE(transfers.isEmpty());
+    const QStringList transfer = transfers.last();
     EXPECT_EQ(transfer.value(1), QStringLiteral("complete"));
     EXPECT_EQ(transfer.value(2), QStringLiteral("A8~1C~L~"));
     EXPECT_GE(transfer.last().mid(10).toInt(), 2) << transfer.join(QLatin1Char(' ')).toStdString();

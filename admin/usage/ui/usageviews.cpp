@@ -440,6 +440,11 @@ void UsageTracking_ListProcess(const QString& kindIn, const QString& from, const
             parts = {filter};
         }
 
+        if (kind.isEmpty()) {
+            // Nothing was listed yet: nothing to repeat.
+            finish();
+            return;
+        }
         WriteAuditLog(kSeparator);
         WriteAuditLog(QStringLiteral("UsageTracking_ListProcess: Listing usage tracking."));
         const bool names = kind.startsWith(QLatin1String("list_"));
