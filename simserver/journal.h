@@ -11,6 +11,7 @@
 //   <time>  ADMIN   <source>  <letter>  <result>  user=<id>
 //   <time>  LEGACY  <source>  <result>  mode=<n>
 //   <time>  RELOAD  <source>  count=<n>  <result>
+//   <time>  USAGE   <source>  <letter>  <result>  bytes=<reply length>   (usage tracking, "A8~1C~")
 
 #include <QFile>
 #include <QString>

@@ -10,6 +10,7 @@
 //           [--agent-status C] [--agent-figures Q,A,R,S] [--agent-reason TEXT] [--agent-reason-length N]
 //           [--agent-length L] [--agent-silent]
 //           [--cut-put NAME]... [--slow-put MS] [--refuse-remove] [--mute-time] [--push-settings]
+//           [--generate-usage N]
 // Prints "listening <address>:<port>" once ready (with --port 0 the system picks the port).
 
 #include "simserver/hostsgen.h"
@@ -77,11 +78,12 @@ int main(int argc, char** argv)
     p.addOptions({refuseLetters, muteLetters});
     const QCommandLineOption generate({QStringLiteral("generate-sessions")}, QStringLiteral("Serve N generated live sessions instead of sessions.xml"), QStringLiteral("N"));
     const QCommandLineOption recordLength({QStringLiteral("record-length")}, QStringLiteral("Cut session records to 155, 236, 312 or 325 characters"), QStringLiteral("L"), QStringLiteral("325"));
-    const QCommandLineOption listStall({QStringLiteral("list-stall")}, QStringLiteral("Leave a list's socket open and silent after K responses"), QStringLiteral("K"), QStringLiteral("0"));
+    const QCommandLineOption listStall({QStringLiteral("list-stall")}, QStringLiteral("Leave a list's socket (session, group and usage-tracking lists) open and silent after K responses"), QStringLiteral("K"), QStringLiteral("0"));
+    const QCommandLineOption generateUsage({QStringLiteral("generate-usage")}, QStringLiteral("Track N generated devices (sessions and their records for the first 400) instead of the sample of 40"), QStringLiteral("N"), QStringLiteral("40"));
     const QCommandLineOption closeEarly({QStringLiteral("close-early")}, QStringLiteral("Close device-file transfers before \"XFER COMPLETE:\""));
     const QCommandLineOption repeat08({QStringLiteral("repeat-08")}, QStringLiteral("Answer every 08 with the first session record"));
     const QCommandLineOption upSecondsOpt({QStringLiteral("up-seconds")}, QStringLiteral("Report this fixed up time, in seconds"), QStringLiteral("S"), QStringLiteral("-1"));
-    p.addOptions({generate, recordLength, listStall, closeEarly, repeat08, upSecondsOpt});
+    p.addOptions({generate, recordLength, listStall, closeEarly, repeat08, upSecondsOpt, generateUsage});
     const QCommandLineOption agentStatus({QStringLiteral("agent-status")}, QStringLiteral("The agent's status letter in answers to 21"), QStringLiteral("C"), QStringLiteral("S"));
     const QCommandLineOption agentFigures({QStringLiteral("agent-figures")}, QStringLiteral("The agent's queue, last-sync age (ms), rejected and skipped"), QStringLiteral("Q,A,R,S"));
     const QCommandLineOption agentReason({QStringLiteral("agent-reason")}, QStringLiteral("The agent's last failure reason"), QStringLiteral("TEXT"));
@@ -271,6 +273,12 @@ int main(int argc, char** argv)
         if (!okGen || !okLen || !okStall || !okUp || !simserver::isRecordLength(o.recordLength) || o.listStall < 0
             || o.upSeconds < -1 || (p.isSet(generate) && o.generateSessions < 0)) {
             std::fprintf(stderr, "simserver: bad --generate-sessions, --record-length, --list-stall or --up-seconds\n");
+            return 2;
+        }
+        bool okUsage = true;
+        o.generateUsage = p.value(generateUsage).toInt(&okUsage);
+        if (!okUsage || o.generateUsage < 0) {
+            std::fprintf(stderr, "simserver: bad --generate-usage\n");
             return 2;
         }
         o.closeEarly = p.isSet(closeEarly);

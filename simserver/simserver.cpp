@@ -106,6 +106,7 @@ bool SimServer::start(QString* error)
         *error = QStringLiteral("kvradmin.xml ") + settingsError;
         return false;
     }
+    m_usage.generate(m_opt.generateUsage);
     if (m_opt.generateSessions >= 0)
         m_live.generate(m_opt.generateSessions);
     else if (!m_live.load(m_data.filePath(QStringLiteral("sessions.xml")), error))
@@ -269,9 +270,35 @@ QByteArray SimServer::handle(const QByteArray& text, const QHostAddress& from, c
     }
     if (code == "21")
         return m_opt.agentSilent ? QByteArray() : agentReplyText(m_opt);
+    if (code == "1C")
+        return usage(text, source);
     bool handled = false;
     const QByteArray answer = liveSessions(code, f, source, &handled);
     return handled ? answer : QByteArray();
+}
+
+QList<QByteArray> usagePackets(const QByteArray& text, int chunk)
+{
+    QList<QByteArray> packets;
+    int number = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype take = qMin<qsizetype>(chunk, text.size() - at);
+        // A last piece of one character would be dropped by the receiver: the one before keeps it.
+        if (text.size() - at - take == 1)
+            ++take;
+        packets << "A9~1C~" + QByteArray::number(number++ % 100).rightJustified(2, '0') + text.mid(at, take);
+        at += take;
+    }
+    return packets;
+}
+
+QByteArray SimServer::usage(const QByteArray& text, const QString& source)
+{
+    QString result;
+    const QByteArray answer = m_usage.answer(QString::fromLatin1(text), m_opt.build, &result).toLatin1();
+    const QString letter = QString::fromLatin1(text.split('~').value(2));
+    m_journal.event(QStringLiteral("USAGE"), source, {letter, result, QStringLiteral("bytes=%1").arg(answer.size())});
+    return startList(usagePackets(answer, 4000), QString::fromLatin1(journalText(text)));
 }
 
 QByteArray agentReplyText(const Options& o)

@@ -8,6 +8,7 @@
 #include "simserver/livesessions.h"
 #include "simserver/sessions.h"
 #include "simserver/settings.h"
+#include "simserver/usage.h"
 #include "simserver/users.h"
 
 #include <QByteArray>
@@ -92,7 +93,13 @@ struct Options {
     int slowPutMs = 0;
     bool refuseRemove = false;
     bool muteTime = false;     // "A8~15~" is left unanswered
+    int generateUsage = 40;    // tracked devices of the usage-tracking sample
 };
+
+// The usage-tracking reply text as the transfer channel carries it: "A9~1C~", a two-digit
+// message number, then at most chunk characters of the text (a record may run on into the next
+// message); every message carries at least two characters of text.
+QList<QByteArray> usagePackets(const QByteArray& text, int chunk);
 
 // The password date of a user set to expire.
 inline const QDate kExpiredMark{2001, 1, 1};
@@ -147,6 +154,7 @@ private:
     QByteArray startFilePut(const QString& name, const QString& request);
     QByteArray startAnswer(const QByteArray& packet, const QString& request, const QString& dedupeKey);
     QByteArray startList(const QList<QByteArray>& packets, const QString& request);
+    QByteArray usage(const QByteArray& text, const QString& source);
     // Requests on the live sessions; an empty text for those without reply.
     QByteArray liveSessions(const QByteArray& code, const QList<QByteArray>& f, const QString& source, bool* handled);
     void sessionEvent(const QString& source, const QStringList& fields);
@@ -189,6 +197,7 @@ private:
     LiveSessions m_live;
     UserStore m_users;
     ServerSettings m_settings;
+    UsageStore m_usage;
     QHash<QString, QString> m_loggedOn;      // host address -> user id
     QHash<QString, QString> m_mustChange;    // host address -> user id whose password expired
     QHash<QString, qint64> m_reportedUp;     // host address -> up seconds of its last statistics

@@ -24,15 +24,26 @@ void hourglass(bool on)
         w->setHourglass(on);
 }
 
+bool uploadOnly(ServerLink& link, const QString& title)
+{
+    if (!currentServer)
+        return false;
+    if (ConfigFilePut(link, QString::fromLatin1(kSettingsFileName)))
+        return true;
+    qv::ui::MsgBox(QStringLiteral("Unable to save settings to server.\r\nMake sure the server is running and that a valid IP route exists."),
+                   qv::ui::Buttons::OK, qv::ui::Icon::Critical, title);
+    return false;
+}
+
 // Writes sections into the local copy and uploads it under title. A refused upload puts the
 // local copy back as it was and reads the settings from it again: what did not reach the server
 // is not left to travel with the next save of another section.
-bool writeAndUpload(ServerLink& link, const std::function<void()>& write, const QString& title)
+bool writeAndUpload(ServerLink& link, const std::function<void()>& write, const QString& title, bool reload = true)
 {
     FetchedCopy before(Settings_LocalCopyPath());
     before.onRestore([] { Settings_ReadAll(); });
     write();
-    if (Settings_Upload(link, title))
+    if (reload ? Settings_Upload(link, title) : uploadOnly(link, title))
         return true;
     before.restore();
     return false;
@@ -114,6 +125,14 @@ void TamselServer_SaveAndUpload(ServerLink& link)
     if (!Settings_MayWrite(QStringLiteral("TamselServer_SaveSettings")))
         return;
     writeAndUpload(link, [] { TamselServer_SaveSettings(); }, QStringLiteral("TamselServer_SaveSettings"));
+}
+
+void Statistics_SaveAndUpload(ServerLink& link)
+{
+    const QString title = QStringLiteral("Save Server Settings File");
+    if (!Settings_MayWrite(title))
+        return;
+    writeAndUpload(link, [] { Statistics_SaveSettings(); }, title, false);
 }
 
 void Authentication_SaveAndUpload(ServerLink& link)

@@ -40,5 +40,8 @@ void Administration_SaveAndUpload(ServerLink& link);
 void UsageTracking_SaveAndUpload(ServerLink& link);
 void TamselServer_SaveAndUpload(ServerLink& link);
 void Authentication_SaveAndUpload(ServerLink& link);
+// The statistics section alone, uploaded under "Save Server Settings File" with no reload request
+// after it.
+void Statistics_SaveAndUpload(ServerLink& link);
 
 } // namespace qv::admin

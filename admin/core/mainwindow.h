@@ -65,6 +65,8 @@ public:
     virtual void serverStatusUpdated(clsServer& server) { Q_UNUSED(server); }
     // The hourglass pointer on or off (requesters restore the normal pointer on every way out).
     virtual void setHourglass(bool on) { Q_UNUSED(on); }
+    // The Back button of the usage-tracking lists (showViewHeader hides it).
+    virtual void showBackButton(bool shown) { Q_UNUSED(shown); }
     // The main list shows the current server's manage view (after a configuration import).
     virtual void showManageView() {}
     // A declined upload of "screenmaps.xml" drops the screen designer's pending-changes mark.

@@ -124,31 +124,6 @@ void Reliable_SendDialog(const std::shared_ptr<clsServer>& server, const QString
 }
 
 // --- logs, usage tracking and analytics -------------------------------------------------------
-void UsageTracking_ListProcess(const QString& listKind, const QString& firstKey, const QString& secondKey)
-{
-    noteFeatureCall(QStringLiteral("UsageTracking_ListProcess"), {listKind, firstKey, secondKey});
-}
-void UsageTracking_Groupings_ListSetup() { noteFeatureCall(QStringLiteral("UsageTracking_Groupings_ListSetup")); }
-void UsageTracking_Groupings_ListLoad() { noteFeatureCall(QStringLiteral("UsageTracking_Groupings_ListLoad")); }
-void UsageTracking_Settings_ListLoad(bool reload)
-{
-    noteFeatureCall(QStringLiteral("UsageTracking_Settings_ListLoad"), {flag(reload)});
-}
-void UsageTracking_ViewLog(const QString& logBaseName, const QString& caption)
-{
-    noteFeatureCall(QStringLiteral("UsageTracking_ViewLog"), {logBaseName, caption});
-}
-void UsageTracking_ClientSetting(const QString& deviceId)
-{
-    noteFeatureCall(QStringLiteral("UsageTracking_ClientSetting"), {deviceId});
-}
-void UsageTracking_Delete() { noteFeatureCall(QStringLiteral("UsageTracking_Delete")); }
-void UsageTracking_Setting_Edit() { noteFeatureCall(QStringLiteral("UsageTracking_Setting_Edit")); }
-bool UsageTracking_EditProperties()
-{
-    noteFeatureCall(QStringLiteral("UsageTracking_EditProperties"));
-    return featureAnswers().usageTrackingEditProperties;
-}
 bool Reliable_Receive(const std::shared_ptr<clsServer>& server, const QString& sessionId, const QString& localFile,
                       const QString& remotePath)
 {

@@ -20,6 +20,7 @@
 #include "admin/sessions/ui/sessionfiles.h"
 #include "admin/sessions/ui/sessionviews.h"
 #include "admin/tiles/ui/briopanelsview.h"
+#include "admin/usage/ui/usageviews.h"
 
 #include <QList>
 #include <QString>
@@ -56,7 +57,6 @@ void setFeatureCallObserver(std::function<void(const FeatureCall&)> observer);
 // defaults.
 struct FeatureAnswers {
     bool spotsHasCopy = false;
-    bool usageTrackingEditProperties = false;
     bool reliableReceive = false;
     bool screenMapAdd = false;
     bool screenMapExists = false;
@@ -136,16 +136,7 @@ void Reliable_SendDialog(const std::shared_ptr<clsServer>& server, const QString
                          const QString& filePath);
 
 // --- logs, usage tracking and analytics -------------------------------------------------------
-void UsageTracking_ListProcess(const QString& listKind, const QString& firstKey, const QString& secondKey);
-void UsageTracking_Groupings_ListSetup();
-void UsageTracking_Groupings_ListLoad();
-void UsageTracking_Settings_ListLoad(bool reload);
-void UsageTracking_ViewLog(const QString& logBaseName, const QString& caption);
-void UsageTracking_ClientSetting(const QString& deviceId);
-void UsageTracking_Delete();
-void UsageTracking_Setting_Edit();
-// True when the device's tracked properties were changed.
-bool UsageTracking_EditProperties();
+// Usage tracking: admin/usage/ui/usageviews.h.
 // Logs, the log viewer and editor, zip sets and Server Alerts: admin/logs/ui/logviews.h.
 
 } // namespace qv::admin

@@ -188,32 +188,4 @@ QList<ViewRow> clientConfigurationRows(const clsServer& s, const RightsCheck& al
     return rows;
 }
 
-UsageBackState& usageBackState()
-{
-    static UsageBackState state;
-    return state;
-}
-
-BackTarget Admin_BackTarget(const QString& view, const QString& manageTitle, const UsageBackState& state)
-{
-    if (state.sessionListRemembered)
-        return {QStringLiteral("session"), state.sessionListKey, QString()};
-    if (manageTitle.contains(QLatin1String(" and Session ID "))) {
-        // The unique id follows "Tracked Statistics for Unique ID " (33 characters), "Tracked
-        // Activity for Unique ID " (31) or "Tracked UserIDs for Unique ID " (30); the session
-        // id is the title's last five characters.
-        int from = 0;
-        if (view == QLatin1String("statistics"))
-            from = 34;
-        else if (view == QLatin1String("activity"))
-            from = 32;
-        else if (view == QLatin1String("userid"))
-            from = 31;
-        return {QStringLiteral("sessionback"), from > 0 ? manageTitle.mid(from - 1) : QString(), manageTitle.right(5)};
-    }
-    if (!state.lastListKind.isEmpty())
-        return {state.lastListKind, QString(), QString()};
-    return {};
-}
-
 } // namespace qv::admin

@@ -3,6 +3,8 @@
 // arithmetic and its stored form, the close refusals and the rows of the four administration
 // views.
 
+#include "admin/usage/backstate.h"
+
 #include <QList>
 #include <QString>
 
@@ -40,25 +42,7 @@ struct SplitterState {
 SplitterState parseSplitterExtra(const QString& extra, int designBarLeft);
 
 // --- Back button of the usage-tracking drill-down ------------------------------------------------
-// What the usage-tracking lists remember for the Back button: a session list to return to, and
-// the kind of the last list they showed.
-struct UsageBackState {
-    bool sessionListRemembered = false;
-    QString sessionListKey;
-    QString lastListKind;
-};
-UsageBackState& usageBackState();
-
-// The list Back shows, as UsageTracking_ListProcess takes it; an empty kind shows nothing.
-struct BackTarget {
-    QString kind;
-    QString firstKey;
-    QString secondKey;
-    bool operator==(const BackTarget&) const = default;
-};
-// manageTitle: the manage header's caption ("Tracked Statistics for Unique ID 4711 and Session
-// ID 00042").
-BackTarget Admin_BackTarget(const QString& view, const QString& manageTitle, const UsageBackState& state);
+// What the lists remember for it and the list it shows: admin/usage/backstate.h.
 
 // --- closing ---------------------------------------------------------------------------------
 struct CloseRequest {

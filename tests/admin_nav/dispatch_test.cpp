@@ -85,14 +85,13 @@ const QList<Case>& cases()
         {"tamsel_settings", "Edit", {}, nullptr, nullptr, nullptr, nullptr, true},
         {"tamsel_settings", "Delete", {}, "Quorvantis Tamsel Delete Email Alert Recipient", "Do you wish to delete this email address:"},
         {"tamsel_settings", "TestEmail", {}, "Quorvantis Tamsel Alert Email Test", "Do you want to send a test alert email?"},
-        // The usage-tracking device and session lists.
-        {"by_uniqueid", "ViewSession", {call("UsageTracking_ViewLog", {"QuorvantisSession", "Session Log"})}},
-        {"tracked_devices", "ViewProtocol", {call("UsageTracking_ViewLog", {"QuorvantisHandler", "Handler Log"})}},
-        {"tracked_country_by", "ViewTraffic", {call("UsageTracking_ViewLog", {"QuorvantisSocket", "Socket Log"})}},
-        {"tracked_division_by", "ViewSession", {call("UsageTracking_ViewLog", {"QuorvantisSession", "Session Log"})}},
-        {"tracked_location_by", "ViewProtocol", {call("UsageTracking_ViewLog", {"QuorvantisHandler", "Handler Log"})}},
-        {"session", "ViewTraffic", {call("UsageTracking_ViewLog", {"QuorvantisSocket", "Socket Log"})}},
-        {"tracked_devices", "UsageTrackingClientSetting", {call("UsageTracking_ClientSetting", {"DEV42"})}},
+        // The usage-tracking device and session lists: a log is for one device only.
+        {"by_uniqueid", "ViewSession", {}, "Session Log", "You must select a specific device."},
+        {"tracked_devices", "ViewProtocol", {}, "Handler Log", "You must select a specific device."},
+        {"tracked_country_by", "ViewTraffic", {}, "Socket Log", "You must select a specific device."},
+        {"tracked_division_by", "ViewSession", {}, "Session Log", "You must select a specific device."},
+        {"tracked_location_by", "ViewProtocol", {}, "Handler Log", "You must select a specific device."},
+        {"session", "ViewTraffic", {}, "Socket Log", "You must select a specific device."},
         // The session list.
         {"connections", "Details", {}, nullptr, nullptr, nullptr, "Connection Details for Session 00017"},
         {"connections", "Terminate", {}, "Terminate Sessions", "You have requested to teminate 2 sessions."},
@@ -113,7 +112,6 @@ const QList<Case>& cases()
         {"connections", "ViewTraffic", {}, nullptr, nullptr, nullptr, nullptr, true},
         {"connections", "ViewDump", {}, nullptr, nullptr, nullptr, nullptr, true},
         {"connections", "ExportMap", {}, "Export Map", "You can use the Export Map option only while one session"},
-        {"connections", "ViewUsage", {call("UsageTracking_ListProcess", {"by_uniqueid", "", ""})}},
         {"connections", "ClearLog", {}, "Send Multiple Commands", "You have requested to clear the client log file for 2 sessions."},
         {"connections", "ResendSettings", {}, "Send Multiple Commands", "You have requested to resend all client settings for 2 sessions."},
         {"connections", "RestartClient", {}, "Send Multiple Commands", "You have requested to restart the client application for 2 sessions."},
@@ -143,6 +141,10 @@ const QList<Case>& cases()
         {"tracked_userid", "ViewSession", {}},
         {"Keyboards", "Add", {}},
         {"servers", "config_export", {}},
+        // Last: these replace the list of sessions. The device's usage list (the peer announces
+        // no transfer port), and the client settings view, which finds no definitions here.
+        {"connections", "ViewUsage", {}, nullptr, nullptr, nullptr, nullptr, true},
+        {"tracked_devices", "UsageTrackingClientSetting", {}, "Quorvantis Administrator", "Client Settings Definitions Load Error:"},
     };
     return t;
 }
@@ -390,12 +392,15 @@ TEST_F(Dispatch, TimerReadsTheSelectedRowOfTheMainList)
 
     window->popupCommand(QStringLiteral("UsageTrackingClientSetting"));   // nothing selected
     ASSERT_TRUE(waitForTimer(window));
-    EXPECT_TRUE(featureCalls().isEmpty());
+    EXPECT_EQ(currentView, QStringLiteral("by_uniqueid"));
+    EXPECT_TRUE(prompts().calls.isEmpty());
 
+    // With a row the client settings view opens (its add dialog for the row's address needs the
+    // definitions: e2e_usage).
     list->setCurrentRow(row);
     window->popupCommand(QStringLiteral("UsageTrackingClientSetting"));
     ASSERT_TRUE(waitForTimer(window));
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("UsageTracking_ClientSetting", {"ID-0002"})}));
+    EXPECT_EQ(currentView, QStringLiteral("device_settings"));
 }
 
 TEST_F(Dispatch, FailureOfACommandShowsTheTimersErrorBox)

@@ -31,9 +31,9 @@ class clsServer;
 
 namespace qv::admin::test {
 
-// A server on loopback that notes each request and answers the session requests with nothing:
-// no transfer port for the lists, the end record for the walk, and every session alive. A log is
-// never there to fetch; a log delete succeeds when logDeletes is set.
+// A server on loopback that notes each request and answers the session and usage-tracking
+// requests with nothing: no transfer port for the lists, the end record for the walk, and every
+// session alive. A log is never there to fetch; a log delete succeeds when logDeletes is set.
 class SessionPeer : public QObject {
 public:
     SessionPeer()
@@ -46,7 +46,7 @@ public:
                 requests << QString::fromLatin1(text);
                 QByteArray reply;
                 if (text.startsWith("A8~12~") || text.startsWith("A8~13~") || text.startsWith("A8~14~")
-                    || text.startsWith("A8~0B~G~"))
+                    || text.startsWith("A8~0B~G~") || text.startsWith("A8~1C~"))
                     reply = "A9~0B~00000~";
                 else if (text.startsWith("A8~0B~D~"))
                     reply = logDeletes ? "A9~0B~01234~" : "A9~0B~00000~";

@@ -4,6 +4,8 @@
 
 #include "fixture.h"
 
+#include "admin/usage/backstate.h"
+
 #include "admin/core/globals.h"
 #include "admin/core/rights.h"
 #include "admin/core/servers.h"
@@ -58,6 +60,8 @@ protected:
         os::setProgramStarter({});
         clearFeatureAnswers();
         serverLink().currentConnections.Clear();
+        usageLastList() = {};
+        usageBackState() = {};
         NavFixture::TearDown();
     }
 
@@ -108,12 +112,14 @@ TEST_F(ListCommands, RefreshByView)
         {"alerts", {}, "A8~0B~G~QuorvantisAlerts.log"},
         {"groups_devicetype", {}, "A8~12~T~"},
         {"connections", {}, "A8~14~A~"},
-        {"statistics", {call("UsageTracking_ListProcess", {"", "", ""})}},
+        {"statistics", {}, "A8~1C~L~STATISTICS|UID000000001|00042~"},
         {"marrowcall", {call("Marrowset_Configure", {"marrowcall"})}},
         {"tapspots", {}},
         {"usage_settings", {}},
     };
     activate();
+    // The statistics list on screen, repeated as it was asked for.
+    usageLastList() = {QStringLiteral("statistics"), QStringLiteral("UID000000001|00042")};
     for (const Case& c : cases) {
         featureCalls().clear();
         peer.requests.clear();
@@ -166,8 +172,8 @@ TEST_F(ListCommands, DoubleClickAndEnterByView)
         {"groups_subnet", "s", {"10.0.0"}, {}, {}, "A8~14~S~"},
         {"emulation_settings", "tap_spots", {"Tap Spots"}, {}, {call("Spots_Configure")}},
         {"hosts", "h", {"Main"}, {}, {}},
-        {"tracked_groupings", "tracked_division7", {"Division"}, {}, {call("UsageTracking_ListProcess", {"tracked_division", "", ""})}},
-        {"tracked_location", "l", {"Berlin"}, {}, {call("UsageTracking_ListProcess", {"tracked_location_by", "", ""})}},
+        {"tracked_groupings", "tracked_division7", {"Division"}, {}, {}, "A8~1C~L~DIVISION~", "tracked_division"},
+        {"tracked_location", "l", {"Berlin"}, {}, {}, "A8~1C~L~LOCATION|Berlin~", "tracked_location_by"},
         // The details come from the alerts of the last load (e2e_logs): a row of none shows nothing.
         {"alerts", "a", {"Alert"}, {}, {}},
     };

@@ -76,13 +76,7 @@ TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
         {"session_partners", true, {call("Partners_Configure")}},
         {"marrowset", true, {call("Marrowset_Configure", {"marrowset"})}},
         {"marrowcall", true, {call("Marrowset_Configure", {"marrowcall"})}},
-        {"tracked_groupings", false, {call("UsageTracking_Groupings_ListSetup"), call("UsageTracking_Groupings_ListLoad")}},
-        {"tracked_country", true, {call("UsageTracking_ListProcess", {"tracked_country", "", ""})}},
-        {"tracked_devices", true, {call("UsageTracking_ListProcess", {"tracked_devices", "", ""})}},
-        {"tracked_division", true, {call("UsageTracking_ListProcess", {"tracked_division", "", ""})}},
-        {"tracked_location", true, {call("UsageTracking_ListProcess", {"tracked_location", "", ""})}},
-        {"tracked_userid", true, {call("UsageTracking_ListProcess", {"tracked_userid", "", ""})}},
-        {"usage_settings", true, {call("UsageTracking_Settings_ListLoad", {"true"})}},
+        // The usage-tracking nodes open built views: below.
         // The analytics nodes open built views: below.
         // The administrator nodes open views of their own; their lists and the server settings
         // node are fetched from the stand-in server in e2e_useradmin.
@@ -158,6 +152,43 @@ TEST_F(TreeNav, AnalyticsNodesOpenTheirViews)
     EXPECT_NE(currentView, QStringLiteral("tamsel_settings"));
     setModalDriver(QStringLiteral("frmTamselAgent"), {});
     setTamselPageOpener({});
+}
+
+// The usage-tracking nodes make their server current and ask it for their list, here a loopback
+// peer that announces no transfer port (an empty list).
+TEST_F(TreeNav, UsageTrackingNodesAskTheirServer)
+{
+    shortLinkWaits();
+    SessionPeer peer;
+    serverB->serverIP = QStringLiteral("127.0.0.1");
+    serverB->serverPort = QString::number(peer.socket.localPort());
+    serverB->serverAuthenticated = true;
+    struct Node { const char* name; const char* request; };
+    const Node nodes[] = {{"tracked_country", "A8~1C~L~COUNTRY~"}, {"tracked_division", "A8~1C~L~DIVISION~"},
+                          {"tracked_location", "A8~1C~L~LOCATION~"}, {"tracked_userid", "A8~1C~U~"},
+                          {"tracked_devices", "A8~1C~L~"}};
+    for (const Node& n : nodes) {
+        currentServer = serverA;
+        peer.requests.clear();
+        tvAdmin_NodeClick(underCategory(QString::fromLatin1(n.name), kB));
+        EXPECT_EQ(currentServer, serverB) << n.name;
+        EXPECT_EQ(currentView, QString::fromLatin1(n.name));
+        EXPECT_EQ(peer.requests, QStringList{QString::fromLatin1(n.request)}) << n.name;
+    }
+    // The groupings node lists what the rights and the build allow (every right, build 150).
+    currentServer = serverA;
+    tvAdmin_NodeClick(underServer(QStringLiteral("tracked_groupings"), kB));
+    EXPECT_EQ(currentView, QStringLiteral("tracked_groupings"));
+    QStringList rows;
+    for (const ui::ListRow* r : window->lvAdmin->rows())
+        rows << r->key();
+    EXPECT_EQ(rows, (QStringList{"tracked_country", "tracked_division", "tracked_location", "tracked_userid",
+                                 "tracked_devices", "usage_settings"}));
+    // The settings node fetches kvradmin.xml first: its CRC request goes out.
+    peer.requests.clear();
+    tvAdmin_NodeClick(underCategory(QStringLiteral("usage_settings"), kB));
+    EXPECT_TRUE(peer.requests.value(0).startsWith(QStringLiteral("A8~1E~kvradmin.xml"))) << peer.requests.value(0).toStdString();
+    EXPECT_TRUE(logOnPrompts.isEmpty());
 }
 
 TEST_F(TreeNav, KeyboardMapsNodeOpensTheKeyboardMapView)

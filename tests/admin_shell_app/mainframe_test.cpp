@@ -44,7 +44,9 @@ TEST(HeaderPanels, ByView)
 
 TEST(BackButton, ListToShowByWhatTheUsageListsRemember)
 {
-    const QString statsTitle = QStringLiteral("Tracked Statistics for Unique ID 4711 and Session ID 00042");
+    // The list on screen appends its count to the caption: the ids are read by position and
+    // length, never to the caption's end.
+    const QString statsTitle = QStringLiteral("Tracked Statistics for Unique ID UID000004711 and Session ID 00042 (3 items)");
     UsageBackState none;
     UsageBackState session;
     session.sessionListRemembered = true;
@@ -56,12 +58,12 @@ TEST(BackButton, ListToShowByWhatTheUsageListsRemember)
     const Case cases[] = {
         // A remembered session list comes first, whatever the title.
         {"statistics", statsTitle, session, {"session", "S-key", ""}},
-        {"statistics", statsTitle, none, {"sessionback", "4711 and Session ID 00042", "00042"}},
-        {"activity", QStringLiteral("Tracked Activity for Unique ID 4711 and Session ID 00042"), none,
-         {"sessionback", "4711 and Session ID 00042", "00042"}},
-        {"userid", QStringLiteral("Tracked UserIDs for Unique ID 4711 and Session ID 00042"), last,
-         {"sessionback", "4711 and Session ID 00042", "00042"}},
-        {"statistics", QStringLiteral("Tracked Statistics for Unique ID 4711"), last, {"tracked_country", "", ""}},
+        {"statistics", statsTitle, none, {"sessionback", "UID000004711", "00042"}},
+        {"activity", QStringLiteral("Tracked Activity for Unique ID UID000004711 and Session ID 00042 (12 items)"), none,
+         {"sessionback", "UID000004711", "00042"}},
+        {"userid", QStringLiteral("Tracked UserIDs for Unique ID UID000004711 and Session ID 00042 (0 items)"), last,
+         {"sessionback", "UID000004711", "00042"}},
+        {"statistics", QStringLiteral("Tracked Statistics for Unique ID 4711 (2 items)"), last, {"tracked_country", "", ""}},
         {"statistics", QStringLiteral("Tracked Statistics for Unique ID 4711"), none, {}},
     };
     for (const Case& c : cases)
@@ -223,21 +225,18 @@ TEST_F(MainWindow, ViewHeaderFollowsTheView)
     EXPECT_TRUE(window->pbManage->isVisible());
 }
 
-TEST_F(MainWindow, BackShowsTheRememberedSessionListOnceThenTheDrillDownsSession)
+TEST_F(MainWindow, BackForgetsTheRememberedSessionListOnceUsed)
 {
-    featureCalls().clear();
-    usageBackState() = {true, QStringLiteral("S-key"), {}};
+    // No server is logged on, so no list is asked for; the mark is still used up.
+    usageBackState() = {true, QStringLiteral("UID000000077"), QStringLiteral("tracked_devices")};
     currentView = QStringLiteral("activity");
-    window->lblManage->setText(QStringLiteral("Tracked Activity for Unique ID 77 and Session ID 00005"));
+    window->lblManage->setText(QStringLiteral("Tracked Activity for Unique ID UID000000077 and Session ID 00005"));
     window->cBack->show();
     QTest::mouseClick(window->cBack, Qt::LeftButton);
-    QTest::mouseClick(window->cBack, Qt::LeftButton);
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{
-                                  {QStringLiteral("UsageTracking_ListProcess"), {"session", "S-key", ""}},
-                                  {QStringLiteral("UsageTracking_ListProcess"), {"sessionback", "77 and Session ID 00005", "00005"}},
-                              }));
+    EXPECT_FALSE(usageBackState().sessionListRemembered);
+    EXPECT_TRUE(usageBackState().sessionListKey.isEmpty());
+    EXPECT_EQ(usageBackState().lastListKind, QStringLiteral("tracked_devices"));
     usageBackState() = {};
-    featureCalls().clear();
 }
 
 TEST_F(MainWindow, TerminateUnloadsTheOtherWindowsLastLoadedFirst)

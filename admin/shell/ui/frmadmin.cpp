@@ -149,6 +149,11 @@ FrmAdmin::FrmAdmin(QWidget* parent) : QMainWindow(parent)
     // The session details window leads to the device groups and keyboard maps.
     setDetailsLinks({[](const QString& group) { Devices_Configure(group); },
                      [](const QString& type, const QString& emulation, bool add) { KeyboardList_Configure(type, emulation, add); }});
+    // The usage-tracking lists open the server logs of a device in the log viewer.
+    setUsageLogLinks({[](QString& name) { return currentServer && LogFileGet(currentServer, name, QString()); },
+                      [](const QString& name, const QString& title) {
+                          Logging_Show(currentServer, dataPath + QStringLiteral("/logs/"), name, title, QString(), QString());
+                      }});
     // Its files and logs lead to the log viewer, the reliable channel and the screen maps.
     SessionFileLinks files;
     files.logFileGet = LogFileGet;
@@ -775,16 +780,14 @@ void Terminate()
     }
 }
 
+void FrmAdmin::showBackButton(bool shown)
+{
+    cBack->setVisible(shown);
+}
+
 void FrmAdmin::cBack_Click()
 {
-    UsageBackState& state = usageBackState();
-    const BackTarget target = Admin_BackTarget(currentView, lblManage->text(), state);
-    if (state.sessionListRemembered) {
-        state.sessionListRemembered = false;
-        state.sessionListKey.clear();
-    }
-    if (!target.kind.isEmpty())
-        UsageTracking_ListProcess(target.kind, target.firstKey, target.secondKey);
+    UsageTracking_Back(lblManage->text());
 }
 
 } // namespace qv::admin

@@ -109,6 +109,7 @@ public:
     void showViewHeader() override { Admin_ShowViewHeader(); }
     void setConnectionsCount(const QString& text) override { lbConnections->setText(text); }
     void setConnectionsType(const QString& text) override { lblConnectionsType->setText(text); }
+    void showBackButton(bool shown) override;
     void setStatusText(int panel1, const QString& text) override;
     QString statusText(int panel1) const override;
     void repaintStatusBar() override;
