@@ -32,6 +32,23 @@ protected:
         clsScreenMap vt = smallMap(QStringLiteral("ship_vt"));
         vt.mapEmulation = QStringLiteral("VT220");
         screenMaps.Add(vt, vt.mapName);
+        // A full host screen, sorted after ord_screen, to look at.
+        clsScreenMap full;
+        full.mapName = QStringLiteral("user_order");
+        full.mapEmulation = QStringLiteral("5250");
+        full.mapHostRows = 24;
+        full.mapHostCols = 80;
+        full.mapTextLayer = QString(24 * 80, QLatin1Char(' '));
+        full.mapTextLayer.replace(30, 11, QStringLiteral("ORDER ENTRY"));
+        full.mapTextLayer.replace(2 * 80 + 2, 19, QStringLiteral("Order number . . :"));
+        full.mapTextLayer.replace(2 * 80 + 22, 8, QStringLiteral("________"));
+        full.mapColorLayer = QString(24 * 80, QChar(0x02));
+        for (int i = 2 * 80 + 22; i < 2 * 80 + 30; ++i)
+            full.mapColorLayer[i] = QChar(0x70);
+        full.mapColorLayer.replace(30, 11, QString(11, QChar(0x07)));
+        full.mapAttributeLayer = QString(24 * 80, QChar(0));
+        full.mapInputFields = {QStringLiteral("START182END189")};
+        screenMaps.Add(full, full.mapName);
         ServerFile_ReadStarted(QString::fromLatin1(kHostsFile));
         ServerFile_ReadComplete(QString::fromLatin1(kHostsFile));
         hosts = writeFile("hosts.xml", "<hosts><host name=\"H\"><recognition><screen id=\"S\">ord_screen</screen>"
@@ -80,8 +97,11 @@ TEST_F(MapWindow, RightsAndTheOpenListDecideWhatTheListOffers)
         EXPECT_EQ(screenMaps.Exists(QStringLiteral("spare")), !c.deleteKeyRemoves);
         EXPECT_EQ(manager.ChangesMade, c.deleteKeyRemoves);
         screenMaps.Remove(QStringLiteral("spare"));
-        if (c.editable && !c.listOpen)
+        if (c.editable && !c.listOpen) {
+            w.lvElements->setCurrentRow(w.lvElements->row(QStringLiteral("MAP-user_order")));
+            EXPECT_EQ(w.canvas->sizeHint().width(), 80 * 9);
             shot(w, "mapmanage");
+        }
     }
 }
 
@@ -128,9 +148,12 @@ TEST_F(MapWindow, SelectorChecksTheChosenMapAndAsksBeforeRemovingMismatches)
             auto* w = qobject_cast<FrmMapManager*>(QApplication::activeModalWidget());
             ASSERT_TRUE(w);
             shown = w->windowTitle();
-            // The 5250 host lists ord_screen but not the VT map.
-            EXPECT_EQ(w->lvElements->rowCount(), 1);
+            // The 5250 host lists the 5250 maps but not the VT map.
+            EXPECT_EQ(w->lvElements->rowCount(), 2);
+            EXPECT_FALSE(w->lvElements->row(QStringLiteral("MAP-ship_vt")));
+            w->lvElements->setCurrentRow(w->lvElements->row(QStringLiteral("MAP-user_order")));
             shot(*w, "mapselect");
+            w->lvElements->setCurrentRow(w->lvElements->rowAt(0));
             emit w->lvElements->rowDoubleClicked(w->lvElements->rowAt(0));
         });
         const QString chosen = ScreenReco_ScreenMaps_Browse(link, false, QString(), true, true);
@@ -166,6 +189,7 @@ TEST_F(MapWindow, SelectorForAnotherFamilyTellsAndAVtHostWithoutMapsGetsNone)
 
     prompts.p.calls.clear();
     screenMaps.Remove(QStringLiteral("ship_vt"));
+    screenMaps.Remove(QStringLiteral("user_order"));
     const ScreenMapsScope vt({&e, QStringLiteral("Pick"), QStringLiteral("VT100"), false});
     EXPECT_EQ(ScreenReco_ScreenMaps_Browse(link, false, QString(), false, true), QString());
     ASSERT_EQ(boxes().size(), 1);

@@ -190,6 +190,16 @@ void FrmMapManager::fitToMap()
     canvas->setFixedSize(canvasSize);
     const int menu = layout() && layout()->menuBar() ? layout()->menuBar()->sizeHint().height() : 0;
     setFixedSize(kListWidth + canvasSize.width(), qMax(canvasSize.height(), 200) + menu);
+    // A larger map grows the window where it stands: keep it on the screen.
+    if (QScreen* s = screen()) {
+        const QRect free = s->availableGeometry();
+        const QRect frame = frameGeometry();
+        QPoint at = frame.topLeft();
+        at.setX(qMax(free.left(), qMin(at.x(), free.right() + 1 - frame.width())));
+        at.setY(qMax(free.top(), qMin(at.y(), free.bottom() + 1 - frame.height())));
+        if (at != frame.topLeft())
+            move(at);
+    }
 }
 
 void FrmMapManager::popup(const QPoint& at)
