@@ -100,34 +100,56 @@ TEST_F(MapManagerE2E, RenameTwiceRewritesHostsOnceFromTheFirstNameToTheLast)
     EXPECT_EQ(renameBoxes().size(), 2);   // the two questions
 }
 
-TEST_F(MapManagerE2E, RefusedHostsUploadGivesTheMapsTheirOldNamesBack)
+TEST_F(MapManagerE2E, HostsThatDoNotGetThereGiveTheMapsTheirOldNamesBack)
 {
-    Sim sim({QStringLiteral("--refuse-put"), kHostsXml});
-    ASSERT_TRUE(sim.ok());
-    const QByteArray hostsBefore = sim.readFile(kHostsXml);
-    const QByteArray mapsBefore = sim.readFile(kMaps);
-    open(sim);
-    ScreenMapManager manager(serverLink(), Hosts_LocalPath());
-    renameTwice(manager);
-    manager.Commit();
+    struct Case {
+        const char* name;
+        bool refuse;        // the server refuses the put of hosts.xml
+        bool otherUser;     // hosts.xml changes on the server meanwhile and the user keeps it
+        int failedBoxes;    // "Save Telnet Hosts File"
+    } cases[] = {{"refused upload", true, false, 1}, {"conflict answered No", false, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts().calls.clear();
+        Sim sim(c.refuse ? QStringList{QStringLiteral("--refuse-put"), kHostsXml} : QStringList{});
+        ASSERT_TRUE(sim.ok());
+        open(sim);
+        ScreenMapManager manager(serverLink(), Hosts_LocalPath());
+        renameTwice(manager);
+        QByteArray hostsOnServer = sim.readFile(kHostsXml);
+        if (c.otherUser) {
+            hostsOnServer.replace("</hosts>", "<!-- another user --></hosts>");
+            QFile f(sim.dataPath(kHostsXml));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(hostsOnServer);
+        }
+        const QByteArray localBefore = [] {
+            QFile f(Hosts_LocalPath());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        // The two rename questions were answered; then the conflict, if any, with No.
+        prompts().answers = {qv::ui::Answer::No};
+        manager.Commit();
 
-    EXPECT_EQ(sim.readFile(kHostsXml), hostsBefore);
-    // Stored under the new name, then again under the old one.
-    EXPECT_EQ(puts(sim, kMaps), 2);
-    const QByteArray maps = sim.readStored(kMaps, 2);
-    EXPECT_TRUE(maps.contains(">ord_screen<text_layer>"));
-    EXPECT_FALSE(maps.contains(">C<text_layer>"));
-    EXPECT_TRUE(screenMaps.Exists(QStringLiteral("ord_screen")));
-    EXPECT_FALSE(screenMaps.Exists(QStringLiteral("C")));
-    // The local copy is the server's again.
-    QFile local(Hosts_LocalPath());
-    ASSERT_TRUE(local.open(QIODevice::ReadOnly));
-    EXPECT_EQ(local.readAll(), hostsBefore);
-    EXPECT_EQ(messagesTitled(QStringLiteral("Save Telnet Hosts File")).size(), 1);
-    const auto told = renameBoxes();
-    ASSERT_EQ(told.size(), 3);
-    EXPECT_TRUE(told.last().text.contains(QStringLiteral("keep their old names")));
-    Q_UNUSED(mapsBefore);
+        EXPECT_EQ(sim.readFile(kHostsXml), hostsOnServer);
+        // Stored under the new name, then again under the old one.
+        EXPECT_EQ(puts(sim, kMaps), 2);
+        const QByteArray maps = sim.readStored(kMaps, 2);
+        EXPECT_TRUE(maps.contains(">ord_screen<text_layer>"));
+        EXPECT_FALSE(maps.contains(">C<text_layer>"));
+        EXPECT_TRUE(screenMaps.Exists(QStringLiteral("ord_screen")));
+        EXPECT_FALSE(screenMaps.Exists(QStringLiteral("C")));
+        // The local copy is as it was fetched, without the rewrite.
+        QFile local(Hosts_LocalPath());
+        ASSERT_TRUE(local.open(QIODevice::ReadOnly));
+        EXPECT_EQ(local.readAll(), localBefore);
+        EXPECT_EQ(messagesTitled(QStringLiteral("Save Telnet Hosts File")).size(), c.failedBoxes);
+        EXPECT_EQ(messagesTitled(QStringLiteral("Configuration File Conflict")).size(), c.otherUser ? 1 : 0);
+        const auto told = renameBoxes();
+        ASSERT_EQ(told.size(), 3);
+        EXPECT_TRUE(told.last().text.contains(QStringLiteral("keep their old names")));
+        screenMaps = colScreenMaps{};
+    }
 }
 
 TEST_F(MapManagerE2E, AMapAScreenNamesIsNotDeleted)
