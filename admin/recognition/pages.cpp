@@ -1,4 +1,5 @@
 #include "admin/recognition/pages.h"
+#include "admin/recognition/mapmanager.h"
 
 #include "admin/core/globals.h"
 #include "admin/core/rights.h"
@@ -140,6 +141,7 @@ void ScreenRecoMaint_Reformat_Add(ScreenEditState& s, QString& mapFile)
 {
     if (mapFile.trimmed().isEmpty() || !screenMaps.Exists(mapFile.trimmed())) {
         if (UserAdmin_IsAllowed(RIGHT_HOSTS_EDIT)) {
+            const ScreenMapsScope scope({&s, s.originalID, s.emulation, false});
             mapFile = screenMapsBrowser() ? screenMapsBrowser()(false, QString(), 1, true) : QString();
             if (!mapFile.trimmed().isEmpty())
                 s.ChangesMade = true;

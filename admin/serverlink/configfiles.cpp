@@ -29,6 +29,7 @@
 namespace qv::admin {
 
 int configFilePutPauseMs = 1000;
+bool configFilePutDeclined = false;
 
 namespace {
 
@@ -412,6 +413,7 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name)
 
 bool ConfigFilePut(ServerLink& link, const QString& name)
 {
+    configFilePutDeclined = false;
     if (!currentServer)
         return false;
     if (refuseName(name, QStringLiteral("ConfigFilePut")))
@@ -441,6 +443,7 @@ bool ConfigFilePut(ServerLink& link, const QString& name)
                     qv::ui::Buttons::YesNo, qv::ui::Icon::Question, QStringLiteral("Configuration File Conflict"));
                 if (a != qv::ui::Answer::Yes) {
                     SetCommsBusy(false);
+                    configFilePutDeclined = true;
                     status(QStringLiteral("Configuration file '") + name
                            + QStringLiteral("' was not saved to the server..."));
                     if (name == QLatin1String("screenmaps.xml") && mainWindow())

@@ -57,6 +57,9 @@ bool ConfigFileGet(ServerLink& link, clsServer& server, const QString& name);
 // Uploads the local copy of name to currentServer. True when the upload completed, and also when
 // the user chose not to overwrite a conflicting server file.
 bool ConfigFilePut(ServerLink& link, const QString& name);
+// Set by ConfigFilePut when the user chose not to overwrite a conflicting server file (the file
+// did not reach the server although the answer is true); cleared at every call.
+extern bool configFilePutDeclined;
 
 // The local copy's path on server ("" when the address cannot name a folder or name is refused).
 QString ConfigFile_LocalPath(const clsServer& server, const QString& name);

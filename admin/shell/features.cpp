@@ -1,11 +1,14 @@
 #include "admin/shell/features.h"
 
 #include "admin/recognition/screenlist.h"
+#include "admin/recognition/ui/frmmapmanager.h"
+#include "admin/serverlink/ui/serverviews.h"
 
 #include "admin/core/servers.h"
 #include "admin/core/sessionmodel.h"
 #include "platform/ui/listview.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QWidget>
 
@@ -68,7 +71,7 @@ void setFeatureCallObserver(std::function<void(const FeatureCall&)> o)
 namespace {
 const bool kMapManagerHooked = [] {
     if (!screenMapsBrowser())
-        screenMapsBrowser() = ScreenReco_ScreenMaps_Browse;
+        screenMapsBrowser() = static_cast<QString (*)(bool, const QString&, qint16, bool)>(ScreenReco_ScreenMaps_Browse);
     return true;
 }();
 } // namespace
@@ -77,7 +80,8 @@ QString ScreenReco_ScreenMaps_Browse(bool manage, const QString& mapName, qint16
 {
     noteFeatureCall(QStringLiteral("ScreenReco_ScreenMaps_Browse"),
                     {flag(manage), mapName, QString::number(check), flag(editable)});
-    return QString();
+    return ScreenReco_ScreenMaps_Browse(serverLink(), manage, mapName, check != 0, editable,
+                                        QApplication::activeWindow());
 }
 
 // --- tiles and tap spots ----------------------------------------------------------------------
@@ -135,16 +139,6 @@ bool Reliable_Send(const std::shared_ptr<clsServer>& server, const QString& sess
 {
     noteFeatureCall(QStringLiteral("Reliable_Send"), {server ? server->serverIP : QString(), sessionId, localPath, remoteName});
     return false;
-}
-bool ScreenReco_ScreenMap_Add(const QString& name)
-{
-    noteFeatureCall(QStringLiteral("ScreenReco_ScreenMap_Add"), {name});
-    return featureAnswers().screenMapAdd;
-}
-bool ScreenReco_ScreenMap_Exists(const QString& name)
-{
-    noteFeatureCall(QStringLiteral("ScreenReco_ScreenMap_Exists"), {name});
-    return featureAnswers().screenMapExists;
 }
 
 } // namespace qv::admin

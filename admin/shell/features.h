@@ -58,8 +58,6 @@ void setFeatureCallObserver(std::function<void(const FeatureCall&)> observer);
 struct FeatureAnswers {
     bool spotsHasCopy = false;
     bool reliableReceive = false;
-    bool screenMapAdd = false;
-    bool screenMapExists = false;
 };
 FeatureAnswers& featureAnswers();
 void clearFeatureAnswers();
@@ -79,11 +77,7 @@ void clearFeatureAnswers();
 // --- screen designer and screen maps ----------------------------------------------------------
 // editable: the administrator may change maps (RIGHT_HOSTS_EDIT); else the manager only shows them.
 QString ScreenReco_ScreenMaps_Browse(bool manage, const QString& mapName, qint16 check, bool editable);
-// Adds the captured screen (screenmap.xml of the device-file folder) as a new screen map; true
-// when added.
-bool ScreenReco_ScreenMap_Add(const QString& name);
-// Whether the loaded screen maps hold a map of that name.
-bool ScreenReco_ScreenMap_Exists(const QString& name);
+// The capture's ScreenReco_ScreenMap_Add and ScreenReco_ScreenMap_Exists: admin/recognition/mapmanager.h.
 
 // --- tiles and tap spots ----------------------------------------------------------------------
 void Spots_Configure();

@@ -859,6 +859,24 @@ QString Element::firstText() const {
     return take(xmlNodeGetContent(n_->children));
 }
 
+void Element::setFirstText(const QString& text) {
+    if (!n_)
+        return;
+    if (n_->children && isTextLike(n_->children)) {
+        xmlNodeSetContentLen(n_->children, nullptr, 0);
+        const QByteArray bytes = storable(text);
+        xmlNodeAddContentLen(n_->children, BAD_CAST bytes.constData(), int(bytes.size()));
+        return;
+    }
+    if (text.isEmpty())
+        return;
+    xmlNodePtr t = xmlNewDocText(d_->doc, BAD_CAST storable(text).constData());
+    if (n_->children)
+        xmlAddPrevSibling(n_->children, t);
+    else
+        xmlAddChild(n_, t);
+}
+
 void Element::setText(const QString& text) {
     if (!n_)
         return;

@@ -117,6 +117,9 @@ public:
     QString ownText() const;       // only this element's direct text children
     QString firstText() const;     // the first child node's text when that node is text, else ""
     void setText(const QString& text);   // replaces the text children (the new text takes the first one's place)
+    // Sets the value of the first child node when that is text, else puts a text node first; the
+    // other children stay as they are.
+    void setFirstText(const QString& text);
     QList<Element> childElements(const QString& tagName = {}) const;    // {} or "*" = all
     Element firstChildElement(const QString& tagName = {}) const;
     QList<Element> getElementsByTagName(const QString& tagName) const;  // descendants, "*" = all

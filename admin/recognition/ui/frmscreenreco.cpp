@@ -1,4 +1,5 @@
 #include "admin/recognition/ui/frmscreenreco.h"
+#include "admin/recognition/mapmanager.h"
 
 #include "admin/admins/serversettings.h"
 #include "admin/core/globals.h"
@@ -99,6 +100,8 @@ void ScreenReco_Configure(ScreenRecoHostEntry& host, ServerLink& link, QWidget* 
         TamselServer_GetSettings();
         ScreenReco_OpenList(host, list);
     }
+    // Open, it keeps the host entry's screens with the map names they had: no renames meanwhile.
+    const ScreenMapsScope scope({nullptr, QString(), host.hostEmulation, true});
     FrmScreenReco window(list, link, parent);
     window.exec();
     if (list.ChangesMade && !list.Cancel)

@@ -1,4 +1,5 @@
 #include "admin/recognition/ui/frmscreenrecomaint.h"
+#include "admin/recognition/mapmanager.h"
 
 #include "admin/core/globals.h"
 #include "admin/core/servers.h"
@@ -214,10 +215,16 @@ void FrmScreenRecoMaint::build()
     add(file, "popChooseMap", QStringLiteral("&Choose Screen Map"), [this] {
         if (!screenMapsBrowser())
             return;
-        const QString chosen = screenMapsBrowser()(false, mapFile_, 0, true);
+        QString chosen;
+        {
+            const ScreenMapsScope scope({&state, txtScreenID_->text(), state.emulation, false});
+            chosen = screenMapsBrowser()(false, mapFile_, 0, true);
+        }
         if (!chosen.trimmed().isEmpty()) {
             mapFile_ = chosen;
             state.ChangesMade = true;
+            // The check may have taken mismatched strings and inputs out.
+            ListLoad();
         }
     });
     file->addSeparator()->setObjectName(QStringLiteral("sepAfterChooseMap"));

@@ -12,6 +12,7 @@
 #include "admin/shell/dispatch.h"
 #include "admin/core/rights.h"
 #include "admin/logon/authenticate.h"
+#include "admin/recognition/mapmanager.h"
 #include "admin/recognition/screenmaps.h"
 #include "admin/shell/features.h"
 #include "admin/shell/mainframe.h"
@@ -162,7 +163,7 @@ FrmAdmin::FrmAdmin(QWidget* parent) : QMainWindow(parent)
     files.reliableReceive = Reliable_Receive;
     files.screenMapsLoad = [] { return ScreenReco_ScreenMaps_Load(serverLink()); };
     files.screenMapExists = ScreenReco_ScreenMap_Exists;
-    files.screenMapAdd = ScreenReco_ScreenMap_Add;
+    files.screenMapAdd = [](const QString& name) { return ScreenReco_ScreenMap_Add(serverLink(), name); };
     files.configFileGet = [](const QString& file) { return ConfigFileGet(file); };
     files.screenMapsBrowse = [](const QString& name) {
         ScreenReco_ScreenMaps_Browse(true, name, 0, UserAdmin_IsAllowed(RIGHT_HOSTS_EDIT));
