@@ -37,7 +37,8 @@ struct KeyMaintProperty {
 struct KeyMaintContext {
     QSet<QString> leftCodes;      // codes of the map editor's left list (new key codes must be new)
     QString spotDelimiters;       // the tap-spot collection's delimiters; empty = graphical
-    // True when the collection already has a spot with this text (a spot add must be new).
+    // True when the collection already has a spot with this exact text (a spot add must be new; an
+    // update whose text box holds a new text asks it leaving out the spot being edited).
     std::function<bool(const QString& spotText)> spotExists;
     int serverBuild = 0;
 };

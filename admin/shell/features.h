@@ -12,6 +12,7 @@
 #include "admin/devices/clientui/settingsview.h"
 #include "admin/hosts/ui/hostgroupsview.h"
 #include "admin/keyboards/ui/keyboardcommands.h"
+#include "admin/overlays/ui/spotsview.h"
 #include "admin/admins/ui/useradminviews.h"
 #include "admin/analytics/ui/analyticsviews.h"
 #include "admin/settings/frmsettings.h"
@@ -53,7 +54,6 @@ void setFeatureCallObserver(std::function<void(const FeatureCall&)> observer);
 // a test sets an answer to follow the caller's other branch. clearFeatureAnswers restores the
 // defaults.
 struct FeatureAnswers {
-    bool spotsHasCopy = false;
     bool usageTrackingEditProperties = false;
     bool logFileGet = false;
     bool logFileDelete = false;
@@ -94,17 +94,7 @@ public:
 // The tile paste buffer: the collection last copied, none until one is.
 extern std::shared_ptr<clsTileCollection> copiedTileCol;
 
-void Spots_Configure();
-// The tap-spot paste buffer holds a collection.
-bool Spots_HasCopy();
-void Spots_Collections_ListSetup();
-void Spots_Collections_ListLoad();
-void Spots_Collection_Add();
-void Spots_Collection_Update();
-void Spots_Collection_Copy();
-void Spots_Collection_Paste();
-void Spots_Collection_Delete();
-void Spots_Collection_Import();
+// The tap-spot collections: built (admin/overlays/ui/spotsview.h).
 void BrioPanels_Configure();
 // Opens the tile designer on a new collection (none given) or on a copy of the given one.
 void BrioPanels_Add(const std::shared_ptr<clsTileCollection>& collection);

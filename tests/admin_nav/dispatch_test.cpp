@@ -9,6 +9,7 @@
 #include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/core/sessionmodel.h"
+#include "admin/core/ui/modal.h"
 #include "admin/serverlink/request.h"
 #include "admin/serverlink/ui/serverviews.h"
 #include "admin/keyboards/keymaps.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QTest>
 #include <QTimer>
 
@@ -57,12 +59,7 @@ const QList<Case>& cases()
         {"session_partners", "Add", {call("Partner_Add", {"", ""})}},
         {"session_partners", "Edit", {call("Partner_Update")}},
         {"session_partners", "Delete", {call("Partner_Delete")}},
-        {"tapspots", "Add", {call("Spots_Collection_Add")}},
-        {"tapspots", "Edit", {call("Spots_Collection_Update")}},
-        {"tapspots", "Copy", {call("Spots_Collection_Copy")}},
-        {"tapspots", "Paste", {call("Spots_Collection_Paste")}},
-        {"tapspots", "Delete", {call("Spots_Collection_Delete")}},
-        {"tapspots", "Import", {call("Spots_Collection_Import")}},
+        // The tap-spot verbs run the built commands: below.
         {"briopanels", "Add", {call("BrioPanels_Add")}},
         {"briopanels", "Edit", {call("BrioPanels_Design")}},
         {"briopanels", "Copy", {call("BrioPanels_Copy")}},
@@ -328,9 +325,9 @@ TEST_F(Dispatch, StoredVerbRunsOnceAfterTheClickForTheViewShownThen)
     EXPECT_EQ(window->popMode, QStringLiteral("Add"));
     EXPECT_TRUE(window->tmrPopup->isActive());
     EXPECT_TRUE(featureCalls().isEmpty());   // nothing runs inside the click
-    currentView = QStringLiteral("tapspots");   // the view changed before the timer fired
+    currentView = QStringLiteral("marrowset");   // the view changed before the timer fired
     ASSERT_TRUE(waitForTimer(window));
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Spots_Collection_Add")}));
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Marrowset_Profile_Add")}));
     EXPECT_EQ(window->popMode, QStringLiteral("Add"));   // kept until the next entry
     QTest::qWait(30);
     EXPECT_EQ(featureCalls().size(), 1);   // one shot
@@ -340,6 +337,34 @@ TEST_F(Dispatch, StoredVerbRunsOnceAfterTheClickForTheViewShownThen)
     currentView = QStringLiteral("alerts");
     ASSERT_TRUE(waitForTimer(window));
     EXPECT_TRUE(featureCalls().isEmpty());
+}
+
+// The tap-spot verbs run the collection commands: Add opens the editor on a new collection, Paste
+// needs a copied one, Delete asks about the selected row, Import asks for its file.
+TEST_F(Dispatch, TapSpotVerbsRunTheCollectionCommands)
+{
+    shortLinkWaits();
+    QStringList editors;
+    setModalDriver(QStringLiteral("frmSpots"), [&editors](QDialog& d) {
+        editors << d.windowTitle();
+        d.hide();
+    });
+    window->lvAdmin->clearRows();
+    window->lvAdmin->addColumn(QStringLiteral("Collection Name"));
+    window->lvAdmin->setCurrentRow(window->lvAdmin->addRow(QStringLiteral("COLLECTION-Dock"), QStringLiteral("Dock")));
+    DispatchContext context;
+    context.hasSelection = true;
+    context.selectedText = QStringLiteral("Dock");
+    prompts().answers = {ui::Answer::No};
+    for (const char* verb : {"Add", "Paste", "Delete", "Import"})
+        EXPECT_TRUE(Popup_Dispatch(QStringLiteral("tapspots"), QString::fromLatin1(verb), context)) << verb;
+    EXPECT_EQ(editors, QStringList{QStringLiteral("Add Classic Tap Spot Collection")});
+    const auto asked = prompts().callsOf(QStringLiteral("message"));
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.last().title, QStringLiteral("Delete Tap Spot Collection"));
+    EXPECT_EQ(prompts().callsOf(QStringLiteral("openFile")).size(), 1);
+    EXPECT_TRUE(featureCalls().isEmpty());
+    setModalDriver(QStringLiteral("frmSpots"), {});
 }
 
 TEST_F(Dispatch, TimerReadsTheSelectedRowOfTheMainList)

@@ -69,9 +69,10 @@ struct Row {
 
 TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
 {
+    shortLinkWaits();   // the tap-spot view fetches its file from the absent server
     const QList<Row> rows = {
         {"alerts", true, {call("Alerts_Display")}},
-        {"tap_spots", true, {call("Spots_Collections_ListSetup"), call("Spots_Collections_ListLoad")}},
+        {"tap_spots", true, {}},   // the built view: its caption below
         {"brio_panel", true, {call("BrioPanels_Configure")}},
         {"software_deployment", true, {call("Deployment_Configure")}},
         {"session_partners", true, {call("Partners_Configure")}},
@@ -103,6 +104,8 @@ TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
         EXPECT_EQ(featureCalls(), r.calls) << r.name;
         if (name == QLatin1String("user_administration"))
             EXPECT_EQ(currentView, QStringLiteral("users"));
+        if (name == QLatin1String("tap_spots"))
+            EXPECT_EQ(currentView, QStringLiteral("tapspots"));
     }
     EXPECT_TRUE(logOnPrompts.isEmpty());
 }
