@@ -72,7 +72,9 @@ bool checkSpot(KeyMaintMode mode, const KeyMaintFields& f, const KeyMaintContext
     if (askExists && c.spotExists && c.spotExists(f.tapText))
         return warn(QStringLiteral("This spot text is already defined, please provide different spot text."),
                     QStringLiteral("Spot Text Already Exists"), KeyMaintFocus::TapText, focus);
-    const QString spotText = f.comboVisible ? f.comboCaption : f.tapText;
+    // An expression whose text box was emptied keeps its text (the caller hands it in comboCaption).
+    const bool keepsText = mode == KeyMaintMode::SpotUpdate && f.tapText.trimmed().isEmpty();
+    const QString spotText = f.comboVisible || keepsText ? f.comboCaption : f.tapText;
     const QString caption = f.keyName.trimmed();
     if (!caption.isEmpty() && !spotText.startsWith(QLatin1String("[regex]"))
         && spotText.size() < countedCaptionLength(caption))

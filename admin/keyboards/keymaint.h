@@ -47,7 +47,8 @@ struct KeyMaintContext {
 struct KeyMaintFields {
     QString tapText;             // new key code or spot text
     bool comboVisible = false;   // the read-only value label is shown
-    QString comboCaption;        // key combination, key code, spot text or property name
+    QString comboCaption;        // key combination, key code, spot text or property name (an
+                                 // editable expression spot's text as it was, also while hidden)
     int mappingRow = -1;         // chosen row of the mapping list; -1 = typed text
     QString mappingText;         // the mapping list's text
     int mappingCount = 0;        // entries of the mapping list (property values)

@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -63,6 +64,14 @@ QByteArray hostOf(const QByteArray& collection)
 {
     const qsizetype a = collection.indexOf("host=\"") + 6;
     return collection.mid(a, collection.indexOf('"', a) - a);
+}
+
+// A collection element without the line breaks and indentation between its tags: the writer lays a
+// rebuilt element out on lines of its own, the sample has each on one line.
+std::string flat(QByteArray collection)
+{
+    static const QRegularExpression between(QStringLiteral(">\\s+<"));
+    return QString::fromUtf8(collection).replace(between, QStringLiteral("><")).toStdString();
 }
 
 int puts(const Sim& sim)
@@ -265,10 +274,11 @@ TEST_F(SpotsView, AddEditCopyPasteAndDeleteStoreExactlyTheChange)
     QByteArray expected = sample;
     expected.replace("</tapspothosts>",
                      "  <tapspots host=\"Receiving\" tapnumbers=\"N\" fillshortnumber=\"\" delimiters=\"\" "
-                     "cursormoveallowed=\"N\"><spot from=\"F7=Back\" to=\"[pf7]\" caption=\"Back\">first</spot>"
-                     "<spot from=\"[regex]Bay [0-9]+\" to=\"[enter]\" caption=\"A caption longer than the text\"></spot>"
-                     "</tapspots>\n</tapspothosts>");
-    EXPECT_EQ(stored, expected);
+                     "cursormoveallowed=\"N\">\n"
+                     "    <spot from=\"F7=Back\" to=\"[pf7]\" caption=\"Back\">first</spot>\n"
+                     "    <spot from=\"[regex]Bay [0-9]+\" to=\"[enter]\" caption=\"A caption longer than the text\"></spot>\n"
+                     "  </tapspots>\n</tapspothosts>");
+    EXPECT_EQ(stored.toStdString(), expected.toStdString());
     EXPECT_EQ(spotSetups.first().caption, QStringLiteral("Add Tap Spot Entry"));
     EXPECT_TRUE(spotSetups.first().fields.rowsVisible);
     EXPECT_EQ(listed().size(), 6);
@@ -289,7 +299,8 @@ TEST_F(SpotsView, AddEditCopyPasteAndDeleteStoreExactlyTheChange)
     QList<QByteArray> after = collectionsOf(stored);
     ASSERT_EQ(after.size(), 6);
     EXPECT_EQ(hostOf(after.last()), "Picking Spots");
-    EXPECT_TRUE(after.last().contains(R"(<spot from="Pick" to="[pf6]" caption=""></spot><spot from="PICK" to="[pf5]" caption=""></spot>)"))
+    EXPECT_NE(flat(after.last()).find(R"(<spot from="Pick" to="[pf6]" caption=""></spot><spot from="PICK" to="[pf5]" caption=""></spot>)"),
+              std::string::npos)
         << after.last().constData();
     EXPECT_EQ(after.mid(0, 3), collectionsOf(sample).mid(0, 3));
     EXPECT_FALSE(spotSetups.last().showCaption);   // a Classic spot has no caption
@@ -322,8 +333,8 @@ TEST_F(SpotsView, AddEditCopyPasteAndDeleteStoreExactlyTheChange)
     stored = sim.readStored(kFile, 3);
     after = collectionsOf(stored);
     ASSERT_EQ(after.size(), 7);
-    EXPECT_EQ(QByteArray(after.last()).replace("host=\"Dock Copy\"", "host=\"Dock Buttons\""),
-              collectionsOf(sample).at(4));
+    EXPECT_EQ(flat(QByteArray(after.last()).replace("host=\"Dock Copy\"", "host=\"Dock Buttons\"")),
+              flat(collectionsOf(sample).at(4)));
 
     // Delete: reserved refused with the name on the third line; another after its question.
     select(QStringLiteral("Default Tap Spots for VT"));
@@ -365,15 +376,22 @@ TEST_F(SpotsView, SpotDialogRulesAndResults)
         EXPECT_EQ(messagesTitled(QStringLiteral("Spot Text Already Exists")).size(), 1);
         EXPECT_EQ(messagesTitled(QStringLiteral("Velmora Button Caption Too Long")).size(), 1);
         EXPECT_TRUE(tapSpots.Exists(QStringLiteral("SPOT-Enter")));
+        spotActs = {fill(QStringLiteral("ENTER "), QStringLiteral("[enter]"))};
+        SpotMaint_Add(e);
+        EXPECT_EQ(messagesTitled(QStringLiteral("Spot Text Already Exists")).size(), 1);
+        ASSERT_TRUE(tapSpots.Exists(QStringLiteral("SPOT-ENTER ")));
+        EXPECT_EQ(tapSpots.Item(QStringLiteral("SPOT-ENTER"))->toSpot, QStringLiteral("[enter]"));
+        tapSpots.Remove(QStringLiteral("SPOT-ENTER "));
 
         // An expression edited into another spot's text is refused while both still stand.
         selectSpot(e, QStringLiteral("[regex]Door [0-9]+"));
-        spotActs = {[](FrmKeyMaint& d) {
+        spotActs = {[this](FrmKeyMaint& d) {
             EXPECT_TRUE(d.lblKeyCombo->isHidden());
             EXPECT_EQ(d.tTapText->text(), QStringLiteral("[regex]Door [0-9]+"));
             d.tTapText->setText(QStringLiteral("MENU"));
             d.cmdOK_Click();
             EXPECT_TRUE(d.Cancel);
+            prompts().answers = {ui::Answer::No};   // "Do you want to save your changes?"
             d.cmdCancel_Click();
         }};
         SpotMaint_Update(e);
@@ -434,6 +452,7 @@ TEST_F(SpotsView, SpotDialogRulesAndResults)
 
         // Two selected rows: one question; declined, both stay; one row: no question.
         const int asked = prompts().calls.size();
+        selectSpot(e, QStringLiteral("MENU"));
         e.lvSpots->setRowSelected(e.lvSpots->row(QStringLiteral("SPOT-Enter")), true);
         prompts().answers = {ui::Answer::No};
         SpotMaint_Remove(e);
@@ -495,11 +514,12 @@ TEST_F(SpotsView, ExportAndImportWithTheRenameLoop)
     const auto inputs = prompts().callsOf(QStringLiteral("input"));
     ASSERT_EQ(inputs.size(), 3);
     EXPECT_EQ(inputs.first().text, QStringLiteral("New Tap Spot Collection Name"));
-    EXPECT_EQ(messagesTitled(QStringLiteral("Import Tap Spot Collection")).size(), 4);   // three times exists, once proceed
+    EXPECT_EQ(prompts().callsOf(QStringLiteral("message")).size(), 4);   // three times exists, once proceed
     QByteArray stored = second.readStored(kFile, 1);
     const QList<QByteArray> after = collectionsOf(stored);
     ASSERT_EQ(after.size(), 6);
-    EXPECT_EQ(QByteArray(after.last()).replace("host=\"Receiving\"", "host=\"Dock Buttons\""), collectionsOf(sampleFile()).at(4));
+    EXPECT_EQ(flat(QByteArray(after.last()).replace("host=\"Receiving\"", "host=\"Dock Buttons\"")),
+              flat(collectionsOf(sampleFile()).at(4)));
     ASSERT_NE(main.list.currentRow(), nullptr);
     EXPECT_EQ(main.list.currentRow()->text(0), QStringLiteral("Receiving"));
 
@@ -508,8 +528,9 @@ TEST_F(SpotsView, ExportAndImportWithTheRenameLoop)
     prompts().paths = {vtFile};
     prompts().answers = {ui::Answer::No};
     Spots_Collection_Import();
-    const auto asked = messagesTitled(QStringLiteral("Import Tap Spot Collection"));
+    const auto asked = prompts().callsOf(QStringLiteral("message"));
     ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().title, QStringLiteral("Import Tap Spot Collection"));
     EXPECT_TRUE(asked.first().text.contains(QStringLiteral("\r\n\r\nDefault Tap Spots for VT\r\n\r\n")));
     EXPECT_EQ(puts(second), 1);
 }

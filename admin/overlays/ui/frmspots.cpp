@@ -616,10 +616,9 @@ void SpotMaint_Update(FrmSpots& editor)
         const bool textEditable = build() >= 149 && spot->fromSpot.startsWith(QLatin1String("[regex]"));
         s.showTapText = textEditable;
         s.fields.comboVisible = !textEditable;
+        s.fields.comboCaption = spot->fromSpot;
         if (textEditable)
             s.fields.tapText = spot->fromSpot;
-        else
-            s.fields.comboCaption = spot->fromSpot;
         // A new text must not be another spot's; the spot's own text may stay.
         s.context.spotExists = [spot](const QString& text) {
             const auto other = tapSpots.Item(colSpots::keyOf(text));
