@@ -166,7 +166,7 @@ QString Spots_MnemonicEmulation(const QString& storedName)
 
 // --- caption -------------------------------------------------------------------------------------
 
-SpotCaption Spots_ParseCaption(const QString& caption)
+SpotCaption SpotMaint_ParseCaption(const QString& caption)
 {
     SpotCaption c;
     c.text = caption;
@@ -210,7 +210,7 @@ SpotListRow Spots_ListRow(const clsSpot& spot, bool graphical, int build)
     if (build <= 148)
         return r;
     if (graphical) {
-        const SpotCaption c = Spots_ParseCaption(spot.buttonCaption);
+        const SpotCaption c = SpotMaint_ParseCaption(spot.buttonCaption);
         r.cells << c.text;
         const std::pair<const QString*, const char*> colours[] = {
             {&c.background, "888888"}, {&c.captionColour, "FFFFFF"}, {&c.border, "FFFFFF"}};

@@ -113,7 +113,7 @@ struct SpotCaption {
     QString alignment = QStringLiteral("C");
     QString text;   // the caption without its tag
 };
-SpotCaption Spots_ParseCaption(const QString& caption);
+SpotCaption SpotMaint_ParseCaption(const QString& caption);
 
 // --- the editor's list -----------------------------------------------------------------------------
 struct SpotListRow {

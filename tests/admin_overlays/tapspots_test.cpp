@@ -76,7 +76,7 @@ TEST_F(TapSpots, CaptionTagIsParsedPartByPart)
         {"[rgb 1A2B3C]Go]on", "1A2B3C", "FFFFFF", "FFFFFF", "C", "Go]on"},
     };
     for (const Case& c : cases) {
-        const SpotCaption p = Spots_ParseCaption(QString::fromLatin1(c.caption));
+        const SpotCaption p = SpotMaint_ParseCaption(QString::fromLatin1(c.caption));
         EXPECT_EQ(p.background, QLatin1String(c.background)) << c.caption;
         EXPECT_EQ(p.captionColour, QLatin1String(c.captionColour)) << c.caption;
         EXPECT_EQ(p.border, QLatin1String(c.border)) << c.caption;
@@ -92,7 +92,7 @@ TEST_F(TapSpots, CaptionTagIsParsedPartByPart)
         {"[rgb ,000000]Go", 150, "Go"},
     };
     for (const Round& r : rounds) {
-        const SpotCaption p = Spots_ParseCaption(QString::fromLatin1(r.caption));
+        const SpotCaption p = SpotMaint_ParseCaption(QString::fromLatin1(r.caption));
         EXPECT_EQ(Caption_AddRgbTag(p.background, p.captionColour, p.border, p.alignment, p.text, r.build),
                   QLatin1String(r.expected))
             << r.caption << " @" << r.build;

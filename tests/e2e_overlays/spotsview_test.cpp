@@ -138,9 +138,10 @@ protected:
         const QString dir = qEnvironmentVariable("QV_SHOT_DIR");
         if (dir.isEmpty())
             return;
+        const QString test = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
         w.show();
         QApplication::processEvents();
-        w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        w.grab().save(dir + QLatin1Char('/') + test + QLatin1Char('-') + name + QStringLiteral(".png"));
         w.hide();
         main.list.resize(700, 200);
         main.list.grab().save(dir + QStringLiteral("/tapspots-list.png"));
@@ -229,6 +230,20 @@ TEST_F(SpotsView, ListAndEditorFollowTheBuild)
                 EXPECT_EQ(exit->subItems(), (QStringList{"[pf3]", "Exit", "(default)", "COLOR", "COLOR", "Left",
                                                          c.build > 150 ? "All Rows" : "n/a", "All colours set"}));
                 EXPECT_EQ(e.lvSpots->row(QStringLiteral("SPOT-F12=Cancel"))->subItems().at(6), QLatin1String(c.rowRange));
+            }
+            if (c.build > 150) {
+                // The dialog starts from the spot: caption tag parsed into its attributes.
+                selectSpot(e, QStringLiteral("F3=Exit"));
+                SpotMaint_Update(e);
+                const KeyMaintSetup& s = spotSetups.last();
+                EXPECT_EQ(s.caption, QStringLiteral("Update Tap Spot Entry"));
+                EXPECT_EQ(s.frameCaption, QStringLiteral("Tap Spot Information"));
+                EXPECT_EQ((QStringList{s.fields.keyName, s.buttonBackgroundColor, s.buttonCaptionColor,
+                                       s.buttonBorderColor, s.buttonCaptionAlignment, s.fields.notes}),
+                          (QStringList{"Exit", "888888", "000000", "FF0000", "L", "All colours set"}));
+                EXPECT_TRUE(s.fields.comboVisible);
+                EXPECT_TRUE(s.fields.rowsVisible && s.showCaption && s.showNotes);
+                EXPECT_EQ(currentMnemonicTable.mnemonic(s.fields.mappingRow), QStringLiteral("[pf3]"));
             }
             EXPECT_FALSE(e.ChangesMade);
             e.mnuExit_Click();

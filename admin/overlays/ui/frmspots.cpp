@@ -527,7 +527,7 @@ void fillMapping(KeyMaintFields& f, const QString& toSpot)
 // The dialog's fields from a spot: caption parsed into the four attributes, notes, rows, mapping.
 void fillFromSpot(KeyMaintSetup& s, const clsSpot& spot)
 {
-    const SpotCaption c = Spots_ParseCaption(spot.buttonCaption);
+    const SpotCaption c = SpotMaint_ParseCaption(spot.buttonCaption);
     s.fields.keyName = c.text;
     s.buttonBackgroundColor = c.background;
     s.buttonCaptionColor = c.captionColour;
