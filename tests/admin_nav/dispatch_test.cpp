@@ -356,12 +356,12 @@ TEST_F(Dispatch, TapSpotVerbsRunTheCollectionCommands)
     context.hasSelection = true;
     context.selectedText = QStringLiteral("Dock");
     prompts().answers = {ui::Answer::No};
-    for (const char* verb : {"Add", "Paste", "Delete", "Import"})
+    for (const char* verb : {"Delete", "Paste", "Import", "Add"})
         EXPECT_TRUE(Popup_Dispatch(QStringLiteral("tapspots"), QString::fromLatin1(verb), context)) << verb;
     EXPECT_EQ(editors, QStringList{QStringLiteral("Add Classic Tap Spot Collection")});
     const auto asked = prompts().callsOf(QStringLiteral("message"));
     ASSERT_FALSE(asked.isEmpty());
-    EXPECT_EQ(asked.last().title, QStringLiteral("Delete Tap Spot Collection"));
+    EXPECT_EQ(asked.first().title, QStringLiteral("Delete Tap Spot Collection"));
     EXPECT_EQ(prompts().callsOf(QStringLiteral("openFile")).size(), 1);
     EXPECT_TRUE(featureCalls().isEmpty());
     setModalDriver(QStringLiteral("frmSpots"), {});

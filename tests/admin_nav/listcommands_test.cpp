@@ -164,7 +164,7 @@ TEST_F(ListCommands, DoubleClickAndEnterByView)
         {"manage", "connections", {"Connections"}, {}, {}, nullptr, "groups"},
         {"groups", "by_devicetype1", {"Device Types"}, {}, {}, "A8~12~T~"},
         {"groups_subnet", "s", {"10.0.0"}, {}, {}, "A8~14~S~"},
-        {"emulation_settings", "tap_spots", {"Tap Spots"}, {}, {call("Spots_Configure")}},
+        // "tap_spots" opens the built view, which fetches its file: e2e_overlays.
         {"hosts", "h", {"Main"}, {}, {}},
         {"tracked_groupings", "tracked_division7", {"Division"}, {}, {call("UsageTracking_ListProcess", {"tracked_division", "", ""})}},
         {"tracked_location", "l", {"Berlin"}, {}, {call("UsageTracking_ListProcess", {"tracked_location_by", "", ""})}},

@@ -69,10 +69,9 @@ struct Row {
 
 TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
 {
-    shortLinkWaits();   // the tap-spot view fetches its file from the absent server
     const QList<Row> rows = {
         {"alerts", true, {call("Alerts_Display")}},
-        {"tap_spots", true, {}},   // the built view: its caption below
+        // The tap-spot node opens the built view, which fetches its file: e2e_overlays.
         {"brio_panel", true, {call("BrioPanels_Configure")}},
         {"software_deployment", true, {call("Deployment_Configure")}},
         {"session_partners", true, {call("Partners_Configure")}},
@@ -104,8 +103,6 @@ TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
         EXPECT_EQ(featureCalls(), r.calls) << r.name;
         if (name == QLatin1String("user_administration"))
             EXPECT_EQ(currentView, QStringLiteral("users"));
-        if (name == QLatin1String("tap_spots"))
-            EXPECT_EQ(currentView, QStringLiteral("tapspots"));
     }
     EXPECT_TRUE(logOnPrompts.isEmpty());
 }
