@@ -17,7 +17,9 @@ inline constexpr const char* kTapSpotsFile = "tapspots.xml";
 // order. False when the file could not be fetched, or a collection lacks host or delimiters
 // (reported); a file that does not parse is reported and gives true with empty lists.
 bool Spots_Collections_Load(ServerLink& link, QStringList& names, QList<bool>& graphical);
-// The same on a local copy, without fetching.
-bool Spots_Collections_Read(const QString& path, QStringList& names, QList<bool>& graphical);
+// The same on a local copy, without fetching; fault (when given) tells why the copy was not read
+// to its end ("" when it was).
+bool Spots_Collections_Read(const QString& path, QStringList& names, QList<bool>& graphical,
+                            QString* fault = nullptr);
 
 } // namespace qv::admin

@@ -64,11 +64,17 @@ bool checkSpot(KeyMaintMode mode, const KeyMaintFields& f, const KeyMaintContext
         if (text.isEmpty())
             return warn(QStringLiteral("You must provide text to be tapped."), QStringLiteral("Tap Text Required"),
                         KeyMaintFocus::TapText, focus);
-        if (c.spotExists && c.spotExists(text))
-            return warn(QStringLiteral("This spot text is already defined, please provide different spot text."),
-                        QStringLiteral("Spot Text Already Exists"), KeyMaintFocus::TapText, focus);
     }
-    const QString spotText = f.comboVisible ? f.comboCaption : f.tapText;
+    // The text asked about is the one the spot is stored under: as typed, blanks included. An
+    // update asks only about an expression's new text (the caller leaves out the spot edited),
+    // so that a clash is refused while both spots still stand.
+    const bool askExists = mode == KeyMaintMode::SpotAdd || (!f.comboVisible && !f.tapText.trimmed().isEmpty());
+    if (askExists && c.spotExists && c.spotExists(f.tapText))
+        return warn(QStringLiteral("This spot text is already defined, please provide different spot text."),
+                    QStringLiteral("Spot Text Already Exists"), KeyMaintFocus::TapText, focus);
+    // An expression whose text box was emptied keeps its text (the caller hands it in comboCaption).
+    const bool keepsText = mode == KeyMaintMode::SpotUpdate && f.tapText.trimmed().isEmpty();
+    const QString spotText = f.comboVisible || keepsText ? f.comboCaption : f.tapText;
     const QString caption = f.keyName.trimmed();
     if (!caption.isEmpty() && !spotText.startsWith(QLatin1String("[regex]"))
         && spotText.size() < countedCaptionLength(caption))

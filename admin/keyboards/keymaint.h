@@ -37,7 +37,8 @@ struct KeyMaintProperty {
 struct KeyMaintContext {
     QSet<QString> leftCodes;      // codes of the map editor's left list (new key codes must be new)
     QString spotDelimiters;       // the tap-spot collection's delimiters; empty = graphical
-    // True when the collection already has a spot with this text (a spot add must be new).
+    // True when the collection already has a spot with this exact text (a spot add must be new; an
+    // update whose text box holds a new text asks it leaving out the spot being edited).
     std::function<bool(const QString& spotText)> spotExists;
     int serverBuild = 0;
 };
@@ -46,7 +47,8 @@ struct KeyMaintContext {
 struct KeyMaintFields {
     QString tapText;             // new key code or spot text
     bool comboVisible = false;   // the read-only value label is shown
-    QString comboCaption;        // key combination, key code, spot text or property name
+    QString comboCaption;        // key combination, key code, spot text or property name (an
+                                 // editable expression spot's text as it was, also while hidden)
     int mappingRow = -1;         // chosen row of the mapping list; -1 = typed text
     QString mappingText;         // the mapping list's text
     int mappingCount = 0;        // entries of the mapping list (property values)

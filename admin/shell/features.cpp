@@ -85,16 +85,6 @@ QString ScreenReco_ScreenMaps_Browse(bool manage, const QString& mapName, qint16
 }
 
 // --- tiles and tap spots ----------------------------------------------------------------------
-void Spots_Configure() { noteFeatureCall(QStringLiteral("Spots_Configure")); }
-bool Spots_HasCopy() { return featureAnswers().spotsHasCopy; }
-void Spots_Collections_ListSetup() { noteFeatureCall(QStringLiteral("Spots_Collections_ListSetup")); }
-void Spots_Collections_ListLoad() { noteFeatureCall(QStringLiteral("Spots_Collections_ListLoad")); }
-void Spots_Collection_Add() { noteFeatureCall(QStringLiteral("Spots_Collection_Add")); }
-void Spots_Collection_Update() { noteFeatureCall(QStringLiteral("Spots_Collection_Update")); }
-void Spots_Collection_Copy() { noteFeatureCall(QStringLiteral("Spots_Collection_Copy")); }
-void Spots_Collection_Paste() { noteFeatureCall(QStringLiteral("Spots_Collection_Paste")); }
-void Spots_Collection_Delete() { noteFeatureCall(QStringLiteral("Spots_Collection_Delete")); }
-void Spots_Collection_Import() { noteFeatureCall(QStringLiteral("Spots_Collection_Import")); }
 
 // --- client provisioning ----------------------------------------------------------------------
 void Deployment_Configure() { noteFeatureCall(QStringLiteral("Deployment_Configure")); }

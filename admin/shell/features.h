@@ -13,6 +13,7 @@
 #include "admin/hosts/ui/hostgroupsview.h"
 #include "admin/logs/ui/logviews.h"
 #include "admin/keyboards/ui/keyboardcommands.h"
+#include "admin/overlays/ui/spotsview.h"
 #include "admin/admins/ui/useradminviews.h"
 #include "admin/analytics/ui/analyticsviews.h"
 #include "admin/settings/frmsettings.h"
@@ -56,7 +57,6 @@ void setFeatureCallObserver(std::function<void(const FeatureCall&)> observer);
 // a test sets an answer to follow the caller's other branch. clearFeatureAnswers restores the
 // defaults.
 struct FeatureAnswers {
-    bool spotsHasCopy = false;
     bool reliableReceive = false;
 };
 FeatureAnswers& featureAnswers();
@@ -80,17 +80,7 @@ QString ScreenReco_ScreenMaps_Browse(bool manage, const QString& mapName, qint16
 // The capture's ScreenReco_ScreenMap_Add and ScreenReco_ScreenMap_Exists: admin/recognition/mapmanager.h.
 
 // --- tiles and tap spots ----------------------------------------------------------------------
-void Spots_Configure();
-// The tap-spot paste buffer holds a collection.
-bool Spots_HasCopy();
-void Spots_Collections_ListSetup();
-void Spots_Collections_ListLoad();
-void Spots_Collection_Add();
-void Spots_Collection_Update();
-void Spots_Collection_Copy();
-void Spots_Collection_Paste();
-void Spots_Collection_Delete();
-void Spots_Collection_Import();
+// Tap-spot collections: admin/overlays/ui/spotsview.h.
 // Tile collections: admin/tiles/ui/briopanelsview.h.
 
 // --- device groups and client settings --------------------------------------------------------

@@ -20,6 +20,7 @@ struct DocData {
     bool loaded = false;
     bool crlf = false;   // the loaded text broke its lines with CR LF (the parser makes them LF)
     int indent = -1;   // -1: by rule (code-built documents indented), 0: off, 1: on
+    bool expandEmpty = false;   // empty elements written as <a></a>
 
     DocData() : doc(xmlNewDoc(BAD_CAST "1.0")) {}
     explicit DocData(xmlDocPtr d) : doc(d), loaded(true) {}

@@ -615,6 +615,15 @@ bool Document::isIndented() const {
     return d_ && indents(*d_);
 }
 
+bool Document::expandsEmptyElements() const {
+    return d_ && d_->expandEmpty;
+}
+
+void Document::setExpandEmptyElements(bool expand) {
+    if (d_)
+        d_->expandEmpty = expand;
+}
+
 void Document::setIndented(bool indented) {
     if (d_)
         d_->indent = indented ? 1 : 0;
@@ -671,6 +680,8 @@ QByteArray Document::toXml(bool withDeclaration, Controls controls) const {
     int options = 0;
     if (isIndented())
         options |= XML_SAVE_FORMAT;
+    if (d_->expandEmpty)
+        options |= XML_SAVE_NO_EMPTY;
     if (!withDeclaration)
         options |= XML_SAVE_NO_DECL;
     QByteArray enc = encoding().toLatin1();

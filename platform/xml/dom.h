@@ -94,6 +94,10 @@ public:
     QString encoding() const;                    // encoding used on save, e.g. "UTF-8"
     bool isIndented() const;
     void setIndented(bool indented);
+    // Writes every element without content as <a></a> rather than <a/>, for files whose writer
+    // always gives its elements a text node (the parser keeps no trace of an empty one).
+    bool expandsEmptyElements() const;
+    void setExpandEmptyElements(bool expand);
 
 private:
     friend class Element;

@@ -143,6 +143,22 @@ TEST_F(KeyEditorChecks, TapSpotsTextCaptionAndRows)
     f.keyName = QStringLiteral("Go");
     f.mappingText = QStringLiteral("[enter]");
     EXPECT_EQ(check(KeyMaintMode::SpotUpdate, f), QString());
+    // An editable expression: a new text another spot holds is refused; an emptied box keeps the
+    // old text, against which the caption is measured.
+    f.comboVisible = false;
+    f.comboCaption = QStringLiteral("[regex]^S");
+    f.tapText = QStringLiteral("Sign On");
+    EXPECT_EQ(check(KeyMaintMode::SpotUpdate, f),
+              fault("Spot Text Already Exists", "This spot text is already defined, please provide different spot text.",
+                    KeyMaintFocus::TapText));
+    f.tapText.clear();
+    f.keyName = QStringLiteral("a caption far longer than the text");
+    EXPECT_EQ(check(KeyMaintMode::SpotUpdate, f), QString());
+    // An added text is asked about as typed: a trailing blank makes another spot.
+    KeyMaintFields added;
+    added.tapText = QStringLiteral("Sign On ");
+    added.mappingText = QStringLiteral("[enter]");
+    EXPECT_EQ(check(KeyMaintMode::SpotAdd, added), QString());
 }
 
 TEST_F(KeyEditorChecks, EmulationProperties)

@@ -12,6 +12,7 @@
 #include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/core/sessionmodel.h"
+#include "admin/core/ui/modal.h"
 #include "admin/serverlink/request.h"
 #include "admin/serverlink/ui/serverviews.h"
 #include "admin/keyboards/keymaps.h"
@@ -22,6 +23,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QTest>
 #include <QTimer>
 
@@ -60,12 +62,7 @@ const QList<Case>& cases()
         {"session_partners", "Add", {call("Partner_Add", {"", ""})}},
         {"session_partners", "Edit", {call("Partner_Update")}},
         {"session_partners", "Delete", {call("Partner_Delete")}},
-        {"tapspots", "Add", {call("Spots_Collection_Add")}},
-        {"tapspots", "Edit", {call("Spots_Collection_Update")}},
-        {"tapspots", "Copy", {call("Spots_Collection_Copy")}},
-        {"tapspots", "Paste", {call("Spots_Collection_Paste")}},
-        {"tapspots", "Delete", {call("Spots_Collection_Delete")}},
-        {"tapspots", "Import", {call("Spots_Collection_Import")}},
+        // The tap-spot verbs run the built commands: below.
         // The tile commands are built: Add opens the designer (not built yet), Edit and Copy find no
         // collection under a session's row, Delete asks first (declined), Import asks for its file.
         {"briopanels", "Add", {}, nullptr, nullptr, nullptr, nullptr, true},
@@ -365,9 +362,9 @@ TEST_F(Dispatch, StoredVerbRunsOnceAfterTheClickForTheViewShownThen)
     EXPECT_EQ(window->popMode, QStringLiteral("Add"));
     EXPECT_TRUE(window->tmrPopup->isActive());
     EXPECT_TRUE(featureCalls().isEmpty());   // nothing runs inside the click
-    currentView = QStringLiteral("tapspots");   // the view changed before the timer fired
+    currentView = QStringLiteral("marrowset");   // the view changed before the timer fired
     ASSERT_TRUE(waitForTimer(window));
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Spots_Collection_Add")}));
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Marrowset_Profile_Add")}));
     EXPECT_EQ(window->popMode, QStringLiteral("Add"));   // kept until the next entry
     QTest::qWait(30);
     EXPECT_EQ(featureCalls().size(), 1);   // one shot
@@ -377,6 +374,34 @@ TEST_F(Dispatch, StoredVerbRunsOnceAfterTheClickForTheViewShownThen)
     currentView = QStringLiteral("alerts");
     ASSERT_TRUE(waitForTimer(window));
     EXPECT_TRUE(featureCalls().isEmpty());
+}
+
+// The tap-spot verbs run the collection commands: Add opens the editor on a new collection, Paste
+// needs a copied one, Delete asks about the selected row, Import asks for its file.
+TEST_F(Dispatch, TapSpotVerbsRunTheCollectionCommands)
+{
+    shortLinkWaits();
+    QStringList editors;
+    setModalDriver(QStringLiteral("frmSpots"), [&editors](QDialog& d) {
+        editors << d.windowTitle();
+        d.hide();
+    });
+    window->lvAdmin->clearRows();
+    window->lvAdmin->addColumn(QStringLiteral("Collection Name"));
+    window->lvAdmin->setCurrentRow(window->lvAdmin->addRow(QStringLiteral("COLLECTION-Dock"), QStringLiteral("Dock")));
+    DispatchContext context;
+    context.hasSelection = true;
+    context.selectedText = QStringLiteral("Dock");
+    prompts().answers = {ui::Answer::No};
+    for (const char* verb : {"Delete", "Paste", "Import", "Add"})
+        EXPECT_TRUE(Popup_Dispatch(QStringLiteral("tapspots"), QString::fromLatin1(verb), context)) << verb;
+    EXPECT_EQ(editors, QStringList{QStringLiteral("Add Classic Tap Spot Collection")});
+    const auto asked = prompts().callsOf(QStringLiteral("message"));
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.first().title, QStringLiteral("Delete Tap Spot Collection"));
+    EXPECT_EQ(prompts().callsOf(QStringLiteral("openFile")).size(), 1);
+    EXPECT_TRUE(featureCalls().isEmpty());
+    setModalDriver(QStringLiteral("frmSpots"), {});
 }
 
 TEST_F(Dispatch, TimerReadsTheSelectedRowOfTheMainList)

@@ -170,7 +170,7 @@ TEST_F(ListCommands, DoubleClickAndEnterByView)
         {"manage", "connections", {"Connections"}, {}, {}, nullptr, "groups"},
         {"groups", "by_devicetype1", {"Device Types"}, {}, {}, "A8~12~T~"},
         {"groups_subnet", "s", {"10.0.0"}, {}, {}, "A8~14~S~"},
-        {"emulation_settings", "tap_spots", {"Tap Spots"}, {}, {call("Spots_Configure")}},
+        // "tap_spots" opens the built view, which fetches its file: e2e_overlays.
         {"hosts", "h", {"Main"}, {}, {}},
         {"tracked_groupings", "tracked_division7", {"Division"}, {}, {}, "A8~1C~L~DIVISION~", "tracked_division"},
         {"tracked_location", "l", {"Berlin"}, {}, {}, "A8~1C~L~LOCATION|Berlin~", "tracked_location_by"},

@@ -71,7 +71,7 @@ TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
 {
     const QList<Row> rows = {
         {"alerts", true, {}},   // the alerts view: below
-        {"tap_spots", true, {call("Spots_Collections_ListSetup"), call("Spots_Collections_ListLoad")}},
+        // The tap-spot node opens the built view, which fetches its file: e2e_overlays.
         {"software_deployment", true, {call("Deployment_Configure")}},
         {"session_partners", true, {call("Partners_Configure")}},
         {"marrowset", true, {call("Marrowset_Configure", {"marrowset"})}},

@@ -44,13 +44,14 @@ TEST_F(Wired, ServerNodeThenViewNodeOfTheBuiltBranch)
     EXPECT_EQ(currentServer, serverB);
     EXPECT_EQ(currentView, QStringLiteral("manage"));
     EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("mnuConnections"))->isEnabled());
-    ui::TreeNode* groups = tree->node(QStringLiteral("tap_spots:IP-10.0.0.2:3006"));
+    ui::TreeNode* groups = tree->node(QStringLiteral("tracked_groupings:IP-10.0.0.2:3006"));
     ASSERT_NE(groups, nullptr) << tree->node(QStringLiteral("IP-10.0.0.2:3006"))->childKeys().join(' ').toStdString();
 
     currentServer = serverA;
     tvAdmin_NodeClick(groups);
     EXPECT_EQ(currentServer, serverB);
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Spots_Collections_ListSetup"), call("Spots_Collections_ListLoad")}));
+    EXPECT_EQ(featureCalls(),
+              (QList<FeatureCall>{call("UsageTracking_Groupings_ListSetup"), call("UsageTracking_Groupings_ListLoad")}));
     EXPECT_EQ(window->lbCurrentServer->text(), QStringLiteral("Beta"));
 }
 

@@ -251,6 +251,25 @@ TEST(XmlSave, UnchangedDocumentSavesByteForByte) {
     }
 }
 
+// A file whose writer gives every element a text node (written <a></a> even when empty) comes
+// back as it was only when empty elements are written open and closed; the default keeps <a/>.
+TEST(XmlSave, EmptyElementsWrittenOpenAndClosedOnRequest) {
+    const QByteArray open = "<r><a x=\"1\"></a><b>t</b><c></c></r>";
+    Document doc;
+    ASSERT_TRUE(doc.loadXml(open));
+    EXPECT_EQ(doc.toXml(false), QByteArray("<r><a x=\"1\"/><b>t</b><c/></r>\n"));
+    EXPECT_FALSE(doc.expandsEmptyElements());
+    doc.setExpandEmptyElements(true);
+    EXPECT_EQ(doc.toXml(false), open + "\n");
+    Element d = doc.createElement(QStringLiteral("d"));
+    d.setText(QString());
+    doc.documentElement().appendChild(d);
+    EXPECT_TRUE(doc.toXml(false).endsWith("<c></c><d></d></r>\n"));
+    // A fresh load starts from the default again.
+    ASSERT_TRUE(doc.loadXml(open));
+    EXPECT_FALSE(doc.expandsEmptyElements());
+}
+
 TEST(XmlEdit, ElementsPlacedInALoadedDocumentFollowItsLayout) {
     Document doc;
     ASSERT_TRUE(doc.loadXml(QByteArray("<root>\n  <a/>\n  <b> </b>\n  <c x=\"1\"/>\n</root>\n")));

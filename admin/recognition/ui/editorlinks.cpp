@@ -1,5 +1,7 @@
 #include "admin/recognition/ui/editorlinks.h"
 
+#include "admin/overlays/tapspots.h"
+
 namespace qv::admin {
 
 namespace {
@@ -72,9 +74,10 @@ void mTamselMessage_Paste(ScreenEditState& state)
         note("mTamselMessage_Paste", state);
 }
 
-void Spots_Load(const QString& collection)
+void Spots_Load(ServerLink& link, const QString& collection)
 {
-    editorLinkCalls() << QStringLiteral("Spots_Load ") + collection;
+    spotCollectionName = Spots_StoredName(collection);
+    Spots_Load(link);
 }
 
 bool ScreenReco_Design(ScreenEditState& state, QString&, bool)

@@ -1,7 +1,8 @@
 #pragma once
 // What the screen editor reaches of features not built yet: the web-service host API dialog, the
-// analytics message dialog, the screen designer and the tap spots. Each entry point only notes its call (name
-// and list mode) until its feature replaces it with the same name and arguments.
+// analytics message dialog and the screen designer. Each entry point only notes its call (name
+// and list mode) until its feature replaces it with the same name and arguments. The tap spots
+// are loaded for real.
 
 #include "admin/hostmodel/editstate.h"
 #include "admin/recognition/ui/recognitiondialogs.h"
@@ -11,6 +12,8 @@
 #include <functional>
 
 namespace qv::admin {
+
+class ServerLink;
 
 // The analytics message dialog sits above the screen editor too: the program installs its three
 // commands here; unset, each only notes its call.
@@ -25,8 +28,9 @@ void mTamselMessage_Paste(ScreenEditState& state);
 // The designer over the editor's strings, variables or selected page; mapFile as the editor
 // holds it. True when the designer's Save All asks the editor to save everything.
 bool ScreenReco_Design(ScreenEditState& state, QString& mapFile, bool pageJustAdded);
-// Loads the tap spots of a graphical tap-spot collection for the designer.
-void Spots_Load(const QString& collection);
+// Loads the tap spots of a graphical tap-spot collection (as listed or as stored) into tapSpots for
+// the designer.
+void Spots_Load(ServerLink& link, const QString& collection);
 
 QStringList& editorLinkCalls();
 

@@ -96,7 +96,7 @@ void ScreenReco_Configure(ScreenRecoHostEntry& host, ServerLink& link, QWidget* 
         ui::HourglassGuard hourglass;
         ScreenReco_ScreenMaps_Load(link);
         if (host.tapSpotsGraphical && !host.tapSpotsEntry.isEmpty())
-            Spots_Load(host.tapSpotsEntry.chopped(qMin<qsizetype>(10, host.tapSpotsEntry.size())));
+            Spots_Load(link, host.tapSpotsEntry.chopped(qMin<qsizetype>(10, host.tapSpotsEntry.size())));
         TamselServer_GetSettings();
         ScreenReco_OpenList(host, list);
     }

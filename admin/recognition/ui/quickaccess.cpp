@@ -147,7 +147,7 @@ void ScreenReco_ManageScreenReco_Update(ServerLink& link)
     {
         ui::HourglassGuard hourglass;
         recoHostScreens = recoHost->hostRecoScreens.Clone();
-        Spots_Load(recoHost->tapSpotCollection);
+        Spots_Load(link, recoHost->tapSpotCollection);
     }
     QString storedId;
     if (!screenRecoEditor())
