@@ -68,12 +68,14 @@ const QList<Case>& cases()
         {"briopanels", "Copy", {call("BrioPanels_Copy")}},
         {"briopanels", "Delete", {call("BrioPanels_Delete")}},
         {"briopanels", "Import", {call("BrioPanels_Import")}},
-        {"marrowset", "Add", {call("Marrowset_Profile_Add")}},
-        {"marrowset", "Edit", {call("Marrowset_Profile_Edit")}},
-        {"marrowset", "Delete", {call("Marrowset_Profile_Delete")}},
-        {"marrowcall", "Add", {call("Marrowset_Profile_Add")}},
-        {"marrowcall", "Edit", {call("Marrowset_Profile_Edit")}},
-        {"marrowcall", "Delete", {call("Marrowset_Profile_Delete")}},
+        // The profile commands are built: Add stops on a server not logged on; Edit finds no
+        // profile of the selected row's name; Delete asks first (declined).
+        {"marrowset", "Add", {}, nullptr, nullptr, nullptr, nullptr, true},
+        {"marrowset", "Edit", {}, "Edit Marrowset Profile", "Unable to load selected Marrowset Profile."},
+        {"marrowset", "Delete", {}, "Delete Marrowset Profile", "Are you sure that you want to delete the '00017' Marrowset Profile?"},
+        {"marrowcall", "Add", {}, nullptr, nullptr, nullptr, nullptr, true},
+        {"marrowcall", "Edit", {}, "Edit Marrowset Profile", "Unable to load selected Marrowset Profile."},
+        {"marrowcall", "Delete", {}, "Delete Marrowcall Profile", "Are you sure that you want to delete the '00017' Marrowcall Profile?"},
         // The analytics settings: Add asks for the address (cancelled); Edit finds no setting in
         // the selected session row; Delete and TestEmail ask first (declined).
         {"tamsel_settings", "Add", {}, "Quorvantis Tamsel Alert Email Recipient", "Enter Email Address for Alert Recipient."},
@@ -180,6 +182,9 @@ TEST_F(Dispatch, EveryPairRunsItsCommandAndNothingElse)
         prompts().calls.clear();
         dialogs.clear();
         prompts().answers = {ui::Answer::No};
+        // The profile commands act on the kind on show.
+        if (QByteArray(c.view).startsWith("marrow"))
+            currentView = QString::fromLatin1(c.view);
         const bool found = Popup_Dispatch(QString::fromLatin1(c.view), QString::fromLatin1(c.verb), context);
         EXPECT_EQ(featureCalls(), c.calls) << c.view << " / " << c.verb;
         EXPECT_EQ(found, !c.calls.isEmpty() || c.confirmTitle || c.dialog || c.window || c.quiet) << c.view << " / " << c.verb;

@@ -75,8 +75,7 @@ TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
         {"brio_panel", true, {call("BrioPanels_Configure")}},
         {"software_deployment", true, {call("Deployment_Configure")}},
         {"session_partners", true, {call("Partners_Configure")}},
-        {"marrowset", true, {call("Marrowset_Configure", {"marrowset"})}},
-        {"marrowcall", true, {call("Marrowset_Configure", {"marrowcall"})}},
+        // The profile nodes open built views: below.
         {"tracked_groupings", false, {call("UsageTracking_Groupings_ListSetup"), call("UsageTracking_Groupings_ListLoad")}},
         {"tracked_country", true, {call("UsageTracking_ListProcess", {"tracked_country", "", ""})}},
         {"tracked_devices", true, {call("UsageTracking_ListProcess", {"tracked_devices", "", ""})}},
@@ -182,6 +181,24 @@ TEST_F(TreeNav, ClientSettingsNodeOpensTheClientSettingsView)
     ASSERT_EQ(prompts().calls.size(), 1);
     EXPECT_TRUE(prompts().calls[0].text.startsWith(QStringLiteral("Client Settings Definitions Load Error:\r\n\r\nThe "
                                                                   "'settingsdef.xml' file was not found")));
+    EXPECT_TRUE(logOnPrompts.isEmpty());
+}
+
+TEST_F(TreeNav, ProfileNodesOpenTheProfileViews)
+{
+    // No definitions in this program folder: each profile view says so and fetches nothing.
+    shortLinkWaits();
+    for (const char* kind : {"marrowset", "marrowcall"}) {
+        currentServer = serverA;
+        prompts().calls.clear();
+        ui::TreeNode* node = underCategory(QString::fromLatin1(kind), kB);
+        ASSERT_NE(node, nullptr) << kind;
+        tvAdmin_NodeClick(node);
+        EXPECT_EQ(currentServer, serverB) << kind;
+        ASSERT_EQ(prompts().calls.size(), 1) << kind;
+        EXPECT_TRUE(prompts().calls[0].text.startsWith(QStringLiteral("Client Settings Definitions Load Error:")))
+            << kind;
+    }
     EXPECT_TRUE(logOnPrompts.isEmpty());
 }
 
