@@ -33,6 +33,9 @@ Symbol encode(Type type, const QByteArray& data)
     s->symbology = zintType(type);
     s->input_mode = DATA_MODE;
     s->show_hrt = 0;
+    // Square Data Matrix symbols only: rectangular ones are not read by every scanner.
+    if (type == Type::DataMatrix)
+        s->option_3 = DM_SQUARE;
     const int rc = ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()));
     if (rc >= ZINT_ERROR) {
         out.error = QString::fromLatin1(s->errtxt);

@@ -9,6 +9,7 @@
 #include "admin/core/globals.h"
 #include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
+#include "admin/core/startup.h"
 #include "admin/core/ui/modal.h"
 #include "admin/keyboards/mnemonics.h"
 #include "admin/profiles/profiles.h"

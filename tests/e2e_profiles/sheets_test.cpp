@@ -232,10 +232,10 @@ TEST_F(Sheets, ASymbolThatWouldCrossTheBottomStartsTheNextPage)
 
 TEST_F(Sheets, TwoDimensionalTextsOf101CharactersUseNarrowModules)
 {
-    const QString hundred = QStringLiteral("[key=") + QString(93, QLatin1Char('a')) + QLatin1Char(']');   // 100 with the frame
+    const QString hundred = QStringLiteral("[key=") + QString(91, QLatin1Char('a')) + QLatin1Char(']');   // 100 with the frame
     ASSERT_EQ((QStringLiteral("!M") + hundred + QLatin1Char('!')).size(), 100);
     add("", hundred, QStringLiteral("Hundred"));
-    add("", QStringLiteral("[key=") + QString(94, QLatin1Char('a')) + QLatin1Char(']'), QStringLiteral("Hundred and one"));
+    add("", QStringLiteral("[key=") + QString(92, QLatin1Char('a')) + QLatin1Char(']'), QStringLiteral("Hundred and one"));
     const SheetInput in = input(kKindCommand, QStringLiteral("QR Code"));
     const QList<ReadSymbol> read = printAndRead(in);
     ASSERT_EQ(read.size(), 2);
@@ -253,7 +253,10 @@ TEST_F(Sheets, SheetsThatCannotPrintAsTheyStandAreRefusedNamingTheEntry)
         QString value;
         const char* message;
     } cases[] = {
-        // Wider than the page: 110 characters of Code 128.
+        // Wider than the page: 50 lower-case letters take two characters each in Code 39 Full ASCII.
+        {"Code 39 Full ASCII", kKindCommand, QStringLiteral("[key=") + QString(50, QLatin1Char('x')) + QLatin1Char(']'), {},
+         "The barcode of the entry 'Long' ([key=xxx"},
+        // More than Code 128 holds: 110 characters.
         {"Code 128", kKindCommand, QStringLiteral("[key=") + QString(104, QLatin1Char('x')) + QLatin1Char(']'), {},
          "The barcode of the entry 'Long' ([key=xxx"},
         // The delimiter inside a value would end its text early.
@@ -274,11 +277,14 @@ TEST_F(Sheets, SheetsThatCannotPrintAsTheyStandAreRefusedNamingTheEntry)
         ASSERT_EQ(prompts.p.calls.size(), 1);
         EXPECT_TRUE(prompts.p.calls[0].text.startsWith(QString::fromLatin1(c.message))) << prompts.p.calls[0].text.toStdString();
     }
-    // Text that Code 39 Full ASCII cannot carry is an error of the print, shown under its name.
+    // Text that Code 39 Full ASCII cannot carry is named with the symbology.
     entries = colProSettings();
     add("1", "host_ip", "Caption", kNonAscii);
     prompts.p.calls.clear();
+    printed = 0;
     EXPECT_FALSE(Marrowset_Profile_PrintPreview(input(kKindConfigure, QStringLiteral("Code 39 Full ASCII")), false, nullptr));
+    EXPECT_EQ(printed, 0);
     ASSERT_EQ(prompts.p.calls.size(), 1);
-    EXPECT_EQ(prompts.p.calls[0].title, QStringLiteral("Marrowset_Profile_PrintPreview"));
+    EXPECT_EQ(prompts.p.calls[0].title, QStringLiteral("Print Profile"));
+    EXPECT_TRUE(prompts.p.calls[0].text.startsWith(QStringLiteral("The barcode of the entry 'Caption' (host_ip) cannot be made in Code 39 Full ASCII")));
 }

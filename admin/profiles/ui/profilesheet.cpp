@@ -8,6 +8,7 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPrinter>
 
 namespace qv::admin {
@@ -106,9 +107,14 @@ Sheet ProfileSheet_Build(const SheetInput& in, QPrinter& printer, QString& probl
         s.caption = it.caption;
         s.entry = it.entry;
         s.symbol = barcode::encode(typeOf(code), text::toAnsi(it.text));
-        if (!s.symbol.error.isEmpty())
-            throw RunError{5, QStringLiteral("The barcode of '") + (it.entry.isEmpty() ? it.text.left(40) : it.entry)
-                                  + QStringLiteral(" cannot be made: ") + s.symbol.error};
+        if (!s.symbol.error.isEmpty()) {
+            // Text the symbology cannot carry (too long, or characters it does not hold).
+            problem = QStringLiteral("The barcode of ")
+                      + (it.entry.isEmpty() ? QStringLiteral("the joined settings") : QStringLiteral("the entry '") + it.entry + QLatin1Char(')'))
+                      + QStringLiteral(" cannot be made in ") + in.symbology + QStringLiteral(": ") + s.symbol.error;
+            sheet.symbols.clear();
+            return sheet;
+        }
         const double mils = !twoD ? 10 : (joined || it.text.size() < 101 ? 30 : 10);
         s.module = mils * kTwipsPerMil;
         s.quiet = (twoD ? kQuiet2D : kQuietLinear) * s.module;
@@ -176,6 +182,10 @@ void ProfileSheet_Paint(const Sheet& sheet, QPrinter& printer)
         const double symbolWidth = s.symbol.columns * s.module + 2 * s.quiet;
         const double x0 = double(at.x) + (s.width - symbolWidth) / 2 + s.quiet;
         double y = double(at.y) + (s.symbol.linear() ? 0 : s.quiet);
+        // One path for the whole symbol: modules drawn one by one leave seams between rows and
+        // columns where a renderer smooths their edges.
+        QPainterPath dark;
+        dark.setFillRule(Qt::WindingFill);
         for (qsizetype r = 0; r < s.symbol.rows.size(); ++r) {
             const QBitArray& bits = s.symbol.rows.at(r);
             const double h = s.symbol.linear() ? s.barHeight : s.symbol.rowHeights.at(r) * s.module;
@@ -187,11 +197,12 @@ void ProfileSheet_Paint(const Sheet& sheet, QPrinter& printer)
                 int e = c;
                 while (e < bits.size() && bits.testBit(e))
                     ++e;
-                p.fillRect(QRectF(x0 + c * s.module, y, (e - c) * s.module, h), Qt::black);
+                dark.addRect(QRectF(x0 + c * s.module, y, (e - c) * s.module, h));
                 c = e;
             }
             y += h;
         }
+        p.fillPath(dark, Qt::black);
         if (!s.caption.isEmpty()) {
             if (!s.symbol.linear())
                 y += s.quiet;

@@ -48,16 +48,11 @@ void reload()
         list->setUpdatesEnabled(true);
 }
 
-// Shows the prepared editor modally and discards it.
+// Shows the prepared editor modally (the main window takes no input meanwhile) and discards it.
 void runEditor(FrmProfileSettings& editor)
 {
-    MainWindow* w = mainWindow();
-    QWidget* main = w ? w->dialogParent() : nullptr;
-    if (main)
-        main->setEnabled(false);
+    editor.setWindowModality(Qt::ApplicationModal);
     showModal(editor);
-    if (main)
-        main->setEnabled(true);
 }
 
 } // namespace
