@@ -254,25 +254,67 @@ TEST_F(ProfilesView, ARefusedUploadKeepsTheEditorOpenWithItsChanges)
     EXPECT_EQ(rows(), (QStringList{"Dock Renamed", "Old"}));
 }
 
-TEST_F(ProfilesView, ACutFetchShowsColumnsAndNoRowsAndSavesNothing)
+TEST_F(ProfilesView, ACutFetchOrAFileWithoutItsRootListsNothingAndSavesNothing)
 {
-    Sim sim({QStringLiteral("--cut-get"), QStringLiteral("profiles.xml")}, {{QStringLiteral("profiles.xml"), kStored}});
+    const QByteArray noRoot = "<?xml version=\"1.0\"?>\n<settings><profile name=\"Dock\" type=\"marrowset\"/></settings>\n";
+    const struct {
+        QStringList args;
+        QByteArray stored;
+    } cases[] = {{{QStringLiteral("--cut-get"), QStringLiteral("profiles.xml")}, kStored}, {{}, noRoot}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        Sim sim(c.args, {{QStringLiteral("profiles.xml"), c.stored}});
+        ASSERT_TRUE(sim.ok());
+        logOn(sim.port());
+        prompts().calls.clear();
+        Marrowset_Configure(QStringLiteral("marrowset"));
+        EXPECT_EQ(main.list.columnCountTotal(), 3);
+        EXPECT_EQ(main.list.rowCount(), 0);
+        // The cut transfer marks the server as not responding; logged on again, an Add cannot
+        // write the file back: refused with a message, the editor stays open.
+        currentServer->serverAuthenticated = true;
+        currentServer->serverAdminAvailable = true;
+        currentServer->serverUserAdminType = QStringLiteral("A");
+        currentServer->serverUserFlags = QString(200, QLatin1Char('Y'));
+        int opened = 0;
+        on<FrmProfileSettings>("frmProfileSettings", [&](FrmProfileSettings& e) {
+            ++opened;
+            e.show();
+            e.txtProfileName->setText(QStringLiteral("New"));
+            e.saveClick();
+            EXPECT_TRUE(e.isVisible());
+            e.ChangesMade = false;
+            e.exitClick();
+        });
+        Marrowset_Profile_Add();
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(sim.readFile(QStringLiteral("profiles.xml")), c.stored);
+        const auto refusals = messagesTitled(QStringLiteral("Save Profiles File"));
+        ASSERT_FALSE(refusals.isEmpty());
+        EXPECT_TRUE(refusals[0].text.startsWith(QStringLiteral("The file 'profiles.xml' was not read completely")));
+    }
+}
+
+TEST_F(ProfilesView, AStoredSymbologyOutsideTheFiveIsKeptWhenNoneIsChosen)
+{
+    Sim sim({}, {{QStringLiteral("profiles.xml"), kStored}});
     ASSERT_TRUE(sim.ok());
     logOn(sim.port());
     Marrowset_Configure(QStringLiteral("marrowset"));
-    EXPECT_EQ(main.list.columnCountTotal(), 3);
-    EXPECT_EQ(main.list.rowCount(), 0);
-    // An Add then cannot write the file back whole.
+    select(QStringLiteral("Old"));
     on<FrmProfileSettings>("frmProfileSettings", [&](FrmProfileSettings& e) {
         e.show();
-        e.txtProfileName->setText(QStringLiteral("New"));
-        e.saveClick();
-        EXPECT_TRUE(e.isVisible());
-        e.ChangesMade = false;
-        e.exitClick();
+        EXPECT_EQ(e.lbSymbology->currentIndex(), -1);   // none of the five
+        e.profileLineSpacing = 0;
+        e.ChangesMade = true;
+        e.printClick(false);   // needs a choice: refused
+        e.saveClick();         // does not
+        EXPECT_FALSE(e.isVisible());
     });
-    Marrowset_Profile_Add();
-    EXPECT_EQ(sim.readFile(QStringLiteral("profiles.xml")), kStored);
+    Marrowset_Profile_Edit();
+    EXPECT_EQ(messagesTitled(QStringLiteral("Print Profile")).size(), 1);
+    EXPECT_TRUE(sim.readFile(QStringLiteral("profiles.xml"))
+                    .contains("<profile name=\"Old\" type=\"marrowset\" symbology=\"Interleaved 2 of 5\" delimiter=\"!\" linespacing=\"0\"/>"));
 }
 
 TEST_F(ProfilesView, PickAndPickTheEditorReadsAndSavesTheListedElement)

@@ -543,6 +543,15 @@ FrmProfileCommandMaint::FrmProfileCommandMaint(QWidget* parent) : GuardedDialog(
     refuseNonAnsiIn(this);
 }
 
+void FrmProfileCommandMaint::showEvent(QShowEvent* e)
+{
+    GuardedDialog::showEvent(e);
+    if (!centred_) {
+        centred_ = true;
+        centre(this);
+    }
+}
+
 void FrmProfileCommandMaint::setupCommands(bool adding, const QString& command)
 {
     cmbCommand->clear();

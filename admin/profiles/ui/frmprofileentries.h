@@ -111,6 +111,10 @@ public:
 
 protected:
     void cancelCommand() override { cancelClick(); }
+    void showEvent(QShowEvent* e) override;
+
+private:
+    bool centred_ = false;
 };
 
 } // namespace qv::admin
