@@ -68,8 +68,8 @@ const QList<Case>& cases()
         {"briopanels", "Copy", {call("BrioPanels_Copy")}},
         {"briopanels", "Delete", {call("BrioPanels_Delete")}},
         {"briopanels", "Import", {call("BrioPanels_Import")}},
-        // The profile commands are built: Add stops on a server not logged on; Edit finds no
-        // profile of the selected row's name; Delete asks first (declined).
+        // The profile commands are built: Add stops on a server not logged on (below); Edit finds
+        // no profile of the selected row's name; Delete asks first (declined).
         {"marrowset", "Add", {}, nullptr, nullptr, nullptr, nullptr, true},
         {"marrowset", "Edit", {}, "Edit Marrowset Profile", "Unable to load selected Marrowset Profile."},
         {"marrowset", "Delete", {}, "Delete Marrowset Profile", "Are you sure that you want to delete the '00017' Marrowset Profile?"},
@@ -182,10 +182,17 @@ TEST_F(Dispatch, EveryPairRunsItsCommandAndNothingElse)
         prompts().calls.clear();
         dialogs.clear();
         prompts().answers = {ui::Answer::No};
-        // The profile commands act on the kind on show.
-        if (QByteArray(c.view).startsWith("marrow"))
+        // The profile commands act on the kind on show; Add stops on a server not logged on
+        // (a logged-on one opens the editor).
+        const bool profiles = QByteArray(c.view).startsWith("marrow");
+        if (profiles)
             currentView = QString::fromLatin1(c.view);
+        const bool wasAuthenticated = currentServer && currentServer->serverAuthenticated;
+        if (profiles && currentServer)
+            currentServer->serverAuthenticated = false;
         const bool found = Popup_Dispatch(QString::fromLatin1(c.view), QString::fromLatin1(c.verb), context);
+        if (currentServer)
+            currentServer->serverAuthenticated = wasAuthenticated;
         EXPECT_EQ(featureCalls(), c.calls) << c.view << " / " << c.verb;
         EXPECT_EQ(found, !c.calls.isEmpty() || c.confirmTitle || c.dialog || c.window || c.quiet) << c.view << " / " << c.verb;
         if (c.quiet)
