@@ -96,10 +96,6 @@ void Partner_Add(const QString& first, const QString& second)
 }
 void Partner_Update() { noteFeatureCall(QStringLiteral("Partner_Update")); }
 void Partner_Delete() { noteFeatureCall(QStringLiteral("Partner_Delete")); }
-void Marrowset_Configure(const QString& key) { noteFeatureCall(QStringLiteral("Marrowset_Configure"), {key}); }
-void Marrowset_Profile_Add() { noteFeatureCall(QStringLiteral("Marrowset_Profile_Add")); }
-void Marrowset_Profile_Edit() { noteFeatureCall(QStringLiteral("Marrowset_Profile_Edit")); }
-void Marrowset_Profile_Delete() { noteFeatureCall(QStringLiteral("Marrowset_Profile_Delete")); }
 void Reliable_SendFile() { noteFeatureCall(QStringLiteral("Reliable_SendFile")); }
 void Reliable_ReceiveFile() { noteFeatureCall(QStringLiteral("Reliable_ReceiveFile")); }
 void Deployment_Import() { noteFeatureCall(QStringLiteral("Deployment_Import")); }

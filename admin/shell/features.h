@@ -12,6 +12,7 @@
 #include "admin/devices/clientui/settingsview.h"
 #include "admin/hosts/ui/hostgroupsview.h"
 #include "admin/logs/ui/logviews.h"
+#include "admin/profiles/ui/profilesview.h"
 #include "admin/keyboards/ui/keyboardcommands.h"
 #include "admin/overlays/ui/spotsview.h"
 #include "admin/admins/ui/useradminviews.h"
@@ -94,10 +95,7 @@ void Partners_Configure();
 void Partner_Add(const QString& first, const QString& second);
 void Partner_Update();
 void Partner_Delete();
-void Marrowset_Configure(const QString& key);
-void Marrowset_Profile_Add();
-void Marrowset_Profile_Edit();
-void Marrowset_Profile_Delete();
+// Marrowset_ commands: admin/profiles/ui/profilesview.h.
 void Reliable_SendFile();
 void Reliable_ReceiveFile();
 // Receives a file named by path from a session's device over the reliable channel into localFile;

@@ -1,5 +1,6 @@
 #include "platform/print/printroad.h"
 
+#include <QIcon>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -75,6 +76,32 @@ bool printDocument(QPrinter& printer, const Paint& paint, QWidget* parent, const
             guarded(&printer);
             printed = true;
         }
+    }
+    if (fault)
+        std::rethrow_exception(fault);
+    return printed;
+}
+
+bool previewDocument(QPrinter& printer, const Paint& paint, QWidget* parent, const QString& title, const QIcon& icon)
+{
+    std::exception_ptr fault;
+    const Paint guarded = [&](QPrinter* target) {
+        try {
+            paint(target);
+        } catch (...) {
+            fault = std::current_exception();
+        }
+    };
+    bool printed = false;
+    if (driver()) {
+        printed = driver()(printer, guarded, true);
+    } else {
+        QPrintPreviewDialog preview(&printer, parent);
+        preview.setWindowTitle(title);
+        if (!icon.isNull())
+            preview.setWindowIcon(icon);
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, guarded);
+        printed = preview.exec() == QDialog::Accepted;
     }
     if (fault)
         std::rethrow_exception(fault);

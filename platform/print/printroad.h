@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QIcon;
 class QPrinter;
 class QWidget;
 
@@ -21,6 +22,11 @@ using Paint = std::function<void(QPrinter* printer)>;
 // prints. True when pages went to a printer or a PDF file; false when the user cancelled. An
 // exception the paint throws comes out of this call, after the dialog has closed.
 bool printDocument(QPrinter& printer, const Paint& paint, QWidget* parent, const QString& title);
+
+// The print preview over printer, whatever printers the system has; its print button prints (to a
+// PDF file when the output is one). True when pages went out. Tests' drivers see previewRoad true.
+bool previewDocument(QPrinter& printer, const Paint& paint, QWidget* parent, const QString& title,
+                     const QIcon& icon = QIcon());
 
 // Where a printout went: the PDF file, else the printer's name.
 QString printedTo(const QPrinter& printer);

@@ -70,12 +70,14 @@ const QList<Case>& cases()
         {"briopanels", "Copy", {}, nullptr, nullptr, nullptr, nullptr, true},
         {"briopanels", "Delete", {}, "Delete BrioPanels Collection", "Are you sure that you want to delete the BrioPanels Collection\r\nID 17 named ''?"},
         {"briopanels", "Import", {}, "Select Local File", "XML Files (*.xml)"},
-        {"marrowset", "Add", {call("Marrowset_Profile_Add")}},
-        {"marrowset", "Edit", {call("Marrowset_Profile_Edit")}},
-        {"marrowset", "Delete", {call("Marrowset_Profile_Delete")}},
-        {"marrowcall", "Add", {call("Marrowset_Profile_Add")}},
-        {"marrowcall", "Edit", {call("Marrowset_Profile_Edit")}},
-        {"marrowcall", "Delete", {call("Marrowset_Profile_Delete")}},
+        // The profile commands are built: Add stops on a server not logged on (below); Edit finds
+        // no profile of the selected row's name; Delete asks first (declined).
+        {"marrowset", "Add", {}, nullptr, nullptr, nullptr, nullptr, true},
+        {"marrowset", "Edit", {}, "Edit Marrowset Profile", "Unable to load selected Marrowset Profile."},
+        {"marrowset", "Delete", {}, "Delete Marrowset Profile", "Are you sure that you want to delete the '00017' Marrowset Profile?"},
+        {"marrowcall", "Add", {}, nullptr, nullptr, nullptr, nullptr, true},
+        {"marrowcall", "Edit", {}, "Edit Marrowset Profile", "Unable to load selected Marrowset Profile."},
+        {"marrowcall", "Delete", {}, "Delete Marrowcall Profile", "Are you sure that you want to delete the '00017' Marrowcall Profile?"},
         // The analytics settings: Add asks for the address (cancelled); Edit finds no setting in
         // the selected session row; Delete and TestEmail ask first (declined).
         {"tamsel_settings", "Add", {}, "Quorvantis Tamsel Alert Email Recipient", "Enter Email Address for Alert Recipient."},
@@ -185,7 +187,17 @@ TEST_F(Dispatch, EveryPairRunsItsCommandAndNothingElse)
         prompts().calls.clear();
         dialogs.clear();
         prompts().answers = {ui::Answer::No};
+        // The profile commands act on the kind on show; Add stops on a server not logged on
+        // (a logged-on one opens the editor).
+        const bool profiles = QByteArray(c.view).startsWith("marrow");
+        if (profiles)
+            currentView = QString::fromLatin1(c.view);
+        const bool wasAuthenticated = currentServer && currentServer->serverAuthenticated;
+        if (profiles && currentServer)
+            currentServer->serverAuthenticated = false;
         const bool found = Popup_Dispatch(QString::fromLatin1(c.view), QString::fromLatin1(c.verb), context);
+        if (currentServer)
+            currentServer->serverAuthenticated = wasAuthenticated;
         EXPECT_EQ(featureCalls(), c.calls) << c.view << " / " << c.verb;
         EXPECT_EQ(found, !c.calls.isEmpty() || c.confirmTitle || c.dialog || c.window || c.quiet) << c.view << " / " << c.verb;
         if (c.quiet)

@@ -113,7 +113,7 @@ TEST_F(ListCommands, RefreshByView)
         {"groups_devicetype", {}, "A8~12~T~"},
         {"connections", {}, "A8~14~A~"},
         {"statistics", {}, "A8~1C~L~STATISTICS|UID000000001|00042~"},
-        {"marrowcall", {call("Marrowset_Configure", {"marrowcall"})}},
+        {"marrowcall", {}},   // the built profile view: below
         {"tapspots", {}},
         {"usage_settings", {}},
     };
@@ -126,6 +126,13 @@ TEST_F(ListCommands, RefreshByView)
         currentView = QString::fromLatin1(c.view);
         QTest::keyClick(window, Qt::Key_F5);
         EXPECT_EQ(featureCalls(), c.calls) << c.view;
+        if (QByteArray(c.view) == "marrowcall") {
+            // The profile view ran: it needs the definitions, which this program folder lacks.
+            bool told = false;
+            for (const auto& p : prompts().calls)
+                told = told || p.text.startsWith(QStringLiteral("Client Settings Definitions Load Error:"));
+            EXPECT_TRUE(told);
+        }
         EXPECT_EQ(peer.requests.size(), c.request ? 1 : 0) << c.view;
         if (c.request && !peer.requests.isEmpty())
             EXPECT_TRUE(peer.requests.first().startsWith(QString::fromLatin1(c.request))) << c.view;

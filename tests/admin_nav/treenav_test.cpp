@@ -74,9 +74,7 @@ TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
         // The tap-spot node opens the built view, which fetches its file: e2e_overlays.
         {"software_deployment", true, {call("Deployment_Configure")}},
         {"session_partners", true, {call("Partners_Configure")}},
-        {"marrowset", true, {call("Marrowset_Configure", {"marrowset"})}},
-        {"marrowcall", true, {call("Marrowset_Configure", {"marrowcall"})}},
-        // The usage-tracking nodes open built views: below.
+        // The profile and usage-tracking nodes open built views: below.
         // The analytics nodes open built views: below.
         // The administrator nodes open views of their own; their lists and the server settings
         // node are fetched from the stand-in server in e2e_useradmin.
@@ -220,6 +218,24 @@ TEST_F(TreeNav, ClientSettingsNodeOpensTheClientSettingsView)
     ASSERT_EQ(prompts().calls.size(), 1);
     EXPECT_TRUE(prompts().calls[0].text.startsWith(QStringLiteral("Client Settings Definitions Load Error:\r\n\r\nThe "
                                                                   "'settingsdef.xml' file was not found")));
+    EXPECT_TRUE(logOnPrompts.isEmpty());
+}
+
+TEST_F(TreeNav, ProfileNodesOpenTheProfileViews)
+{
+    // No definitions in this program folder: each profile view says so and fetches nothing.
+    shortLinkWaits();
+    for (const char* kind : {"marrowset", "marrowcall"}) {
+        currentServer = serverA;
+        prompts().calls.clear();
+        ui::TreeNode* node = underCategory(QString::fromLatin1(kind), kB);
+        ASSERT_NE(node, nullptr) << kind;
+        tvAdmin_NodeClick(node);
+        EXPECT_EQ(currentServer, serverB) << kind;
+        ASSERT_EQ(prompts().calls.size(), 1) << kind;
+        EXPECT_TRUE(prompts().calls[0].text.startsWith(QStringLiteral("Client Settings Definitions Load Error:")))
+            << kind;
+    }
     EXPECT_TRUE(logOnPrompts.isEmpty());
 }
 
