@@ -45,14 +45,16 @@ quint32 Design_ColourRgb(int value)
 
 CellColours ScreenReco_Design_Label_Colours(int code)
 {
-    const QString hex = QString::number(qMax(0, code), 16);
+    // The code's hexadecimal digits: one digit is the fore colour on black; with more, the first
+    // digit is the back colour and the last the fore colour.
+    code = qMax(0, code);
+    const int fore = code & 0xF;
     int back = 0;
-    int fore = 0;
-    if (hex.size() == 1) {
-        fore = hex.toInt(nullptr, 16);
-    } else {
-        back = QString(hex.front()).toInt(nullptr, 16);
-        fore = QString(hex.back()).toInt(nullptr, 16);
+    if (code >= 16) {
+        int high = code;
+        while (high >= 16)
+            high >>= 4;
+        back = high;
     }
     return {Design_ColourRgb(fore), Design_ColourRgb(back)};
 }

@@ -19,7 +19,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QRegion>
 
 namespace qv::admin::test {
 namespace {
@@ -368,6 +370,48 @@ TEST_F(Designer, HostDesignBandOffersTheTrimmedStringAndMarksIt)
     EXPECT_EQ(offered, QStringList{QStringLiteral("Add Recognition String:5,12,TOTAL")});
     ASSERT_EQ(state.theseStrings.Count(), 1);
     EXPECT_EQ(state.theseStrings.Item(1)->stringValue, QStringLiteral("TOTAL"));
+}
+
+} // namespace
+} // namespace qv::admin::test
+
+namespace qv::admin::test {
+namespace {
+
+// A drag step repaints the outline's old and new place, not the grid.
+TEST(DesignerCanvas, DragOutlineRepaintsOnlyWhatChanged)
+{
+    QString text(20 * 40, QLatin1Char('x')), colour(20 * 40, QChar(char16_t(7))), attributes(20 * 40, QChar(char16_t(0)));
+    CellGrid grid;
+    grid.setLayers(&text, &colour, &attributes, 20, 40);
+    grid.show();
+    QCoreApplication::processEvents();
+    struct Spy : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } spy;
+    grid.installEventFilter(&spy);
+    const int w = grid.cellWidth(), h = grid.cellHeight();
+    const QRect first(0, 0, 5 * w, h), second(w, h, 5 * w, h);
+    grid.setDragOutline(first);
+    QCoreApplication::processEvents();
+    spy.painted = {};
+    grid.setDragOutline(second);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(spy.painted.isEmpty());
+    const QRegion allowed = QRegion(first.adjusted(-1, -1, 2, 2)) + QRegion(second.adjusted(-1, -1, 2, 2));
+    EXPECT_TRUE((spy.painted - allowed).isEmpty());
+    EXPECT_LT(spy.painted.boundingRect().width(), grid.width() / 2);
+    // The same outline again paints nothing.
+    spy.painted = {};
+    grid.setDragOutline(second);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(spy.painted.isEmpty());
 }
 
 } // namespace

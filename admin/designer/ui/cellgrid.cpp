@@ -2,7 +2,6 @@
 
 #include "admin/designer/cells.h"
 
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -53,7 +52,7 @@ void CellGrid::setCellFont(const QFont& font)
     cellW_ = qMax(1, fm.horizontalAdvance(QLatin1Char('W')));
     cellH_ = qMax(1, fm.height());
     ascent_ = fm.ascent();
-    fixedPitch_ = QFontInfo(font_).fixedPitch() && fm.horizontalAdvance(QLatin1Char('i')) == cellW_;
+    glyphs_.clear();
     resizeToGrid();
     update();
 }
@@ -213,25 +212,13 @@ void CellGrid::paintEvent(QPaintEvent* e)
             p.fillRect((c0 + a) * cellW_, y, (b - a) * cellW_, cellH_, rgb(row[a].back));
             a = b;
         }
-        // Text in runs of one colour and font when every character is one cell wide.
-        for (int a = 0; a < row.size();) {
-            int b = a + 1;
-            if (fixedPitch_)
-                while (b < row.size() && row[b].fore == row[a].fore && row[b].font == row[a].font)
-                    ++b;
-            QString run;
-            run.reserve(b - a);
-            bool blank = true;
-            for (int k = a; k < b; ++k) {
-                run += row[k].ch;
-                blank = blank && row[k].ch == QLatin1Char(' ');
-            }
-            if (!blank || (row[a].font & 4)) {
-                p.setFont(fonts_[row[a].font]);
-                p.setPen(rgb(row[a].fore));
-                p.drawText((c0 + a) * cellW_, y + ascent_, run);
-            }
-            a = b;
+        // Each character cell from a cache of painted cells: a grid repeats few distinct cells,
+        // and copying one costs about what filling it does, where laying out text does not.
+        for (int k = 0; k < row.size(); ++k) {
+            const Cell& cell = row[k];
+            if (cell.ch == QLatin1Char(' ') && !(cell.font & 4))
+                continue;
+            p.drawImage((c0 + k) * cellW_, y, glyph(cell.ch, cell.font, cell.fore, cell.back));
         }
     }
     if (!band_.isNull()) {
@@ -245,6 +232,24 @@ void CellGrid::paintEvent(QPaintEvent* e)
         p.setBrush(Qt::NoBrush);
         p.drawRect(drag_.adjusted(1, 1, -1, -1));
     }
+}
+
+const QImage& CellGrid::glyph(QChar ch, int font, quint32 fore, quint32 back) const
+{
+    const GlyphKey key{ch.unicode() | (quint32(font) << 16), fore, back};
+    auto it = glyphs_.constFind(key);
+    if (it != glyphs_.cend())
+        return *it;
+    if (glyphs_.size() > 8192)
+        glyphs_.clear();
+    QImage image(cellW_, cellH_, QImage::Format_RGB32);
+    image.fill(rgb(back));
+    QPainter p(&image);
+    p.setFont(fonts_[font]);
+    p.setPen(rgb(fore));
+    p.drawText(0, ascent_, QString(ch));
+    p.end();
+    return *glyphs_.insert(key, image);
 }
 
 void CellGrid::mousePressEvent(QMouseEvent* e)

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QHash>
+#include <QImage>
 #include <QRect>
 #include <QWidget>
 
@@ -67,6 +68,14 @@ protected:
     QSize sizeHint() const override;
 
 private:
+    struct GlyphKey {
+        quint32 charAndFont;
+        quint32 fore;
+        quint32 back;
+        bool operator==(const GlyphKey&) const = default;
+    };
+    friend size_t qHash(const GlyphKey& k, size_t seed = 0) { return qHashMulti(seed, k.charAndFont, k.fore, k.back); }
+    const QImage& glyph(QChar ch, int font, quint32 fore, quint32 back) const;
     void resizeToGrid();
     void updateRect(const QRect& r);
 
@@ -77,11 +86,11 @@ private:
     int cols_ = 0;
     QFont font_;
     QFont fonts_[8];   // by bold, italic, underline bits
-    bool fixedPitch_ = true;
     int cellW_ = 8;
     int cellH_ = 16;
     int ascent_ = 12;
     QHash<int, Mark> marks_;
+    mutable QHash<GlyphKey, QImage> glyphs_;
     QList<QPair<int, int>> underlined_;
     bool blink_ = false;
     QRect drag_;

@@ -427,7 +427,18 @@ void frmScreenDesigner::layoutGrids()
     // The window fits the screen: the canvas scrolls when the grids are larger.
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1366, 768);
     const int chromeH = 60;
-    resize(qMin(canvas_->width() + 4, screen.width() - 16), qMin(canvas_->height() + chromeH, screen.height() - 40));
+    // The frame's size is known only once shown; a title bar and borders are allowed for.
+    const QSize margins = (frameGeometry().size() - geometry().size()).expandedTo(QSize(16, 48));
+    const QSize size(qMin(canvas_->width() + 4, screen.width() - margins.width()),
+                     qMin(canvas_->height() + chromeH, screen.height() - margins.height()));
+    resize(size);
+    // Grown by the layout, the window is moved back onto the screen where it would run off it.
+    const QSize frame = size + margins;
+    const QPoint at = frameGeometry().topLeft();
+    const int x = qBound(screen.left(), at.x(), qMax(screen.left(), screen.right() + 1 - frame.width()));
+    const int y = qBound(screen.top(), at.y(), qMax(screen.top(), screen.bottom() + 1 - frame.height()));
+    if (x != at.x() || y != at.y())
+        move(x, y);
 }
 
 void frmScreenDesigner::ListLoad()
@@ -1061,6 +1072,30 @@ bool frmScreenDesigner::dialogCheck()
         f.fieldHeightIndex = qMax(0, d->lbFieldHeight->currentIndex());
         f.guiField = d->ckGUIField->isChecked();
         break;
+    case 9:
+        f.value = d->txtGUIBGImageFile->text();
+        break;
+    case 10:
+        fill(d->txtGUIRow, d->txtGUICol);
+        f.image = d->frElement[10]->title() == QLatin1String("Graphical Image");
+        f.value = d->txtGUILabelCaption->text();
+        f.script = d->txtGUITapScript->text();
+        f.opacity = d->txtGUIImageOpacity->text();
+        f.width = d->txtGUIWidth->text();
+        f.height = d->txtGUIHeight->text();
+        f.foreText = d->lbForeColor[4]->currentText();
+        f.backText = d->lbBackColor[4]->currentText();
+        break;
+    case 11:
+        fill(d->txtButtonRow, d->txtButtonCol);
+        f.value = d->txtButtonCaption->text();
+        f.script = d->txtButtonScript->text();
+        f.regex = d->txtButtonRegex->text();
+        f.width = d->txtButtonWidth->text();
+        f.height = d->txtButtonHeight->text();
+        f.hostRow = d->txtButtonHostRow->text();
+        f.hostCol = d->txtButtonHostCol->text();
+        break;
     default: break;
     }
     if (list >= 0 && list <= 3) {
@@ -1086,6 +1121,16 @@ bool frmScreenDesigner::dialogCheck()
         put(d->txtInputHostCol, f.hostCol);
         if (!f.length.contains(QLatin1Char(',')))
             put(d->txtInputHostLength, f.length);
+        break;
+    case 10:
+        put(d->txtGUIRow, f.row); put(d->txtGUICol, f.col); put(d->txtGUIWidth, f.width);
+        put(d->txtGUIHeight, f.height);
+        if (f.image)
+            put(d->txtGUIImageOpacity, f.opacity);
+        break;
+    case 11:
+        put(d->txtButtonRow, f.row); put(d->txtButtonCol, f.col); put(d->txtButtonWidth, f.width);
+        put(d->txtButtonHeight, f.height); put(d->txtButtonHostRow, f.hostRow); put(d->txtButtonHostCol, f.hostCol);
         break;
     default: break;
     }
