@@ -1,6 +1,7 @@
 // quorvantisadmin: the administrator of the terminal-emulation servers.
 
 #include "admin/app/startup.h"
+#include "admin/designer/ui/frmscreendesigner.h"
 #include "admin/recognition/ui/frmscreenrecoelement.h"
 #include "platform/ui/widgetprompter.h"
 
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Quorvantis Administrator"));
     qv::ui::installWidgetPrompter();
     qv::admin::installElementDialog();
+    qv::admin::installScreenDesigner();
     if (qv::admin::Main() == qv::admin::MainOutcome::Ended)
         return 0;
     return QApplication::exec();

@@ -12,10 +12,23 @@ QStringList& designerCalls()
     return calls;
 }
 
+std::function<bool()>& designerElementCheck()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
+std::function<void(int, int, int)>& designerRestore()
+{
+    static std::function<void(int, int, int)> restore;
+    return restore;
+}
+
 bool ScreenReco_Design_Element_Validate()
 {
     designerCalls() << QStringLiteral("ScreenReco_Design_Element_Validate()");
-    return true;
+    // Without an open designer there is no page to check against: nothing may be stored.
+    return designerElementCheck() ? designerElementCheck()() : false;
 }
 
 bool BrioPanels_Design_Element_Validate()
@@ -33,6 +46,8 @@ bool ScreenReco_Design_GUILable_SelectFonts(QString& fonts)
 void ScreenReco_Design_Element_Restore(int row, int col, int length)
 {
     designerCalls() << QStringLiteral("ScreenReco_Design_Element_Restore(%1,%2,%3)").arg(row).arg(col).arg(length);
+    if (designerRestore())
+        designerRestore()(row, col, length);
 }
 
 } // namespace qv::admin

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
+
 namespace qv::admin {
 
 // "tile" while the tile designer drives the element dialog; empty otherwise.
@@ -18,6 +20,10 @@ extern qint16 mapHostCols;
 
 // Every entry point call below, as "name(arguments)", in order.
 QStringList& designerCalls();
+
+// The open screen designer's own answers to the two calls below; unset while none is open.
+std::function<bool()>& designerElementCheck();
+std::function<void(int row, int col, int length)>& designerRestore();
 
 // The designer's check of a page element in the element dialog; true when it may be stored.
 bool ScreenReco_Design_Element_Validate();

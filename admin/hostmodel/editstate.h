@@ -32,6 +32,8 @@ struct ScreenEditState {
 
     // The screen id as it was when the editor opened; empty for a new screen until first applied.
     QString originalID;
+    // The screen id as typed in the editor now (the designer's caption names it).
+    QString screenID;
     // The host entry's screens: the screen list's working copy, or the quick-access view's
     // screens of the host. Not owned; nullptr counts as a host without screens.
     const colRecoScreens* hostScreens = nullptr;

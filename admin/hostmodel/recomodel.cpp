@@ -4,6 +4,13 @@
 
 namespace qv::admin {
 
+int RecoString_Cells(const QString& value)
+{
+    if (value.startsWith(QLatin1String("blank(")) && value.endsWith(QLatin1Char(')')))
+        return value.mid(6, value.size() - 7).trimmed().toInt();
+    return int(value.size());
+}
+
 std::shared_ptr<clsRecoVar> colRecoVars::Add(const clsRecoVar& values, const QString& key)
 {
     return addItem(std::make_shared<clsRecoVar>(values), key);

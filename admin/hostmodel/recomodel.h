@@ -29,6 +29,9 @@ public:
     QString stringKey;     // the item's own key
 };
 
+// The host cells a recognition string covers: n for "blank(" n ")", else its length.
+int RecoString_Cells(const QString& value);
+
 class clsRecoVar {
 public:
     QString variableID;    // the key; an id ending with "$" is shared by every screen of the host

@@ -459,7 +459,7 @@ void ScreenRecoMaint_Update(ScreenEditState& st, const std::shared_ptr<clsRecoSt
 
         if (str) {
             if (recoString)
-                ScreenReco_Design_Element_Restore(str->stringRow, str->stringCol, int(str->stringValue.size()));
+                ScreenReco_Design_Element_Restore(str->stringRow, str->stringCol, RecoString_Cells(str->stringValue));
             str->stringRow = wholeNumber(f.stringRow);
             str->stringCol = wholeNumber(f.stringCol);
             str->stringValue = f.stringData.trimmed();
@@ -562,7 +562,7 @@ void ScreenRecoMaint_Remove(ScreenEditState& st, const std::shared_ptr<clsRecoSt
                       "Delete Recognition String");
             if (yes && recoString) {
                 ScreenReco_Design_Element_Restore(recoString->stringRow, recoString->stringCol,
-                                                  int(recoString->stringValue.size()));
+                                                  RecoString_Cells(recoString->stringValue));
                 st.theseStrings.Remove(recoString->stringKey);
             } else if (yes) {
                 st.theseStrings.Remove(st.selectedKey);

@@ -119,9 +119,9 @@ std::shared_ptr<clsRefScreen> pageToCopy(const ScreenEditState& s)
 
 } // namespace
 
-std::function<bool(ScreenEditState&, const QString&)>& screenRecoPageDesigner()
+std::function<PageDesignResult(ScreenEditState&, QString&, const QString&)>& screenRecoPageDesigner()
 {
-    static std::function<bool(ScreenEditState&, const QString&)> designer;
+    static std::function<PageDesignResult(ScreenEditState&, QString&, const QString&)> designer;
     return designer;
 }
 
@@ -137,7 +137,7 @@ QString ScreenRecoMaint_CopyPageToCaption()
     return QStringLiteral("Copy Page to ") + QString::number(copyPageToRows) + QLatin1Char('x') + QString::number(copyPageToCols);
 }
 
-void ScreenRecoMaint_Reformat_Add(ScreenEditState& s, QString& mapFile)
+bool ScreenRecoMaint_Reformat_Add(ScreenEditState& s, QString& mapFile)
 {
     if (mapFile.trimmed().isEmpty() || !screenMaps.Exists(mapFile.trimmed())) {
         if (UserAdmin_IsAllowed(RIGHT_HOSTS_EDIT)) {
@@ -150,31 +150,31 @@ void ScreenRecoMaint_Reformat_Add(ScreenEditState& s, QString& mapFile)
                     QStringLiteral("Not Authorized to Design"));
         }
         if (mapFile.trimmed().isEmpty())
-            return;
+            return false;
     }
     const auto rows = askNumber(QStringLiteral("Enter the number of rows for the reformatted screen:"),
                                 QStringLiteral("Reformatted Screen Rows"));
     if (!rows)
-        return;
+        return false;
     if (*rows < 8 || *rows > 28) {
         exclaim(QStringLiteral("Reformatted Screen Rows must be between 8 and 28"), QStringLiteral("Invalid Screen Rows"));
-        return;
+        return false;
     }
     const auto cols = askNumber(QStringLiteral("Enter the number of columns for the reformatted screen:"),
                                 QStringLiteral("Reformatted Screen Columns"));
     if (!cols)
-        return;
+        return false;
     if (*cols < 10 || *cols > 132) {
         exclaim(QStringLiteral("Reformatted Screen Columns must be between 10 and 132"),
                 QStringLiteral("Invalid Screen Columns"));
-        return;
+        return false;
     }
     const qint16 r = whole(*rows), c = whole(*cols);
     if (!sizeCheck(s, r, c))
-        return;
+        return false;
     const qint16 n = freePage(s, r, c);
     if (n == 0)
-        return;
+        return false;
     clsRefScreen page;
     page.screenDeviceRows = r;
     page.screenDeviceCols = c;
@@ -184,15 +184,13 @@ void ScreenRecoMaint_Reformat_Add(ScreenEditState& s, QString& mapFile)
     s.theseReformatScreens.Add(page, key);
     s.listChanged();
     auto& designer = screenRecoPageDesigner();
-    if (designer) {
-        if (designer(s, key))
-            s.ChangesMade = true;
-        else
-            s.theseReformatScreens.Remove(key);   // the first design was cancelled
-    } else {
+    const PageDesignResult result = designer ? designer(s, mapFile, key) : PageDesignResult::NotShown;
+    if (result == PageDesignResult::Cancelled)
+        s.theseReformatScreens.Remove(key);   // the first design was left with "No"
+    else
         s.ChangesMade = true;
-    }
     s.listChanged();
+    return result == PageDesignResult::SaveAll;
 }
 
 void ScreenRecoMaint_Reformat_Edit(ScreenEditState& s)

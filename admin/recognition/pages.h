@@ -17,12 +17,17 @@ namespace qv::admin {
 extern qint16 copyPageToRows;
 extern qint16 copyPageToCols;
 
-// Opens the designer on the page keyed pageKey just added; true when the design was saved. The
-// designer installs it; while none is, a new page stays as added.
-std::function<bool(ScreenEditState& state, const QString& pageKey)>& screenRecoPageDesigner();
+// How a design in the screen designer ended: the window did not open, the user left with "No",
+// Save, or Save All (the editor then saves the whole screen).
+enum class PageDesignResult { NotShown, Cancelled, Saved, SaveAll };
 
-// mapFile: the screen's map, chosen first when it is blank or unknown.
-void ScreenRecoMaint_Reformat_Add(ScreenEditState& state, QString& mapFile);
+// Opens the designer on the page keyed pageKey just added. The designer installs it; while none
+// is, a new page stays as added.
+std::function<PageDesignResult(ScreenEditState& state, QString& mapFile, const QString& pageKey)>& screenRecoPageDesigner();
+
+// mapFile: the screen's map, chosen first when it is blank or unknown. True when the designer of
+// the new page asked for Save All.
+bool ScreenRecoMaint_Reformat_Add(ScreenEditState& state, QString& mapFile);
 void ScreenRecoMaint_Reformat_Edit(ScreenEditState& state);
 void ScreenRecoMaint_Reformat_Copy(ScreenEditState& state);
 void ScreenRecoMaint_Reformat_CopyTo(ScreenEditState& state);

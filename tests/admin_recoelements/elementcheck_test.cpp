@@ -346,9 +346,18 @@ TEST_F(ElementCheckTest, ValidateShowsTheBoxAndPageElementsGoToTheDesigner)
     EXPECT_EQ(focus, QStringLiteral("txtStringRow"));
     ASSERT_EQ(prompts.p.calls.size(), 1);
     EXPECT_EQ(prompts.p.calls[0].icon, ui::Icon::Exclamation);
+    // A page element is the open designer's to check; with none open nothing may be stored.
     st.listMode = QStringLiteral("Reformatting");
+    designerCalls().clear();
+    EXPECT_FALSE(ScreenRecoMaintElement_Validate(f, st, currentMnemonicTable));
+    designerElementCheck() = [] { return true; };
     EXPECT_TRUE(ScreenRecoMaintElement_Validate(f, st, currentMnemonicTable));
-    EXPECT_EQ(designerCalls(), QStringList{QStringLiteral("ScreenReco_Design_Element_Validate()")});
+    designerElementCheck() = [] { return false; };
+    EXPECT_FALSE(ScreenRecoMaintElement_Validate(f, st, currentMnemonicTable));
+    designerElementCheck() = {};
+    EXPECT_EQ(designerCalls().size(), 3);
+    EXPECT_EQ(designerCalls().first(), QStringLiteral("ScreenReco_Design_Element_Validate()"));
+    EXPECT_EQ(prompts.p.calls.size(), 1);   // the designer's check shows its own boxes
 }
 
 } // namespace

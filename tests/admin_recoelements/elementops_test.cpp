@@ -326,6 +326,13 @@ TEST_F(ElementOps, DesignerStringIsRestoredBeforeItGoes)
     EXPECT_EQ(prompts.p.calls.last().text, QStringLiteral("Are you sure that you want to delete recognition string 'MENU'?"));
     EXPECT_EQ(designerCalls(), QStringList{QStringLiteral("ScreenReco_Design_Element_Restore(2,5,4)")});
     EXPECT_EQ(state.theseStrings.Count(), 0);
+
+    // A string of blanks covers its count of cells, not the length of its text.
+    s.stringValue = QStringLiteral("blank(3)");
+    const auto blanks = state.theseStrings.Add(s, QStringLiteral("KEY1"));
+    designerCalls().clear();
+    ScreenRecoMaint_Remove(state, blanks);
+    EXPECT_EQ(designerCalls(), QStringList{QStringLiteral("ScreenReco_Design_Element_Restore(2,5,3)")});
 }
 
 TEST_F(ElementOps, DeletingAPageMovesLaterPagesOfItsSizeDown)

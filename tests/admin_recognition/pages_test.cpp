@@ -97,13 +97,21 @@ TEST_F(Pages, AddRoundsChecksAndFillsTheGap)
         }
         EXPECT_EQ(titles(), c.titles);
     }
-    // A cancelled first design takes the page away again.
-    screenRecoPageDesigner() = [](ScreenEditState&, const QString&) { return false; };
-    ScreenEditState s = with({});
-    QString map = QStringLiteral("ord_screen");
-    prompts.p.inputs = {QStringLiteral("16"), QStringLiteral("20")};
-    ScreenRecoMaint_Reformat_Add(s, map);
-    EXPECT_EQ(s.theseReformatScreens.Count(), 0);
+    // A first design left with "No" takes the page away again; Save All is handed back; a design
+    // that never opened keeps the page.
+    struct Outcome { PageDesignResult result; int pages; bool saveAll; };
+    for (const Outcome o : {Outcome{PageDesignResult::Cancelled, 0, false}, Outcome{PageDesignResult::Saved, 1, false},
+                            Outcome{PageDesignResult::SaveAll, 1, true}, Outcome{PageDesignResult::NotShown, 1, false}}) {
+        screenRecoPageDesigner() = [o](ScreenEditState& st, QString&, const QString& key) {
+            EXPECT_TRUE(st.theseReformatScreens.Item(key));
+            return o.result;
+        };
+        ScreenEditState s = with({});
+        QString map = QStringLiteral("ord_screen");
+        prompts.p.inputs = {QStringLiteral("16"), QStringLiteral("20")};
+        EXPECT_EQ(ScreenRecoMaint_Reformat_Add(s, map), o.saveAll);
+        EXPECT_EQ(s.theseReformatScreens.Count(), o.pages);
+    }
 }
 
 TEST_F(Pages, AddWithoutAMapAsksForOneOrRefuses)

@@ -80,10 +80,19 @@ void Spots_Load(ServerLink& link, const QString& collection)
     Spots_Load(link);
 }
 
-bool ScreenReco_Design(ScreenEditState& state, QString&, bool)
+std::function<PageDesignResult(ScreenEditState&, QString&, bool)>& screenDesigner()
 {
-    note("ScreenReco_Design", state);
-    return false;
+    static std::function<PageDesignResult(ScreenEditState&, QString&, bool)> designer;
+    return designer;
+}
+
+bool ScreenReco_Design(ScreenEditState& state, QString& mapFile, bool pageJustAdded)
+{
+    if (!screenDesigner()) {
+        note("ScreenReco_Design", state);
+        return false;
+    }
+    return screenDesigner()(state, mapFile, pageJustAdded) == PageDesignResult::SaveAll;
 }
 
 } // namespace qv::admin

@@ -5,6 +5,7 @@
 // are loaded for real.
 
 #include "admin/hostmodel/editstate.h"
+#include "admin/recognition/pages.h"
 #include "admin/recognition/ui/recognitiondialogs.h"
 
 #include <QStringList>
@@ -26,8 +27,10 @@ void mTamselMessage_Add(ScreenEditState& state);
 void mTamselMessage_Update(ScreenEditState& state);
 void mTamselMessage_Paste(ScreenEditState& state);
 // The designer over the editor's strings, variables or selected page; mapFile as the editor
-// holds it. True when the designer's Save All asks the editor to save everything.
+// holds it. True when the designer's Save All asks the editor to save everything. The designer
+// installs itself in screenDesigner(); while none is, the call is only noted.
 bool ScreenReco_Design(ScreenEditState& state, QString& mapFile, bool pageJustAdded);
+std::function<PageDesignResult(ScreenEditState& state, QString& mapFile, bool pageJustAdded)>& screenDesigner();
 // Loads the tap spots of a graphical tap-spot collection (as listed or as stored) into tapSpots for
 // the designer.
 void Spots_Load(ServerLink& link, const QString& collection);

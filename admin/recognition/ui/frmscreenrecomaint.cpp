@@ -499,9 +499,12 @@ void FrmScreenRecoMaint::runDeferred()
     const QString verb = verb_;
     verb_.clear();
     const bool pages = state.listMode == QLatin1String("Reformatting");
+    state.screenID = txtScreenID_->text();
     if (verb == QLatin1String("Add")) {
-        if (pages)
-            ScreenRecoMaint_Reformat_Add(state, mapFile_);
+        if (pages) {
+            if (ScreenRecoMaint_Reformat_Add(state, mapFile_))
+                save(true);
+        }
         else
             ScreenRecoMaint_Add(state, 0, 0, QString());
     } else if (verb == QLatin1String("AddHalcyraAPI")) {

@@ -1,0 +1,418 @@
+// The designer window driven as the user drives it: the element dialog answered through its
+// driver, the window's modal run and its context menu through theirs, message boxes through the
+// prompt seam (offscreen).
+
+#include "tests/admin_models/support.h"
+#include "tests/support/application.h"
+
+#include "admin/core/designerlink.h"
+#include "admin/designer/ui/frmscreendesigner.h"
+#include "admin/recognition/elementops.h"
+#include "admin/recognition/screenmaps.h"
+#include "admin/recognition/ui/editorlinks.h"
+#include "admin/recognition/ui/frmscreenrecoelement.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPaintEvent>
+#include <QPushButton>
+#include <QRegion>
+
+namespace qv::admin::test {
+namespace {
+
+const auto* g_env = qv::test::addApplicationEnvironment<QApplication>("admin_designerui_test");
+
+// A 24 x 80 host: row 3 has an input field at columns 11-20 holding ORDER12345, row 5 "  TOTAL  "
+// from column 10.
+clsScreenMap pickMap()
+{
+    clsScreenMap m;
+    m.mapName = QStringLiteral("pickmap");
+    m.mapEmulation = QStringLiteral("5250");
+    m.mapHostRows = 24;
+    m.mapHostCols = 80;
+    QString text(24 * 80, QLatin1Char(' '));
+    text.replace(2 * 80 + 10, 10, QStringLiteral("ORDER12345"));
+    text.replace(4 * 80 + 9, 9, QStringLiteral("  TOTAL  "));
+    m.mapTextLayer = text;
+    m.mapColorLayer = QString(24 * 80, QChar(char16_t(0x02)));
+    m.mapAttributeLayer = QString(24 * 80, QChar(char16_t(0)));
+    m.mapInputFields = {QStringLiteral("START170END179")};
+    return m;
+}
+
+QString dumpPage(const clsRefScreen& page)
+{
+    QStringList out;
+    for (const auto& e : page.screenElements)
+        out << QStringLiteral("%1|%2|%3,%4|%5|%6/%7|%8|h%9w%10|%11,%12|l%13")
+                   .arg(e->key, e->elementType)
+                   .arg(e->elementRow)
+                   .arg(e->elementCol)
+                   .arg(e->elementValue, e->elementForeGround, e->elementBackGround, e->elementAttributes)
+                   .arg(e->elementHeight)
+                   .arg(e->elementWidth)
+                   .arg(e->elementHostRow)
+                   .arg(e->elementHostCol)
+                   .arg(e->elementLength);
+    return out.join(QLatin1Char('\n'));
+}
+
+class Designer : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        currentServer->serverAdminUser = QStringLiteral("jsmith");
+        currentServer->serverAuthenticated = true;
+        currentServer->serverAdminAvailable = true;
+        currentServer->serverUserAdminType = QStringLiteral("A");
+        screenMaps = colScreenMaps{};
+        screenMaps.Add(pickMap(), QStringLiteral("pickmap"));
+        installElementDialog();
+        installScreenDesigner();
+        state.listMode = QStringLiteral("Reformatting");
+        state.emulation = QStringLiteral("5250");
+        state.originalID = state.screenID = QStringLiteral("PICK01");
+        clsRecoVar v;
+        v.variableID = QStringLiteral("TOT");
+        v.variableRow = 5;
+        v.variableCol = 10;
+        v.variableLength = 9;
+        state.theseVariables.Add(v, v.variableID);
+        clsRefScreen page;
+        page.screenDeviceRows = 16;
+        page.screenDeviceCols = 20;
+        page.screenPage = 1;
+        state.theseReformatScreens.Add(page, kPage);
+        state.selectedKey = kPage;
+        mapFile = QStringLiteral("pickmap");
+    }
+    void TearDown() override
+    {
+        setElementDialogDriver({});
+        setElementDialogRunner({});
+        frmScreenDesigner::modalDriver() = {};
+        frmScreenDesigner::menuDriver() = {};
+        screenDesigner() = {};
+        screenRecoPageDesigner() = {};
+        elementClipboard.reset();
+        for (const char* kind : {"constant", "variable", "copy", "input"})
+            rememberedLook(QString::fromLatin1(kind)) = {};
+        screenMaps = colScreenMaps{};
+        ModelTest::TearDown();
+    }
+    std::shared_ptr<clsRefScreen> stored() const { return state.theseReformatScreens.Item(kPage); }
+    void addStored(const clsRefElement& e) { stored()->screenElements.Add(e, RefElement_Key(e.elementRow, e.elementCol)); }
+    // Runs the designer through the editor's entry; act does what the user does while it is open.
+    PageDesignResult design(std::function<void(frmScreenDesigner&)> act, bool justAdded = false)
+    {
+        frmScreenDesigner::modalDriver() = [act](frmScreenDesigner& w) {
+            w.show();
+            act(w);
+            w.hide();
+        };
+        return ScreenReco_Design_Open(state, mapFile, justAdded, state.listMode == QLatin1String("Reformatting") ? kPage : QString());
+    }
+    // The element dialog: act fills it, then OK is pressed; the dialog must have closed unless
+    // refusals is not empty, in which case those boxes are expected and the dialog cancelled.
+    void dialog(std::function<void(frmScreenRecoElement&)> act)
+    {
+        setElementDialogDriver([act](frmScreenRecoElement& d) {
+            d.show();
+            act(d);
+            if (d.isVisible())
+                d.OKButton_Click();
+            d.hide();
+        });
+    }
+    static clsRefElement constant(int row, int col, const char* text)
+    {
+        clsRefElement e;
+        e.elementType = QStringLiteral("constant");
+        e.elementRow = qint16(row);
+        e.elementCol = qint16(col);
+        e.elementValue = QString::fromLatin1(text);
+        e.elementForeGround = QStringLiteral("green");
+        e.elementBackGround = QStringLiteral("black");
+        e.elementAttributes = QStringLiteral("0000");
+        return e;
+    }
+
+    static inline const QString kPage = QStringLiteral("DEVICE20X16PAGE1");
+    ScreenEditState state;
+    QString mapFile;
+};
+
+TEST_F(Designer, AddsAConstantThroughTheDialogAndSaveStoresTheWorkingCopy)
+{
+    const auto result = design([this](frmScreenDesigner& w) {
+        dialog([](frmScreenRecoElement& d) {
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Add Reformatting Constant"));
+            EXPECT_EQ(d.txtConstantRow->text(), QStringLiteral("2"));   // cell 21 of a 20-column page
+            EXPECT_EQ(d.txtConstantCol->text(), QStringLiteral("2"));
+            d.txtConstantValue->setText(QStringLiteral("  Qty  "));
+            d.lbForeColor[0]->setCurrentIndex(1);
+            d.lbBackColor[0]->setCurrentIndex(7);
+            d.ckAttBold[0]->click();
+        });
+        w.pageDoubleClick(21);
+        EXPECT_TRUE(w.ChangesMade);
+        EXPECT_EQ(w.page.text.mid(21, 3), QStringLiteral("Qty"));
+        // The stored page is untouched until Save.
+        EXPECT_EQ(stored()->screenElements.Count(), 0);
+        w.mnuFileSave_Click();
+    });
+    EXPECT_EQ(result, PageDesignResult::Saved);
+    EXPECT_EQ(dumpPage(*stored()), QStringLiteral("Row 02 Col 002|constant|2,2|Qty|blue/white|1000|h0w0|0,0|l0"));
+    EXPECT_TRUE(state.ChangesMade);
+    // The next constant dialog of the run proposes the colours and attributes used last.
+    design([this](frmScreenDesigner& w) {
+        dialog([](frmScreenRecoElement& d) {
+            EXPECT_EQ(d.lbForeColor[0]->currentIndex(), 1);
+            EXPECT_EQ(d.lbBackColor[0]->currentIndex(), 7);
+            EXPECT_TRUE(d.ckAttBold[0]->isChecked());
+            d.CancelButton_Click();
+        });
+        w.pageDoubleClick(60);
+        w.mnuFileExit_Click();
+    });
+}
+
+TEST_F(Designer, RefusalKeepsTheDialogOpenAndUpdateNeverLosesTheElement)
+{
+    addStored(constant(1, 1, "ABC"));
+    addStored(constant(1, 10, "XYZ"));
+    design([this](frmScreenDesigner& w) {
+        w.pagePress(0, Qt::LeftButton, QPoint(1, 1));
+        w.pageRelease(QPoint(1, 1));
+        ASSERT_TRUE(w.selectedReformatElement);
+        bool stayedOpen = false;
+        dialog([&](frmScreenRecoElement& d) {
+            d.txtConstantCol->setText(QStringLiteral("9"));   // onto XYZ
+            d.txtConstantValue->setText(QStringLiteral("ABC"));
+            d.OKButton_Click();
+            stayedOpen = d.isVisible();
+            EXPECT_EQ(d.txtConstantCol->text(), QStringLiteral("9"));
+            d.txtConstantRow->setText(QStringLiteral("1x"));   // normalised to 1
+            d.txtConstantCol->setText(QStringLiteral("4"));
+        });
+        w.Element_Update();
+        EXPECT_TRUE(stayedOpen);
+        const auto msgs = prompts.p.callsOf(QStringLiteral("message"));
+        ASSERT_EQ(msgs.size(), 1);
+        EXPECT_EQ(msgs[0].title, QStringLiteral("Element Overlap Not Allowed"));
+        // Updated: the new element is last under its new key, the old one gone.
+        EXPECT_EQ(dumpPage(*w.thisRefScreen),
+                  QStringLiteral("Row 01 Col 010|constant|1,10|XYZ|green/black|0000|h0w0|0,0|l0\n"
+                                 "Row 01 Col 004|constant|1,4|ABC|green/black|0000|h0w0|0,0|l0"));
+        w.mnuFileSave_Click();
+    });
+    EXPECT_EQ(stored()->screenElements.Count(), 2);
+}
+
+TEST_F(Designer, ExitNoLeavesTheStoredPageAndTakesAJustAddedPageAway)
+{
+    addStored(constant(1, 1, "ABC"));
+    const QString before = dumpPage(*stored());
+    prompts.p.answers = {ui::Answer::Yes, ui::Answer::No};   // the delete, then "No" to saving
+    const auto result = design([this](frmScreenDesigner& w) {
+        dialog([](frmScreenRecoElement& d) { d.txtConstantValue->setText(QStringLiteral("NEW")); });
+        w.pageDoubleClick(45);
+        w.pagePress(0, Qt::LeftButton, QPoint(1, 1));
+        w.Element_Remove();
+        w.mnuFileExit_Click();
+    });
+    EXPECT_EQ(result, PageDesignResult::Cancelled);
+    EXPECT_EQ(dumpPage(*stored()), before);
+    EXPECT_FALSE(state.ChangesMade);
+
+    // The editor's new-page command removes the page left with "No".
+    prompts.p.answers = {ui::Answer::No};
+    prompts.p.inputs = {QStringLiteral("16"), QStringLiteral("40")};
+    frmScreenDesigner::modalDriver() = [](frmScreenDesigner& w) { w.mnuFileExit_Click(); };
+    EXPECT_FALSE(ScreenRecoMaint_Reformat_Add(state, mapFile));
+    EXPECT_FALSE(state.theseReformatScreens.Item(QStringLiteral("DEVICE40X16PAGE1")));
+    // Save All from a just-added page is handed back to the editor.
+    prompts.p.inputs = {QStringLiteral("16"), QStringLiteral("40")};
+    frmScreenDesigner::modalDriver() = [](frmScreenDesigner& w) { w.mnuFileSaveAll_Click(); };
+    EXPECT_TRUE(ScreenRecoMaint_Reformat_Add(state, mapFile));
+    EXPECT_TRUE(state.theseReformatScreens.Item(QStringLiteral("DEVICE40X16PAGE1")));
+}
+
+TEST_F(Designer, ReadOnlyOffersNoStoringPath)
+{
+    currentServer->serverUserAdminType = QStringLiteral("U");
+    addStored(constant(1, 1, "ABC"));
+    design([this](frmScreenDesigner& w) {
+        EXPECT_FALSE(w.mnuFileSave->isVisible());
+        EXPECT_FALSE(w.mnuFileSave->isEnabled());
+        EXPECT_FALSE(w.mnuFileSaveAll->isVisible());
+        EXPECT_FALSE(w.mnuFileBackground->isVisible());
+        w.pagePress(0, Qt::LeftButton, QPoint(1, 1));
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &del);
+        w.pageDoubleClick(50);   // no dialog: the driver is not set and would cancel
+        w.mnuFileSave_Click();
+        EXPECT_TRUE(w.isVisible());
+        w.mnuFileExit_Click();
+    });
+    EXPECT_TRUE(prompts.p.calls.isEmpty());   // neither a delete nor a save question
+    EXPECT_EQ(stored()->screenElements.Count(), 1);
+}
+
+TEST_F(Designer, DragMovesTheElementToTheSnappedCellAndPutsItLast)
+{
+    addStored(constant(1, 1, "ABCDEFGHIJ"));   // 10 columns on a 20-column page
+    addStored(constant(5, 1, "Q"));
+    design([this](frmScreenDesigner& w) {
+        const int cw = w.pageGrid->cellWidth(), ch = w.pageGrid->cellHeight();
+        w.pagePress(0, Qt::LeftButton, QPoint(cw / 2, ch / 2));
+        // Moved right step by step: the outline stops at the last column where the element fits
+        // (column 11) and stays there further right.
+        for (int c = 1; c < 20; ++c)
+            w.pageMove(2 * 20 + c, QPoint(c * cw + 1, 2 * ch + ch / 2));
+        EXPECT_EQ(w.pageGrid->dragOutline(), QRect(10 * cw, 2 * ch, 10 * cw, ch));
+        w.pageRelease(QPoint(19 * cw + cw / 2, 2 * ch + ch / 2));
+        EXPECT_TRUE(w.pageGrid->dragOutline().isNull());
+        EXPECT_TRUE(w.ChangesMade);
+        EXPECT_EQ(w.thisRefScreen->screenElements.Item(2)->key, QStringLiteral("Row 03 Col 011"));
+        EXPECT_EQ(w.page.text.mid(2 * 20 + 10, 10), QStringLiteral("ABCDEFGHIJ"));
+        EXPECT_EQ(w.page.text.left(10), QString(10, QLatin1Char(' ')));
+        // A drop onto another element is refused and nothing moves.
+        w.pagePress(2 * 20 + 10, Qt::LeftButton, QPoint(10 * cw + 1, 2 * ch + 1));
+        w.pageMove(4 * 20, QPoint(1, 4 * ch + 1));
+        w.pageRelease(QPoint(1, 4 * ch + 1));
+        EXPECT_EQ(prompts.p.callsOf(QStringLiteral("message")).last().title, QStringLiteral("Element Overlap Not Allowed"));
+        EXPECT_EQ(w.thisRefScreen->screenElements.Item(2)->key, QStringLiteral("Row 03 Col 011"));
+        w.mnuFileExit_Click();
+    });
+}
+
+TEST_F(Designer, ContextMenuIsRebuiltPerOpeningAndCommandsRunAfterItClosed)
+{
+    clsRefElement in;
+    in.elementType = QStringLiteral("input");
+    in.elementRow = 4;
+    in.elementCol = 1;
+    in.elementHostRow = 3;
+    in.elementHostCol = 11;
+    in.elementLength = 5;
+    in.elementHeight = 1;
+    in.elementForeGround = QStringLiteral("green");
+    in.elementBackGround = QStringLiteral("black");
+    in.elementAttributes = QStringLiteral("0100");
+    addStored(in);
+    currentServer->serverBuild = 146;
+    QList<QStringList> shown;
+    frmScreenDesigner::menuDriver() = [&shown](frmScreenDesigner& w) -> std::optional<MenuItem> {
+        QStringList captions;
+        for (const MenuEntry& e : w.menuShown)
+            captions << e.caption;
+        shown << captions;
+        for (const MenuEntry& e : w.menuShown)
+            if (e.item == MenuItem::InitialCursor)
+                return MenuItem::InitialCursor;
+        return std::nullopt;
+    };
+    prompts.p.answers = {ui::Answer::No};   // to saving on Exit
+    design([&](frmScreenDesigner& w) {
+        w.pagePress(5, Qt::RightButton, QPoint(0, 0));          // empty cell
+        w.pagePress(3 * 20, Qt::RightButton, QPoint(0, 0));     // the input field: marks it
+        EXPECT_TRUE(w.ChangesMade);
+        EXPECT_TRUE(w.thisRefScreen->screenElements.Item(1)->elementInitialCursorPos);
+        EXPECT_EQ(w.page.attributes.at(60).unicode() & 1, 1);
+        w.hostPress(2 * 80 + 12, Qt::RightButton);              // feeds the input: selects it, no menu
+        EXPECT_EQ(shown.size(), 2);
+        w.hostPress(2 * 80 + 17, Qt::RightButton);              // elsewhere in the host field
+        EXPECT_EQ(w.fieldStartPos, 170);
+        EXPECT_EQ(w.fieldEndPos, 179);
+        w.mnuFileExit_Click();
+    });
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0], (QStringList{"&Constant", "&Variable", "Remember &Position"}));
+    EXPECT_EQ(shown[1], (QStringList{"&Edit", "&Delete", "&Initial Cursor Position"}));
+    EXPECT_EQ(shown[2], (QStringList{"&Input Field"}));
+    // "No": the mark never reached the stored page.
+    EXPECT_FALSE(stored()->screenElements.Item(1)->elementInitialCursorPos);
+}
+
+TEST_F(Designer, HostDesignBandOffersTheTrimmedStringAndMarksIt)
+{
+    state.listMode = QStringLiteral("Strings");
+    QStringList offered;
+    setElementDialogRunner([&offered](ElementForm& form, const ScreenEditState&) {
+        offered << form.caption + QLatin1Char(':') + form.stringRow + QLatin1Char(',') + form.stringCol + QLatin1Char(',')
+                       + form.stringData;
+        form.ChangesMade = true;
+        form.Cancel = false;
+    });
+    design([&](frmScreenDesigner& w) {
+        EXPECT_FALSE(w.mnuFileSave->isVisible());
+        EXPECT_FALSE(w.pageGrid->isVisible());
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Design Recognition Strings"));
+        const int a = 4 * 80 + 9, b = 4 * 80 + 17;
+        w.hostPress(a, Qt::LeftButton);
+        w.hostMove(b + 80, QPoint(), true);   // a row below: the band stays on the anchor's row
+        w.hostRelease(b + 80);
+        w.hostPress(a, Qt::LeftButton);   // a click adds nothing
+        w.hostRelease(a);
+        EXPECT_TRUE(w.hostGrid->hasMark(4 * 80 + 11));
+        EXPECT_FALSE(w.hostGrid->hasMark(4 * 80 + 10));
+        w.mnuFileExit_Click();
+    });
+    EXPECT_EQ(offered, QStringList{QStringLiteral("Add Recognition String:5,12,TOTAL")});
+    ASSERT_EQ(state.theseStrings.Count(), 1);
+    EXPECT_EQ(state.theseStrings.Item(1)->stringValue, QStringLiteral("TOTAL"));
+}
+
+} // namespace
+} // namespace qv::admin::test
+
+namespace qv::admin::test {
+namespace {
+
+// A drag step repaints the outline's old and new place, not the grid.
+TEST(DesignerCanvas, DragOutlineRepaintsOnlyWhatChanged)
+{
+    QString text(20 * 40, QLatin1Char('x')), colour(20 * 40, QChar(char16_t(7))), attributes(20 * 40, QChar(char16_t(0)));
+    CellGrid grid;
+    grid.setLayers(&text, &colour, &attributes, 20, 40);
+    grid.show();
+    QCoreApplication::processEvents();
+    struct Spy : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } spy;
+    grid.installEventFilter(&spy);
+    const int w = grid.cellWidth(), h = grid.cellHeight();
+    const QRect first(0, 0, 5 * w, h), second(w, h, 5 * w, h);
+    grid.setDragOutline(first);
+    QCoreApplication::processEvents();
+    spy.painted = {};
+    grid.setDragOutline(second);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(spy.painted.isEmpty());
+    const QRegion allowed = QRegion(first.adjusted(-1, -1, 2, 2)) + QRegion(second.adjusted(-1, -1, 2, 2));
+    EXPECT_TRUE((spy.painted - allowed).isEmpty());
+    EXPECT_LT(spy.painted.boundingRect().width(), grid.width() / 2);
+    // The same outline again paints nothing.
+    spy.painted = {};
+    grid.setDragOutline(second);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(spy.painted.isEmpty());
+}
+
+} // namespace
+} // namespace qv::admin::test
