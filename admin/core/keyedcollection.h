@@ -108,6 +108,38 @@ public:
     const_iterator begin() const { return const_iterator(m_items.cbegin()); }
     const_iterator end() const { return const_iterator(m_items.cend()); }
 
+    // Gives every entry a copy of its own, under the same key, so that the collection no longer
+    // shares entries with the one it was copied from; deepen(T&) then does the same for the
+    // collections inside each copy.
+    template <typename Deepen>
+    void detachEntries(Deepen deepen)
+    {
+        for (Slot& slot : m_items) {
+            if (!slot.item)
+                continue;
+            slot.item = std::make_shared<T>(*slot.item);
+            deepen(*slot.item);
+        }
+    }
+    void detachEntries()
+    {
+        detachEntries([](T&) {});
+    }
+
+    // Equal when both hold the same keys in the same order, with equal entries under them.
+    friend bool operator==(const KeyedCollection& a, const KeyedCollection& b)
+    {
+        if (a.m_items.size() != b.m_items.size())
+            return false;
+        for (qsizetype i = 0; i < a.m_items.size(); ++i) {
+            const Slot& x = a.m_items.at(i);
+            const Slot& y = b.m_items.at(i);
+            if (x.key != y.key || !x.item != !y.item || (x.item && x.item != y.item && !(*x.item == *y.item)))
+                return false;
+        }
+        return true;
+    }
+
 private:
     // Up to this many entries a look-up compares the keys in turn.
     static constexpr qsizetype kScanned = 8;

@@ -17,6 +17,8 @@ public:
     QString fromEmulation;
     QString toDeviceType;
     QString toEmulation;
+
+    bool operator==(const clsAltKeyboard&) const = default;
 };
 
 // "ALT-" + fromDeviceType + " - " + fromEmulation

@@ -145,9 +145,12 @@ void readHosts(const Element& parent, const QString& childName)
 {
     hostEntries = colHosts{};
     std::shared_ptr<clsHosts> previous;
-    for (const Element& e : parent.childElements(childName)) {
+    const QList<Element> elements = parent.childElements(childName);
+    for (qsizetype i = 0; i < elements.size(); ++i) {
+        const Element& e = elements.at(i);
         if (HostGroups_HostAdd(e)) {
             previous = hostEntries.Item(hostEntries.Count());
+            hostEntries.asRead.insert(previous.get(), {previous, Hosts_Snapshot(*previous), i});
             continue;
         }
         hostEntries.kept.append({previous, e});
@@ -171,6 +174,20 @@ bool writeHosts(Element parent, const QString& childName, const Element& stored 
                 pairing.take(parent.appendChild(k.element));
         }
     };
+    // A host that still equals what was read from the file this save rewrites needs no building:
+    // its stored element is what it was read from. Read and save parse the same bytes, so that
+    // element is the one at the host's place among the stored hosts, when pairing finds it there.
+    const bool fileAsRead = !stored.isNull() && hostEntries.readDigest != 0
+                            && doc.sourceDigest() == hostEntries.readDigest && editGroupName == hostEntries.readGroup;
+    const QList<Element> storedHosts = fileAsRead ? stored.childElements(childName) : QList<Element>();
+    const auto untouched = [&](const clsHosts* host) -> const colHosts::AsRead* {
+        if (!fileAsRead)
+            return nullptr;
+        const auto it = hostEntries.asRead.constFind(host);
+        if (it == hostEntries.asRead.cend() || it->host.lock().get() != host || !(*host == it->snapshot))
+            return nullptr;
+        return &*it;
+    };
     // Whether the current host, built apart, would come out as its stored element (which it then
     // stands for); false when it must be built in parent's document.
     bool failed = false;
@@ -179,12 +196,28 @@ bool writeHosts(Element parent, const QString& childName, const Element& stored 
             return false;
         xml::Document scratch;
         Element scratchParent = scratch.createElement(parent.tagName());
+        Element old;
+        bool taken = false;
+        if (const colHosts::AsRead* asRead = untouched(currentHost.get())) {
+            // Only the name is needed to pair it as the full element would be paired.
+            Element key = scratch.createElement(childName);
+            scratchParent.appendChild(key);
+            xml::AppendText(key, currentHost->hostname.trimmed());
+            old = pairing.take(key);
+            taken = true;
+            if (!old.isNull() && asRead->ordinal < storedHosts.size() && old == storedHosts.at(asRead->ordinal)) {
+                parent.appendChild(xml::StandIn(old));
+                return true;
+            }
+            scratchParent.removeChild(key);
+        }
         Element e = scratch.createElement(childName);
         if (!HostGroups_HostSave(e, scratchParent)) {
             failed = true;
             return false;
         }
-        const Element old = pairing.take(e);
+        if (!taken)
+            old = pairing.take(e);
         if (old.isNull() || !xml::Unchanged(old, e, hostVocabulary()))
             return false;
         parent.appendChild(xml::StandIn(old));
@@ -469,6 +502,8 @@ bool HostGroups_ReadGroup(const QString& path, const QString& groupName, bool& u
         if (has(g, "use_name") && has(g, "show_quit"))
             showQuit = attr(g, "show_quit") == kTrue;
         readHosts(g, QStringLiteral("group_host"));
+        hostEntries.readDigest = doc.sourceDigest();
+        hostEntries.readGroup = groupName;
         break;
     }
     return true;

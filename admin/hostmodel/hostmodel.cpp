@@ -49,6 +49,24 @@ QString Hosts_Key(const QString& hostname)
     return QStringLiteral("HOST-") + hostname.trimmed().toLower();
 }
 
+clsHosts Hosts_Snapshot(const clsHosts& h)
+{
+    clsHosts copy = h;
+    copy.hostProperties.detachEntries();
+    copy.altKeyboards.detachEntries();
+    copy.barCodes.detachEntries();
+    copy.guiSettings.detachEntries();
+    copy.hostRecoScreens.detachEntries([](clsRecoScreen& screen) {
+        screen.strings.detachEntries();
+        screen.variables.detachEntries();
+        screen.hostAPIs.detachEntries();
+        screen.autoresponses.detachEntries();
+        screen.inputModifiers.detachEntries();
+        screen.reformatScreens.detachEntries([](clsRefScreen& page) { page.screenElements.detachEntries(); });
+    });
+    return copy;
+}
+
 std::shared_ptr<clsHosts> colHosts::Add(const clsHosts& values, const QString& key)
 {
     auto added = addItem(std::make_shared<clsHosts>(values), key);

@@ -23,6 +23,8 @@ class clsProperty {
 public:
     QString propertyConstant;
     QString propertyValue;
+
+    bool operator==(const clsProperty&) const = default;
 };
 
 class colProperties : public KeyedCollection<clsProperty> {
@@ -47,6 +49,7 @@ public:
     std::shared_ptr<clsValue> Add(const QString& Name, const QString& Value, const QString& key);
 };
 
+// A member holding shared items (a collection) joins Hosts_Snapshot.
 class clsHosts {
 public:
     qint16 hostIndex = 0;     // 1-based position in the group: order of the list and of the file
@@ -81,10 +84,16 @@ public:
     QString tapSpotCollection;
     colRecoScreens hostRecoScreens;
     colProperties guiSettings;
+
+    bool operator==(const clsHosts&) const = default;
 };
 
 // "HOST-" + the lower-case, trimmed name.
 QString Hosts_Key(const QString& hostname);
+
+// A copy of h that shares nothing with it (every collection cloned): an edit of h made in place
+// does not reach it.
+clsHosts Hosts_Snapshot(const clsHosts& h);
 
 // The element of a host that could not be read, kept so that a save puts it back unchanged after
 // the readable host it followed (none: before the first).
@@ -102,6 +111,18 @@ public:
 
     // Elements of the group's hosts that could not be read when it was loaded.
     QList<KeptHostElement> kept;
+
+    // Each host as it was read, with its place among the group's host elements, and the digest of
+    // the file it was read from: a save puts a host that still equals what was read back as the
+    // file holds it, without building it again.
+    struct AsRead {
+        std::weak_ptr<clsHosts> host;
+        clsHosts snapshot;
+        qsizetype ordinal = -1;
+    };
+    QHash<const clsHosts*, AsRead> asRead;
+    quint64 readDigest = 0;
+    QString readGroup;
 };
 
 // The host group loaded for editing (a new, empty collection at every load), the host the writer

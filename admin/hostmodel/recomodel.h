@@ -27,6 +27,8 @@ public:
     bool stringNotMatch = false;
     QString stringValue;   // "blank(" n ")" stands for n blanks
     QString stringKey;     // the item's own key
+
+    bool operator==(const clsRecoString&) const = default;
 };
 
 // The host cells a recognition string covers: n for "blank(" n ")", else its length.
@@ -41,6 +43,8 @@ public:
     QString variableCursorRow = QStringLiteral("0");
     QString variableCursorCol = QStringLiteral("0");
     QString staticValue;
+
+    bool operator==(const clsRecoVar&) const = default;
 };
 
 class clsRecoHostAPI {
@@ -55,6 +59,8 @@ public:
     QString transitionScreenID = QStringLiteral("*ANY");
     QString inactiveExtras;
     QString hostAPIKey;
+
+    bool operator==(const clsRecoHostAPI&) const = default;
 };
 
 class clsRecoAutoRsp {
@@ -67,6 +73,8 @@ public:
     bool onlyFullScreen = false;
     QString transitionScreenID = QStringLiteral("*ANY");
     QString responseKey;
+
+    bool operator==(const clsRecoAutoRsp&) const = default;
 };
 
 class clsRecoInpMod {
@@ -76,6 +84,8 @@ public:
     QString modifierCursorRow = QStringLiteral("0");
     QString modifierCursorCol = QStringLiteral("0");
     QString modifierKey;
+
+    bool operator==(const clsRecoInpMod&) const = default;
 };
 
 class clsRefElement {
@@ -98,6 +108,8 @@ public:
     bool elementInitialCursorPos = false;
     bool elementIsGUI = false;
     QString key;
+
+    bool operator==(const clsRefElement&) const = default;
 };
 
 // Strings, host APIs, auto-responses and input modifiers are keyed "KEY" + a number; Clone
@@ -142,6 +154,7 @@ public:
     colRefElements Clone() const;   // keyed by each element's own key
 };
 
+// A collection added here joins Hosts_Snapshot.
 class clsRefScreen {
 public:
     colRefElements screenElements;
@@ -150,6 +163,8 @@ public:
     QString screenBackground = QStringLiteral("black");
     qint16 screenPage = 0;
     QString screenDescription;
+
+    bool operator==(const clsRefScreen&) const = default;
 };
 
 // "DEVICE" + cols + "X" + rows + "PAGE" + page (page 1 of a 20-column, 16-row device:
@@ -165,6 +180,7 @@ public:
     QStringList getSorted() const;
 };
 
+// A collection added here joins Hosts_Snapshot.
 class clsRecoScreen {
 public:
     qint16 screenIndex = 0;
@@ -188,6 +204,8 @@ public:
     colRecoInpMods inputModifiers;
     colRefScreens reformatScreens;
     QString mapFile;
+
+    bool operator==(const clsRecoScreen&) const = default;
 };
 
 class colRecoScreens : public KeyedCollection<clsRecoScreen> {

@@ -34,6 +34,8 @@ public:
     QString notes;
 
     qint32 symbology() const { return barType / 1000; }
+
+    bool operator==(const clsBarcode&) const = default;
 };
 
 // Lengths at or above this cannot be carried in a rule key.

@@ -21,6 +21,7 @@ struct DocData {
     bool crlf = false;   // the loaded text broke its lines with CR LF (the parser makes them LF)
     int indent = -1;   // -1: by rule (code-built documents indented), 0: off, 1: on
     bool expandEmpty = false;   // empty elements written as <a></a>
+    quint64 sourceDigest = 0;   // of the file bytes load(path) read
 
     DocData() : doc(xmlNewDoc(BAD_CAST "1.0")) {}
     explicit DocData(xmlDocPtr d) : doc(d), loaded(true) {}

@@ -246,8 +246,8 @@ private:
 
 // Parses outside input: no network, no external DTD or entity loading, entities left as
 // references (no expansion into the tree).
-xmlDocPtr parse(const QByteArray& bytes, const char* url, const char* forcedEncoding, int extraOptions,
-                FirstError& error) {
+template <typename Read>
+xmlDocPtr parseWith(Read read, const char* url, const char* forcedEncoding, int extraOptions, FirstError& error) {
     xmlInitParser();
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) {
@@ -258,7 +258,7 @@ xmlDocPtr parse(const QByteArray& bytes, const char* url, const char* forcedEnco
     xmlDocPtr doc = nullptr;
     {
         ParseHandlers handlers(error);
-        doc = xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), url, forcedEncoding, options);
+        doc = read(ctxt, url, forcedEncoding, options);
     }
     if (doc && (error.seen || !ctxt->wellFormed)) {
         xmlFreeDoc(doc);
@@ -276,21 +276,96 @@ xmlDocPtr parse(const QByteArray& bytes, const char* url, const char* forcedEnco
     return doc;
 }
 
-// The document in the given encoding; empty when libxml2 cannot write that encoding (which it
-// would otherwise report on standard error).
-QByteArray serialize(xmlDocPtr doc, const QByteArray& encoding, int options) {
+xmlDocPtr parse(const QByteArray& bytes, const char* url, const char* forcedEncoding, int extraOptions,
+                FirstError& error) {
+    const auto read = [&bytes](xmlParserCtxtPtr ctxt, const char* u, const char* enc, int options) {
+        return xmlCtxtReadMemory(ctxt, bytes.constData(), int(bytes.size()), u, enc, options);
+    };
+    return parseWith(read, url, forcedEncoding, extraOptions, error);
+}
+
+// A file fed to the parser in pieces, so that a large file is never held whole beside its tree:
+// what a load needs of the bytes (their digest, whether lines break with CR LF, raw controls
+// carried) is taken as they pass.
+struct FileFeed {
+    QFile& file;
+    const bool carry;
+    ControlCarrier carrier;
+    QByteArray pending;
+    qsizetype taken = 0;           // of pending
+    qint64 seen = 0;               // file bytes read so far
+    quint64 digest = 0x51a5;
+    bool lineBreakSeen = false;
+    bool crlf = false;
+    char lastByte = 0;
+    bool ended = false;
+    bool failed = false;
+
+    FileFeed(QFile& f, bool carryControls) : file(f), carry(carryControls) {}
+
+    // Fills buffer with up to length bytes; 0 at the end, -1 when the file cannot be read.
+    int read(char* buffer, int length) {
+        while (taken == pending.size() && !ended) {
+            const QByteArray piece = file.read(64 * 1024);
+            if (piece.isEmpty()) {
+                if (file.error() != QFileDevice::NoError) {
+                    failed = true;
+                    return -1;
+                }
+                ended = true;
+                pending = carry ? carrier.finish() : QByteArray();
+            } else {
+                note(piece);
+                pending = carry ? carrier.feed(piece) : piece;
+            }
+            taken = 0;
+        }
+        const int n = int(std::min<qsizetype>(length, pending.size() - taken));
+        std::memcpy(buffer, pending.constData() + taken, size_t(n));
+        taken += n;
+        return n;
+    }
+
+private:
+    void note(const QByteArray& piece) {
+        digest = qHashBits(piece.constData(), size_t(piece.size()), size_t(digest));
+        if (!lineBreakSeen) {
+            const qsizetype lf = piece.indexOf('\n');
+            if (lf >= 0) {
+                lineBreakSeen = true;
+                crlf = lf > 0 ? piece.at(lf - 1) == '\r' : seen > 0 && lastByte == '\r';
+            }
+        }
+        seen += piece.size();
+        lastByte = piece.back();
+    }
+};
+
+// Writes the document in the given encoding through write (which answers the bytes it took, -1
+// on failure); false when libxml2 cannot write that encoding or a write failed.
+bool serializeTo(xmlDocPtr doc, const QByteArray& encoding, int options, xmlOutputWriteCallback write, void* sink) {
     const xmlGenericErrorFunc oldGeneric = xmlGenericError;
     void* const oldGenericCtx = xmlGenericErrorContext;
     xmlSetGenericErrorFunc(nullptr, silentGeneric);
-    xmlBufferPtr buf = xmlBufferCreate();
-    QByteArray out;
-    if (xmlSaveCtxtPtr ctxt = xmlSaveToBuffer(buf, encoding.constData(), options)) {
+    bool ok = false;
+    if (xmlSaveCtxtPtr ctxt = xmlSaveToIO(write, nullptr, sink, encoding.constData(), options)) {
         xmlSaveDoc(ctxt, doc);
-        xmlSaveClose(ctxt);
-        out = QByteArray(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
+        ok = xmlSaveClose(ctxt) >= 0;
     }
-    xmlBufferFree(buf);
     xmlSetGenericErrorFunc(oldGenericCtx, oldGeneric);
+    return ok;
+}
+
+// The document in the given encoding; empty when libxml2 cannot write that encoding (which it
+// would otherwise report on standard error).
+QByteArray serialize(xmlDocPtr doc, const QByteArray& encoding, int options) {
+    QByteArray out;
+    const auto append = [](void* context, const char* data, int length) {
+        static_cast<QByteArray*>(context)->append(data, length);
+        return length;
+    };
+    if (!serializeTo(doc, encoding, options, append, &out))
+        out.clear();
     return out;
 }
 
@@ -522,13 +597,29 @@ bool Document::load(const QString& path, Controls controls) {
         FirstError e{true, XML_IO_LOAD_ERROR, f.errorString().trimmed(), 0, 0};
         return adopt(d_, error_, nullptr, e, path);
     }
-    QByteArray bytes = f.readAll();
-    const bool crlf = breaksWithCrLf(bytes);
-    if (controls == Controls::Carried)
-        bytes = carryControls(bytes);
+    FileFeed feed(f, controls == Controls::Carried);
+    const auto read = [&feed](xmlParserCtxtPtr ctxt, const char* url, const char* enc, int options) {
+        const auto pull = [](void* context, char* buffer, int length) {
+            return static_cast<FileFeed*>(context)->read(buffer, length);
+        };
+        return xmlCtxtReadIO(ctxt, pull, nullptr, &feed, url, enc, options);
+    };
     FirstError e;
-    xmlDocPtr doc = parse(bytes, QFile::encodeName(path).constData(), nullptr, 0, e);
-    return adopt(d_, error_, doc, e, path, crlf);
+    xmlDocPtr doc = parseWith(read, QFile::encodeName(path).constData(), nullptr, 0, e);
+    if (doc && feed.failed) {
+        xmlFreeDoc(doc);
+        doc = nullptr;
+    }
+    if (feed.failed && !e.seen)
+        e = FirstError{true, XML_IO_LOAD_ERROR, f.errorString().trimmed(), 0, 0};
+    const bool loaded = adopt(d_, error_, doc, e, path, feed.crlf);
+    if (loaded)
+        d_->sourceDigest = feed.digest;
+    return loaded;
+}
+
+quint64 Document::sourceDigest() const {
+    return d_ ? d_->sourceDigest : 0;
 }
 
 bool Document::loadXml(const QByteArray& text) {
@@ -674,9 +765,7 @@ qsizetype rootStart(const QByteArray& text) {
 
 }  // namespace
 
-QByteArray Document::toXml(bool withDeclaration, Controls controls) const {
-    if (!d_)
-        return {};
+int Document::saveOptions(bool withDeclaration) const {
     int options = 0;
     if (isIndented())
         options |= XML_SAVE_FORMAT;
@@ -684,6 +773,13 @@ QByteArray Document::toXml(bool withDeclaration, Controls controls) const {
         options |= XML_SAVE_NO_EMPTY;
     if (!withDeclaration)
         options |= XML_SAVE_NO_DECL;
+    return options;
+}
+
+QByteArray Document::toXml(bool withDeclaration, Controls controls) const {
+    if (!d_)
+        return {};
+    const int options = saveOptions(withDeclaration);
     QByteArray enc = encoding().toLatin1();
     QByteArray out = serialize(d_->doc, enc, options);
     if (withDeclaration && enc.compare("UTF-8", Qt::CaseInsensitive) != 0
@@ -712,6 +808,32 @@ QByteArray Document::toXml(bool withDeclaration, Controls controls) const {
 bool Document::save(const QString& path, bool withDeclaration, Controls controls) const {
     if (!d_)
         return false;
+    // A UTF-8 file with LF line ends and no carried controls is written as libxml2 gives it: straight
+    // into the file, not through a copy of the whole text first (a large file's save cost twice its
+    // writing otherwise).
+    const QByteArray enc = encoding().toLatin1();
+    if (enc.compare("UTF-8", Qt::CaseInsensitive) == 0 && !d_->crlf && controls != Controls::Carried) {
+        struct Sink {
+            QSaveFile file;
+            qint64 written = 0;
+            explicit Sink(const QString& p) : file(p) {}
+        } sink(path);
+        const auto write = [](void* context, const char* data, int length) {
+            auto* s = static_cast<Sink*>(context);
+            if (s->file.write(data, length) != length)
+                return -1;
+            s->written += length;
+            return length;
+        };
+        // Unbuffered: a buffered QSaveFile commits a short write (a full disk) as if it were whole.
+        if (!sink.file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        if (!serializeTo(d_->doc, enc, saveOptions(withDeclaration), write, &sink) || sink.written == 0) {
+            sink.file.cancelWriting();
+            return false;
+        }
+        return sink.file.commit();
+    }
     const QByteArray bytes = toXml(withDeclaration, controls);
     if (bytes.isEmpty())
         return false;

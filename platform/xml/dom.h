@@ -80,6 +80,9 @@ public:
     bool loadXml(const QByteArray& text);        // bytes in their declared (or detected) encoding
     bool loadXml(const QString& text);           // Unicode text; its declaration still sets the save encoding
     const ParseError& parseError() const;
+    // A digest of the bytes the last load(path) read (0 for any other document): two loads that
+    // give the same digest read the same file content, so their trees correspond node for node.
+    quint64 sourceDigest() const;
     Element documentElement() const;
     Element createElement(const QString& tagName);
     void setDocumentElement(Element e);          // replaces the current root
@@ -102,6 +105,7 @@ public:
 private:
     friend class Element;
     explicit Document(std::shared_ptr<detail::DocData> d);
+    int saveOptions(bool withDeclaration) const;
     std::shared_ptr<detail::DocData> d_;
     ParseError error_;
 };

@@ -192,7 +192,7 @@ TEST_F(HostElements, GroupsAreReplacedByNameAndDefaultHostsFollowThem)
     ASSERT_TRUE(HostGroups_WriteDefault(file));
     const QByteArray stored = qv::admin::test::readBytes(file);
     EXPECT_TRUE(stored.contains("<hosts><group name=\" Yard \"/><group name=\"DOCK\" use_name=\"false\" show_quit=\"true\">"
-                                "<group_host address=\"a\" port=\"1\" emulation=\"5250\" size=\"24x80\">A"))
+                                "<group_host address=\"a\" port=\"1\">A</group_host></group>"))
         << stored.constData();
     EXPECT_TRUE(stored.endsWith("<host address=\"d\" port=\"1\" emulation=\"5250\" size=\"24x80\">Dflt<barcodes "
                                 "enable_undefined=\"false\"/><recognition enabled=\"false\"/></host><host port=\"1\">No "
@@ -426,8 +426,61 @@ TEST_F(HostElements, GroupSaveKeepsTheHostsItDoesNotChangeAsStored)
 
     ASSERT_TRUE(HostGroups_WriteGroup(file, QStringLiteral("G"), true, false));
     const QByteArray editedB = "<group_host address=\"b\" port=\"24\" emulation=\"5250\" size=\"24x80\" future_attr=\"b\">B" + tail;
-    const QByteArray writtenC = "<group_host address=\"c\" port=\"23\" emulation=\"5250\" size=\"24x80\">C" + tail;
     const QByteArray stored = qv::admin::test::readBytes(file);
-    EXPECT_TRUE(stored.contains("<hosts>" + head + hostA + sameName + editedB + writtenC + "</group></hosts>"))
+    EXPECT_TRUE(stored.contains("<hosts>" + head + hostA + sameName + editedB + hostC + "</group></hosts>"))
         << stored.constData();
+}
+
+// A host goes back as stored only while it equals what was read from the very file being
+// rewritten: an edit made in place in any of its lists reaches the file, and a local copy that
+// changed since the read has its hosts written from the model, as the user saw them.
+TEST_F(HostElements, GroupSaveTakesEditsMadeInPlaceAndRebuildsHostsOfAChangedFile)
+{
+    currentServer->serverBuild = 210;
+    const QByteArray host =
+        "<group_host address=\"a\" port=\"23\">A<property constant=\"msgline\" value=\"bottom\"/>"
+        "<keyboard from_device=\"D1\" from_emulation=\"5250\" to_device=\"D2\" to_emulation=\"5250\"/>"
+        "<gui_telnet constant=\"colorbackground\" value=\"5c5c5a\"/>"
+        "<barcodes enable_undefined=\"false\"><barcode type=\"64\" expand=\"false\" decode=\"false\" minlength=\"0\" "
+        "maxlength=\"0\" trimbegin=\"0\" trimend=\"0\" usefirst=\"0\" prefix=\"P\" suffix=\"\" subfrom=\"\" subto=\"\" "
+        "ctlto=\"\" trimspaces=\"n\"/></barcodes><recognition enabled=\"false\"/></group_host>";
+    const auto a = [] { return hostEntries.Item(QStringLiteral("HOST-a")); };
+    struct Case {
+        const char* edit;
+        std::function<void()> apply;
+        QByteArray expected;   // in the stored file
+    };
+    const QList<Case> cases{
+        {"property", [&] { a()->hostProperties.Item(QStringLiteral("msgline"))->propertyValue = QStringLiteral("top"); },
+         "value=\"top\""},
+        {"alternate keyboard", [&] { (*a()->altKeyboards.begin())->toDeviceType = QStringLiteral("D3"); },
+         "to_device=\"D3\""},
+        {"barcode rule", [&] { (*a()->barCodes.begin())->prefix = QStringLiteral("Q"); }, "prefix=\"Q\""},
+        {"graphical setting", [&] { a()->guiSettings.Item(QStringLiteral("colorbackground"))->propertyValue = QStringLiteral("112233"); },
+         "value=\"112233\""},
+        // The stored A changes after the read: the save rebuilds A from the model (its defaults
+        // written out) instead of taking the stored element for the one it was read from.
+        {"file changed since the read", [&] {
+             const QString stored = path("hosts.xml");
+             QByteArray bytes = qv::admin::test::readBytes(stored);
+             bytes.replace("port=\"23\">A", "port=\"99\">A");
+             writeFile("hosts.xml", bytes);
+         },
+         "<group_host address=\"a\" port=\"23\" emulation=\"5250\" size=\"24x80\">A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        const QString file = writeFile("hosts.xml", "<hosts><group name=\"G\" use_name=\"true\" show_quit=\"false\">" + host
+                                                        + "</group></hosts>");
+        bool useName = false, showQuit = true;
+        editGroupName = QStringLiteral("G");
+        ASSERT_TRUE(HostGroups_ReadGroup(file, QStringLiteral("G"), useName, showQuit));
+        ASSERT_TRUE(a());
+        c.apply();
+        ASSERT_TRUE(HostGroups_WriteGroup(file, QStringLiteral("G"), true, false));
+        const QByteArray stored = qv::admin::test::readBytes(file);
+        EXPECT_TRUE(stored.contains(c.expected)) << stored.constData();
+        EXPECT_FALSE(stored.contains(host)) << "A went back as read";
+    }
+    EXPECT_TRUE(boxes().isEmpty());
 }
