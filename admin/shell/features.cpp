@@ -119,8 +119,6 @@ void Marrowset_Configure(const QString& key) { noteFeatureCall(QStringLiteral("M
 void Marrowset_Profile_Add() { noteFeatureCall(QStringLiteral("Marrowset_Profile_Add")); }
 void Marrowset_Profile_Edit() { noteFeatureCall(QStringLiteral("Marrowset_Profile_Edit")); }
 void Marrowset_Profile_Delete() { noteFeatureCall(QStringLiteral("Marrowset_Profile_Delete")); }
-void Reliable_SendFile() { noteFeatureCall(QStringLiteral("Reliable_SendFile")); }
-void Reliable_ReceiveFile() { noteFeatureCall(QStringLiteral("Reliable_ReceiveFile")); }
 void Deployment_Import() { noteFeatureCall(QStringLiteral("Deployment_Import")); }
 void Deployment_Remove() { noteFeatureCall(QStringLiteral("Deployment_Remove")); }
 void Deployment_Save()
@@ -128,13 +126,6 @@ void Deployment_Save()
     noteFeatureCall(QStringLiteral("Deployment_Save"), {QString::number(deploymentMaxTransfers)});
 }
 int deploymentMaxTransfers = 0;
-void Reliable_SendDialog(const std::shared_ptr<clsServer>& server, const QString& sessionId,
-                         const QString& deviceType, const QString& ipAddress, const QString& macAddress,
-                         const QString& filePath)
-{
-    noteFeatureCall(QStringLiteral("Reliable_SendDialog"),
-                    {server ? server->serverIP : QString(), sessionId, deviceType, ipAddress, macAddress, filePath});
-}
 
 // --- logs, usage tracking and analytics -------------------------------------------------------
 void UsageTracking_ListProcess(const QString& listKind, const QString& firstKey, const QString& secondKey)
@@ -178,18 +169,6 @@ void Logging_Show(const std::shared_ptr<clsServer>& server, const QString& folde
 void Logging_FileEdit(const QString& folder, const QString& fileName, const QString& title, const QString& sessionId)
 {
     noteFeatureCall(QStringLiteral("Logging_FileEdit"), {folder, fileName, title, sessionId});
-}
-bool Reliable_Receive(const std::shared_ptr<clsServer>& server, const QString& sessionId, const QString& localFile,
-                      const QString& remotePath)
-{
-    noteFeatureCall(QStringLiteral("Reliable_Receive"), {server ? server->serverIP : QString(), sessionId, localFile, remotePath});
-    return featureAnswers().reliableReceive;
-}
-bool Reliable_Send(const std::shared_ptr<clsServer>& server, const QString& sessionId, const QString& localPath,
-                   const QString& remoteName)
-{
-    noteFeatureCall(QStringLiteral("Reliable_Send"), {server ? server->serverIP : QString(), sessionId, localPath, remoteName});
-    return false;
 }
 bool ScreenReco_ScreenMap_Add(const QString& name)
 {

@@ -14,6 +14,7 @@
 #include "admin/keyboards/ui/keyboardcommands.h"
 #include "admin/admins/ui/useradminviews.h"
 #include "admin/analytics/ui/analyticsviews.h"
+#include "admin/deployment/ui/reliabledialogs.h"
 #include "admin/settings/frmsettings.h"
 #include "admin/sessions/ui/frmconnectiondetails.h"
 #include "admin/sessions/ui/sessionfiles.h"
@@ -57,7 +58,6 @@ struct FeatureAnswers {
     bool usageTrackingEditProperties = false;
     bool logFileGet = false;
     bool logFileDelete = false;
-    bool reliableReceive = false;
     bool screenMapAdd = false;
     bool screenMapExists = false;
 };
@@ -128,26 +128,14 @@ void Marrowset_Configure(const QString& key);
 void Marrowset_Profile_Add();
 void Marrowset_Profile_Edit();
 void Marrowset_Profile_Delete();
-void Reliable_SendFile();
-void Reliable_ReceiveFile();
-// Receives a file named by path from a session's device over the reliable channel into localFile;
-// true when it arrived.
-bool Reliable_Receive(const std::shared_ptr<clsServer>& server, const QString& sessionId, const QString& localFile,
-                      const QString& remotePath);
-// Puts a local file on a session's device over the reliable channel as remoteName; true when the
-// device phase ended without a reported failure.
-bool Reliable_Send(const std::shared_ptr<clsServer>& server, const QString& sessionId, const QString& localPath,
-                   const QString& remoteName);
+// The device file transfer (Reliable_Send, Reliable_Receive, their dialogs and the session
+// list's commands): admin/deployment/ui/reliabledialogs.h.
 void Deployment_Import();
 void Deployment_Remove();
 // Writes deploy.xml with deploymentMaxTransfers and uploads it.
 void Deployment_Save();
 // The deployment's maximum of concurrent transfers, as deploy.xml holds it.
 extern int deploymentMaxTransfers;
-// The Transfer File to Device dialog for one session with the file filled in.
-void Reliable_SendDialog(const std::shared_ptr<clsServer>& server, const QString& sessionId,
-                         const QString& deviceType, const QString& ipAddress, const QString& macAddress,
-                         const QString& filePath);
 
 // --- logs, usage tracking and analytics -------------------------------------------------------
 void UsageTracking_ListProcess(const QString& listKind, const QString& firstKey, const QString& secondKey);

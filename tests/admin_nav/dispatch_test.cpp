@@ -91,8 +91,8 @@ const QList<Case>& cases()
         // The session list.
         {"connections", "Details", {}, nullptr, nullptr, nullptr, "Connection Details for Session 00017"},
         {"connections", "Terminate", {}, "Terminate Sessions", "You have requested to teminate 2 sessions."},
-        {"connections", "SendFileReliable", {call("Reliable_SendFile")}},
-        {"connections", "RecvFileReliable", {call("Reliable_ReceiveFile")}},
+        {"connections", "SendFileReliable", {}, "The Device is not awake", "The last time that we checked, the device at IP"},
+        {"connections", "RecvFileReliable", {}, "The Device is not awake", "The last time that we checked, the device at IP"},
         {"connections", "ViewLog", {}, "The Device is not awake", "The last time that we checked, the device at IP"},
         {"connections", "ViewTamselAgent", {}, "The Device is not awake", "The last time that we checked, the device at IP"},
         {"connections", "ViewRadio", {}, "The Device is not awake", "The last time that we checked, the device at IP"},
@@ -366,11 +366,11 @@ TEST_F(Dispatch, TimerReadsTheSelectedRowOfTheMainList)
 TEST_F(Dispatch, FailureOfACommandShowsTheTimersErrorBox)
 {
     setFeatureCallObserver([](const FeatureCall& c) {
-        if (c.name == QLatin1String("Reliable_SendFile"))
+        if (c.name == QLatin1String("UsageTracking_ListProcess"))
             throw std::runtime_error("boom");
     });
     currentView = QStringLiteral("connections");
-    window->popupCommand(QStringLiteral("SendFileReliable"));
+    window->popupCommand(QStringLiteral("ViewUsage"));
     ASSERT_TRUE(waitForTimer(window));
     ASSERT_EQ(prompts().calls.size(), 1);
     EXPECT_EQ(prompts().calls[0].title, QStringLiteral("tmrPopup_Timer"));

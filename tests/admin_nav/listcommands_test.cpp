@@ -10,6 +10,7 @@
 #include "admin/core/sessionmodel.h"
 #include "admin/core/startup.h"
 #include "admin/core/ui/popupmenu.h"
+#include "admin/deployment/ui/reliabledialogs.h"
 #include "admin/hostmodel/hostmodel.h"
 #include "admin/logon/authenticate.h"
 #include "admin/serverlink/linkstate.h"
@@ -27,6 +28,11 @@
 #include "tests/support/simserver.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QMenu>
 #include <QSet>
@@ -402,13 +408,30 @@ TEST_F(ListCommands, DroppedFilesGoToTheSessionsSendDialog)
     lvAdmin_OLEDragDrop(*window, {QStringLiteral("/tmp/a")}, QPoint(5, window->lvAdmin->viewport()->height() - 2));
     EXPECT_TRUE(featureCalls().isEmpty());
 
+    // The send dialog opens for the session with the dropped file and its name filled in; it is
+    // closed without sending.
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        QTimer* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [&shown, poll] {
+            auto* d = dynamic_cast<FrmReliableTransfer*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            shown = QStringList{d->windowTitle(), d->lblSessionID->text(), d->lblDeviceType->text(),
+                                d->lblDeviceIP->text(), d->lblDeviceMAC->text(), d->txtLocalFileName->text(),
+                                d->txtRemoteFileName->text()};
+            d->cExit->click();
+        });
+        poll->start(10);
+    });
     lvAdmin_OLEDragDrop(*window, {QStringLiteral("/tmp/a")}, at);
     // The session was asked about first; it is alive, and the user goes on although it was not
     // seen awake.
     EXPECT_EQ(peer.requests, QStringList{QStringLiteral("A8~05~00042~")});
     EXPECT_EQ(prompts().calls.last().title, QStringLiteral("The Device is not awake"));
-    EXPECT_EQ(featureCalls().last(),
-              call("Reliable_SendDialog", {"127.0.0.1", "00042", "CK65", "10.0.0.77", "00A0F8123456", "/tmp/a"}));
+    EXPECT_EQ(shown, (QStringList{"Transfer File to Device", "00042", "CK65", "10.0.0.77", "00A0F8123456", "/tmp/a", "a"}));
 }
 
 TEST_F(ListCommands, StartConsoleSessionRunsTheClientAsTheMonitorCommandsDo)
