@@ -5,6 +5,7 @@
 #include "admin/core/servers.h"
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/request.h"
+#include "admin/serverlink/software.h"
 #include "admin/serverlink/transfer.h"
 #include "common/wire/binaryfile.h"
 #include "common/wire/crc32.h"
@@ -232,54 +233,25 @@ ReliableEnd Reliable_SendFileTo(ServerLink& link, clsServer& server, const QStri
         window->clearCancelTransfer();
     }
     const qint64 length = in.size();
-    link.setProgress(0, length > 0 ? length : 1000);
-    const auto cancelled = [&window] { return window && window->cancelTransfer(); };
-    bool stopped = false;
-    bool failed = false;
-    while (in.pos() < length) {
-        const QByteArray chunk = in.read(2048);
-        transferFailed = false;
-        transferFailReason.clear();
-        if (!link.SendChunk(chunk)) {
-            failed = true;
-            break;
-        }
-        link.setProgress(in.pos(), length);
-        if (cancelled()) {
-            stopped = true;
-            break;
-        }
-    }
+    const ChunkUpload sent = Upload_SendChunks(link, in, [&window] { return window && window->cancelTransfer(); });
     in.close();
-    // The server confirms what it took; only then is the data phase over.
-    if (!stopped && !failed && length > 0 && !link.WaitUploadConfirmed(length)) {
-        if (link.lastTransferEnd() == DownloadResult::Cancelled)
-            stopped = true;
-        else
-            failed = true;
-    }
     link.closeTransferSocket();
-    if (stopped)
+    if (sent == ChunkUpload::Cancelled)
         return report(ReliableEnd::Cancelled, {}, true);
-    if (failed)
+    if (sent != ChunkUpload::Sent)
         return report(ReliableEnd::UploadFailed, {}, true);
 
     if (server.serverBuild > 132) {
         if (window)
             window->setLabel(QStringLiteral("Verifying file CRC..."));
-        if (!link.ConnectTransfer(server))
-            return report(ReliableEnd::CrcUnavailable, {}, true);
-        transferFailed = false;
-        transferFailReason.clear();
-        const bool inTime = link.WaitTransferEnd();
-        const DownloadResult crcEnd = link.lastTransferEnd();
-        link.closeTransferSocket();
-        if (crcEnd == DownloadResult::Cancelled)
-            return report(ReliableEnd::Cancelled, {}, true);
-        if (transferFailed && transferFailReason.trimmed().startsWith(QLatin1String("CRC")))
-            return report(ReliableEnd::CrcError, {}, true);
-        if (transferFailed || !inTime)
-            return report(ReliableEnd::CrcUnavailable, {}, true);
+        switch (Upload_WaitCrcVerdict(link, server)) {
+        case CrcVerdict::Good: break;
+        case CrcVerdict::Cancelled: return report(ReliableEnd::Cancelled, {}, true);
+        case CrcVerdict::CrcError: return report(ReliableEnd::CrcError, {}, true);
+        case CrcVerdict::NoConnection:
+        case CrcVerdict::ServerError:
+        case CrcVerdict::Failed: return report(ReliableEnd::CrcUnavailable, {}, true);
+        }
     }
     return devicePhase(link, server, window.get(), length);
 }
