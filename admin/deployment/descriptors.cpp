@@ -261,6 +261,7 @@ bool Deployment_Save(ServerLink& link)
         ShowRunError(e, QStringLiteral("Deployment_Save"));
         return false;
     }
+    QDir().mkpath(QFileInfo(path).absolutePath());
     if (!writeLocal(path, text)) {
         ShowRunError(RunError{75, QStringLiteral("Path/File access error")}, QStringLiteral("Deployment_Save"));
         return false;

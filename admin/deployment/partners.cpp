@@ -8,7 +8,9 @@
 #include "platform/ui/prompt.h"
 #include "platform/xml/keep.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
 
@@ -267,6 +269,7 @@ bool Partners_Save(ServerLink& link)
         ShowRunError(e, QStringLiteral("Partners_Save"));
         return false;
     }
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
         ShowRunError(RunError{75, QStringLiteral("Path/File access error")}, QStringLiteral("Partners_Save"));
