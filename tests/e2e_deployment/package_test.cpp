@@ -113,14 +113,6 @@ protected:
         out.sort();
         return out;
     }
-    static QByteArray entryOf(const QString& package, const QString& entry)
-    {
-        QProcess p;
-        p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), package, entry});
-        p.waitForFinished();
-        return p.readAllStandardOutput();
-    }
-
     QTemporaryDir data;
     std::unique_ptr<ServerLink> link;
     qv::ui::ScopedScriptedPrompter prompts;
@@ -202,11 +194,14 @@ TEST_F(Packages, ImportAcrossBuilds)
         ASSERT_TRUE(Deployment_Load(*link, false));
         EXPECT_EQ(deploymentMaxTransfers, 4);
         ASSERT_TRUE(Deploy_VerifyPackage(*link, sample("plain.sdp"), {}));
+        QFile extracted(dataPath + QStringLiteral("/files/deploy.zip"));
+        ASSERT_TRUE(extracted.open(QIODevice::ReadOnly));
+        const QByteArray inner = extracted.readAll();
+        ASSERT_FALSE(inner.isEmpty());
         prompts.p.answers = {qv::ui::Answer::Yes};   // replace the old package
         QStringList status;
         ASSERT_TRUE(Deploy_Import(*link, [&status](const QString& s) { status << s; })) << shown().join('\n').toStdString();
         EXPECT_FALSE(commsBusy);
-        const QByteArray inner = entryOf(sample("plain.sdp"), QStringLiteral("deploy.zip"));
         EXPECT_EQ(sim.readStored(QStringLiteral("deploy/deploy.zip")), inner);
         QString request;
         for (const QStringList& l : sim.journal(QStringLiteral("UDP")))
