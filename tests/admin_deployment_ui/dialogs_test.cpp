@@ -2,6 +2,7 @@
 // package editor's device types, and the transfer dialog's checks. With QV_SHOTS set to a folder
 // each dialog is also saved there as a picture.
 
+#include "admin/core/globals.h"
 #include "admin/deployment/partners.h"
 #include "admin/deployment/ui/deploymentview.h"
 #include "admin/deployment/ui/partnersview.h"
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -24,8 +26,11 @@ using namespace qv::admin;
 
 namespace {
 
+// Window placements go to an INI file of a folder of this run's own.
 QApplication& app()
 {
+    static QTemporaryDir folder;
+    dataPath = folder.path();
     return qv::test::application<QApplication>("admin_deployment_ui_test");
 }
 
