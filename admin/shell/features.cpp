@@ -106,26 +106,10 @@ void BrioPanels_Delete() { noteFeatureCall(QStringLiteral("BrioPanels_Delete"));
 void BrioPanels_Import() { noteFeatureCall(QStringLiteral("BrioPanels_Import")); }
 
 // --- client provisioning ----------------------------------------------------------------------
-void Deployment_Configure() { noteFeatureCall(QStringLiteral("Deployment_Configure")); }
-void Deployment_Update() { noteFeatureCall(QStringLiteral("Deployment_Update")); }
-void Partners_Configure() { noteFeatureCall(QStringLiteral("Partners_Configure")); }
-void Partner_Add(const QString& first, const QString& second)
-{
-    noteFeatureCall(QStringLiteral("Partner_Add"), {first, second});
-}
-void Partner_Update() { noteFeatureCall(QStringLiteral("Partner_Update")); }
-void Partner_Delete() { noteFeatureCall(QStringLiteral("Partner_Delete")); }
 void Marrowset_Configure(const QString& key) { noteFeatureCall(QStringLiteral("Marrowset_Configure"), {key}); }
 void Marrowset_Profile_Add() { noteFeatureCall(QStringLiteral("Marrowset_Profile_Add")); }
 void Marrowset_Profile_Edit() { noteFeatureCall(QStringLiteral("Marrowset_Profile_Edit")); }
 void Marrowset_Profile_Delete() { noteFeatureCall(QStringLiteral("Marrowset_Profile_Delete")); }
-void Deployment_Import() { noteFeatureCall(QStringLiteral("Deployment_Import")); }
-void Deployment_Remove() { noteFeatureCall(QStringLiteral("Deployment_Remove")); }
-void Deployment_Save()
-{
-    noteFeatureCall(QStringLiteral("Deployment_Save"), {QString::number(deploymentMaxTransfers)});
-}
-int deploymentMaxTransfers = 0;
 
 // --- logs, usage tracking and analytics -------------------------------------------------------
 void UsageTracking_ListProcess(const QString& listKind, const QString& firstKey, const QString& secondKey)

@@ -14,6 +14,9 @@
 #include "admin/keyboards/ui/keyboardcommands.h"
 #include "admin/admins/ui/useradminviews.h"
 #include "admin/analytics/ui/analyticsviews.h"
+#include "admin/deployment/descriptors.h"
+#include "admin/deployment/ui/deploymentview.h"
+#include "admin/deployment/ui/partnersview.h"
 #include "admin/deployment/ui/reliabledialogs.h"
 #include "admin/settings/frmsettings.h"
 #include "admin/sessions/ui/frmconnectiondetails.h"
@@ -118,24 +121,12 @@ void BrioPanels_Import();
 // DeviceSettings_ commands: admin/devices/clientui/settingsview.h.
 
 // --- client provisioning ----------------------------------------------------------------------
-void Deployment_Configure();
-void Deployment_Update();
-void Partners_Configure();
-void Partner_Add(const QString& first, const QString& second);
-void Partner_Update();
-void Partner_Delete();
+// The deployment view, the partnerships view and the device file transfer:
+// admin/deployment/ui/deploymentview.h, partnersview.h and reliabledialogs.h.
 void Marrowset_Configure(const QString& key);
 void Marrowset_Profile_Add();
 void Marrowset_Profile_Edit();
 void Marrowset_Profile_Delete();
-// The device file transfer (Reliable_Send, Reliable_Receive, their dialogs and the session
-// list's commands): admin/deployment/ui/reliabledialogs.h.
-void Deployment_Import();
-void Deployment_Remove();
-// Writes deploy.xml with deploymentMaxTransfers and uploads it.
-void Deployment_Save();
-// The deployment's maximum of concurrent transfers, as deploy.xml holds it.
-extern int deploymentMaxTransfers;
 
 // --- logs, usage tracking and analytics -------------------------------------------------------
 void UsageTracking_ListProcess(const QString& listKind, const QString& firstKey, const QString& secondKey);

@@ -53,10 +53,12 @@ const QList<Case>& cases()
         {"device_settings", "SearchSettings", {}, "Add Client Setting", "The file 'settings.xml' was not read completely"},
         {"device_settings", "Edit", {}, nullptr, nullptr, nullptr, nullptr, true},
         {"device_settings", "Delete", {}, nullptr, nullptr, nullptr, nullptr, true},
-        {"deployment", "Edit", {call("Deployment_Update")}},
-        {"session_partners", "Add", {call("Partner_Add", {"", ""})}},
-        {"session_partners", "Edit", {call("Partner_Update")}},
-        {"session_partners", "Delete", {call("Partner_Delete")}},
+        // The deployment and partnership commands: no package or partnership under a session's
+        // row; adding refuses while partners.xml was not read from this server.
+        {"deployment", "Edit", {}, nullptr, nullptr, nullptr, nullptr, true},
+        {"session_partners", "Add", {}, "Add Session Partnership", "The file 'partners.xml' was not read completely"},
+        {"session_partners", "Edit", {}, "Update Session Partnership", "The file 'partners.xml' was not read completely"},
+        {"session_partners", "Delete", {}, nullptr, nullptr, nullptr, nullptr, true},
         {"tapspots", "Add", {call("Spots_Collection_Add")}},
         {"tapspots", "Edit", {call("Spots_Collection_Update")}},
         {"tapspots", "Copy", {call("Spots_Collection_Copy")}},

@@ -73,8 +73,7 @@ TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
         {"alerts", true, {call("Alerts_Display")}},
         {"tap_spots", true, {call("Spots_Collections_ListSetup"), call("Spots_Collections_ListLoad")}},
         {"brio_panel", true, {call("BrioPanels_Configure")}},
-        {"software_deployment", true, {call("Deployment_Configure")}},
-        {"session_partners", true, {call("Partners_Configure")}},
+        // The deployment and partnership nodes open built views: below.
         {"marrowset", true, {call("Marrowset_Configure", {"marrowset"})}},
         {"marrowcall", true, {call("Marrowset_Configure", {"marrowcall"})}},
         {"tracked_groupings", false, {call("UsageTracking_Groupings_ListSetup"), call("UsageTracking_Groupings_ListLoad")}},
@@ -170,6 +169,25 @@ TEST_F(TreeNav, KeyboardMapsNodeOpensTheKeyboardMapView)
     EXPECT_TRUE(logOnPrompts.isEmpty());
 }
 
+// The deployment and partnership nodes open their views and fetch their file from the node's
+// server, here one that never answers.
+TEST_F(TreeNav, DeploymentAndPartnershipNodesOpenTheirViews)
+{
+    shortLinkWaits();
+    for (const auto& [name, view] : {std::pair{"software_deployment", "deployment"}, std::pair{"session_partners", "session_partners"}}) {
+        currentServer = serverA;
+        currentView = QStringLiteral("servers");
+        prompts().calls.clear();
+        tvAdmin_NodeClick(underCategory(QString::fromLatin1(name), kB));
+        EXPECT_EQ(currentServer, serverB) << name;
+        EXPECT_EQ(currentView, QString::fromLatin1(view)) << name;
+        ASSERT_FALSE(prompts().calls.isEmpty()) << name;
+        EXPECT_EQ(prompts().calls.last().title, QStringLiteral("Failure to communicate with Server")) << name;
+    }
+    EXPECT_TRUE(featureCalls().isEmpty());
+    EXPECT_TRUE(logOnPrompts.isEmpty());
+}
+
 TEST_F(TreeNav, ClientSettingsNodeOpensTheClientSettingsView)
 {
     // No definitions in this program folder: the view says so and fetches nothing.
@@ -253,11 +271,11 @@ TEST_F(TreeNav, ServerIsFoundThroughTheAncestorNotTheKey)
     // A view node whose own key names server A but that hangs under server B's category.
     tree->addChild(kB, QStringLiteral("emulation_settings:") + kB, QStringLiteral("Emulation"));
     ui::TreeNode* groups = tree->addChild(QStringLiteral("emulation_settings:") + kB,
-                                          QStringLiteral("session_partners:") + kA, QStringLiteral("Session Partners"));
+                                          QStringLiteral("brio_panel:") + kA, QStringLiteral("BrioPanels"));
     currentServer = serverA;
     tvAdmin_NodeClick(groups);
     EXPECT_EQ(currentServer, serverB);
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Partners_Configure")}));
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("BrioPanels_Configure")}));
 
     // A parent-found name directly under server B.
     featureCalls().clear();
@@ -408,14 +426,14 @@ TEST_F(TreeNav, UnexpectedFailureShowsTheHandlersErrorBox)
 TEST_F(TreeNav, AMouseClickOnTheTreeReachesTheHandler)
 {
     window->show();
-    ui::TreeNode* node = underCategory(QStringLiteral("session_partners"), kB);
+    ui::TreeNode* node = underCategory(QStringLiteral("brio_panel"), kB);
     tree->expandAll();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     const QRect rect = tree->visualItemRect(node);
     ASSERT_TRUE(rect.isValid());
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_EQ(currentServer, serverB);
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Partners_Configure")}));
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("BrioPanels_Configure")}));
 }
 
 } // namespace

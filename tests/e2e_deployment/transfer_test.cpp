@@ -188,7 +188,7 @@ protected:
 // port, the CRC field only from build 133, the trimmed name after its 3-digit length.
 TEST_F(Transfer, SendsAndFetchesBackByteIdenticalOnEveryBuild)
 {
-    for (int build : {132, 133, 139, 141}) {
+    for (int build : {132, 133, 138, 139, 141}) {
         SCOPED_TRACE(build);
         prompts.p.calls.clear();
         auto sim = startSim(build);
