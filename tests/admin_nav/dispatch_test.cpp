@@ -53,11 +53,11 @@ const QList<Case>& cases()
         {"device_settings", "SearchSettings", {}, "Add Client Setting", "The file 'settings.xml' was not read completely"},
         {"device_settings", "Edit", {}, nullptr, nullptr, nullptr, nullptr, true},
         {"device_settings", "Delete", {}, nullptr, nullptr, nullptr, nullptr, true},
-        // The deployment and partnership commands: no package or partnership under a session's
-        // row; adding refuses while partners.xml was not read from this server.
+        // The deployment and partnership commands: no package or partnership under the rows of
+        // another view; adding refuses while partners.xml was not read from this server.
         {"deployment", "Edit", {}, nullptr, nullptr, nullptr, nullptr, true},
         {"session_partners", "Add", {}, "Add Session Partnership", "The file 'partners.xml' was not read completely"},
-        {"session_partners", "Edit", {}, "Update Session Partnership", "The file 'partners.xml' was not read completely"},
+        {"session_partners", "Edit", {}, nullptr, nullptr, nullptr, nullptr, true},
         {"session_partners", "Delete", {}, nullptr, nullptr, nullptr, nullptr, true},
         {"tapspots", "Add", {call("Spots_Collection_Add")}},
         {"tapspots", "Edit", {call("Spots_Collection_Update")}},

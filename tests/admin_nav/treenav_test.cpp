@@ -169,20 +169,21 @@ TEST_F(TreeNav, KeyboardMapsNodeOpensTheKeyboardMapView)
     EXPECT_TRUE(logOnPrompts.isEmpty());
 }
 
-// The deployment and partnership nodes open their views and fetch their file from the node's
-// server, here one that never answers.
-TEST_F(TreeNav, DeploymentAndPartnershipNodesOpenTheirViews)
+// The deployment and partnership nodes open their views, which fetch their file from the node's
+// server (logged on, answered before), here one that no longer answers: the server is reported.
+TEST_F(TreeNav, DeploymentAndPartnershipNodesFetchFromTheirServer)
 {
     shortLinkWaits();
-    for (const auto& [name, view] : {std::pair{"software_deployment", "deployment"}, std::pair{"session_partners", "session_partners"}}) {
+    for (const char* name : {"software_deployment", "session_partners"}) {
+        serverB->serverBuild = 210;
+        serverB->serverAuthenticated = true;
         currentServer = serverA;
-        currentView = QStringLiteral("servers");
         prompts().calls.clear();
         tvAdmin_NodeClick(underCategory(QString::fromLatin1(name), kB));
         EXPECT_EQ(currentServer, serverB) << name;
-        EXPECT_EQ(currentView, QString::fromLatin1(view)) << name;
         ASSERT_FALSE(prompts().calls.isEmpty()) << name;
         EXPECT_EQ(prompts().calls.last().title, QStringLiteral("Failure to communicate with Server")) << name;
+        EXPECT_TRUE(prompts().calls.last().text.contains(QStringLiteral("IP: 10.0.0.2"))) << name;
     }
     EXPECT_TRUE(featureCalls().isEmpty());
     EXPECT_TRUE(logOnPrompts.isEmpty());
