@@ -84,6 +84,9 @@ int main(int argc, char** argv)
     const QCommandLineOption repeat08({QStringLiteral("repeat-08")}, QStringLiteral("Answer every 08 with the first session record"));
     const QCommandLineOption upSecondsOpt({QStringLiteral("up-seconds")}, QStringLiteral("Report this fixed up time, in seconds"), QStringLiteral("S"), QStringLiteral("-1"));
     p.addOptions({generate, recordLength, listStall, closeEarly, repeat08, upSecondsOpt, generateUsage});
+    const QCommandLineOption noLength({QStringLiteral("no-length")}, QStringLiteral("Announce device files fetched with 11 DG with length 0"));
+    const QCommandLineOption deviceError({QStringLiteral("device-error")}, QStringLiteral("End the device phase of every file sent to a device with this error text"), QStringLiteral("TEXT"));
+    p.addOptions({noLength, deviceError});
     const QCommandLineOption agentStatus({QStringLiteral("agent-status")}, QStringLiteral("The agent's status letter in answers to 21"), QStringLiteral("C"), QStringLiteral("S"));
     const QCommandLineOption agentFigures({QStringLiteral("agent-figures")}, QStringLiteral("The agent's queue, last-sync age (ms), rejected and skipped"), QStringLiteral("Q,A,R,S"));
     const QCommandLineOption agentReason({QStringLiteral("agent-reason")}, QStringLiteral("The agent's last failure reason"), QStringLiteral("TEXT"));
@@ -176,6 +179,8 @@ int main(int argc, char** argv)
         o.stallAfter = p.value(stallAfter).toLongLong();
     o.badFileCrc = p.isSet(badFileCrc);
     o.rejectCrc = p.isSet(rejectCrc);
+    o.noLength = p.isSet(noLength);
+    o.deviceError = p.value(deviceError);
     if ((p.isSet(refuseLetters) && !simserver::addLetters(o.refuseLetters, p.value(refuseLetters)))
         || (p.isSet(muteLetters) && !simserver::addLetters(o.muteLetters, p.value(muteLetters)))) {
         std::fprintf(stderr, "simserver: --refuse and --mute want LETTERS or LETTERS:K\n");

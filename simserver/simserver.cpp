@@ -4,6 +4,7 @@
 #include "common/wire/packet.h"
 #include "common/wire/requests.h"
 #include "simserver/scrambler.h"
+#include "simserver/devicetransfers.h"
 #include "simserver/transfers.h"
 
 #include <QDateTime>
@@ -246,6 +247,10 @@ QByteArray SimServer::handle(const QByteArray& text, const QHostAddress& from, c
         return {};
     if (code == "11" && f.size() >= 9 && f.at(2) == "00000" && (f.at(3) == "MG" || f.at(3) == "MP"))
         return startProductTransfer(f, QString::fromLatin1(text));
+    if (code == "11" && f.size() >= 8 && (f.at(3) == "DP" || f.at(3) == "DG"))
+        return startDeviceTransfer(f, QString::fromLatin1(text), source);
+    if (code == "0B" && f.size() >= 7 && f.at(2) == "Z")
+        return startPackagePut(f, QString::fromLatin1(text));
     if (code == "0E")
         return legacyLogOn(f, host, source);
     if (code == "18" && m_opt.build >= kUserAdminBuild) {
@@ -394,6 +399,65 @@ QByteArray SimServer::startProductTransfer(const QList<QByteArray>& f, const QSt
     bool ok = false;
     const quint32 crc = f.at(6).toUInt(&ok, 16);
     auto* t = new ManifestPutTransfer(*this, path, ok ? crc : 0, request);
+    if (!t->listen()) {
+        delete t;
+        return "A9~0B~00000~";
+    }
+    return "A9~0B~" + qv::wire::port5(t->port()).toLatin1() + '~';
+}
+
+QByteArray SimServer::startDeviceTransfer(const QList<QByteArray>& f, const QString& request, const QString& source)
+{
+    // Fields: session, DP/DG, address, port, [CRC from build 133], name length, name.
+    const bool crcField = m_opt.build >= 133;
+    const int lengthAt = crcField ? 7 : 6;
+    const QString op = QString::fromLatin1(f.at(3));
+    QByteArray rest = f.mid(lengthAt + 1).join('~');
+    if (rest.endsWith('~'))
+        rest.chop(1);
+    const QString name = QString::fromLatin1(rest);
+    bool lengthOk = false;
+    const int announced = f.value(lengthAt).toInt(&lengthOk);
+    const LiveSession* s = m_live.find(QString::fromLatin1(f.at(2)));
+    const bool nameOk = lengthOk && announced == name.size() % 1000 && isSafeFileName(name);
+    if (!s || !nameOk || !isSafeFileName(s->sessionID.trimmed())) {
+        sessionEvent(source, {QStringLiteral("11"), QString::fromLatin1(f.at(2)), op, name,
+                              s ? QStringLiteral("refused-name") : QStringLiteral("unknown")});
+        return "A9~0B~00000~";
+    }
+    sessionEvent(source, {QStringLiteral("11"), QString::fromLatin1(f.at(2)), op, name, QStringLiteral("known")});
+    const QString path = QStringLiteral("devices/") + s->sessionID.trimmed() + QLatin1Char('/') + name;
+    if (op == QLatin1String("DG")) {
+        auto* t = GetTransfer::deviceFile(*this, path, request, true);
+        if (!t->listen()) {
+            delete t;
+            return "A9~0B~00000~";
+        }
+        return "A9~0B~" + qv::wire::port5(t->port()).toLatin1() + '~';
+    }
+    bool crcOk = false;
+    const quint32 crc = crcField ? f.at(6).toUInt(&crcOk, 16) : 0;
+    auto* t = new DevicePutTransfer(*this, m_data.filePath(path), crcOk ? crc : 0, crcField, request);
+    if (!t->listen()) {
+        delete t;
+        return "A9~0B~00000~";
+    }
+    return "A9~0B~" + qv::wire::port5(t->port()).toLatin1() + '~';
+}
+
+QByteArray SimServer::startPackagePut(const QList<QByteArray>& f, const QString& request)
+{
+    // "A8~0B~Z~" + name (50, or 55 from build 139) + "~" + address + "~" + port + "~" + CRC + "~"
+    const QString name = QString::fromLatin1(f.at(3)).trimmed();
+    if (!isSafeFileName(name)) {
+        m_journal.transfer(QStringLiteral("-"), QStringLiteral("refused-name"), request, 0, 0);
+        return "A9~0B~00000~";
+    }
+    bool ok = false;
+    const quint32 crc = f.at(6).toUInt(&ok, 16);
+    const bool verify = m_opt.build > 132;
+    auto* t = new ManifestPutTransfer(*this, m_data.filePath(QStringLiteral("deploy/") + name), ok ? crc : 0, request,
+                                      verify);
     if (!t->listen()) {
         delete t;
         return "A9~0B~00000~";

@@ -74,6 +74,8 @@ struct Options {
     int recordLength = kFullRecordLength; // session records cut to 155, 236, 312 or 325
     int listStall = 0;         // session and group lists stop (socket left open) after K responses
     bool closeEarly = false;   // device-file transfers close before "XFER COMPLETE:"
+    bool noLength = false;     // device files fetched with request 11 DG are announced with length 0
+    QString deviceError;       // the device phase of a send ends with "WRITE ERROR: " and this text
     bool repeat08 = false;     // every 08 gets the first record again
     qint64 upSeconds = -1;     // a fixed up time in seconds (-1: the time since start)
     // The analytics agent's answer to 21: its status letter, the four figures (queue, milliseconds
@@ -165,6 +167,11 @@ private:
     bool isServedFile(const QString& name) const;
     // A8~11~00000~MG/MP~: the transfer of a file in deploy\files, or port 00000.
     QByteArray startProductTransfer(const QList<QByteArray>& fields, const QString& request);
+    // A8~11~<session>~DP/DG~: a file put on or fetched from the device of a live session, or
+    // port 00000 for an unknown session or a name that is not a plain file name.
+    QByteArray startDeviceTransfer(const QList<QByteArray>& fields, const QString& request, const QString& source);
+    // A8~0B~Z~: a deployment package (deploy.zip) stored in deploy/ when its CRC-32 holds.
+    QByteArray startPackagePut(const QList<QByteArray>& fields, const QString& request);
 
     QByteArray logOn(const QList<QByteArray>& f, const QString& host, const QString& source);
     QByteArray userAdmin(const QList<QByteArray>& f, const QString& host, const QString& source);
@@ -209,6 +216,7 @@ private:
     friend class AnswerTransfer;
     friend class ManifestPutTransfer;
     friend class ListTransfer;
+    friend class DevicePutTransfer;
 };
 
 } // namespace simserver

@@ -67,11 +67,18 @@ GetTransfer::GetTransfer(SimServer& server, const QString& path, bool served, co
     connect(&m_ackTimer, &QTimer::timeout, this, [this] { end(QStringLiteral("ack-timeout"), m_pos); });
 }
 
-GetTransfer* GetTransfer::deviceFile(SimServer& server, const QString& path, const QString& request)
+GetTransfer* GetTransfer::deviceFile(SimServer& server, const QString& path, const QString& request, bool twoPhase)
 {
     auto* t = new GetTransfer(server, server.m_data.filePath(path), true, request);
     t->m_device = true;
+    t->m_twoPhase = twoPhase;
     return t;
+}
+
+void GetTransfer::announce()
+{
+    const qint64 length = m_twoPhase && m_server.m_opt.noLength ? 0 : m_data.size();
+    m_socket->write("A9~0B~FILE LENGTH: " + QByteArray::number(length) + '~');
 }
 
 void GetTransfer::started()
@@ -86,7 +93,18 @@ void GetTransfer::started()
     }
     m_data = f.readAll();
     m_cutAt = m_server.m_opt.cutGets.contains(QFileInfo(m_path).fileName().toLower()) ? m_data.size() / 2 : -1;
-    m_socket->write("A9~0B~FILE LENGTH: " + QByteArray::number(m_data.size()) + '~');
+    announce();
+    if (m_twoPhase) {
+        // The device's file reaches the server first; then the server sends it on.
+        m_socket->flush();
+        QTimer::singleShot(100, this, [this] {
+            if (!m_socket)
+                return;
+            announce();
+            sendWindow();
+        });
+        return;
+    }
     sendWindow();
 }
 
@@ -291,8 +309,9 @@ void PutTransfer::disconnected()
 
 // --- client software from the administrator ------------------------------------------------------
 
-ManifestPutTransfer::ManifestPutTransfer(SimServer& server, const QString& path, quint32 crc, const QString& request)
-    : QObject(&server), m_server(server), m_path(path), m_crc(crc), m_request(request)
+ManifestPutTransfer::ManifestPutTransfer(SimServer& server, const QString& path, quint32 crc, const QString& request,
+                                         bool verify)
+    : QObject(&server), m_server(server), m_path(path), m_crc(crc), m_request(request), m_verify(verify)
 {
     connect(&m_listener, &QTcpServer::newConnection, this, &ManifestPutTransfer::onConnection);
     QTimer::singleShot(server.m_opt.connectTimeoutMs, this, [this] {
@@ -339,6 +358,10 @@ void ManifestPutTransfer::onConnection()
         m_socket->deleteLater();
         m_socket = nullptr;
         m_dataDone = true;
+        if (!m_verify) {
+            store();
+            return;
+        }
         if (m_verifier) {
             m_socket = m_verifier;
             m_listener.close();
@@ -356,6 +379,12 @@ void ManifestPutTransfer::verify()
         end(QStringLiteral("crc-error"), QStringLiteral("crc=") + qv::wire::hex8(actual));
         return;
     }
+    store();
+}
+
+void ManifestPutTransfer::store()
+{
+    const quint32 actual = qv::wire::clsCRC32::compute(m_data);
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile out(m_path);
     const bool stored = out.open(QIODevice::WriteOnly) && out.write(m_data) == m_data.size() && out.commit();

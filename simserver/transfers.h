@@ -57,8 +57,11 @@ class GetTransfer : public TransferBase {
 public:
     // path: the file sent; served false: the name was refused ("OPEN ERROR").
     GetTransfer(SimServer& server, const QString& path, bool served, const QString& request);
-    // A device file of a live session (--close-early applies to it).
-    static GetTransfer* deviceFile(SimServer& server, const QString& path, const QString& request);
+    // A device file of a live session (--close-early applies to it). twoPhase: the server first
+    // reports the length it takes from the device, then the length it sends (request 11 DG);
+    // with --no-length both reports say 0.
+    static GetTransfer* deviceFile(SimServer& server, const QString& path, const QString& request,
+                                   bool twoPhase = false);
 
 private:
     void started() override;
@@ -66,10 +69,12 @@ private:
     void disconnected() override;
     void sendWindow();
     void finish();
+    void announce();
 
     QString m_path;
     bool m_served = true;
     bool m_device = false;
+    bool m_twoPhase = false;
     QString m_result;
     QTimer m_ackTimer;
     QByteArray m_data;
@@ -109,14 +114,18 @@ private:
 
 class ManifestPutTransfer : public QObject {
 public:
-    // crc: the request's CRC field (0: not checked); path: where the file is stored.
-    ManifestPutTransfer(SimServer& server, const QString& path, quint32 crc, const QString& request);
+    // crc: the request's CRC field (0: not checked); path: where the file is stored. verify
+    // false: no CRC connection follows, the file is stored when the data connection ends (the
+    // package upload to servers of build 132 and lower).
+    ManifestPutTransfer(SimServer& server, const QString& path, quint32 crc, const QString& request,
+                        bool verify = true);
     bool listen();
     quint16 port() const { return m_listener.serverPort(); }
 
 private:
     void onConnection();
     void verify();
+    void store();
     void end(const QString& result, const QString& extra = {});
 
     SimServer& m_server;
@@ -128,6 +137,7 @@ private:
     QPointer<QTcpSocket> m_socket;
     QPointer<QTcpSocket> m_verifier;
     QByteArray m_data;
+    bool m_verify = true;
     bool m_dataDone = false;
     bool m_ended = false;
 };

@@ -70,6 +70,47 @@ bool requestPort(ServerLink& link, clsServer& server, const QString& sub, quint3
 
 } // namespace
 
+ChunkUpload Upload_SendChunks(ServerLink& link, QIODevice& in, const std::function<bool()>& cancelled)
+{
+    const qint64 length = in.size();
+    link.setProgress(0, length > 0 ? length : 1000);
+    while (in.pos() < length) {
+        const QByteArray chunk = in.read(2048);
+        transferFailed = false;
+        transferFailReason.clear();
+        if (cancelled && cancelled())
+            return ChunkUpload::Cancelled;
+        if (!link.SendChunk(chunk))
+            return ChunkUpload::SendFailed;
+        link.setProgress(in.pos(), length);
+        if (cancelled && cancelled())
+            return ChunkUpload::Cancelled;
+    }
+    if (length > 0 && !link.WaitUploadConfirmed(length))
+        return link.lastTransferEnd() == DownloadResult::Cancelled ? ChunkUpload::Cancelled : ChunkUpload::NotConfirmed;
+    return ChunkUpload::Sent;
+}
+
+CrcVerdict Upload_WaitCrcVerdict(ServerLink& link, const clsServer& server)
+{
+    if (!link.ConnectTransfer(server))
+        return CrcVerdict::NoConnection;
+    transferFailed = false;
+    transferFailReason.clear();
+    const bool inTime = link.WaitTransferEnd();
+    const DownloadResult end = link.lastTransferEnd();
+    link.closeTransferSocket();
+    if (end == DownloadResult::Cancelled)
+        return CrcVerdict::Cancelled;
+    if (transferFailed && transferFailReason.trimmed().startsWith(QLatin1String("CRC")))
+        return CrcVerdict::CrcError;
+    if (transferFailed && end == DownloadResult::ServerError)
+        return CrcVerdict::ServerError;
+    if (transferFailed || !inTime)
+        return CrcVerdict::Failed;
+    return CrcVerdict::Good;
+}
+
 QString ProductFile_NameProblem(const QString& name)
 {
     if (name.isEmpty())
@@ -157,67 +198,38 @@ bool Software_Product_Upload(ServerLink& link, clsServer& server, const QString&
                                                                               : QStringLiteral("Sending file to server..."));
             window->clearCancelTransfer();
         }
-        const qint64 length = in.size();
-        link.setProgress(0, length > 0 ? length : 1000);
-        bool failed = false;
-        while (in.pos() < length) {
-            const QByteArray chunk = in.read(2048);
-            transferFailed = false;
-            transferFailReason.clear();
-            if (window && window->cancelTransfer()) {
-                failed = true;
-                break;
-            }
-            if (!link.SendChunk(chunk)) {
-                Servers_NotResponding(server);
-                failed = true;
-                break;
-            }
-            link.setProgress(in.pos(), length);
-            if (window && window->cancelTransfer()) {
-                failed = true;
-                break;
-            }
-        }
+        const ChunkUpload sent = Upload_SendChunks(link, in, [&window] { return window && window->cancelTransfer(); });
         in.close();
-        if (!failed && length > 0 && !link.WaitUploadConfirmed(length)) {
+        if (sent == ChunkUpload::SendFailed)
+            Servers_NotResponding(server);
+        if (sent == ChunkUpload::NotConfirmed) {
             const DownloadResult end = link.lastTransferEnd();
             if (end == DownloadResult::ServerError)
                 warn(QStringLiteral("Transfer ended with error: ") + kCrLf + kCrLf + transferFailReason, title);
             else if (!transferEndedByAnswer(end))
                 Servers_NotResponding(server);
-            failed = true;
         }
         link.closeTransferSocket();
-        if (failed)
+        if (sent != ChunkUpload::Sent)
             return false;
 
         if (window)
             window->setLabel(QStringLiteral("Verifying file CRC..."));
-        if (!link.ConnectTransfer(server)) {
-            Servers_NotResponding(server);
-            return false;
-        }
-        transferFailed = false;
-        transferFailReason.clear();
         packageCrcError = false;
-        const bool inTime = link.WaitTransferEnd();
-        link.closeTransferSocket();
-        if (transferFailed && transferFailReason.startsWith(QLatin1String("CRC"))) {
+        switch (Upload_WaitCrcVerdict(link, server)) {
+        case CrcVerdict::Good: break;
+        case CrcVerdict::CrcError:
             packageCrcError = true;
             warn(QStringLiteral("Transfer ended with a CRC32 Error.") + kCrLf + kCrLf
                      + QStringLiteral("Probable corruption of package during transfer to server."),
                  title);
             return false;
-        }
-        if (transferFailed && link.lastTransferEnd() == DownloadResult::ServerError) {
+        case CrcVerdict::ServerError:
             warn(QStringLiteral("Transfer ended with error: ") + kCrLf + kCrLf + transferFailReason, title);
             return false;
-        }
-        if (transferFailed || !inTime) {
-            if (link.lastTransferEnd() != DownloadResult::Cancelled)
-                Servers_NotResponding(server);
-            return false;
+        case CrcVerdict::Cancelled: return false;
+        case CrcVerdict::NoConnection:
+        case CrcVerdict::Failed: Servers_NotResponding(server); return false;
         }
         return true;
     } catch (const std::exception& e) {

@@ -5,10 +5,25 @@
 
 #include <QString>
 
+#include <functional>
+
+class QIODevice;
+
 namespace qv::admin {
 
 class ServerLink;
 class clsServer;
+
+// The data phase every upload shares: the open file sent in 2048-byte chunks on the connected
+// transfer socket, each waited for, the progress moved once per chunk, then the server's
+// confirmation of every byte awaited. cancelled is asked after each chunk.
+enum class ChunkUpload { Sent, Cancelled, SendFailed, NotConfirmed };
+ChunkUpload Upload_SendChunks(ServerLink& link, QIODevice& in, const std::function<bool()>& cancelled);
+
+// The CRC check after an upload, on a new connection to the same port: the server closes it when
+// the CRC holds and says "CRC ERROR:" when it does not.
+enum class CrcVerdict { Good, NoConnection, CrcError, ServerError, Cancelled, Failed };
+CrcVerdict Upload_WaitCrcVerdict(ServerLink& link, const clsServer& server);
 
 // The server folder of configuration-file-transfer files; the server's own separator stays on
 // the wire.

@@ -532,6 +532,18 @@ void ServerLink::processTransferBuffer(bool closed, bool packetStart)
                     continue;
                 }
             }
+            // A device file comes in two phases, each announced: the server reports the length
+            // it is taking from the device, then the length it sends. A second announcement
+            // before any byte of the first is a status, wherever the network cut the reads.
+            if (m_dataRemaining == m_announced && m_rx.startsWith(kStatusTag)) {
+                static const QByteArray lengthStatus = QByteArrayLiteral("A9~0B~FILE LENGTH: ");
+                if (m_rx.size() < lengthStatus.size() && lengthStatus.startsWith(m_rx) && !closed)
+                    return;   // the rest of the status is on its way
+                if (m_rx.startsWith(lengthStatus) && m_rx.indexOf('~', kStatusTag.size()) > 0) {
+                    takeStatus(closed);
+                    continue;
+                }
+            }
             const qint64 n = qMin<qint64>(m_dataRemaining, m_rx.size());
             const QByteArray data = m_rx.left(n);
             m_rx.remove(0, n);

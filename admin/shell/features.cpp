@@ -86,45 +86,5 @@ QString ScreenReco_ScreenMaps_Browse(bool manage, const QString& mapName, qint16
 
 // --- tiles and tap spots ----------------------------------------------------------------------
 
-// --- client provisioning ----------------------------------------------------------------------
-void Deployment_Configure() { noteFeatureCall(QStringLiteral("Deployment_Configure")); }
-void Deployment_Update() { noteFeatureCall(QStringLiteral("Deployment_Update")); }
-void Partners_Configure() { noteFeatureCall(QStringLiteral("Partners_Configure")); }
-void Partner_Add(const QString& first, const QString& second)
-{
-    noteFeatureCall(QStringLiteral("Partner_Add"), {first, second});
-}
-void Partner_Update() { noteFeatureCall(QStringLiteral("Partner_Update")); }
-void Partner_Delete() { noteFeatureCall(QStringLiteral("Partner_Delete")); }
-void Reliable_SendFile() { noteFeatureCall(QStringLiteral("Reliable_SendFile")); }
-void Reliable_ReceiveFile() { noteFeatureCall(QStringLiteral("Reliable_ReceiveFile")); }
-void Deployment_Import() { noteFeatureCall(QStringLiteral("Deployment_Import")); }
-void Deployment_Remove() { noteFeatureCall(QStringLiteral("Deployment_Remove")); }
-void Deployment_Save()
-{
-    noteFeatureCall(QStringLiteral("Deployment_Save"), {QString::number(deploymentMaxTransfers)});
-}
-int deploymentMaxTransfers = 0;
-void Reliable_SendDialog(const std::shared_ptr<clsServer>& server, const QString& sessionId,
-                         const QString& deviceType, const QString& ipAddress, const QString& macAddress,
-                         const QString& filePath)
-{
-    noteFeatureCall(QStringLiteral("Reliable_SendDialog"),
-                    {server ? server->serverIP : QString(), sessionId, deviceType, ipAddress, macAddress, filePath});
-}
-
-// --- logs, usage tracking and analytics -------------------------------------------------------
-bool Reliable_Receive(const std::shared_ptr<clsServer>& server, const QString& sessionId, const QString& localFile,
-                      const QString& remotePath)
-{
-    noteFeatureCall(QStringLiteral("Reliable_Receive"), {server ? server->serverIP : QString(), sessionId, localFile, remotePath});
-    return featureAnswers().reliableReceive;
-}
-bool Reliable_Send(const std::shared_ptr<clsServer>& server, const QString& sessionId, const QString& localPath,
-                   const QString& remoteName)
-{
-    noteFeatureCall(QStringLiteral("Reliable_Send"), {server ? server->serverIP : QString(), sessionId, localPath, remoteName});
-    return false;
-}
 
 } // namespace qv::admin

@@ -17,6 +17,10 @@
 #include "admin/overlays/ui/spotsview.h"
 #include "admin/admins/ui/useradminviews.h"
 #include "admin/analytics/ui/analyticsviews.h"
+#include "admin/deployment/descriptors.h"
+#include "admin/deployment/ui/deploymentview.h"
+#include "admin/deployment/ui/partnersview.h"
+#include "admin/deployment/ui/reliabledialogs.h"
 #include "admin/settings/frmsettings.h"
 #include "admin/sessions/ui/frmconnectiondetails.h"
 #include "admin/sessions/ui/sessionfiles.h"
@@ -58,7 +62,6 @@ void setFeatureCallObserver(std::function<void(const FeatureCall&)> observer);
 // a test sets an answer to follow the caller's other branch. clearFeatureAnswers restores the
 // defaults.
 struct FeatureAnswers {
-    bool reliableReceive = false;
 };
 FeatureAnswers& featureAnswers();
 void clearFeatureAnswers();
@@ -89,33 +92,9 @@ QString ScreenReco_ScreenMaps_Browse(bool manage, const QString& mapName, qint16
 // DeviceSettings_ commands: admin/devices/clientui/settingsview.h.
 
 // --- client provisioning ----------------------------------------------------------------------
-void Deployment_Configure();
-void Deployment_Update();
-void Partners_Configure();
-void Partner_Add(const QString& first, const QString& second);
-void Partner_Update();
-void Partner_Delete();
+// The deployment view, the partnerships view and the device file transfer:
+// admin/deployment/ui/deploymentview.h, partnersview.h and reliabledialogs.h.
 // Marrowset_ commands: admin/profiles/ui/profilesview.h.
-void Reliable_SendFile();
-void Reliable_ReceiveFile();
-// Receives a file named by path from a session's device over the reliable channel into localFile;
-// true when it arrived.
-bool Reliable_Receive(const std::shared_ptr<clsServer>& server, const QString& sessionId, const QString& localFile,
-                      const QString& remotePath);
-// Puts a local file on a session's device over the reliable channel as remoteName; true when the
-// device phase ended without a reported failure.
-bool Reliable_Send(const std::shared_ptr<clsServer>& server, const QString& sessionId, const QString& localPath,
-                   const QString& remoteName);
-void Deployment_Import();
-void Deployment_Remove();
-// Writes deploy.xml with deploymentMaxTransfers and uploads it.
-void Deployment_Save();
-// The deployment's maximum of concurrent transfers, as deploy.xml holds it.
-extern int deploymentMaxTransfers;
-// The Transfer File to Device dialog for one session with the file filled in.
-void Reliable_SendDialog(const std::shared_ptr<clsServer>& server, const QString& sessionId,
-                         const QString& deviceType, const QString& ipAddress, const QString& macAddress,
-                         const QString& filePath);
 
 // --- logs, usage tracking and analytics -------------------------------------------------------
 // Usage tracking: admin/usage/ui/usageviews.h.

@@ -159,7 +159,7 @@ QString Req_ReliableTransfer(const QString& sessionId, const QString& op, const 
     const bool deviceOp = op == QLatin1String("DG") || op == QLatin1String("DP");
     if (!deviceOp || serverBuild >= 133)
         fields << hex8(crc);
-    fields << QStringLiteral("%1").arg(name.size(), 3, 10, QLatin1Char('0')) << name;
+    fields << QStringLiteral("%1").arg(name.size() % 1000, 3, 10, QLatin1Char('0')) << name;
     return request(QStringLiteral("11"), fields);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/zip/zip.h"
 
+#include "platform/text/ansi.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -134,9 +136,10 @@ UnzipResult UnzipArchive(const UnzipOptions& o)
     }
     // Links and special files, and sizes over the caps, are refused before anything is written.
     qint64 declaredTotal = 0;
+    const auto wanted = [&o, &r](zip_int64_t i) { return o.only.isEmpty() || o.only.contains(r.entries.at(int(i))); };
     for (zip_int64_t i = 0; i < count && !o.listOnly; ++i) {
         const QString& name = names.at(int(i));
-        if (isDirectoryEntry(name))
+        if (isDirectoryEntry(name) || !wanted(i))
             continue;
         if (!isRegularEntry(z, zip_uint64_t(i))) {
             r.error = QStringLiteral("The archive holds the entry '%1', which is a link or a special file.").arg(name);
@@ -174,9 +177,10 @@ UnzipResult UnzipArchive(const UnzipOptions& o)
     qint64 written = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString& name = names.at(int(i));
-        if (isDirectoryEntry(name) || !isRegularEntry(z, zip_uint64_t(i)))
+        if (isDirectoryEntry(name) || !wanted(i) || !isRegularEntry(z, zip_uint64_t(i)))
             continue;
-        const QString relative = o.keepFolders ? QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'))
+        const QString relative = !o.only.isEmpty() ? r.entries.at(int(i))
+                                 : o.keepFolders ? QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'))
                                                : QFileInfo(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
         if (relative.isEmpty())
             continue;
@@ -191,7 +195,7 @@ UnzipResult UnzipArchive(const UnzipOptions& o)
                 zip_discard(z);
                 return r;
             }
-            zip_set_default_password(z, pw->toUtf8().constData());
+            zip_set_default_password(z, (o.ansiPassword ? qv::text::toAnsi(*pw) : pw->toUtf8()).constData());
         }
         zip_file_t* in = zip_fopen_index(z, zip_uint64_t(i), 0);
         if (!in) {

@@ -33,6 +33,13 @@ struct UnzipOptions {
     // past what it declared stops at the cap. Either way the entry is named in error.
     qint64 maxEntryBytes = 0;
     qint64 maxTotalBytes = 0;
+    // When not empty: only the entries whose trimmed, lower-case name is one of these are
+    // written, each under that lower-case name in folder (keepFolders aside); the others stay in
+    // the archive and count for no cap.
+    QStringList only;
+    // The password goes to the archive in Windows-1252 rather than UTF-8 (archives made on
+    // systems that keep that code page).
+    bool ansiPassword = false;
 };
 
 struct UnzipResult {

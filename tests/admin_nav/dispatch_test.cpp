@@ -58,10 +58,12 @@ const QList<Case>& cases()
         {"device_settings", "SearchSettings", {}, "Add Client Setting", "The file 'settings.xml' was not read completely"},
         {"device_settings", "Edit", {}, nullptr, nullptr, nullptr, nullptr, true},
         {"device_settings", "Delete", {}, nullptr, nullptr, nullptr, nullptr, true},
-        {"deployment", "Edit", {call("Deployment_Update")}},
-        {"session_partners", "Add", {call("Partner_Add", {"", ""})}},
-        {"session_partners", "Edit", {call("Partner_Update")}},
-        {"session_partners", "Delete", {call("Partner_Delete")}},
+        // The deployment and partnership commands: no package or partnership under the rows of
+        // another view; adding refuses while partners.xml was not read from this server.
+        {"deployment", "Edit", {}, nullptr, nullptr, nullptr, nullptr, true},
+        {"session_partners", "Add", {}, "Add Session Partnership", "The file 'partners.xml' was not read completely"},
+        {"session_partners", "Edit", {}, nullptr, nullptr, nullptr, nullptr, true},
+        {"session_partners", "Delete", {}, nullptr, nullptr, nullptr, nullptr, true},
         // The tap-spot verbs run the built commands: below.
         // The tile commands are built: Add opens the designer (not built yet), Edit and Copy find no
         // collection under a session's row, Delete asks first (declined), Import asks for its file.
@@ -94,8 +96,8 @@ const QList<Case>& cases()
         // The session list.
         {"connections", "Details", {}, nullptr, nullptr, nullptr, "Connection Details for Session 00017"},
         {"connections", "Terminate", {}, "Terminate Sessions", "You have requested to teminate 2 sessions."},
-        {"connections", "SendFileReliable", {call("Reliable_SendFile")}},
-        {"connections", "RecvFileReliable", {call("Reliable_ReceiveFile")}},
+        {"connections", "SendFileReliable", {}, "The Device is not awake", "The last time that we checked, the device at IP"},
+        {"connections", "RecvFileReliable", {}, "The Device is not awake", "The last time that we checked, the device at IP"},
         {"connections", "ViewLog", {}, "The Device is not awake", "The last time that we checked, the device at IP"},
         {"connections", "ViewTamselAgent", {}, "The Device is not awake", "The last time that we checked, the device at IP"},
         {"connections", "ViewRadio", {}, "The Device is not awake", "The last time that we checked, the device at IP"},
@@ -443,11 +445,11 @@ TEST_F(Dispatch, TimerReadsTheSelectedRowOfTheMainList)
 TEST_F(Dispatch, FailureOfACommandShowsTheTimersErrorBox)
 {
     setFeatureCallObserver([](const FeatureCall& c) {
-        if (c.name == QLatin1String("Reliable_SendFile"))
+        if (c.name == QLatin1String("UsageTracking_ListProcess"))
             throw std::runtime_error("boom");
     });
     currentView = QStringLiteral("connections");
-    window->popupCommand(QStringLiteral("SendFileReliable"));
+    window->popupCommand(QStringLiteral("ViewUsage"));
     ASSERT_TRUE(waitForTimer(window));
     ASSERT_EQ(prompts().calls.size(), 1);
     EXPECT_EQ(prompts().calls[0].title, QStringLiteral("tmrPopup_Timer"));

@@ -12,6 +12,10 @@
 #include "admin/core/sessionmodel.h"
 #include "admin/core/startup.h"
 #include "admin/core/ui/popupmenu.h"
+#include "admin/core/readstate.h"
+#include "admin/deployment/descriptors.h"
+#include "admin/deployment/ui/reliabledialogs.h"
+#include "admin/serverlink/configfiles.h"
 #include "admin/hostmodel/hostmodel.h"
 #include "admin/logon/authenticate.h"
 #include "admin/serverlink/linkstate.h"
@@ -29,6 +33,11 @@
 #include "tests/support/simserver.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QMenu>
 #include <QSet>
@@ -416,13 +425,30 @@ TEST_F(ListCommands, DroppedFilesGoToTheSessionsSendDialog)
     lvAdmin_OLEDragDrop(*window, {QStringLiteral("/tmp/a")}, QPoint(5, window->lvAdmin->viewport()->height() - 2));
     EXPECT_TRUE(featureCalls().isEmpty());
 
+    // The send dialog opens for the session with the dropped file and its name filled in; it is
+    // closed without sending.
+    QStringList shown;
+    QTimer::singleShot(0, [&shown] {
+        QTimer* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [&shown, poll] {
+            auto* d = dynamic_cast<FrmReliableTransfer*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            shown = QStringList{d->windowTitle(), d->lblSessionID->text(), d->lblDeviceType->text(),
+                                d->lblDeviceIP->text(), d->lblDeviceMAC->text(), d->txtLocalFileName->text(),
+                                d->txtRemoteFileName->text()};
+            d->cExit->click();
+        });
+        poll->start(10);
+    });
     lvAdmin_OLEDragDrop(*window, {QStringLiteral("/tmp/a")}, at);
     // The session was asked about first; it is alive, and the user goes on although it was not
     // seen awake.
     EXPECT_EQ(peer.requests, QStringList{QStringLiteral("A8~05~00042~")});
     EXPECT_EQ(prompts().calls.last().title, QStringLiteral("The Device is not awake"));
-    EXPECT_EQ(featureCalls().last(),
-              call("Reliable_SendDialog", {"127.0.0.1", "00042", "CK65", "10.0.0.77", "00A0F8123456", "/tmp/a"}));
+    EXPECT_EQ(shown, (QStringList{"Transfer File to Device", "00042", "CK65", "10.0.0.77", "00A0F8123456", "/tmp/a", "a"}));
 }
 
 TEST_F(ListCommands, StartConsoleSessionRunsTheClientAsTheMonitorCommandsDo)
@@ -522,27 +548,47 @@ TEST_F(ListCommands, ChangePasswordOfTheListedUserGoesToTheServer)
 
 TEST_F(ListCommands, SetMaxTransfersAsksUntilTheNumberIsInRange)
 {
+    shortLinkWaits();
+    // deploy.xml was read from this server: a new limit may be written into it.
+    ServerFile_ReadStarted(QStringLiteral("deploy.xml"));
+    ServerFile_ReadComplete(QStringLiteral("deploy.xml"));
+    const QString local = ConfigFile_LocalPath(*currentServer, QStringLiteral("deploy.xml"));
+    ASSERT_FALSE(local.isEmpty());
+    const auto limitWritten = [&local]() -> int {
+        QFile f(local);
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        colDescriptors d;
+        int limit = 0;
+        return Descriptors_Parse(f.readAll(), true, d, limit) == DescriptorsRead::Read ? limit : -1;
+    };
+    const auto warnings = [this] {
+        int n = 0;
+        for (const auto& c : prompts().callsOf(QStringLiteral("message")))
+            n += c.title == QLatin1String("Set Max Transfers");
+        return n;
+    };
     struct Case {
         QList<std::optional<QString>> answers;
         int warnings;
-        QList<FeatureCall> calls;
+        int written;   // the limit in the local deploy.xml afterwards, 0 for none written
         int kept;
     };
     const QList<Case> cases = {
-        {{QStringLiteral("0"), QStringLiteral("1")}, 1, {call("Deployment_Save", {"1"})}, 1},
-        {{QStringLiteral("1000")}, 0, {call("Deployment_Save", {"1000"})}, 1000},
-        {{QStringLiteral("1001"), std::nullopt}, 1, {}, 5},
-        {{QStringLiteral("12ab")}, 0, {call("Deployment_Save", {"12"})}, 12},
-        {{QString()}, 0, {}, 5},
+        {{QStringLiteral("0"), QStringLiteral("1")}, 1, 1, 1},
+        {{QStringLiteral("1000")}, 0, 1000, 1000},
+        {{QStringLiteral("1001"), std::nullopt}, 1, 0, 5},
+        {{QStringLiteral("12ab")}, 0, 12, 12},
+        {{QString()}, 0, 0, 5},
     };
     for (const Case& c : cases) {
         deploymentMaxTransfers = 5;
-        featureCalls().clear();
+        QFile::remove(local);
         prompts().calls.clear();
         prompts().inputs = c.answers;
         action("popDeploySetMaxTransfers")->trigger();
-        EXPECT_EQ(prompts().callsOf(QStringLiteral("message")).size(), c.warnings);
-        EXPECT_EQ(featureCalls(), c.calls);
+        EXPECT_EQ(warnings(), c.warnings);
+        EXPECT_EQ(limitWritten(), c.written);
         EXPECT_EQ(deploymentMaxTransfers, c.kept);
     }
     // The rejected answer is offered again.
@@ -552,6 +598,18 @@ TEST_F(ListCommands, SetMaxTransfersAsksUntilTheNumberIsInRange)
     action("popDeploySetMaxTransfers")->trigger();
     ASSERT_EQ(prompts().callsOf(QStringLiteral("input")).size(), 2);
     EXPECT_EQ(prompts().callsOf(QStringLiteral("input"))[1].extra, QStringLiteral("1001"));
+
+    // A deploy.xml not read from this server takes no limit: nothing is asked or written.
+    ServerFile_ForgetReads();
+    QFile::remove(local);
+    prompts().calls.clear();
+    prompts().inputs = {QStringLiteral("7")};
+    action("popDeploySetMaxTransfers")->trigger();
+    EXPECT_TRUE(prompts().callsOf(QStringLiteral("input")).isEmpty());
+    ASSERT_EQ(prompts().calls.size(), 1);
+    EXPECT_TRUE(prompts().calls[0].text.startsWith(QStringLiteral("The file 'deploy.xml' was not read completely")));
+    EXPECT_EQ(deploymentMaxTransfers, 5);
+    EXPECT_FALSE(QFile::exists(local));
 }
 
 TEST_F(ListCommands, SubnetDescriptionIsStoredTrimmed)

@@ -72,9 +72,7 @@ TEST_F(TreeNav, ViewNodeMakesItsServerCurrentAndOpensItsFeature)
     const QList<Row> rows = {
         {"alerts", true, {}},   // the alerts view: below
         // The tap-spot node opens the built view, which fetches its file: e2e_overlays.
-        {"software_deployment", true, {call("Deployment_Configure")}},
-        {"session_partners", true, {call("Partners_Configure")}},
-        // The profile and usage-tracking nodes open built views: below.
+        // The deployment, partnership, profile and usage-tracking nodes open built views: below.
         // The analytics nodes open built views: below.
         // The administrator nodes open views of their own; their lists and the server settings
         // node are fetched from the stand-in server in e2e_useradmin.
@@ -206,6 +204,26 @@ TEST_F(TreeNav, KeyboardMapsNodeOpensTheKeyboardMapView)
     EXPECT_TRUE(logOnPrompts.isEmpty());
 }
 
+// The deployment and partnership nodes open their views, which fetch their file from the node's
+// server (logged on, answered before), here one that no longer answers: the server is reported.
+TEST_F(TreeNav, DeploymentAndPartnershipNodesFetchFromTheirServer)
+{
+    shortLinkWaits();
+    for (const char* name : {"software_deployment", "session_partners"}) {
+        serverB->serverBuild = 210;
+        serverB->serverAuthenticated = true;
+        currentServer = serverA;
+        prompts().calls.clear();
+        tvAdmin_NodeClick(underCategory(QString::fromLatin1(name), kB));
+        EXPECT_EQ(currentServer, serverB) << name;
+        ASSERT_FALSE(prompts().calls.isEmpty()) << name;
+        EXPECT_EQ(prompts().calls.last().title, QStringLiteral("Failure to communicate with Server")) << name;
+        EXPECT_TRUE(prompts().calls.last().text.contains(QStringLiteral("IP: 10.0.0.2"))) << name;
+    }
+    EXPECT_TRUE(featureCalls().isEmpty());
+    EXPECT_TRUE(logOnPrompts.isEmpty());
+}
+
 TEST_F(TreeNav, ClientSettingsNodeOpensTheClientSettingsView)
 {
     // No definitions in this program folder: the view says so and fetches nothing.
@@ -307,11 +325,11 @@ TEST_F(TreeNav, ServerIsFoundThroughTheAncestorNotTheKey)
     // A view node whose own key names server A but that hangs under server B's category.
     tree->addChild(kB, QStringLiteral("emulation_settings:") + kB, QStringLiteral("Emulation"));
     ui::TreeNode* groups = tree->addChild(QStringLiteral("emulation_settings:") + kB,
-                                          QStringLiteral("session_partners:") + kA, QStringLiteral("Session Partners"));
+                                          QStringLiteral("brio_panel:") + kA, QStringLiteral("BrioPanels"));
     currentServer = serverA;
     tvAdmin_NodeClick(groups);
     EXPECT_EQ(currentServer, serverB);
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Partners_Configure")}));
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("BrioPanels_Configure")}));
 
     // A parent-found name directly under server B.
     featureCalls().clear();
@@ -449,10 +467,10 @@ TEST_F(TreeNav, ServerAlreadyInItsOverviewOnlyExpands)
 
 TEST_F(TreeNav, UnexpectedFailureShowsTheHandlersErrorBox)
 {
-    setFeatureCallObserver([](const FeatureCall& c) {
-        if (c.name == QLatin1String("Spots_Collections_ListSetup"))
-            throw std::runtime_error("lost");
-    });
+    // The log-on a node asks for on a server not logged on fails unexpectedly.
+    serverB->serverAuthenticated = false;
+    serverB->serverAdminAvailable = true;
+    setLogOnDialog([](const LogOnPrompt&) -> LogOnAnswer { throw std::runtime_error("lost"); });
     tvAdmin_NodeClick(underCategory(QStringLiteral("tap_spots"), kB));
     ASSERT_EQ(prompts().calls.size(), 1);
     EXPECT_EQ(prompts().calls[0].title, QStringLiteral("tvAdmin_NodeClick"));
@@ -462,14 +480,14 @@ TEST_F(TreeNav, UnexpectedFailureShowsTheHandlersErrorBox)
 TEST_F(TreeNav, AMouseClickOnTheTreeReachesTheHandler)
 {
     window->show();
-    ui::TreeNode* node = underCategory(QStringLiteral("session_partners"), kB);
+    ui::TreeNode* node = underCategory(QStringLiteral("brio_panel"), kB);
     tree->expandAll();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     const QRect rect = tree->visualItemRect(node);
     ASSERT_TRUE(rect.isValid());
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_EQ(currentServer, serverB);
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Partners_Configure")}));
+    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("BrioPanels_Configure")}));
 }
 
 } // namespace

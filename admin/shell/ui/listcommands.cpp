@@ -168,6 +168,9 @@ void startConsoleSession()
 
 void setMaxTransfers()
 {
+    // A deploy.xml that was not read whole takes no new limit either.
+    if (!Deployment_MayWrite())
+        return;
     const int previous = deploymentMaxTransfers;
     QString shown = QString::number(previous);
     for (;;) {
