@@ -13,6 +13,7 @@
 #include "admin/core/servers.h"
 #include "admin/core/sessionmodel.h"
 #include "admin/core/ui/modal.h"
+#include "admin/keyboards/ui/frmkeyboardselect.h"
 #include "admin/serverlink/request.h"
 #include "admin/serverlink/ui/serverviews.h"
 #include "admin/keyboards/keymaps.h"
@@ -160,18 +161,23 @@ TEST_F(Dispatch, EveryPairRunsItsCommandAndNothingElse)
     context.selectedColumn4 = QStringLiteral("DEV42");
     // Two listed and selected sessions for the commands that are built.
     colConnections& sessions = serverLink().currentConnections;
-    sessions.Clear();
-    window->lvAdmin->addColumn(QStringLiteral("Session ID"));
-    for (const char* id : {"00017", "00018"}) {
-        auto session = std::make_shared<clsConnection>();
-        session->sessionID = QString::fromLatin1(id);
-        session->logFileSuffix = QStringLiteral("_") + session->sessionID.right(3);
-        sessions.AddEntry(session, session->sessionID);
-        window->lvAdmin->addRow(session->sessionID + QStringLiteral("SESSION"), session->sessionID);
-    }
-    window->lvAdmin->setMultiSelect(true);
-    for (ui::ListRow* row : window->lvAdmin->rows())
-        window->lvAdmin->setRowSelected(row, true);
+    const auto listSessions = [&] {
+        sessions.Clear();
+        window->lvAdmin->clearRows();
+        window->lvAdmin->clearColumns();
+        window->lvAdmin->addColumn(QStringLiteral("Session ID"));
+        for (const char* id : {"00017", "00018"}) {
+            auto session = std::make_shared<clsConnection>();
+            session->sessionID = QString::fromLatin1(id);
+            session->logFileSuffix = QStringLiteral("_") + session->sessionID.right(3);
+            sessions.AddEntry(session, session->sessionID);
+            window->lvAdmin->addRow(session->sessionID + QStringLiteral("SESSION"), session->sessionID);
+        }
+        window->lvAdmin->setMultiSelect(true);
+        for (ui::ListRow* row : window->lvAdmin->rows())
+            window->lvAdmin->setRowSelected(row, true);
+    };
+    listSessions();
     // The commands that ask about the session first ask a loopback peer, which knows it.
     SessionPeer peer;
     serverA->serverIP = QStringLiteral("127.0.0.1");
@@ -219,6 +225,9 @@ TEST_F(Dispatch, EveryPairRunsItsCommandAndNothingElse)
         }
     }
     commsBusy = false;
+    // The commands above that open views of their own replaced the session rows.
+    currentView = QStringLiteral("connections");
+    listSessions();
     // The session-log verbs ask for the selected session's log by its suffix (build 150).
     const QList<QPair<const char*, const char*>> logs = {
         {"ViewSession", "QuorvantisSession._017.log"}, {"ViewZARNSession", "QuorvantisZARN._017.log"},
@@ -375,19 +384,20 @@ TEST_F(Dispatch, StoredVerbRunsOnceAfterTheClickForTheViewShownThen)
     window->popupCommand(QStringLiteral("Add"));
     EXPECT_EQ(window->popMode, QStringLiteral("Add"));
     EXPECT_TRUE(window->tmrPopup->isActive());
-    EXPECT_TRUE(featureCalls().isEmpty());   // nothing runs inside the click
-    currentView = QStringLiteral("marrowset");   // the view changed before the timer fired
+    keyboardWindows.clear();
+    EXPECT_TRUE(keyboardWindows.isEmpty());   // nothing runs inside the click
+    currentView = QStringLiteral("keyboards");   // the view changed before the timer fired
     ASSERT_TRUE(waitForTimer(window));
-    EXPECT_EQ(featureCalls(), (QList<FeatureCall>{call("Marrowset_Profile_Add")}));
+    EXPECT_EQ(keyboardWindows, QStringList{QStringLiteral("Select a Keyboard")});   // the keyboard Add ran
     EXPECT_EQ(window->popMode, QStringLiteral("Add"));   // kept until the next entry
     QTest::qWait(30);
-    EXPECT_EQ(featureCalls().size(), 1);   // one shot
+    EXPECT_EQ(keyboardWindows.size(), 1);   // one shot
 
-    featureCalls().clear();
+    keyboardWindows.clear();
     window->popupCommand(QStringLiteral("Add"));
     currentView = QStringLiteral("alerts");
     ASSERT_TRUE(waitForTimer(window));
-    EXPECT_TRUE(featureCalls().isEmpty());
+    EXPECT_TRUE(keyboardWindows.isEmpty());
 }
 
 // The tap-spot verbs run the collection commands: Add opens the editor on a new collection, Paste
@@ -444,17 +454,17 @@ TEST_F(Dispatch, TimerReadsTheSelectedRowOfTheMainList)
 
 TEST_F(Dispatch, FailureOfACommandShowsTheTimersErrorBox)
 {
-    setFeatureCallObserver([](const FeatureCall& c) {
-        if (c.name == QLatin1String("UsageTracking_ListProcess"))
-            throw std::runtime_error("boom");
-    });
-    currentView = QStringLiteral("connections");
-    window->popupCommand(QStringLiteral("ViewUsage"));
+    // The keyboard window the stored command opens fails unexpectedly.
+    setKeyboardSelectDriver([](FrmKeyboardSelect&) { throw std::runtime_error("boom"); });
+    currentView = QStringLiteral("keyboards");
+    window->popupCommand(QStringLiteral("Add"));
     ASSERT_TRUE(waitForTimer(window));
-    ASSERT_EQ(prompts().calls.size(), 1);
-    EXPECT_EQ(prompts().calls[0].title, QStringLiteral("tmrPopup_Timer"));
-    EXPECT_EQ(prompts().calls[0].icon, ui::Icon::Critical);
-    EXPECT_TRUE(prompts().calls[0].text.contains(QStringLiteral("boom")));
+    // The window first reports the keyboard types it could not load (no data here), then fails.
+    ASSERT_FALSE(prompts().calls.isEmpty());
+    const auto& box = prompts().calls.last();
+    EXPECT_EQ(box.title, QStringLiteral("tmrPopup_Timer"));
+    EXPECT_EQ(box.icon, ui::Icon::Critical);
+    EXPECT_TRUE(box.text.contains(QStringLiteral("boom")));
 }
 
 TEST_F(Dispatch, ConfigurationMenuEntriesStoreTheirVerbs)

@@ -50,8 +50,7 @@ TEST_F(Wired, ServerNodeThenViewNodeOfTheBuiltBranch)
     currentServer = serverA;
     tvAdmin_NodeClick(groups);
     EXPECT_EQ(currentServer, serverB);
-    EXPECT_EQ(featureCalls(),
-              (QList<FeatureCall>{call("UsageTracking_Groupings_ListSetup"), call("UsageTracking_Groupings_ListLoad")}));
+    EXPECT_EQ(currentView, QStringLiteral("tracked_groupings"));   // the groupings view opened
     EXPECT_EQ(window->lbCurrentServer->text(), QStringLiteral("Beta"));
 }
 

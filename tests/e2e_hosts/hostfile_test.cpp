@@ -231,8 +231,8 @@ TEST_F(HostFile, UnreadableHostIsReportedAndWrittenBackUnchanged)
                                   "<recognition enabled=\"true\"><screen id=\"S\"><reformat device_cols=\"20\">lost page"
                                   "</reformat></screen></recognition></group_host>";
     const QByteArray duplicate = "<group_host address=\"10.0.0.3\" port=\"23\">first</group_host>";
-    EXPECT_TRUE(stored.contains(">First<barcodes enable_undefined=\"false\"/><recognition enabled=\"false\"/>"
-                                "</group_host>" + brokenHost + duplicate + "<group_host address=\"10.0.0.40\""))
+    // First, not changed, goes back as stored too.
+    EXPECT_TRUE(stored.contains(">First</group_host>" + brokenHost + duplicate + "<group_host address=\"10.0.0.40\""))
         << stored.constData();
 }
 
