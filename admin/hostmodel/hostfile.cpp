@@ -140,8 +140,9 @@ bool mayWrite()
 }
 
 // Reads the children of one parent with the given name into a new hostEntries; the elements of
-// hosts left out are kept, anchored to the readable host they followed.
-void readHosts(const Element& parent, const QString& childName)
+// hosts left out are kept, anchored to the readable host they followed. asRead: keep what each
+// host read held, for a save that puts untouched hosts back as stored (the group writer's).
+void readHosts(const Element& parent, const QString& childName, bool asRead = false)
 {
     hostEntries = colHosts{};
     std::shared_ptr<clsHosts> previous;
@@ -150,7 +151,8 @@ void readHosts(const Element& parent, const QString& childName)
         const Element& e = elements.at(i);
         if (HostGroups_HostAdd(e)) {
             previous = hostEntries.Item(hostEntries.Count());
-            hostEntries.asRead.insert(previous.get(), {previous, Hosts_Snapshot(*previous), i});
+            if (asRead)
+                hostEntries.asRead.insert(previous.get(), {previous, Hosts_Snapshot(*previous), i});
             continue;
         }
         hostEntries.kept.append({previous, e});
@@ -501,7 +503,7 @@ bool HostGroups_ReadGroup(const QString& path, const QString& groupName, bool& u
         useName = attr(g, "use_name") == kTrue;
         if (has(g, "use_name") && has(g, "show_quit"))
             showQuit = attr(g, "show_quit") == kTrue;
-        readHosts(g, QStringLiteral("group_host"));
+        readHosts(g, QStringLiteral("group_host"), true);
         hostEntries.readDigest = doc.sourceDigest();
         hostEntries.readGroup = groupName;
         break;
