@@ -17,6 +17,34 @@
 
 namespace qv::admin {
 
+// key.toCaseFolded(), with the common all-ASCII key lower-cased directly: keys are folded on every
+// add and look-up, and Qt's general folding costs more than the rest of an entry's read.
+inline QString foldKey(const QString& key)
+{
+    const qsizetype n = key.size();
+    const QChar* p = key.constData();
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c >= 0x80)
+            return key.toCaseFolded();
+        if (c >= u'A' && c <= u'Z')
+            break;
+    }
+    if (i == n)
+        return key;
+    QString out(key);
+    QChar* q = out.data();
+    for (; i < n; ++i) {
+        const char16_t c = q[i].unicode();
+        if (c >= 0x80)
+            return key.toCaseFolded();
+        if (c >= u'A' && c <= u'Z')
+            q[i] = QChar(char16_t(c + 32));
+    }
+    return out;
+}
+
 template <typename T>
 class KeyedCollection {
 public:
@@ -35,7 +63,7 @@ public:
             return nullptr;
         QString folded;
         if (!key.isEmpty()) {
-            folded = key.toCaseFolded();
+            folded = foldKey(key);
             if (indexOfFolded(folded) >= 0)
                 return nullptr;
             if (m_indexed)
@@ -146,7 +174,7 @@ private:
 
     int indexOfKey(const QString& key) const
     {
-        return key.isEmpty() ? -1 : indexOfFolded(key.toCaseFolded());
+        return key.isEmpty() ? -1 : indexOfFolded(foldKey(key));
     }
     int indexOfFolded(const QString& folded) const
     {

@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 namespace qv::admin {
 
 namespace {
@@ -254,26 +256,84 @@ void Writer::element(Element page, const clsRefElement& el)
 
 QString attr(const Element& e, const char* name)
 {
+    QByteArrayView v;
+    switch (e.attributeView(name, &v)) {
+    case Element::View::Absent:
+        return QString();
+    case Element::View::Plain:
+        if (!v.isEmpty())
+            return SharedUtf8(v);
+        break;
+    case Element::View::Other:
+        break;
+    }
     return Shared(e.attribute(xmlName(name)));
 }
 
 QString attrOr(const Element& e, const char* name, const QString& absent)
 {
+    QByteArrayView v;
+    switch (e.attributeView(name, &v)) {
+    case Element::View::Absent:
+        return Shared(absent);
+    case Element::View::Plain:
+        if (!v.isEmpty())
+            return SharedUtf8(v);
+        break;
+    case Element::View::Other:
+        break;
+    }
     return Shared(e.attribute(xmlName(name), absent));
 }
 
 bool has(const Element& e, const char* name)
 {
-    return e.hasAttribute(xmlName(name));
+    QByteArrayView v;
+    const Element::View found = e.attributeView(name, &v);
+    return found == Element::View::Other ? e.hasAttribute(xmlName(name)) : found == Element::View::Plain;
+}
+
+// Plain decimal digits with an optional minus that fit 16 bits: what nearly every stored number is,
+// read without making text of it. Anything else takes the general reading rule.
+std::optional<qint16> plainInt16(QByteArrayView v)
+{
+    qsizetype i = !v.isEmpty() && v.front() == '-' ? 1 : 0;
+    if (v.size() == i || v.size() - i > 5)
+        return std::nullopt;
+    int n = 0;
+    for (; i < v.size(); ++i) {
+        if (v[i] < '0' || v[i] > '9')
+            return std::nullopt;
+        n = n * 10 + (v[i] - '0');
+    }
+    if (v.front() == '-')
+        n = -n;
+    if (n < -32768 || n > 32767)
+        return std::nullopt;
+    return qint16(n);
 }
 
 qint16 int16(const Element& e, const char* name)
 {
+    QByteArrayView v;
+    if (e.attributeView(name, &v) == Element::View::Plain) {
+        if (const auto n = plainInt16(v))
+            return *n;
+    }
     return readInt16(attr(e, name));
 }
 
 bool isTrue(const Element& e, const char* name)
 {
+    QByteArrayView v;
+    switch (e.attributeView(name, &v)) {
+    case Element::View::Absent:
+        return false;
+    case Element::View::Plain:
+        return v == "true";
+    case Element::View::Other:
+        break;
+    }
     return attr(e, name) == kTrue;
 }
 

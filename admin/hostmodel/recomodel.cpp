@@ -26,6 +26,17 @@ colRecoVars colRecoVars::Clone() const
 
 QString RefElement_Key(int row, int col)
 {
+    // Every page element of a hosts.xml read makes its key: the usual places are written by hand,
+    // which costs a fraction of arg().
+    if (row >= 0 && row <= 99 && col >= 0 && col <= 999) {
+        char16_t k[] = u"Row 00 Col 000";
+        k[4] = char16_t(u'0' + row / 10);
+        k[5] = char16_t(u'0' + row % 10);
+        k[11] = char16_t(u'0' + col / 100);
+        k[12] = char16_t(u'0' + col / 10 % 10);
+        k[13] = char16_t(u'0' + col % 10);
+        return QString(reinterpret_cast<const QChar*>(k), 14);
+    }
     return QStringLiteral("Row %1 Col %2").arg(row, 2, 10, QLatin1Char('0')).arg(col, 3, 10, QLatin1Char('0'));
 }
 

@@ -4,6 +4,8 @@
 // answered instead, so the model holds one copy of it and the copy just made is freed at once
 // rather than living, scattered among the document's nodes, as long as the model does.
 
+#include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -23,6 +25,24 @@ inline QString Shared(QString value)
         return *it;
     if (values.size() < kMostValues)
         values.insert(value);
+    return value;
+}
+
+// Shared for a non-empty value still in the document's UTF-8: a value met before is answered
+// without decoding it again.
+inline QString SharedUtf8(QByteArrayView utf8)
+{
+    constexpr qsizetype kLongest = 8;
+    constexpr qsizetype kMostValues = 4096;
+    static QHash<QByteArray, QString> values;
+    if (utf8.size() > kLongest)
+        return QString::fromUtf8(utf8);
+    const auto it = values.constFind(QByteArray::fromRawData(utf8.data(), utf8.size()));
+    if (it != values.cend())
+        return *it;
+    QString value = Shared(QString::fromUtf8(utf8));
+    if (values.size() < kMostValues)
+        values.insert(utf8.toByteArray(), value);
     return value;
 }
 

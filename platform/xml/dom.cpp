@@ -909,6 +909,26 @@ QString Element::attribute(const QString& name, const QString& defaultValue) con
     return defaultValue;
 }
 
+Element::View Element::attributeView(QByteArrayView name, QByteArrayView* value) const {
+    if (!n_ || name.startsWith("xmlns") || name.contains(':'))
+        return View::Other;
+    for (xmlAttrPtr a = n_->properties; a; a = a->next) {
+        const char* local = reinterpret_cast<const char*>(a->name);
+        if ((a->ns && a->ns->prefix) || std::memcmp(local, name.data(), name.size()) != 0 || local[name.size()])
+            continue;
+        const xmlNode* c = a->children;
+        if (!c) {
+            *value = QByteArrayView("", 0);
+            return View::Plain;
+        }
+        if (c->next || c->type != XML_TEXT_NODE || !c->content)
+            return View::Other;
+        *value = QByteArrayView(reinterpret_cast<const char*>(c->content));
+        return View::Plain;
+    }
+    return View::Absent;
+}
+
 bool Element::hasAttribute(const QString& name) const {
     if (!n_)
         return false;

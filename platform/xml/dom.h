@@ -117,6 +117,12 @@ public:
     QString tagName() const;                     // qualified name (prefix:local)
     QString attribute(const QString& name, const QString& defaultValue = {}) const;
     bool hasAttribute(const QString& name) const;
+    // The stored UTF-8 value of an unprefixed attribute without a copy, for readers of many
+    // numbers and flags; valid until the element changes. Plain: *value holds it. Absent: there is
+    // no such attribute. Other (a value that is not one plain text, a namespace declaration):
+    // attribute() answers.
+    enum class View { Absent, Plain, Other };
+    View attributeView(QByteArrayView name, QByteArrayView* value) const;
     void setAttribute(const QString& name, const QString& value);   // keeps attribute order of first set
     void setAttribute(const QString& name, qint64 value);           // the number in plain decimal
     void removeAttribute(const QString& name);
