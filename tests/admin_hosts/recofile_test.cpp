@@ -226,3 +226,35 @@ TEST_F(RecognitionFile, CursorPairsAreWrittenTogetherOrNotAtAll)
     EXPECT_EQ(written(s, 146), head + " upscale_enabled=\"false\" upscale_fullscreen=\"false\">"
                                       "<variable id=\"V\" row=\"0\" col=\"0\" len=\"0\"/></screen>");
 }
+
+// Numbers and flags are mostly plain digits and "true", read straight from the document; every
+// other spelling must still take the general reading rule, and the keys made from the numbers
+// must be the ones a general formatting gives.
+TEST_F(RecognitionFile, StoredNumbersAndFlagsReadAsTheGeneralRuleReadsThem)
+{
+    struct Case {
+        QByteArray row;
+        QByteArray autoEnter;   // how the flag is stored, "" for absent
+        int expectRow;
+        bool expectAutoEnter;
+        QString key;
+    } const cases[] = {
+        {"7", "true", 7, true, QStringLiteral("Row 07 Col 003")},
+        {"007", "True", 7, false, QStringLiteral("Row 07 Col 003")},
+        {" 5", "", 5, false, QStringLiteral("Row 05 Col 003")},
+        {"12abc", "false", 12, false, QStringLiteral("Row 12 Col 003")},
+        {"2.5", "true ", 2, false, QStringLiteral("Row 02 Col 003")},
+        {"1&#48;0", "tr&#117;e", 100, true, QStringLiteral("Row 100 Col 003")},
+        {"+4", "", 4, false, QStringLiteral("Row 04 Col 003")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row.constData());
+        const QByteArray flag = c.autoEnter.isEmpty() ? QByteArray() : " auto_enter=\"" + c.autoEnter + "\"";
+        const colRefElements e = page("<element type=\"input\" row=\"" + c.row
+                                      + "\" col=\"3\" len=\"5\" host_row=\"2\" host_col=\"4\"" + flag + "/>");
+        ASSERT_EQ(e.Count(), 1);
+        EXPECT_EQ(e.Item(1)->elementRow, c.expectRow);
+        EXPECT_EQ(e.Item(1)->elementInputAutoEnter, c.expectAutoEnter);
+        EXPECT_EQ(e.keyAt(1), c.key);
+    }
+}

@@ -44,6 +44,21 @@ TEST(KeyedCollections, KeysStayFoundAfterRemovalsAndCompareWithoutCase)
     EXPECT_FALSE(items.Item(QStringLiteral("KEY2")));
 }
 
+// Keys are folded on every add and look-up; the quick way for ASCII keys must fold exactly as
+// Qt's general folding does, non-ASCII keys included wherever their first such letter stands.
+TEST(KeyedCollections, KeysFoldAsTheGeneralFoldingDoes)
+{
+    for (const QString& key : {QStringLiteral("Row 01 Col 002"), QStringLiteral("already lower"), QString(),
+                               QStringLiteral("MiXeD-123_Z@[`{"), QString::fromUtf8("\xc3\x84" "BC"),
+                               QString::fromUtf8("AB\xc3\x9f\xc4\xb0"), QString::fromUtf8("abc\xce\xa3")}) {
+        EXPECT_EQ(foldKey(key), key.toCaseFolded()) << key.toStdString();
+    }
+    Items items;
+    ASSERT_TRUE(items.Add(1, QString::fromUtf8("STRASSE \xc3\x84")));
+    EXPECT_FALSE(items.Add(2, QString::fromUtf8("strasse \xc3\xa4")));
+    EXPECT_EQ(items.Item(QString::fromUtf8("Strasse \xc3\xa4"))->value, 1);
+}
+
 // Small collections compare their keys in turn, larger ones look them up in a hash: the same
 // answers on either side of the change and across it, after adds and removals.
 TEST(KeyedCollections, SmallAndLargeCollectionsFindTheSameKeys)

@@ -89,6 +89,32 @@ TEST(XmlLoad, AttributesMissingDefaultAndNamespaced) {
     EXPECT_EQ(doc.getElementsByTagName("p:child").size(), 1);
 }
 
+// The view without a copy answers only what it can answer exactly; everything else is left to
+// attribute(), and a prefixed attribute of the same local name is never taken for the plain one.
+TEST(XmlLoad, AttributeViewAnswersPlainValuesOnly) {
+    Document doc;
+    ASSERT_TRUE(doc.loadXml(QStringLiteral(
+        "<r xmlns='urn:d' xmlns:p='urn:p' p:x='px' x='plain' xx='long' empty='' amp='a&amp;b'/>")));
+    const Element r = doc.documentElement();
+    QByteArrayView v;
+    EXPECT_EQ(r.attributeView("x", &v), Element::View::Plain);
+    EXPECT_EQ(v, "plain");
+    EXPECT_EQ(r.attributeView("xx", &v), Element::View::Plain);
+    EXPECT_EQ(v, "long");
+    EXPECT_EQ(r.attributeView("empty", &v), Element::View::Plain);
+    EXPECT_TRUE(v.isEmpty());
+    EXPECT_EQ(r.attributeView("missing", &v), Element::View::Absent);
+    EXPECT_EQ(r.attributeView("p", &v), Element::View::Absent);
+    for (const char* name : {"xmlns", "xmlns:p", "p:x"})
+        EXPECT_EQ(r.attributeView(name, &v), Element::View::Other) << name;
+    const Element::View amp = r.attributeView("amp", &v);
+    if (amp == Element::View::Plain)
+        EXPECT_EQ(QString::fromUtf8(v), r.attribute("amp"));
+    else
+        EXPECT_EQ(amp, Element::View::Other);
+    EXPECT_EQ(Element().attributeView("x", &v), Element::View::Other);
+}
+
 TEST(XmlLoad, ReportsTheFirstParseError) {
     struct Case {
         const char* text;
