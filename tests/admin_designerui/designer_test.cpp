@@ -321,6 +321,15 @@ TEST_F(Designer, ContextMenuIsRebuiltPerOpeningAndCommandsRunAfterItClosed)
         for (const MenuEntry& e : w.menuShown)
             captions << e.caption;
         shown << captions;
+        // A picture of each menu when QV_SHOT_DIR names a folder (for looking at it).
+        if (const QString dir = qEnvironmentVariable("QV_SHOT_DIR"); !dir.isEmpty()) {
+            w.popEditor->popup(w.mapToGlobal(QPoint(40, 40)));
+            QApplication::processEvents();
+            w.popEditor->grab().save(dir + QStringLiteral("/designer-menu-%1.png").arg(shown.size()));
+            w.popEditor->hide();
+        }
+        if (shown.size() > 3)
+            return std::nullopt;
         for (const MenuEntry& e : w.menuShown)
             if (e.item == MenuItem::InitialCursor)
                 return MenuItem::InitialCursor;
@@ -338,9 +347,13 @@ TEST_F(Designer, ContextMenuIsRebuiltPerOpeningAndCommandsRunAfterItClosed)
         w.hostPress(2 * 80 + 17, Qt::RightButton);              // elsewhere in the host field
         EXPECT_EQ(w.fieldStartPos, 170);
         EXPECT_EQ(w.fieldEndPos, 179);
+        w.listPress(w.lvElements->item(0), Qt::RightButton);    // the input's row
+        w.listPress(nullptr, Qt::RightButton);                  // below the rows
         w.mnuFileExit_Click();
     });
-    ASSERT_EQ(shown.size(), 3);
+    ASSERT_EQ(shown.size(), 5);
+    EXPECT_EQ(shown[3], (QStringList{"&Edit", "&Delete", "&Initial Cursor Position"}));
+    EXPECT_EQ(shown[4], (QStringList{"&Constant", "&Variable"}));
     EXPECT_EQ(shown[0], (QStringList{"&Constant", "&Variable", "Remember &Position"}));
     EXPECT_EQ(shown[1], (QStringList{"&Edit", "&Delete", "&Initial Cursor Position"}));
     EXPECT_EQ(shown[2], (QStringList{"&Input Field"}));
