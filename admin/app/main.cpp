@@ -2,6 +2,7 @@
 
 #include "admin/app/startup.h"
 #include "admin/designer/ui/frmscreendesigner.h"
+#include "admin/designer/ui/spotspreview.h"
 #include "admin/recognition/ui/frmscreenrecoelement.h"
 #include "platform/ui/widgetprompter.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char* argv[])
     qv::ui::installWidgetPrompter();
     qv::admin::installElementDialog();
     qv::admin::installScreenDesigner();
+    qv::admin::installSpotsPreview();
     if (qv::admin::Main() == qv::admin::MainOutcome::Ended)
         return 0;
     return QApplication::exec();

@@ -213,6 +213,17 @@ bool BarcodeRegEx_Import(QList<RegExPair>& imported)
     return true;
 }
 
+namespace {
+
+// Whether a global match that stopped with an invalid iterator ran into the limit: an empty match
+// at the very end of the data also leaves the iterator so, with nothing left to try.
+bool stoppedByLimit(const QRegularExpressionMatchIterator& it, qsizetype lastEnd, bool lastEmpty, qsizetype size)
+{
+    return !it.isValid() && !(lastEmpty && lastEnd == size);
+}
+
+} // namespace
+
 QString BarcodeRegEx_Apply(const QString& expression, const QString& replacement, const QString& data, bool* ok)
 {
     // Evaluated on every keystroke on the window's thread: a pattern that backtracks without end
@@ -235,6 +246,7 @@ QString BarcodeRegEx_Apply(const QString& expression, const QString& replacement
     clock.start();
     QString out;
     qsizetype last = 0;
+    bool lastEmpty = false;
     auto it = re.globalMatch(data);
     if (!it.isValid())
         return fail(limitText);
@@ -245,14 +257,38 @@ QString BarcodeRegEx_Apply(const QString& expression, const QString& replacement
         out += data.mid(last, m.capturedStart() - last);
         out += expand(with, m);
         last = m.capturedEnd();
+        lastEmpty = m.capturedLength() == 0;
     }
     // The attempt after the last match can hit the limit too: the iterator then ends early.
-    if (!it.isValid())
+    if (stoppedByLimit(it, last, lastEmpty, data.size()))
         return fail(limitText);
     out += data.mid(last);
     if (ok)
         *ok = true;
     return out;
+}
+
+RegExScan BarcodeRegEx_Matches(const QString& expression, const QString& data, QList<RegExMatch>& matches)
+{
+    matches.clear();
+    const QRegularExpression re(QStringLiteral("(*LIMIT_MATCH=%1)").arg(kRegExMatchLimit) + expression,
+                                QRegularExpression::CaseInsensitiveOption);
+    if (!re.isValid())
+        return RegExScan::Invalid;
+    QElapsedTimer clock;
+    clock.start();
+    auto it = re.globalMatch(data);
+    if (!it.isValid())
+        return RegExScan::Runaway;
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.isValid() || clock.elapsed() > kRegExDeadlineMs)
+            return RegExScan::Runaway;
+        matches.append({m.capturedStart(), m.capturedLength(), m.captured(0)});
+    }
+    const bool lastEmpty = !matches.isEmpty() && matches.last().length == 0;
+    const qsizetype lastEnd = matches.isEmpty() ? 0 : matches.last().start + matches.last().length;
+    return stoppedByLimit(it, lastEnd, lastEmpty, data.size()) ? RegExScan::Runaway : RegExScan::Ok;
 }
 
 QString BarcodeRegEx_LiveResult(const QString& expression, const QString& replacement, const QString& sample)

@@ -60,6 +60,16 @@ bool BarcodeRegEx_Import(QList<RegExPair>& imported);
 // "Error No. 5017 Occurred - " + the parser's reason.
 QString BarcodeRegEx_Apply(const QString& expression, const QString& replacement, const QString& data,
                            bool* ok = nullptr);
+// Every match of expression in data, found as Apply finds them (case-insensitive, within the same
+// matching-step limit and deadline). Invalid: the expression does not compile; Runaway: the limit
+// or the deadline was reached (the matches found before it are kept).
+struct RegExMatch {
+    qsizetype start = 0;
+    qsizetype length = 0;
+    QString text;
+};
+enum class RegExScan { Ok, Invalid, Runaway };
+RegExScan BarcodeRegEx_Matches(const QString& expression, const QString& data, QList<RegExMatch>& matches);
 // The live result of the pair editor: "" while expression, replacement (both trimmed) or the
 // sample (untrimmed) is empty.
 QString BarcodeRegEx_LiveResult(const QString& expression, const QString& replacement, const QString& sample);

@@ -435,6 +435,7 @@ Element Spots_BuildElement(xml::Document& doc, int build)
             e.setAttribute(QStringLiteral("to_row"), qint64(s->toRow));
         }
         e.setText(s->spotNotes.trimmed());
+        e.setWrittenOpen();   // the server writes a spot without notes as <spot ...></spot>
         c.appendChild(e);
     }
     return c;
@@ -475,7 +476,10 @@ bool Spots_WriteInto(xml::Document& doc, int build)
     }
     if (tapSpots.Count() > 0) {
         Element fresh = root.appendChild(Spots_BuildElement(doc, build));
-        xml::KeepUnknown(old, fresh, spotVocabulary());
+        fresh = xml::KeepUnknown(old, fresh, spotVocabulary());
+        // A spot that stands as stored keeps its node: it is written open and closed all the same.
+        for (Element spot : fresh.childElements(QStringLiteral("spot")))
+            spot.setWrittenOpen();
     }
     return true;
 }
@@ -492,7 +496,6 @@ bool Spots_Save(ServerLink& link)
         ParseErrorBox(QStringLiteral("Tap Spots Save Error:"), doc.parseError());
         return false;
     }
-    doc.setExpandEmptyElements(true);
     if (const auto refusal = Spots_SaveRefusal(doc)) {
         ui::MsgBox(refusal->text, ui::Buttons::OK, ui::Icon::Exclamation, refusal->title);
         return false;
@@ -548,7 +551,6 @@ QString Spots_ExportFileName(const QString& name)
 xml::Document Spots_ExportDocument(int build)
 {
     xml::Document doc;
-    doc.setExpandEmptyElements(true);
     doc.setDocumentElement(Spots_BuildElement(doc, build));
     return doc;
 }

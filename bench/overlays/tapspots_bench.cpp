@@ -128,7 +128,6 @@ void BM_SaveOne(benchmark::State& state)
         tapSpots.Item(1)->toSpot = QString::number(++i);
         qv::xml::Document doc;
         doc.loadXml(bytes);
-        doc.setExpandEmptyElements(true);
         Spots_WriteInto(doc, kBuild);
         benchmark::DoNotOptimize(doc.toXml().size());
     }

@@ -20,7 +20,6 @@ struct DocData {
     bool loaded = false;
     bool crlf = false;   // the loaded text broke its lines with CR LF (the parser makes them LF)
     int indent = -1;   // -1: by rule (code-built documents indented), 0: off, 1: on
-    bool expandEmpty = false;   // empty elements written as <a></a>
     quint64 sourceDigest = 0;   // of the file bytes load(path) read
 
     DocData() : doc(xmlNewDoc(BAD_CAST "1.0")) {}

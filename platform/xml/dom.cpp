@@ -244,6 +244,19 @@ private:
     xmlExternalEntityLoader m_loader;
 };
 
+// An element without content that the text closed with an end tag (<a></a>) gets an empty text
+// node, so that it is written back that way; one closed as <a/> stays without children. The
+// parser has consumed the closing ">" when it reports the end: "/>" is the self-closed form.
+void endElementKeepingForm(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri) {
+    auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    xmlNodePtr n = ctxt->node;
+    const xmlParserInputPtr in = ctxt->input;
+    if (n && n->type == XML_ELEMENT_NODE && !n->children && in && in->cur && in->base && in->cur - in->base >= 2
+        && in->cur[-1] == '>' && in->cur[-2] != '/')
+        xmlAddChild(n, xmlNewDocText(ctxt->myDoc, BAD_CAST ""));
+    xmlSAX2EndElementNs(ctx, localname, prefix, uri);
+}
+
 // Parses outside input: no network, no external DTD or entity loading, entities left as
 // references (no expansion into the tree).
 template <typename Read>
@@ -255,6 +268,8 @@ xmlDocPtr parseWith(Read read, const char* url, const char* forcedEncoding, int 
         return nullptr;
     }
     const int options = XML_PARSE_NONET | extraOptions;
+    if (ctxt->sax)
+        ctxt->sax->endElementNs = endElementKeepingForm;
     xmlDocPtr doc = nullptr;
     {
         ParseHandlers handlers(error);
@@ -706,15 +721,6 @@ bool Document::isIndented() const {
     return d_ && indents(*d_);
 }
 
-bool Document::expandsEmptyElements() const {
-    return d_ && d_->expandEmpty;
-}
-
-void Document::setExpandEmptyElements(bool expand) {
-    if (d_)
-        d_->expandEmpty = expand;
-}
-
 void Document::setIndented(bool indented) {
     if (d_)
         d_->indent = indented ? 1 : 0;
@@ -769,8 +775,6 @@ int Document::saveOptions(bool withDeclaration) const {
     int options = 0;
     if (isIndented())
         options |= XML_SAVE_FORMAT;
-    if (d_->expandEmpty)
-        options |= XML_SAVE_NO_EMPTY;
     if (!withDeclaration)
         options |= XML_SAVE_NO_DECL;
     return options;
@@ -1061,6 +1065,11 @@ void Element::setText(const QString& text) {
         xmlUnlinkNode(c);
         xmlFreeNode(c);
     }
+}
+
+void Element::setWrittenOpen() {
+    if (n_ && !n_->children)
+        xmlAddChild(n_, xmlNewDocText(d_->doc, BAD_CAST ""));
 }
 
 QList<Element> Element::childElements(const QString& tagName) const {

@@ -97,10 +97,6 @@ public:
     QString encoding() const;                    // encoding used on save, e.g. "UTF-8"
     bool isIndented() const;
     void setIndented(bool indented);
-    // Writes every element without content as <a></a> rather than <a/>, for files whose writer
-    // always gives its elements a text node (the parser keeps no trace of an empty one).
-    bool expandsEmptyElements() const;
-    void setExpandEmptyElements(bool expand);
 
 private:
     friend class Element;
@@ -131,6 +127,9 @@ public:
     QString ownText() const;       // only this element's direct text children
     QString firstText() const;     // the first child node's text when that node is text, else ""
     void setText(const QString& text);   // replaces the text children (the new text takes the first one's place)
+    // While it has no content the element is written as <a></a> rather than <a/>. A loaded element
+    // keeps the form its text gave it.
+    void setWrittenOpen();
     // Sets the value of the first child node when that is text, else puts a text node first; the
     // other children stay as they are.
     void setFirstText(const QString& text);

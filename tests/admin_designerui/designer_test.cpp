@@ -7,6 +7,8 @@
 
 #include "admin/core/designerlink.h"
 #include "admin/designer/ui/frmscreendesigner.h"
+#include "admin/designer/ui/spotspreview.h"
+#include "admin/overlays/tapspots.h"
 #include "admin/recognition/elementops.h"
 #include "admin/recognition/screenmaps.h"
 #include "admin/recognition/ui/editorlinks.h"
@@ -22,6 +24,9 @@
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QRegion>
+#include <QHelpEvent>
+#include <QMenuBar>
+#include <QToolTip>
 
 namespace qv::admin::test {
 namespace {
@@ -316,6 +321,15 @@ TEST_F(Designer, ContextMenuIsRebuiltPerOpeningAndCommandsRunAfterItClosed)
         for (const MenuEntry& e : w.menuShown)
             captions << e.caption;
         shown << captions;
+        // A picture of each menu when QV_SHOT_DIR names a folder (for looking at it).
+        if (const QString dir = qEnvironmentVariable("QV_SHOT_DIR"); !dir.isEmpty()) {
+            w.popEditor->popup(w.mapToGlobal(QPoint(40, 40)));
+            QApplication::processEvents();
+            w.popEditor->grab().save(dir + QStringLiteral("/designer-menu-%1.png").arg(shown.size()));
+            w.popEditor->hide();
+        }
+        if (shown.size() > 3)
+            return std::nullopt;
         for (const MenuEntry& e : w.menuShown)
             if (e.item == MenuItem::InitialCursor)
                 return MenuItem::InitialCursor;
@@ -333,9 +347,13 @@ TEST_F(Designer, ContextMenuIsRebuiltPerOpeningAndCommandsRunAfterItClosed)
         w.hostPress(2 * 80 + 17, Qt::RightButton);              // elsewhere in the host field
         EXPECT_EQ(w.fieldStartPos, 170);
         EXPECT_EQ(w.fieldEndPos, 179);
+        w.listPress(w.lvElements->item(0), Qt::RightButton);    // the input's row
+        w.listPress(nullptr, Qt::RightButton);                  // below the rows
         w.mnuFileExit_Click();
     });
-    ASSERT_EQ(shown.size(), 3);
+    ASSERT_EQ(shown.size(), 5);
+    EXPECT_EQ(shown[3], (QStringList{"&Edit", "&Delete", "&Initial Cursor Position"}));
+    EXPECT_EQ(shown[4], (QStringList{"&Constant", "&Variable"}));
     EXPECT_EQ(shown[0], (QStringList{"&Constant", "&Variable", "Remember &Position"}));
     EXPECT_EQ(shown[1], (QStringList{"&Edit", "&Delete", "&Initial Cursor Position"}));
     EXPECT_EQ(shown[2], (QStringList{"&Input Field"}));
@@ -412,6 +430,178 @@ TEST(DesignerCanvas, DragOutlineRepaintsOnlyWhatChanged)
     grid.setDragOutline(second);
     QCoreApplication::processEvents();
     EXPECT_TRUE(spy.painted.isEmpty());
+}
+
+} // namespace
+} // namespace qv::admin::test
+
+namespace qv::admin::test {
+namespace {
+
+// A 27 x 132 host whose row 27 ends in a function-key line.
+clsScreenMap wideMap()
+{
+    clsScreenMap m;
+    m.mapName = QStringLiteral("dock wide");
+    m.mapEmulation = QStringLiteral("VT220");
+    m.mapHostRows = 27;
+    m.mapHostCols = 132;
+    QString text(27 * 132, QLatin1Char(' '));
+    text.replace(26 * 132, 17, QStringLiteral("F3=Exit  F5=TOTAL"));
+    m.mapTextLayer = text;
+    m.mapColorLayer = QString(27 * 132, QChar(char16_t(0x02)));
+    m.mapAttributeLayer = QString(27 * 132, QChar(char16_t(0)));
+    return m;
+}
+
+class Preview : public ModelTest {
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        screenMaps = colScreenMaps{};
+        screenMaps.Add(wideMap(), QStringLiteral("dock wide"));
+        screenMaps.Add(pickMap(), QStringLiteral("pickmap"));
+        Spots_ResetState();
+        add("TOTAL", "[pf5]", "[rgb 000080,FFFF00,,L]Sum");
+        add("[regex]order\\d+", "[enter]", "");
+        add("[regex]F(\\d)=", "[pf$1]", "");
+    }
+    void TearDown() override
+    {
+        Spots_ResetState();
+        screenMaps = colScreenMaps{};
+        ModelTest::TearDown();
+    }
+    static void add(const char* from, const char* to, const char* caption)
+    {
+        tapSpots.Add(QString::fromUtf8(from), QString::fromUtf8(to), QString::fromUtf8(caption), {}, 0, 0,
+                     colSpots::keyOf(QString::fromUtf8(from)));
+    }
+    // A picture of the window when QV_SHOT_DIR names a folder (for looking at it).
+    static void shot(frmScreenDesigner& w, const char* name)
+    {
+        const QString dir = qEnvironmentVariable("QV_SHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QApplication::processEvents();
+        w.grab().save(dir + QStringLiteral("/preview-") + QLatin1String(name) + QStringLiteral(".png"));
+    }
+    static QStringList buttons(const SpotsPreviewMode& p)
+    {
+        QStringList out;
+        for (const SpotButton& b : p.layer->buttons())
+            out << QStringLiteral("%1,%2,%3").arg(b.row).arg(b.col).arg(b.width);
+        return out;
+    }
+    ScreenEditState state;
+};
+
+TEST_F(Preview, ShowsTheRememberedMapWithTheCollectionsButtonsAndSwitchesMaps)
+{
+    frmScreenDesigner w(state);
+    w.rememberedPreviewScreen = QStringLiteral("pickmap");
+    SpotsPreviewMode p(w, state, QStringLiteral("Dock Buttons"));
+    ASSERT_TRUE(p.start());
+    w.show();
+    EXPECT_EQ(designerMode, QStringLiteral("preview"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Previewing Velmora Tap Spot Collection 'Dock Buttons'"));
+    EXPECT_EQ(w.lvElements->toolTip(), QStringLiteral("Click a screen map to preview tap spots. Double-click to toggle."));
+    EXPECT_FALSE(w.mnuFile->menuAction()->isVisible());
+    EXPECT_FALSE(w.mnuView->menuAction()->isVisible());
+    ASSERT_EQ(w.lvElements->count(), 2);
+    EXPECT_EQ(w.lvElements->item(0)->text(), QStringLiteral("dock wide"));
+    EXPECT_EQ(w.lvElements->currentItem()->text(), QStringLiteral("pickmap"));
+    EXPECT_EQ(w.host.mapName, QStringLiteral("pickmap"));
+    // The map list at the top left, the host screen right of it, the page not shown.
+    EXPECT_EQ(w.lvElements->geometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(w.lvElements->width(), 267);
+    EXPECT_EQ(w.hostGrid->x(), 267);
+    EXPECT_FALSE(w.pageGrid->isVisible());
+    EXPECT_TRUE(w.previewShowButtons);
+    EXPECT_EQ(w.previewLoadTimestamp, 0);
+
+    // ORDER12345 at row 3, column 11; TOTAL at row 5, column 12 (its caption's visible text is 3 wide).
+    EXPECT_EQ(buttons(p), (QStringList{"3,11,10", "5,12,3"}));
+    shot(w, "24x80");
+    ASSERT_TRUE(w.thisRefScreen);
+    EXPECT_EQ(w.thisRefScreen->screenDeviceRows, 24);
+    EXPECT_EQ(w.thisRefScreen->screenDeviceCols, 80);
+    EXPECT_EQ(dumpPage(*w.thisRefScreen),
+              QStringLiteral("Row 03 Col 011|guibutton|3,11||/||h1w10|3,11|l10\n"
+                             "Row 05 Col 012|guibutton|5,12|[rgb 000080,FFFF00,,L]Sum|/||h1w3|0,0|l0"));
+    // The buttons sit on their cells; the rest of the grid still takes the pointer.
+    const QRect first = w.hostGrid->cellRect(2 * 80 + 10);
+    EXPECT_EQ(w.hostGrid->childAt(first.center()), p.layer);
+    EXPECT_EQ(w.hostGrid->childAt(w.hostGrid->cellRect(0).center()), nullptr);
+    QHelpEvent tip(QEvent::ToolTip, first.center(), w.hostGrid->mapToGlobal(first.center()));
+    QApplication::sendEvent(p.layer, &tip);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Tap Spot=order\\d+,  Mnemonic=[enter]"));
+    QToolTip::hideText();
+    // The host screen takes no presses in preview.
+    w.hostPress(0, Qt::LeftButton);
+    w.hostRelease(5);
+    EXPECT_TRUE(w.hostGrid->band().isNull());
+
+    // A spot added since shows with the next map loaded; the double click that loaded it toggles nothing.
+    add("Exit", "[pf3]", "");
+    w.lvElements->setCurrentRow(0);
+    EXPECT_EQ(w.host.mapName, QStringLiteral("dock wide"));
+    EXPECT_EQ(w.thisRefScreen->screenDeviceRows, 27);
+    EXPECT_EQ(w.thisRefScreen->screenDeviceCols, 132);
+    EXPECT_EQ(buttons(p), (QStringList{"27,13,3", "27,1,3", "27,10,3", "27,4,4"}));
+    shot(w, "27x132");
+    EXPECT_GT(w.previewLoadTimestamp, 0);
+    w.previewDoubleClick(w.lvElements->currentItem());
+    EXPECT_TRUE(p.layer->isVisible());
+    // Later double clicks on the loaded map hide and show the buttons.
+    w.previewLoadTimestamp -= 1000;
+    w.previewDoubleClick(w.lvElements->currentItem());
+    EXPECT_FALSE(w.previewShowButtons);
+    EXPECT_FALSE(p.layer->isVisible());
+    w.previewDoubleClick(w.lvElements->currentItem());
+    EXPECT_TRUE(p.layer->isVisible());
+    // A double click on a row that is not the loaded map does nothing.
+    w.previewDoubleClick(w.lvElements->item(1));
+    EXPECT_TRUE(p.layer->isVisible());
+    // Choosing a map shows the buttons again.
+    w.previewDoubleClick(w.lvElements->currentItem());
+    w.lvElements->setCurrentRow(1);
+    EXPECT_TRUE(w.previewShowButtons);
+    EXPECT_TRUE(p.layer->isVisible());
+    EXPECT_TRUE(boxes().isEmpty());
+
+    // The close box ends the preview; the map chosen is remembered for the next one.
+    w.lvElements->setCurrentRow(0);
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    w.saveLayout();
+    frmScreenDesigner next(state);
+    EXPECT_EQ(next.rememberedPreviewScreen, QStringLiteral("dock wide"));
+}
+
+TEST_F(Preview, StartsOnTheFirstMapWhenTheRememberedOneIsGoneAndReportsAFaultyCaption)
+{
+    tapSpots.Clear();
+    add("[regex]ORDER", "[enter]", "[caption 4 wide");
+    frmScreenDesigner w(state);
+    w.rememberedPreviewScreen = QStringLiteral("removed map");
+    SpotsPreviewMode p(w, state, QStringLiteral("Picking Spots"));
+    ASSERT_TRUE(p.start());
+    EXPECT_EQ(w.host.mapName, QStringLiteral("dock wide"));
+    EXPECT_TRUE(buttons(p).isEmpty());
+    w.lvElements->setCurrentRow(1);
+    EXPECT_TRUE(buttons(p).isEmpty());
+    // Each map loaded reports it.
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 2);
+    for (const auto& box : shown) {
+        EXPECT_EQ(box.title, QStringLiteral("ScreenReco_Design_LoadDynamicContentTapSpots"));
+        EXPECT_TRUE(box.text.startsWith(QLatin1String("Error No. 5 ")));
+        EXPECT_TRUE(box.text.endsWith(
+            QStringLiteral("\r\n\r\nPlease review your Regular Expression [regex] for syntax errors and try again.")));
+        EXPECT_EQ(box.icon, ui::Icon::Critical);
+    }
 }
 
 } // namespace

@@ -116,6 +116,13 @@ TEST_F(RegExLists, RunawayExpressionsEndAsErrorsQuickly)
         EXPECT_TRUE(result.startsWith(QLatin1String("Error No. "))) << result.left(80).toStdString();
         EXPECT_TRUE(result.contains(QLatin1String("1000000"))) << result.toStdString();
     }
+    // An expression that matches nothing at the end of the data did not run away.
+    for (const char* expression : {"a*", "x*", "b?$"}) {
+        bool whole = false;
+        const QString result = BarcodeRegEx_Apply(QString::fromLatin1(expression), QStringLiteral("-"), QStringLiteral("ab"), &whole);
+        EXPECT_TRUE(whole) << expression << " " << result.toStdString();
+        EXPECT_FALSE(result.startsWith(QLatin1String("Error No. "))) << expression;
+    }
     // An ordinary expression is untouched by the limit.
     bool ok = false;
     EXPECT_EQ(BarcodeRegEx_Apply(QStringLiteral("c|(a|a)*[bc]"), QStringLiteral("-"), QStringLiteral("c aab!c"), &ok),

@@ -47,7 +47,6 @@ protected:
     {
         qv::xml::Document doc;
         EXPECT_TRUE(doc.loadXml(file));
-        doc.setExpandEmptyElements(true);
         EXPECT_TRUE(Spots_WriteInto(doc, build));
         return doc.toXml();
     }
@@ -280,9 +279,9 @@ TEST_F(TapSpots, SavedCollectionMovesLastAndEveryOtherStaysByteForByte)
         "\n    "
         R"(<spot from="[regex]^Door" to="[enter]" caption="[rgb ,,,R]Door">padded</spot>)"
         "\n  </tapspots>";
-    EXPECT_EQ(out.toStdString(), (kDeclaration + "<tapspothosts>\n  " + a + "\n  " +
-                       QByteArray(c).replace("caption=\"\"/>", "caption=\"\"></spot>") + "\n  " + expectedB +
-                       "\n</tapspothosts>\n").toStdString());
+    EXPECT_EQ(out.toStdString(),
+              (kDeclaration + "<tapspothosts>\n  " + a + "\n  " + c + "\n  " + expectedB + "\n</tapspothosts>\n")
+                  .toStdString());
 
     // Build 150 writes no rows; renamed, no element of the old name is left.
     Spots_Read(writeFile("tapspots.xml", file), 151);
@@ -300,6 +299,31 @@ TEST_F(TapSpots, SavedCollectionMovesLastAndEveryOtherStaysByteForByte)
     const QByteArray removed = written(file, 151);
     EXPECT_FALSE(removed.contains("host=\"B\""));
     EXPECT_TRUE(removed.contains(a));
+}
+
+// Only the spots the save writes take the open and closed form; every element of another collection
+// keeps the form its text gave it, however it is written.
+TEST_F(TapSpots, OtherCollectionsKeepTheFormOfTheirEmptyElements)
+{
+    const char* others[] = {
+        R"(<tapspots host="O" tapnumbers="N" fillshortnumber="" delimiters="" cursormoveallowed="N"><spot from="x" to="" caption=""/></tapspots>)",
+        R"(<tapspots host="O" tapnumbers="N" fillshortnumber="" delimiters="" cursormoveallowed="N"><spot from="x" to="" caption=""/><spot from="y" to="" caption=""></spot></tapspots>)",
+        R"(<tapspots host="O" tapnumbers="N" fillshortnumber="" delimiters="" cursormoveallowed="N"><spot from="x" to="" caption=""></spot><extra/><extra></extra></tapspots>)",
+        R"(<tapspots host="O" tapnumbers="N" fillshortnumber="" delimiters="" cursormoveallowed="N"/>)",
+    };
+    const QByteArray saved = R"(<tapspots host="S" tapnumbers="N" fillshortnumber="" delimiters="" cursormoveallowed="N"><spot from="s" to="[enter]" caption=""/></tapspots>)";
+    for (const char* other : others) {
+        const QByteArray file = "<tapspothosts>" + QByteArray(other) + saved + "</tapspothosts>";
+        spotCollectionName = QStringLiteral("S");
+        Spots_Read(writeFile("tapspots.xml", file), 151);
+        spotCollectionOriginalName = spotCollectionName;
+        tapSpots.Add(QStringLiteral("t"), QStringLiteral("[pf1]"), {}, QStringLiteral("note"), 0, 0,
+                     colSpots::keyOf(QStringLiteral("t")));
+        const QByteArray out = written(file, 151);
+        EXPECT_TRUE(out.contains("<tapspothosts>" + QByteArray(other) + "<tapspots host=\"S\"")) << other << "\n" << out.constData();
+        EXPECT_TRUE(out.contains(R"(<spot from="s" to="[enter]" caption=""></spot><spot from="t" to="[pf1]" caption="">note</spot></tapspots>)"))
+            << other << "\n" << out.constData();
+    }
 }
 
 TEST_F(TapSpots, RepeatedNameLeavesNoOlderElementBehind)

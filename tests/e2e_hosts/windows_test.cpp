@@ -4,6 +4,7 @@
 #include "../e2e_logon/support.h"
 
 #include "admin/core/globals.h"
+#include "admin/designer/ui/frmscreendesigner.h"
 #include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
 #include "admin/hostmodel/hostmodel.h"
@@ -19,6 +20,7 @@
 #include "admin/recognition/elementops.h"
 #include "admin/recognition/ui/frmscreenreco.h"
 #include "admin/recognition/ui/frmscreenrecoelement.h"
+#include "admin/recognition/ui/editorlinks.h"
 #include "admin/recognition/ui/frmscreenrecomaint.h"
 #include "admin/core/fieldscrambler.h"
 #include "admin/core/ui/listeditor.h"
@@ -43,10 +45,12 @@
 #include <QAction>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTest>
 #include <QApplication>
 #include <QDialog>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <deque>
@@ -1169,4 +1173,90 @@ TEST_F(HostWindows, ScreenRecognitionOpensOnTheEntrysScreens)
     EXPECT_TRUE(disabledMeanwhile);
     EXPECT_EQ(screens, (QStringList{QStringLiteral("PICK01"), QStringLiteral("PICK02")}));
     EXPECT_EQ(puts(sim), 0);
+}
+
+TEST_F(HostWindows, APageDesignedFromTheEditorReachesHostsXmlAndNothingElseChanges)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    const QByteArray before = sim.readFile(kHosts);
+    installElementDialog();
+    installScreenDesigner();
+    HostGroups_Configure();
+    select(QStringLiteral("Warehouse"));
+    QString designed;
+    QString mapShown;
+    setHostsDialogDriver([&](FrmHosts& d) {
+        setHostMaintDriver([&](FrmHostMaint& m) {   // Picking: PICK01 names the sample's pickmap
+            whenModal<FrmScreenReco>([&](FrmScreenReco& list) {
+                list.lvScreens()->setCurrentRow(list.lvScreens()->rowAt(0));
+                whenModal<FrmScreenRecoMaint>([&](FrmScreenRecoMaint& editor) {
+                    editor.tabElements()->setCurrentIndex(5);   // Reformatting
+                    ASSERT_EQ(editor.lvElements()->rowCount(), 2);
+                    editor.lvElements()->setCurrentRow(editor.lvElements()->rowAt(0));
+                    frmScreenDesigner::modalDriver() = [&](frmScreenDesigner& w) {
+                        w.show();
+                        mapShown = w.host.mapName;
+                        setElementDialogDriver([](frmScreenRecoElement& e) {
+                            e.txtConstantValue->setText(QStringLiteral("Qty & Bin"));
+                            e.OKButton_Click();
+                        });
+                        w.pageDoubleClick(9 * 20);   // row 10, column 1 of the 16 x 20 page
+                        designed = w.page.text.mid(9 * 20, 9);
+                        w.mnuFileSave_Click();
+                    };
+                    editor.action(QStringLiteral("popDesign"))->trigger();
+                    QElapsedTimer clock;
+                    clock.start();
+                    while (designed.isEmpty() && clock.elapsed() < 5000)
+                        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                    frmScreenDesigner::modalDriver() = {};
+                    whenModal<FrmScreenReco>([](FrmScreenReco& again) { again.action(QStringLiteral("popSave"))->trigger(); });
+                    editor.action(QStringLiteral("popSave"))->trigger();
+                });
+                list.action(QStringLiteral("popEdit"))->trigger();
+            });
+            HostMaint_ScreenReco(m);
+            m.cmdOK_Click();
+        });
+        d.rowDoubleClicked();
+        d.mnuSave_Click();
+    });
+    HostGroups_Edit();
+    screenDesigner() = {};
+    screenRecoPageDesigner() = {};
+
+    EXPECT_EQ(mapShown, QStringLiteral("pickmap"));
+    EXPECT_EQ(designed, QStringLiteral("Qty & Bin"));
+    EXPECT_EQ(puts(sim), 1);
+    ASSERT_FALSE(sim.waitJournal(QStringLiteral("TCP"), 2).isEmpty());
+    // The page holds the constant last; without it the file is the one the server had.
+    const QString stored = QString::fromUtf8(sim.readStored(kHosts));
+    static const QRegularExpression added(
+        QStringLiteral("<element type=\"constant\" row=\"10\" col=\"1\" [^>]*>Qty &amp; Bin</element></reformat>"));
+    const QRegularExpressionMatch m = added.match(stored);
+    ASSERT_TRUE(m.hasMatch()) << stored.toStdString();
+    EXPECT_LT(m.capturedStart(), stored.indexOf(QStringLiteral("Pick order, page two")));
+    QString without = stored;
+    without.remove(m.capturedStart(), m.capturedLength() - int(qstrlen("</reformat>")));
+    // The saved group goes last in the file; every entry is as the server had it.
+    const auto entries = [](const QString& file) {
+        QMap<QString, QString> out;
+        qv::xml::Document doc;
+        if (!doc.loadXml(file))
+            return out;
+        for (const qv::xml::Element& child : doc.documentElement().childElements()) {
+            qv::xml::Document one;
+            one.setIndented(false);
+            one.setDocumentElement(one.createElement(QStringLiteral("x")));
+            one.documentElement().appendChild(child);
+            out.insert(child.tagName() + QLatin1Char(':') + child.attribute(QStringLiteral("name")) + child.firstText(),
+                       QString::fromUtf8(one.toXml(false)));
+        }
+        return out;
+    };
+    const auto expected = entries(QString::fromUtf8(before));
+    EXPECT_EQ(expected.size(), 6);
+    EXPECT_EQ(entries(without), expected);
 }

@@ -10,6 +10,8 @@
 #include "admin/core/rights.h"
 #include "admin/core/servers.h"
 #include "admin/core/ui/modal.h"
+#include "admin/designer/ui/frmscreendesigner.h"
+#include "admin/designer/ui/spotspreview.h"
 #include "admin/keyboards/ui/frmkeymaint.h"
 #include "admin/keyboards/mnemonics.h"
 #include "admin/keyboards/ui/keyboarddialogs.h"
@@ -28,6 +30,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -628,4 +631,79 @@ TEST_F(SpotsView, ViewRightAloneChangesNothing)
     Spots_Collection_Update();
     EXPECT_EQ(editorsSeen, 1);
     EXPECT_EQ(puts(sim), 0);
+}
+
+TEST_F(SpotsView, PreviewShowsTheEditorsSpotsOverTheServersMaps)
+{
+    installSpotsPreview();
+    Sim sim({QStringLiteral("--build"), QStringLiteral("151")});
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port(), 151);
+    Spots_Configure();
+    select(QStringLiteral("Dock Buttons"));
+    const auto elements = [](const frmScreenDesigner& w) {
+        QStringList out;
+        for (const auto& e : w.thisRefScreen->screenElements)
+            out << e->key + QStringLiteral(" w%1").arg(e->elementWidth);
+        return out;
+    };
+    QStringList firstRows;
+    QStringList shownFirst;
+    QStringList pickButtons;
+    QString titles;
+    frmScreenDesigner::modalDriver() = [&](frmScreenDesigner& w) {
+        firstRows << w.lvElements->currentItem()->text();
+        titles = w.windowTitle();
+        if (firstRows.size() == 1) {
+            for (int i = 0; i < w.lvElements->count(); ++i)
+                shownFirst << w.lvElements->item(i)->text();
+            w.lvElements->setCurrentItem(w.lvElements->findItems(QStringLiteral("pickmap"), Qt::MatchExactly).first());
+            pickButtons = elements(w);
+            shot(w, QStringLiteral("preview-pickmap"));
+        }
+        w.close();
+    };
+    editor([&](FrmSpots& e) {
+        ASSERT_TRUE(e.mnuPreview->isVisible());
+        // A spot added and not saved is previewed.
+        spotActs << fill(QStringLiteral("Qty"), QStringLiteral("[enter]"));
+        SpotMaint_Add(e);
+        e.mnuPreview_Click();
+        e.mnuPreview_Click();
+        prompts().answers = {ui::Answer::No};
+        e.mnuExit_Click();
+    });
+    Spots_Collection_Update();
+    frmScreenDesigner::modalDriver() = {};
+    spotsPreviewer() = {};
+    EXPECT_EQ(shownFirst, (QStringList{"inv3270", "ord_screen", "pickmap", "ship_vt"}));
+    // The second preview starts on the map chosen when the first was closed.
+    EXPECT_EQ(firstRows, (QStringList{"inv3270", "pickmap"}));
+    EXPECT_EQ(titles, QStringLiteral("Previewing Velmora Tap Spot Collection 'Dock Buttons'"));
+    // Qty (unsaved), the regular expression's match, ENTER, and the two keys of row 24 (F12=Cancel
+    // holds to rows 20 to 24, MENU to row 1, where it is not).
+    EXPECT_EQ(pickButtons, (QStringList{"Row 05 Col 002 w3", "Row 22 Col 002 w7", "Row 23 Col 002 w2",
+                                        "Row 24 Col 011 w6", "Row 24 Col 002 w4"}));
+    // The maps were fetched for each preview; nothing was stored.
+    int gets = 0;
+    for (const QString& r : sim.requests())
+        gets += r.contains(QLatin1String("screenmaps.xml")) && !r.startsWith(QLatin1String("A8~0B~P~")) ? 1 : 0;
+    EXPECT_GE(gets, 2);
+    for (const QString& r : sim.requests())
+        EXPECT_FALSE(r.startsWith(QLatin1String("A8~0B~P~"))) << r.toStdString();
+    EXPECT_EQ(sim.readFile(kFile), sampleFile());
+
+    // A server without screen maps: the message, and no window.
+    Sim bare({QStringLiteral("--build"), QStringLiteral("151")}, {{QStringLiteral("screenmaps.xml"), QByteArray("<screen_maps/>")}});
+    ASSERT_TRUE(bare.ok());
+    logOn(bare.port(), 151);
+    bool opened = false;
+    frmScreenDesigner::modalDriver() = [&opened](frmScreenDesigner&) { opened = true; };
+    Spots_Collection_Preview(QStringLiteral("Dock Buttons"));
+    frmScreenDesigner::modalDriver() = {};
+    EXPECT_FALSE(opened);
+    const auto none = messagesTitled(QStringLiteral("No Screen Maps"));
+    ASSERT_EQ(none.size(), 1);
+    EXPECT_EQ(none.first().text,
+              QStringLiteral("There are no screen maps in the collection. You must Export Screen Maps first."));
 }

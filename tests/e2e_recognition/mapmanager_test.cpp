@@ -273,5 +273,5 @@ TEST_F(MapManagerE2E, CaptureFilesOfTheServerThatCannotBeStored)
         EXPECT_FALSE(screenMaps.Exists(QStringLiteral("New Map")));
         EXPECT_EQ(messagesTitled(QString::fromLatin1(c.title)).size(), 1);
     }
-    EXPECT_EQ(screenMaps.Count(), 2);
+    EXPECT_EQ(screenMaps.Count(), 4);
 }

@@ -30,7 +30,7 @@ TEST_F(ScreenMapsE2E, LoadTellsWhetherTheMapsAreKnown)
         int maps;
         QString box;
     } cases[] = {
-        {"sample", {}, {}, true, true, 2, {}},
+        {"sample", {}, {}, true, true, 4, {}},
         {"no file on the server", {}, {{kMaps, QByteArray()}}, false, true, 0, {}},
         {"transfer cut", {QStringLiteral("--cut-get"), kMaps}, {}, false, false, 0, {}},
         {"malformed", {}, {{kMaps, "<screen_maps><screen_map host_rows=\"1\""}}, false, false, 0, {}},
@@ -68,7 +68,7 @@ TEST_F(ScreenMapsE2E, SaveUploadsOnceAndTheServerKeepsEveryCode)
     ASSERT_TRUE(held.contains('\x06'));
     addServer(sim.port(), 210);
     ASSERT_TRUE(ScreenReco_ScreenMaps_Load(serverLink()));
-    ASSERT_EQ(screenMaps.Count(), 2);
+    ASSERT_EQ(screenMaps.Count(), 4);
     EXPECT_TRUE(screenMapsRead);
     const auto ord = screenMaps.Item(QStringLiteral("ORD_SCREEN"));
     ASSERT_TRUE(ord);
@@ -97,7 +97,7 @@ TEST_F(ScreenMapsE2E, SaveUploadsOnceAndTheServerKeepsEveryCode)
     f.close();
     colScreenMaps back;
     ASSERT_EQ(ScreenMaps_ReadFile(copy, back), MapsRead::Read);
-    ASSERT_EQ(back.Count(), 2);
+    ASSERT_EQ(back.Count(), 4);
     EXPECT_EQ(back.Item(1)->mapColorLayer, ord->mapColorLayer);
     EXPECT_EQ(back.Item(1)->mapAttributeLayer, ord->mapAttributeLayer);
     EXPECT_EQ(back.Item(2)->mapTextLayer, before.Item(2)->mapTextLayer);

@@ -277,23 +277,36 @@ TEST(XmlSave, UnchangedDocumentSavesByteForByte) {
     }
 }
 
-// A file whose writer gives every element a text node (written <a></a> even when empty) comes
-// back as it was only when empty elements are written open and closed; the default keeps <a/>.
-TEST(XmlSave, EmptyElementsWrittenOpenAndClosedOnRequest) {
-    const QByteArray open = "<r><a x=\"1\"></a><b>t</b><c></c></r>";
-    Document doc;
-    ASSERT_TRUE(doc.loadXml(open));
-    EXPECT_EQ(doc.toXml(false), QByteArray("<r><a x=\"1\"/><b>t</b><c/></r>\n"));
-    EXPECT_FALSE(doc.expandsEmptyElements());
-    doc.setExpandEmptyElements(true);
-    EXPECT_EQ(doc.toXml(false), open + "\n");
-    Element d = doc.createElement(QStringLiteral("d"));
-    d.setText(QString());
-    doc.documentElement().appendChild(d);
-    EXPECT_TRUE(doc.toXml(false).endsWith("<c></c><d></d></r>\n"));
-    // A fresh load starts from the default again.
-    ASSERT_TRUE(doc.loadXml(open));
-    EXPECT_FALSE(doc.expandsEmptyElements());
+// An element without content is written back in the form it was read, element by element, from
+// text and from a file; an element made by code takes the open form only when asked.
+TEST(XmlSave, EmptyElementsKeepTheFormTheyWereReadIn) {
+    const QByteArray text = "<r><a x=\"1\"></a><b>t</b><c/><d y=\"2\" /><e></e ><f><g/></f><h><!--n--></h></r>";
+    const QByteArray back = "<r><a x=\"1\"></a><b>t</b><c/><d y=\"2\"/><e></e><f><g/></f><h><!--n--></h></r>\n";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("f.xml"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    for (const bool fromFile : {false, true}) {
+        Document doc;
+        ASSERT_TRUE(fromFile ? doc.load(path) : doc.loadXml(text));
+        EXPECT_EQ(doc.toXml(false), back) << fromFile;
+        EXPECT_EQ(doc.documentElement().firstChildElement(QStringLiteral("a")).text(), QString());
+        Element made = doc.createElement(QStringLiteral("m"));
+        doc.documentElement().appendChild(made);
+        Element open = doc.createElement(QStringLiteral("o"));
+        open.setText(QString());
+        open.setWrittenOpen();
+        doc.documentElement().appendChild(open);
+        Element full = doc.createElement(QStringLiteral("p"));
+        full.setText(QStringLiteral("v"));
+        full.setWrittenOpen();
+        doc.documentElement().appendChild(full);
+        EXPECT_TRUE(doc.toXml(false).endsWith("</h><m/><o></o><p>v</p></r>\n")) << doc.toXml(false).constData();
+    }
 }
 
 TEST(XmlEdit, ElementsPlacedInALoadedDocumentFollowItsLayout) {

@@ -136,6 +136,7 @@ frmScreenDesigner::frmScreenDesigner(ScreenEditState& state, QWidget* parent) : 
     const QString extra = common::Form_Setup(this, iniPath(), centerAllPanels, common::Form_DesktopWidthTwips(),
                                              common::Form_DesktopHeightTwips());
     horizontal_ = extra.startsWith(QLatin1Char('H'));
+    rememberedPreviewScreen = extra.mid(1).trimmed();
     mnuViewHorizontal->setChecked(horizontal_);
     mnuViewVertical->setChecked(!horizontal_);
     loadFont();
@@ -197,6 +198,8 @@ void frmScreenDesigner::build()
     });
 
     QMenu* view = menus->addMenu(QStringLiteral("&View"));
+    mnuView = view;
+    view->setObjectName(QStringLiteral("mnuView"));
     mnuViewElements = add(view, "mnuViewElements", QStringLiteral("&Elements"), [this] { HighlightAll(); });
     mnuViewElements->setCheckable(true);
     mnuViewElements->setChecked(true);
@@ -262,11 +265,21 @@ void frmScreenDesigner::build()
     connect(lvElements, &QListWidget::customContextMenuRequested, this, [this](QPoint pos) {
         listPress(lvElements->itemAt(pos), Qt::RightButton);
     });
-    connect(lvElements, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) {
+    connect(lvElements, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        if (mode == DesignerMode::Preview) {
+            if (previewDoubleClick)
+                previewDoubleClick(item);
+            return;
+        }
         if (editable && pageDesign())
             Element_Update();
     });
     connect(lvElements, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (mode == DesignerMode::Preview) {
+            if (item && previewMapClick)
+                previewMapClick(item);
+            return;
+        }
         if (!item || !thisRefScreen)
             return;
         const auto e = thisRefScreen->screenElements.Item(item->data(Qt::UserRole).toString());
@@ -374,7 +387,11 @@ bool frmScreenDesigner::RenderDialog()
         return false;
     hostGrid->setLayers(&host.text, &host.colour, &host.attributes, host.rows, host.cols);
     hostGrid->setUnderlined(mnuViewUnderlineInput->isChecked() ? pairs(host.inputFields) : QList<QPair<int, int>>{});
-    if (!pageDesign()) {
+    if (mode == DesignerMode::Preview) {
+        // The map list and the host screen; the preview lays its buttons over the screen.
+        pageGrid->hide();
+        lvElements->show();
+    } else if (!pageDesign()) {
         mnuViewElements->setVisible(true);
         mnuViewOrientation->setVisible(false);
         setWindowTitle(hostDesignStrings() ? QStringLiteral("Design Recognition Strings")
@@ -409,7 +426,11 @@ bool frmScreenDesigner::RenderDialog()
 void frmScreenDesigner::layoutGrids()
 {
     const int gap = 7;   // 100 twips
-    if (!pageDesign()) {
+    if (mode == DesignerMode::Preview) {
+        // The map list at the top left, 4000 twips wide, the host screen right of it.
+        lvElements->setGeometry(0, 0, 267, hostGrid->height());
+        hostGrid->move(267, 0);
+    } else if (!pageDesign()) {
         hostGrid->move(0, 0);
     } else if (horizontal_) {
         pageGrid->move(0, 0);
@@ -423,6 +444,8 @@ void frmScreenDesigner::layoutGrids()
     QRect all = hostGrid->geometry();
     if (pageDesign())
         all = all.united(pageGrid->geometry()).united(lvElements->geometry());
+    else if (mode == DesignerMode::Preview)
+        all = all.united(lvElements->geometry());
     canvas_->resize(all.right() + 1, all.bottom() + 1);
     // The window fits the screen: the canvas scrolls when the grids are larger.
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1366, 768);
@@ -1490,7 +1513,9 @@ void frmScreenDesigner::showModal()
 
 void frmScreenDesigner::saveLayout()
 {
-    const QString extra = horizontal_ ? QStringLiteral("H") : QStringLiteral("V");
+    QString extra = horizontal_ ? QStringLiteral("H") : QStringLiteral("V");
+    if (mode == DesignerMode::Preview && lvElements->currentItem())
+        extra += lvElements->currentItem()->text();
     common::Form_SaveWindow(this, iniPath(), centerAllPanels, &extra);
 }
 

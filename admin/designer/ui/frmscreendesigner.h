@@ -109,8 +109,17 @@ public:
     QAction* mnuVelmora = nullptr;
     QAction* mnuBackgroundColor[8] = {};
     QMenu* mnuFile = nullptr;
+    QMenu* mnuView = nullptr;
     QTimer tmrBlink;
     QTimer tmrPopup;
+
+    // Preview mode: the map list's row choice (mouse or keys) and double click go to the preview;
+    // the map chosen when a preview was last closed comes from the placement record.
+    QString rememberedPreviewScreen;
+    qint64 previewLoadTimestamp = 0;
+    bool previewShowButtons = true;
+    std::function<void(QListWidgetItem*)> previewMapClick;
+    std::function<void(QListWidgetItem*)> previewDoubleClick;
 
     // The page being designed and its list mode.
     std::shared_ptr<clsRefScreen> thisRefScreen;
