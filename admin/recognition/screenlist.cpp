@@ -245,6 +245,8 @@ void ScreenRecoList::runEdit(ScreenEditHandOff& edit, bool isEdit)
 {
     edit.hostScreens = &theseScreens;
     edit.hostEmulation = hostEmulation;
+    edit.imagePath = imageNetworkPathDesigner;
+    edit.guiSettings = hostGuiSettings;
     edit.editable = isEdit ? editable : true;
     edit.saveAllShown = true;
     if (runEditor)

@@ -7,6 +7,7 @@
 
 #include "admin/hostmodel/recomodel.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,9 @@ struct ScreenEditHandOff {
     QString mapFile;
     QString txtScreenID;
     bool ckEnabled = true;
+    // The host entry's designer image folder (for the designer's "%networkimagepath%").
+    QString imagePath;
+    QHash<QString, QString> guiSettings;
     bool ckShow = true;
     QString cmbShowScreenInstance = QStringLiteral("*ALL");
     bool ckAllowDups = false;
@@ -100,6 +104,7 @@ public:
     bool recoEnabled = false;
     QString imageNetworkPathServer;
     QString imageNetworkPathDesigner;
+    QHash<QString, QString> hostGuiSettings;   // the host entry's graphical settings by constant
     bool ChangesMade = false;
     bool Cancel = false;
     bool SaveAllChanges = false;

@@ -218,6 +218,8 @@ void frmScreenDesigner::build()
     QMenu* velmora = menus->addMenu(QStringLiteral("&Velmora"));
     mnuVelmora = velmora->menuAction();
     mnuVelmora->setVisible(false);
+    mnuVelmoraLoadDynamic = add(velmora, "mnuVelmoraLoadDynamic", QStringLiteral("Load &Dynamic Content"),
+                                [this] { ScreenReco_Design_LoadDynamicContentPreview(); });
 
     popEditor = new QMenu(this);
     popEditor->setObjectName(QStringLiteral("popEditor"));
@@ -266,6 +268,7 @@ void frmScreenDesigner::build()
         if (editable && pageDesign())
             Element_Update();
     });
+    buildGraphics();
     connect(lvElements, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         if (!item || !thisRefScreen)
             return;
@@ -327,6 +330,7 @@ bool frmScreenDesigner::open(const QString& mapFile, const QString& pageKey, boo
     const int build = serverBuild();
     page.emulation = emulation();
     page.serverBuild = build;
+    page.guiSettings = state_.guiSettings;
     const colRecoScreens none;
     page.variableByName = [this, none](const QString& id) {
         return ScreenRecoMaint_GetVariableByName(id, state_.theseVariables, state_.hostScreens ? *state_.hostScreens : none,
@@ -360,6 +364,8 @@ bool frmScreenDesigner::open(const QString& mapFile, const QString& pageKey, boo
         mnuFileBackground->setEnabled(background);
         currentBackgroundColor = thisRefScreen->screenBackground;
         mnuVelmora->setVisible(right && build > 150);
+        lastForeColorIndex = -1;
+        lastBackColorIndex = -1;
     }
     mapFile_ = mapFile;
     if (!RenderDialog())
@@ -392,6 +398,7 @@ bool frmScreenDesigner::RenderDialog()
         pageGrid->setLayers(&page.text, &page.colour, &page.attributes, page.rows, page.cols);
         pageGrid->show();
         lvElements->show();
+        ScreenReco_Design_RenderGraphics();
         ListLoad();
         if (lvElements->count() > 0 && !selectedReformatElement) {
             lvElements->setCurrentRow(0);
@@ -473,6 +480,10 @@ void frmScreenDesigner::Highlight(const std::shared_ptr<clsRefElement>& e, bool 
     if (!e)
         return;
     const CellGrid::Mark mark{0x000000, 0xFFFFFF, QChar()};
+    if (GuiControl* c = controlOf(*e)) {
+        c->highlighted = on;
+        c->update();
+    }
     for (const CellRange& r : Design_PageCells(page, *e))
         for (int c = r.start; c <= r.end && c < page.cells(); ++c)
             on ? pageGrid->setMark(c, mark) : pageGrid->clearMark(c);
@@ -666,6 +677,7 @@ void frmScreenDesigner::openMenu(MenuContext context, const std::shared_ptr<clsR
                                                             state_.originalID)
                               .isEmpty();
     facts.clipboardHolds = bool(elementClipboard);
+    facts.coloursCopied = copiedAttributes().any();
     facts.element = element.get();
     menuContext = context;
     menuShown = Design_MenuItems(context, facts);
@@ -740,7 +752,27 @@ void frmScreenDesigner::runMenu(MenuItem item)
         }
         break;
     case MenuItem::InitialCursor: InitialCursor_Click(); break;
-    case MenuItem::Copy: elementClipboard = selectedReformatElement; break;
+    case MenuItem::Copy:
+        if (selectedReformatElement)
+            elementClipboard = selectedReformatElement;
+        break;
+    case MenuItem::CopyColors:
+        if (selectedReformatElement)
+            Design_CopyAttributes(selectedReformatElement->elementValue);
+        else
+            Design_CopyAttributes(QString());
+        break;
+    case MenuItem::PasteColors:
+        if (selectedReformatElement && selectedReformatElement->elementType == QLatin1String("guibutton")) {
+            const CopiedAttributes& b = copiedAttributes();
+            selectedReformatElement->elementValue = Caption_AddRgbTag(b.background, b.caption, b.border,
+                                                                      b.justification,
+                                                                      selectedReformatElement->elementValue);
+            if (GuiControl* c = controlOf(*selectedReformatElement))
+                c->update();
+            ChangesMade = true;
+        }
+        break;
     case MenuItem::Paste:
         if (elementClipboard)
             deferred(QStringLiteral("design_element_paste"));
@@ -766,6 +798,12 @@ void frmScreenDesigner::runPending()
         Element_Add(QStringLiteral("input"), vtHost() ? popupCellIndex : 0);
     } else if (word == QLatin1String("design_element_paste") && elementClipboard) {
         Element_Add(elementClipboard->elementType, popupCellIndex, elementClipboard);
+    } else if (word == QLatin1String("guilabel_add")) {
+        Element_Add(QStringLiteral("guilabel"), popupCellIndex);
+    } else if (word == QLatin1String("guibutton_add")) {
+        Element_Add(QStringLiteral("guibutton"), popupCellIndex);
+    } else if (word == QLatin1String("guiimage_add")) {
+        Element_Add(QStringLiteral("guiimage"), popupCellIndex);
     }
     // The graphical, tile and preview words are handled where those elements are built.
 }
@@ -1031,6 +1069,7 @@ bool frmScreenDesigner::storeNew(const clsRefElement& fresh, const std::shared_p
     // The other elements are drawn again over the erased cells they share.
     ScreenReco_Design_LoadReformatMap(page, host);
     pageGrid->updateCells();
+    ScreenReco_Design_RenderGraphics();
     ListLoad();
     Highlight(selectedReformatElement, true);
     return true;
@@ -1146,8 +1185,12 @@ bool frmScreenDesigner::dialogCheck()
 void frmScreenDesigner::Element_Add(const QString& kind, int cellIndex, const std::shared_ptr<clsRefElement>& templ)
 {
     const int frame = frameOf(kind);
-    if (frame < 0 || !thisRefScreen || page.cols <= 0)
-        return;   // the graphical kinds come with the graphical elements
+    if (frame < 0) {
+        graphicalAdd(kind, cellIndex, templ);
+        return;
+    }
+    if (!thisRefScreen || page.cols <= 0)
+        return;
     frmScreenRecoElement d(this);
     dialog_ = &d;
     updating_.reset();
@@ -1317,8 +1360,10 @@ void frmScreenDesigner::Element_Update()
     const auto old = selectedReformatElement;
     const QString kind = old->elementType;
     const int frame = frameOf(kind);
-    if (frame < 0)
-        return;   // the graphical kinds come with the graphical elements
+    if (frame < 0) {
+        graphicalUpdate(old);
+        return;
+    }
     frmScreenRecoElement d(this);
     dialog_ = &d;
     updating_ = old;
@@ -1429,6 +1474,14 @@ void frmScreenDesigner::Element_Remove()
         {"copy", QStringLiteral("Are you sure that you want to delete the selected copy block?"), "Delete Reformatting Copy Block"},
         {"input", QStringLiteral("Are you sure that you want to delete the selected input field?"),
          "Delete Reformatting Input Field"},
+        {"guilabel", QStringLiteral("Are you sure that you want to delete the selected Graphical Label?"),
+         "Delete Graphical Label"},
+        {"guibutton", QStringLiteral("Are you sure that you want to delete the selected Graphical Button?"),
+         "Delete Graphical Button"},
+        {"guiimage", QStringLiteral("Are you sure that you want to delete the selected Graphical Image?"),
+         "Delete Graphical Image"},
+        {"guibackgroundimage", QStringLiteral("Are you sure that you want to delete your Graphical Background Image?"),
+         "Delete Graphical Background Image"},
     };
     for (const Question& q : questions) {
         if (e->elementType != QLatin1String(q.kind))
@@ -1443,6 +1496,7 @@ void frmScreenDesigner::Element_Remove()
         selectedReformatElement.reset();
         ScreenReco_Design_LoadReformatMap(page, host);
         pageGrid->updateCells();
+        ScreenReco_Design_RenderGraphics();
         ListLoad();
         if (lvElements->count() > 0)
             lvElements->setCurrentRow(0);
@@ -1533,6 +1587,7 @@ void installScreenDesigner()
     screenRecoPageDesigner() = [](ScreenEditState& state, QString& mapFile, const QString& pageKey) {
         return ScreenReco_Design_Open(state, mapFile, true, pageKey);
     };
+    designerSelectFonts() = Design_SelectFonts;
 }
 
 } // namespace qv::admin
