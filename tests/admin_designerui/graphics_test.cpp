@@ -32,7 +32,8 @@ namespace {
 
 const auto* g_env = qv::test::addApplicationEnvironment<QApplication>("admin_designerui_graphics_test");
 
-// A 24 x 80 host: row 7 "Qty 12345 Qty", row 8 "Qty 12345" from column 1, row 10 "F3=Exit".
+// A 24 x 80 host: row 1 "SYS1  ORDERS  12/01", row 7 "Qty 12345 Qty", row 8 "Qty 12345" from
+// column 1, row 10 "F3=Exit"; an input field on row 9.
 clsScreenMap map()
 {
     clsScreenMap m;
@@ -41,12 +42,14 @@ clsScreenMap map()
     m.mapHostRows = 24;
     m.mapHostCols = 80;
     QString text(24 * 80, QLatin1Char(' '));
+    text.replace(0, 19, QStringLiteral("SYS1  ORDERS  12/01"));
     text.replace(6 * 80, 13, QStringLiteral("Qty 12345 Qty"));
     text.replace(7 * 80, 9, QStringLiteral("Qty 12345"));
     text.replace(9 * 80, 7, QStringLiteral("F3=Exit"));
     m.mapTextLayer = text;
     m.mapColorLayer = QString(24 * 80, QChar(char16_t(0x02)));
     m.mapAttributeLayer = QString(24 * 80, QChar(char16_t(0)));
+    m.mapInputFields = {QStringLiteral("START650END654")};   // row 9, columns 11-15
     return m;
 }
 
@@ -544,6 +547,101 @@ TEST_F(DesignerGraphicsWindow, FontListEditor)
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(twice, QStringLiteral("*~Arial|*~Tahoma"));
     EXPECT_EQ(boxes().last().title, QStringLiteral("ScreenReco_Design_GUILable_SelectFonts"));
+}
+
+TEST_F(DesignerGraphicsWindow, DynamicContentEmptiesThePageOnlyAfterConfirmation)
+{
+    addStored(gui("guibutton", 16, 1, 4, 1, QStringLiteral("Old")));
+    tapSpots.Add(QStringLiteral("F3=Exit"), QStringLiteral("[pf3]"), QString(), QString(), 0, 0, QStringLiteral("s"));
+    state.guiSettings = {{QStringLiteral("fields5250"), QStringLiteral("true")}};
+    QStringList offered;
+    bool loadIt = false;
+    setListEditorDriver([&](FrmNAT& w) {
+        offered.clear();
+        for (const ui::ListRow* r : w.lvNAT->rows())
+            offered << r->text(0) + (r->isChecked() ? QStringLiteral(" [x]") : QString());
+        EXPECT_EQ(w.formMode, QStringLiteral("config_load_dynamic"));
+        EXPECT_EQ(w.mnuImport->text(), QStringLiteral("&Load Dynamic Content"));
+        EXPECT_TRUE(w.lvNAT->selectedRows().isEmpty());
+        w.checkRow(w.lvNAT->row(QStringLiteral("tapspots")), true);
+        if (loadIt)
+            w.import();
+        else
+            w.cancel();
+    });
+    design([&](frmScreenDesigner& w) {
+        // Cancel in the first question: no option window.
+        prompts.p.answers = {ui::Answer::Cancel};
+        w.ScreenReco_Design_LoadDynamicContentPreview();
+        EXPECT_TRUE(offered.isEmpty());
+        // Cancel in the option window: the page keeps its element.
+        prompts.p.answers = {ui::Answer::OK};
+        w.ScreenReco_Design_LoadDynamicContentPreview();
+        EXPECT_EQ(offered, (QStringList{"Add a Screen Title [x]", "Add Dynamic Tap Spots", "Add Dynamic 5250 Fields [x]"}));
+        EXPECT_EQ(w.thisRefScreen->screenElements.Count(), 1);
+        EXPECT_FALSE(w.ChangesMade);
+        // "No" to the summary: still nothing.
+        loadIt = true;
+        prompts.p.answers = {ui::Answer::OK, ui::Answer::No};
+        w.ScreenReco_Design_LoadDynamicContentPreview();
+        EXPECT_EQ(w.thisRefScreen->screenElements.Count(), 1);
+        EXPECT_EQ(boxes().last().title, QStringLiteral("Load Dynamic Content"));
+        EXPECT_EQ(boxes().last().text,
+                  QStringLiteral("You have selected the following dynamic options to be loaded:\r\n\r\nAdd a Screen Title"
+                                 "\r\nAdd Dynamic Tap Spots\r\nAdd Dynamic 5250 Fields\r\n\r\nDo you wish to proceed "
+                                 "with loading this dynamic content into your reformatted screen?"));
+        // Yes: the old element goes, the title, the button and the field come (the page is
+        // smaller than the host: they are stacked from row 2).
+        prompts.p.answers = {ui::Answer::OK, ui::Answer::Yes, ui::Answer::OK};
+        w.ScreenReco_Design_LoadDynamicContentPreview();
+        QStringList keys;
+        for (const auto& e : w.thisRefScreen->screenElements)
+            keys << e->key + QLatin1Char(' ') + e->elementType;
+        EXPECT_EQ(keys, (QStringList{"Row 01 Col 007 constant", "Row 02 Col 001 guibutton", "Row 03 Col 001 input"}));
+        EXPECT_EQ(boxes().last().title, QStringLiteral("Dynamic content may be relocated"));
+        EXPECT_TRUE(w.ChangesMade);
+        GuiControl* b = shown(w.guiButton, QStringLiteral("02001"));
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->toolTip(), QStringLiteral("Tap Spot=F3=Exit,  Mnemonic=[pf3]"));
+        EXPECT_TRUE(shown(w.guiField, QStringLiteral("03001")));
+        EXPECT_FALSE(shown(w.guiButton, QStringLiteral("16001")));
+        w.mnuFileSave_Click();
+    });
+    EXPECT_EQ(stored()->screenElements.Count(), 3);
+}
+
+TEST_F(DesignerGraphicsWindow, GraphicalBackgroundIsPaintedBehindThePageAndClearedWithItsElement)
+{
+    addStored(gui("guiimage", 2, 2, 4, 2, QStringLiteral("missing.gif")));
+    design([&](frmScreenDesigner& w) {
+        EXPECT_FALSE(w.pageGrid->hasBackdrop());
+        dialog([](frmScreenRecoElement& d) {
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Add Graphical Background Image"));
+            EXPECT_EQ(d.txtGUIBGImageOpacity->text(), QStringLiteral("100"));
+            EXPECT_EQ(d.lbGUIBGStyle->currentText(), QStringLiteral("Stretch"));
+            d.txtGUIBGImageFile->setText(QStringLiteral(" [rgb 00FF00] "));
+            d.ChangesMade = true;
+        });
+        w.mnuFileBackgroundGUIImage->trigger();
+        const auto bg = w.thisRefScreen->screenElements.Item(QStringLiteral("Row 00 Col 000"));
+        ASSERT_TRUE(bg);
+        EXPECT_EQ(bg->elementValue, QStringLiteral("[rgb 00FF00]"));
+        EXPECT_EQ(bg->elementRow, 100);
+        EXPECT_EQ(bg->elementCol, 1);
+        EXPECT_TRUE(w.pageGrid->hasBackdrop());
+        EXPECT_EQ(w.pageGrid->grab().toImage().pixelColor(w.pageGrid->width() - 2, w.pageGrid->height() - 2),
+                  QColor(Qt::green));
+        GuiControl* image = shown(w.guiImage, QStringLiteral("02002"));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->backColour, 0x00FF00u);
+        // Deleted: no background any more, the image box back on the page colour.
+        prompts.p.answers = {ui::Answer::Yes};
+        w.selectedReformatElement = bg;
+        w.Element_Remove();
+        EXPECT_FALSE(w.pageGrid->hasBackdrop());
+        EXPECT_EQ(shown(w.guiImage, QStringLiteral("02002"))->backColour, 0x000000u);
+        w.mnuFileSave_Click();
+    });
 }
 
 } // namespace

@@ -188,12 +188,33 @@ void frmScreenDesigner::build()
                                     [this, i] { setBackgroundColour(i); });
         mnuBackgroundColor[i]->setCheckable(true);
     }
+    mnuFileBackgroundGUIImage = add(background, "mnuFileBackgroundGUIImage", QStringLiteral("Graphical Image"), [this] {
+        if (!editable || !thisRefScreen)
+            return;
+        const auto existing = thisRefScreen->screenElements.Item(QStringLiteral("Row 00 Col 000"));
+        if (!existing) {
+            Element_Add(QStringLiteral("guibackgroundimage"), 0);
+            return;
+        }
+        Highlight(selectedReformatElement, false);
+        selectedReformatElement = existing;
+        Highlight(existing, true);
+        Element_Update();
+    });
+    mnuFileBackgroundGUIImage->setCheckable(true);
+    mnuFileBackgroundGUIImage->setVisible(false);
     QAction* sep2 = mnuFile->addSeparator();
     sep2->setObjectName(QStringLiteral("mnuFileSep2"));
     mnuFileExit = add(mnuFile, "mnuFileExit", QStringLiteral("E&xit"), [this] { mnuFileExit_Click(); });
     connect(mnuFile, &QMenu::aboutToShow, this, [this] {
-        for (int i = 0; i < 8; ++i)
-            mnuBackgroundColor[i]->setChecked(ScreenReco_Design_Color_GetIndexfromColor(currentBackgroundColor) == i);
+        // A graphical background hides the colour items.
+        const bool image = thisRefScreen && thisRefScreen->screenElements.Item(QStringLiteral("Row 00 Col 000"));
+        const bool colours = !image && page.dynamicBackgroundFile.trimmed().isEmpty();
+        mnuFileBackgroundGUIImage->setChecked(image);
+        for (int i = 0; i < 8; ++i) {
+            mnuBackgroundColor[i]->setVisible(colours);
+            mnuBackgroundColor[i]->setChecked(colours && ScreenReco_Design_Color_GetIndexfromColor(currentBackgroundColor) == i);
+        }
     });
 
     QMenu* view = menus->addMenu(QStringLiteral("&View"));
@@ -362,6 +383,7 @@ bool frmScreenDesigner::open(const QString& mapFile, const QString& pageKey, boo
         const bool background = right && build >= 141;
         mnuFileBackground->setVisible(background);
         mnuFileBackground->setEnabled(background);
+        mnuFileBackgroundGUIImage->setVisible(right && build > 147);
         currentBackgroundColor = thisRefScreen->screenBackground;
         mnuVelmora->setVisible(right && build > 150);
         lastForeColorIndex = -1;

@@ -100,6 +100,7 @@ public:
     QAction* mnuFileSave = nullptr;
     QAction* mnuFileSaveAll = nullptr;
     QAction* mnuFileBackground = nullptr;
+    QAction* mnuFileBackgroundGUIImage = nullptr;
     QAction* mnuFileFont = nullptr;
     QAction* mnuFileExit = nullptr;
     QAction* mnuViewElements = nullptr;
