@@ -10,6 +10,8 @@
 #include "admin/core/ui/listeditor.h"
 #include "admin/designer/ui/frmscreendesigner.h"
 #include "admin/overlays/tapspots.h"
+#include "admin/recognition/mapmanager.h"
+#include "admin/recognition/screenlist.h"
 #include "admin/recognition/screenmaps.h"
 #include "admin/recognition/ui/editorlinks.h"
 #include "admin/recognition/ui/frmscreenrecoelement.h"
@@ -642,6 +644,26 @@ TEST_F(DesignerGraphicsWindow, GraphicalBackgroundIsPaintedBehindThePageAndClear
         EXPECT_EQ(shown(w.guiImage, QStringLiteral("02002"))->backColour, 0x000000u);
         w.mnuFileSave_Click();
     });
+}
+
+TEST_F(DesignerGraphicsWindow, MapChosenFromTheDesignerEntryIsCheckedForTheEditorsScreen)
+{
+    QString askedFor;
+    ScreenEditState* editor = nullptr;
+    screenMapsBrowser() = [&](bool manage, const QString&, qint16, bool) {
+        EXPECT_FALSE(manage);
+        askedFor = screenMapsContext().screenId;
+        editor = screenMapsContext().editor;
+        return QStringLiteral("gmap");
+    };
+    mapFile = QStringLiteral("nosuchmap");
+    design([](frmScreenDesigner& w) { w.mnuFileExit_Click(); });
+    screenMapsBrowser() = {};
+    EXPECT_EQ(askedFor, QStringLiteral("G01"));
+    EXPECT_EQ(editor, &state);
+    EXPECT_EQ(mapFile, QStringLiteral("gmap"));
+    EXPECT_TRUE(state.ChangesMade);
+    EXPECT_EQ(screenMapsContext().editor, nullptr);   // the scope ends with the choice
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "admin/designer/cells.h"
 #include "admin/hostmodel/elementlists.h"
 #include "admin/recognition/elementops.h"
+#include "admin/recognition/mapmanager.h"
 #include "admin/recognition/screenlist.h"
 #include "admin/recognition/screenmaps.h"
 #include "admin/recognition/ui/editorlinks.h"
@@ -400,8 +401,7 @@ bool frmScreenDesigner::RenderDialog()
 {
     if (!ScreenReco_Design_LoadHostMap(mapFile_.trimmed(), screenMaps, serverBuild(), emulation(), host))
         return false;
-    hostGrid->setLayers(&host.text, &host.colour, &host.attributes, host.rows, host.cols);
-    hostGrid->setUnderlined(mnuViewUnderlineInput->isChecked() ? pairs(host.inputFields) : QList<QPair<int, int>>{});
+    ScreenReco_Design_RenderHost();
     if (!pageDesign()) {
         mnuViewElements->setVisible(true);
         mnuViewOrientation->setVisible(false);
@@ -433,6 +433,12 @@ bool frmScreenDesigner::RenderDialog()
     }
     layoutGrids();
     return true;
+}
+
+void frmScreenDesigner::ScreenReco_Design_RenderHost()
+{
+    hostGrid->setLayers(&host.text, &host.colour, &host.attributes, host.rows, host.cols);
+    hostGrid->setUnderlined(mnuViewUnderlineInput->isChecked() ? pairs(host.inputFields) : QList<QPair<int, int>>{});
 }
 
 void frmScreenDesigner::layoutGrids()
@@ -1576,6 +1582,8 @@ PageDesignResult ScreenReco_Design_Open(ScreenEditState& state, QString& mapFile
     const bool right = UserAdmin_IsAllowed(RIGHT_HOSTS_EDIT);
     if (mapFile.trimmed().isEmpty() || !screenMaps.Exists(mapFile.trimmed())) {
         if (right) {
+            // Chosen for the editor's screen: the selector names it and checks the map against it.
+            const ScreenMapsScope scope({&state, state.screenID, state.emulation, false});
             mapFile = screenMapsBrowser() ? screenMapsBrowser()(false, mapFile, 0, true) : QString();
             if (!mapFile.trimmed().isEmpty())
                 state.ChangesMade = true;

@@ -68,6 +68,8 @@ public:
     bool open(const QString& mapFile, const QString& pageKey, bool pageJustAdded);
     // Lays the window out again from the model (font, orientation, refresh).
     bool RenderDialog();
+    // Draws the host grid from the loaded map.
+    void ScreenReco_Design_RenderHost();
 
     // File menu.
     void mnuFileSave_Click();
