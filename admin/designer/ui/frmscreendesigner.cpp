@@ -158,6 +158,9 @@ frmScreenDesigner::frmScreenDesigner(ScreenEditState& state, QWidget* parent) : 
 
 frmScreenDesigner::~frmScreenDesigner()
 {
+    // The pools only list their controls; the controls go with the page grid.
+    for (GuiPool* pool : {guiLabel, guiButton, guiCopyBlockButton, guiField, guiImage})
+        delete pool;
     designerElementCheck() = {};
     designerRestore() = {};
     if (designerMode != QLatin1String("tile"))

@@ -21,6 +21,7 @@ class QListWidgetItem;
 class QMenu;
 class QScrollArea;
 class QLabel;
+class QProgressBar;
 
 namespace qv::admin {
 
@@ -138,6 +139,7 @@ public:
     int lastBackColorIndex = -1;
     // The picture download of graphical images and the background, and its two flags.
     URLDownload* urlDownload = nullptr;
+    QProgressBar* pbarRenderStatus = nullptr;   // shown in the status bar's second panel while it runs
     bool DownloadComplete = false;
     bool DownloadFailed = false;
     // The local file of the graphical background being painted; cleared to fetch it again.

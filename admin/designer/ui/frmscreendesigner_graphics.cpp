@@ -11,6 +11,7 @@
 #include "admin/core/textroutines.h"
 #include "admin/core/ui/errorbox.h"
 #include "admin/core/ui/listeditor.h"
+#include "admin/core/ui/listhelpers.h"
 #include "admin/core/ui/urldownload.h"
 #include "admin/designer/cells.h"
 #include "admin/designer/dynamic.h"
@@ -28,6 +29,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -36,6 +40,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <climits>
 #include <stdexcept>
 
 namespace qv::admin {
@@ -82,12 +87,23 @@ void frmScreenDesigner::buildGraphics()
         first->onRelease = [this](GuiControl& c, QMouseEvent* e) { guiRelease(c, e); };
         first->onDoubleClick = [this](GuiControl& c) { guiDoubleClick(c); };
     }
+    if (auto* bar = qobject_cast<QStatusBar*>(status->parentWidget())) {
+        auto* panel2 = new QLabel(bar);
+        panel2->setObjectName(QStringLiteral("panel2"));
+        panel2->setMinimumWidth(150);
+        bar->addPermanentWidget(panel2);
+        pbarRenderStatus = new QProgressBar(bar);
+        pbarRenderStatus->hide();
+    }
     urlDownload = new URLDownload(this);
     connect(urlDownload, &URLDownload::DownloadComplete, this, [this](qint64) { DownloadComplete = true; });
     connect(urlDownload, &URLDownload::DownloadFailed, this, [this](int, const QString&) { DownloadFailed = true; });
     connect(urlDownload, &URLDownload::DownloadProgress, this, [this](qint64 received, qint64 total) {
-        if (total > 0)
-            status->setText(QStringLiteral("Downloading %1 of %2 bytes").arg(received).arg(total));
+        if (!pbarRenderStatus || total <= 0)
+            return;
+        pbarRenderStatus->setRange(0, int(qMin<qint64>(total, INT_MAX)));
+        pbarRenderStatus->setValue(int(qMin(received, total)));
+        pbarRenderStatus->show();
     });
 }
 
@@ -257,6 +273,8 @@ bool frmScreenDesigner::waitForDownload(const QString& url, const QString& file,
     DownloadFailed = false;
     if (timedOut)
         *timedOut = false;
+    if (auto* bar = qobject_cast<QStatusBar*>(status->parentWidget()); bar && pbarRenderStatus)
+        StatusBar_EmbedProgressBar(bar, pbarRenderStatus, 2);
     urlDownload->DownloadStart(url, file, URLDownload::kNoCache);
     // The window stays responsive while it waits; it may be hidden meanwhile.
     const QPointer<frmScreenDesigner> alive(this);
@@ -271,7 +289,8 @@ bool frmScreenDesigner::waitForDownload(const QString& url, const QString& file,
     }
     if (!alive)
         return false;
-    status->clear();
+    if (pbarRenderStatus)
+        pbarRenderStatus->hide();
     return DownloadComplete;
 }
 
