@@ -8,6 +8,7 @@
 #include "admin/core/designerlink.h"
 #include "admin/core/startup.h"
 #include "admin/core/ui/listeditor.h"
+#include "admin/designer/cells.h"
 #include "admin/designer/ui/frmscreendesigner.h"
 #include "admin/overlays/tapspots.h"
 #include "admin/recognition/mapmanager.h"
@@ -664,6 +665,55 @@ TEST_F(DesignerGraphicsWindow, MapChosenFromTheDesignerEntryIsCheckedForTheEdito
     EXPECT_EQ(mapFile, QStringLiteral("gmap"));
     EXPECT_TRUE(state.ChangesMade);
     EXPECT_EQ(screenMapsContext().editor, nullptr);   // the scope ends with the choice
+}
+
+TEST_F(DesignerGraphicsWindow, PicturesOfEachFormatAndACorruptOne)
+{
+    // Each format through Qt's image readers; a corrupt file and a missing one show the bad image.
+    struct Case {
+        const char* file;
+        const char* format;
+        bool good;
+    } cases[] = {{"a.png", "PNG", true}, {"b.jpg", "JPEG", true}, {"c.bmp", "BMP", true},
+                 {"d.gif", nullptr, true}, {"e.png", nullptr, false}, {"f.bmp", nullptr, false}};
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    int row = 1;
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("images/")) + QLatin1String(c.file);
+        if (c.format)
+            ASSERT_TRUE(red.save(path, c.format)) << c.file;
+        else if (QLatin1String(c.file) == QLatin1String("d.gif"))
+            ASSERT_TRUE(QFile::copy(QStringLiteral(QV_SOURCE_DIR "/data/badguiimage.gif"), path));
+        else if (QLatin1String(c.file) == QLatin1String("e.png")) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("\x89PNG\r\n\x1a\nnot really a picture");
+        }
+        clsRefElement e = gui("guiimage", row, 1, 8, 2, QLatin1String(c.file));
+        e.elementForeGround = e.elementBackGround = QStringLiteral("1");   // own size, top left
+        addStored(e);
+        row += 2;
+    }
+    prompts.p.answers = {ui::Answer::No};
+    design([&](frmScreenDesigner& w) {
+        w.Highlight(w.selectedReformatElement, false);
+        int r = 1;
+        for (const Case& c : cases) {
+            GuiControl* box = shown(w.guiImage, Design_PositionTag(r, 1));
+            ASSERT_TRUE(box) << c.file;
+            r += 2;
+            EXPECT_FALSE(box->picture.isNull()) << c.file;
+            // A good picture keeps its size in the top left corner; the bad image fills the box.
+            EXPECT_EQ(box->pictureRect == box->rect(), !c.good) << c.file;
+            if (c.good && c.format) {
+                const QColor seen = box->grab().toImage().pixelColor(5, 5);   // JPEG is near red only
+                EXPECT_GE(seen.red(), 245) << c.file;
+                EXPECT_LE(seen.green(), 10) << c.file;
+            }
+        }
+        w.mnuFileExit_Click();
+    });
 }
 
 } // namespace
