@@ -82,8 +82,11 @@ std::function<void(ScreenEditHandOff&)>& screenRecoEditor();
 // Edits the screen id of screens in the editor with the given right (the quick-access road, whose
 // editor offers no "Save &All"). True when the editor came back saved and the screen was stored;
 // storedId is then its trimmed new id. "Could not access Screen." when screens has no such screen.
+// guiSettings: the host entry's graphical settings (the designer's dynamic content, background and
+// "%networkimagepath%").
 bool ScreenReco_UpdateScreen(colRecoScreens& screens, const QString& id, const QString& hostEmulation,
-                             int serverBuild, bool editable, QString& storedId);
+                             int serverBuild, bool editable, QString& storedId,
+                             const QHash<QString, QString>& guiSettings = {});
 
 // The screen-map manager of the designer (manage mode, current map, tell that the screen has no
 // map, whether maps may be changed); answers the chosen map. Installed by the designer; while none
