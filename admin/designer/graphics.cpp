@@ -176,11 +176,8 @@ QList<CopyBlockButton> Design_CopyBlockButtons(const clsRefElement& block, const
             const CaptionDirective directive = Design_CaptionDirective(templ);
             templ = directive.rest;
             const RegExMatches found = BarcodeRegEx_Matches(spot->fromSpot.mid(7), line);
-            if (!found.ok) {
-                if (error)
-                    *error = found.error;
-                return out;
-            }
+            if (!found.ok)
+                continue;   // as in dynamic content: no buttons, and no message at every redraw
             for (const RegExMatch& m : found.matches) {
                 QString caption;
                 int width = 0;

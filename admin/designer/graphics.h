@@ -60,7 +60,8 @@ struct CopyBlockButton {
     bool operator==(const CopyBlockButton&) const = default;
 };
 // The buttons of a graphical copy block over the page text (block written into it). error gets
-// the text of a fault that stops the search (a caption offset before the line's start).
+// the text of a fault that stops the search (a caption offset before the line's start); a spot
+// whose expression the engine rejects gives no buttons.
 QList<CopyBlockButton> Design_CopyBlockButtons(const clsRefElement& block, const QString& pageText, int pageCols,
                                                const QList<std::shared_ptr<clsSpot>>& spots, QString* error = nullptr);
 

@@ -148,10 +148,16 @@ TEST(DesignerGraphics, CopyBlockButtonsFromTapSpots)
     EXPECT_EQ(Design_CopyBlockButtons(block, f.page.text, 40, QList<std::shared_ptr<clsSpot>>(wide.begin(), wide.end())),
               (QList<CopyBlockButton>{{3, 2, 5, QStringLiteral("Leave the screen")}}));
 
+    // An expression the engine rejects gives no buttons and no error; an offset before the line's
+    // start stops the search with one.
     spots.Clear();
+    spots.Add(QStringLiteral("[regex]Qty("), QString(), QString(), QString(), 0, 0, QStringLiteral("bad"));
+    block.elementWidth = 30;
+    list = QList<std::shared_ptr<clsSpot>>(spots.begin(), spots.end());
+    EXPECT_TRUE(Design_CopyBlockButtons(block, f.page.text, 40, list, &error).isEmpty());
+    EXPECT_TRUE(error.isEmpty());
     spots.Add(QStringLiteral("[regex]Qty"), QString(), QStringLiteral("[caption -9,3]"), QString(), 0, 0,
               QStringLiteral("x"));
-    block.elementWidth = 30;
     list = QList<std::shared_ptr<clsSpot>>(spots.begin(), spots.end());
     EXPECT_TRUE(Design_CopyBlockButtons(block, f.page.text, 40, list, &error).isEmpty());
     EXPECT_FALSE(error.isEmpty());
