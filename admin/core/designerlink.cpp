@@ -40,7 +40,13 @@ bool BrioPanels_Design_Element_Validate()
 bool ScreenReco_Design_GUILable_SelectFonts(QString& fonts)
 {
     designerCalls() << QStringLiteral("ScreenReco_Design_GUILable_SelectFonts(%1)").arg(fonts);
-    return false;
+    return designerSelectFonts() ? designerSelectFonts()(fonts) : false;
+}
+
+std::function<bool(QString&)>& designerSelectFonts()
+{
+    static std::function<bool(QString&)> select;
+    return select;
 }
 
 void ScreenReco_Design_Element_Restore(int row, int col, int length)

@@ -30,8 +30,9 @@ bool ScreenReco_Design_Element_Validate();
 // The tile designer's check of a tile button in the element dialog.
 bool BrioPanels_Design_Element_Validate();
 // Edits the font choice of a graphical label or tile button ("device~font" pairs joined by "|");
-// true when it changed.
+// true when it changed. The designer installs the editor; unset, nothing changes.
 bool ScreenReco_Design_GUILable_SelectFonts(QString& fonts);
+std::function<bool(QString&)>& designerSelectFonts();
 // Repaints the host position of a recognition string or variable before it is changed or removed.
 void ScreenReco_Design_Element_Restore(int row, int col, int length);
 

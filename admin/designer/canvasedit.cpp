@@ -1,5 +1,7 @@
 #include "admin/designer/canvasedit.h"
 
+#include "admin/designer/cells.h"
+
 #include <cmath>
 
 namespace qv::admin {
@@ -111,6 +113,25 @@ QList<MenuEntry> Design_MenuItems(MenuContext context, const MenuFacts& f)
         add(MenuItem::Delete, "&Delete");
         initialCursor();
         break;
+    case MenuContext::GraphicalButton:
+    case MenuContext::GraphicalLabel:
+    case MenuContext::GraphicalImage:
+        add(MenuItem::Edit, "&Edit");
+        add(MenuItem::Delete, "&Delete");
+        add(MenuItem::Separator, "-");
+        add(MenuItem::Copy, context == MenuContext::GraphicalButton  ? "&Copy Button"
+                            : context == MenuContext::GraphicalLabel ? "&Copy Label"
+                                                                     : "&Copy Image");
+        if (context == MenuContext::GraphicalButton) {
+            add(MenuItem::CopyColors, "C&opy Attributes");
+            if (f.coloursCopied)
+                add(MenuItem::PasteColors, "Pa&ste Attributes");
+        }
+        break;
+    case MenuContext::CopyBlockButton:
+        add(MenuItem::Edit, "&Edit");
+        add(MenuItem::Delete, "&Delete");
+        break;
     case MenuContext::ListRow: {
         add(MenuItem::Edit, "&Edit");
         add(MenuItem::Delete, "&Delete");
@@ -133,6 +154,28 @@ QList<MenuEntry> Design_MenuItems(MenuContext context, const MenuFacts& f)
     }
     }
     return items;
+}
+
+CopiedAttributes& copiedAttributes()
+{
+    static CopiedAttributes buffer;
+    return buffer;
+}
+
+void Design_CopyAttributes(const QString& value)
+{
+    CopiedAttributes& b = copiedAttributes();
+    b = {QStringLiteral("888888"), QStringLiteral("FFFFFF"), QStringLiteral("FFFFFF"), QStringLiteral("C")};
+    CaptionTag tag;
+    ScreenReco_Design_Element_ParseCaption(value, &tag);
+    if (!tag.background.isEmpty())
+        b.background = tag.background;
+    if (!tag.caption.isEmpty())
+        b.caption = tag.caption;
+    if (!tag.border.isEmpty())
+        b.border = tag.border;
+    if (!tag.alignment.isEmpty())
+        b.justification = tag.alignment;
 }
 
 } // namespace qv::admin

@@ -46,7 +46,10 @@ enum class MenuItem {
     AddConstant, AddVariable, AddInput, AddGUILabel, AddGUIButton, AddGUIImage,
     Edit, Delete, Remember, InitialCursor, Separator, Copy, Paste, CopyColors, PasteColors,
 };
-enum class MenuContext { HostItem, HostField, EmptyPageCell, PageElement, ListNoRow, ListRow, GraphicalField };
+enum class MenuContext {
+    HostItem, HostField, EmptyPageCell, PageElement, ListNoRow, ListRow, GraphicalField,
+    GraphicalButton, GraphicalLabel, GraphicalImage, CopyBlockButton,
+};
 
 struct MenuFacts {
     int serverBuild = 0;
@@ -64,5 +67,16 @@ struct MenuEntry {
 };
 // The items shown, in menu order.
 QList<MenuEntry> Design_MenuItems(MenuContext context, const MenuFacts& facts);
+
+// The colours and alignment taken by Copy Attributes, kept for the program run (page and tile
+// design share them); empty until the first Copy Attributes.
+struct CopiedAttributes {
+    QString background, caption, border, justification;
+    bool any() const { return !background.isEmpty() || !caption.isEmpty() || !border.isEmpty(); }
+};
+CopiedAttributes& copiedAttributes();
+// Copy Attributes from a button's value: the defaults, then each part of its leading colour tag
+// that has the right length.
+void Design_CopyAttributes(const QString& value);
 
 } // namespace qv::admin

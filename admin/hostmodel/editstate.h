@@ -6,6 +6,7 @@
 
 #include "admin/hostmodel/recomodel.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,10 @@ struct ScreenEditState {
     // The host entry's emulation text ("5250", "3270", "VT220", "ZARN", ...): which key-mnemonic
     // table the element dialog offers.
     QString emulation;
+    // The host entry's designer image folder, which "%networkimagepath%" stands for.
+    QString imagePath;
+    // The host entry's graphical settings by constant ("tapspots", "fieldsVT", "bgfilename", ...).
+    QHash<QString, QString> guiSettings;
 
     // Set by every element operation that changed something (and by the editor's own handlers).
     bool ChangesMade = false;

@@ -38,29 +38,11 @@ void warn(const char* text, const char* title)
                    QString::fromLatin1(title));
 }
 
-// The replacement as the scripting engine reads it: "$1".."$9" a group, "$&" the whole match,
-// anything else literal.
-QString expand(const QString& replacement, const QRegularExpressionMatch& m)
+QString limitText()
 {
-    QString out;
-    for (qsizetype i = 0; i < replacement.size(); ++i) {
-        const QChar c = replacement.at(i);
-        if (c == u'$' && i + 1 < replacement.size()) {
-            const QChar n = replacement.at(i + 1);
-            if (n == u'&') {
-                out += m.captured(0);
-                ++i;
-                continue;
-            }
-            if (n >= u'1' && n <= u'9') {
-                out += m.captured(n.unicode() - u'0');
-                ++i;
-                continue;
-            }
-        }
-        out += c;
-    }
-    return out;
+    return errorText(kRegExLimitError, QStringLiteral("The expression needs more than %1 matching steps or %2 ms.")
+                                           .arg(kRegExMatchLimit)
+                                           .arg(kRegExDeadlineMs));
 }
 
 } // namespace
@@ -224,71 +206,89 @@ bool stoppedByLimit(const QRegularExpressionMatchIterator& it, qsizetype lastEnd
 
 } // namespace
 
-QString BarcodeRegEx_Apply(const QString& expression, const QString& replacement, const QString& data, bool* ok)
+RegExMatches BarcodeRegEx_Matches(const QString& expression, const QString& data, int stopAfter)
 {
-    // Evaluated on every keystroke on the window's thread: a pattern that backtracks without end
-    // must end as an error, not freeze the window or quietly stop replacing.
+    // Evaluated on the window's thread (each keystroke, each repaint): a pattern that backtracks
+    // without end must end as an error, not freeze the window or quietly stop matching.
+    RegExMatches out;
     const QRegularExpression re(QStringLiteral("(*LIMIT_MATCH=%1)").arg(kRegExMatchLimit) + expression,
                                 QRegularExpression::CaseInsensitiveOption);
-    const auto fail = [ok](const QString& text) {
-        if (ok)
-            *ok = false;
-        return text;
+    const auto fail = [&out](const QString& text, bool runaway) {
+        out.ok = false;
+        out.runaway = runaway;
+        out.error = text;
+        out.matches.clear();
+        return out;
     };
     if (!re.isValid())
-        return fail(errorText(kRegExSyntaxError, re.errorString()));
-    const QString limitText = errorText(kRegExLimitError,
-                                        QStringLiteral("The expression needs more than %1 matching steps or %2 ms.")
-                                            .arg(kRegExMatchLimit)
-                                            .arg(kRegExDeadlineMs));
-    const QString with = replacement == QLatin1String("[null]") ? QString() : replacement;
+        return fail(errorText(kRegExSyntaxError, re.errorString()), false);
     QElapsedTimer clock;
     clock.start();
-    QString out;
-    qsizetype last = 0;
-    bool lastEmpty = false;
     auto it = re.globalMatch(data);
     if (!it.isValid())
-        return fail(limitText);
+        return fail(limitText(), true);
+    qsizetype lastEnd = 0;
+    bool lastEmpty = false;
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         if (!m.isValid() || clock.elapsed() > kRegExDeadlineMs)
-            return fail(limitText);
-        out += data.mid(last, m.capturedStart() - last);
-        out += expand(with, m);
-        last = m.capturedEnd();
+            return fail(limitText(), true);
+        RegExMatch found;
+        found.position = m.capturedStart();
+        found.length = m.capturedLength();
+        found.groups = m.capturedTexts();
+        out.matches.append(found);
+        lastEnd = m.capturedEnd();
         lastEmpty = m.capturedLength() == 0;
+        if (stopAfter > 0 && out.matches.size() >= stopAfter)
+            return out;
     }
     // The attempt after the last match can hit the limit too: the iterator then ends early.
-    if (stoppedByLimit(it, last, lastEmpty, data.size()))
-        return fail(limitText);
-    out += data.mid(last);
-    if (ok)
-        *ok = true;
+    if (stoppedByLimit(it, lastEnd, lastEmpty, data.size()))
+        return fail(limitText(), true);
     return out;
 }
 
-RegExScan BarcodeRegEx_Matches(const QString& expression, const QString& data, QList<RegExMatch>& matches)
+QString BarcodeRegEx_Expand(const QString& replacement, const RegExMatch& m)
 {
-    matches.clear();
-    const QRegularExpression re(QStringLiteral("(*LIMIT_MATCH=%1)").arg(kRegExMatchLimit) + expression,
-                                QRegularExpression::CaseInsensitiveOption);
-    if (!re.isValid())
-        return RegExScan::Invalid;
-    QElapsedTimer clock;
-    clock.start();
-    auto it = re.globalMatch(data);
-    if (!it.isValid())
-        return RegExScan::Runaway;
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        if (!m.isValid() || clock.elapsed() > kRegExDeadlineMs)
-            return RegExScan::Runaway;
-        matches.append({m.capturedStart(), m.capturedLength(), m.captured(0)});
+    QString out;
+    for (qsizetype i = 0; i < replacement.size(); ++i) {
+        const QChar c = replacement.at(i);
+        if (c == u'$' && i + 1 < replacement.size()) {
+            const QChar n = replacement.at(i + 1);
+            if (n == u'&') {
+                out += m.groups.value(0);
+                ++i;
+                continue;
+            }
+            if (n >= u'1' && n <= u'9') {
+                out += m.groups.value(n.unicode() - u'0');
+                ++i;
+                continue;
+            }
+        }
+        out += c;
     }
-    const bool lastEmpty = !matches.isEmpty() && matches.last().length == 0;
-    const qsizetype lastEnd = matches.isEmpty() ? 0 : matches.last().start + matches.last().length;
-    return stoppedByLimit(it, lastEnd, lastEmpty, data.size()) ? RegExScan::Runaway : RegExScan::Ok;
+    return out;
+}
+
+QString BarcodeRegEx_Apply(const QString& expression, const QString& replacement, const QString& data, bool* ok)
+{
+    const RegExMatches found = BarcodeRegEx_Matches(expression, data);
+    if (ok)
+        *ok = found.ok;
+    if (!found.ok)
+        return found.error;
+    const QString with = replacement == QLatin1String("[null]") ? QString() : replacement;
+    QString out;
+    qsizetype last = 0;
+    for (const RegExMatch& m : found.matches) {
+        out += data.mid(last, m.position - last);
+        out += BarcodeRegEx_Expand(with, m);
+        last = m.position + m.length;
+    }
+    out += data.mid(last);
+    return out;
 }
 
 QString BarcodeRegEx_LiveResult(const QString& expression, const QString& replacement, const QString& sample)

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace qv::admin {
 
@@ -56,20 +57,32 @@ bool BarcodeRegEx_Export(const QList<RegExPair>& rows);
 // no file was read (refused, cancelled).
 bool BarcodeRegEx_Import(QList<RegExPair>& imported);
 
+// One match of an expression in a text: where it starts (0-based), how long it is, the matched
+// text and its groups (index 0 the whole match).
+struct RegExMatch {
+    qsizetype position = 0;
+    qsizetype length = 0;
+    QStringList groups;
+    QString text() const { return groups.value(0); }
+};
+// Every match of expression in data, case-insensitive, under the same step limit and deadline as
+// BarcodeRegEx_Apply; stopAfter > 0 ends the search once that many were found (enough to tell
+// one match from more). ok false: error holds "Error No. ... Occurred - " + the reason.
+struct RegExMatches {
+    bool ok = true;
+    bool runaway = false;   // not ok through the step limit or the deadline; else not a valid expression
+    QString error;
+    QList<RegExMatch> matches;
+};
+RegExMatches BarcodeRegEx_Matches(const QString& expression, const QString& data, int stopAfter = 0);
+// A replacement applied to one match: "$1".."$9" a group, "$&" the whole match, anything else
+// literal.
+QString BarcodeRegEx_Expand(const QString& replacement, const RegExMatch& match);
+
 // Applies one pair to data. An invalid expression gives ok false and the result
 // "Error No. 5017 Occurred - " + the parser's reason.
 QString BarcodeRegEx_Apply(const QString& expression, const QString& replacement, const QString& data,
                            bool* ok = nullptr);
-// Every match of expression in data, found as Apply finds them (case-insensitive, within the same
-// matching-step limit and deadline). Invalid: the expression does not compile; Runaway: the limit
-// or the deadline was reached (the matches found before it are kept).
-struct RegExMatch {
-    qsizetype start = 0;
-    qsizetype length = 0;
-    QString text;
-};
-enum class RegExScan { Ok, Invalid, Runaway };
-RegExScan BarcodeRegEx_Matches(const QString& expression, const QString& data, QList<RegExMatch>& matches);
 // The live result of the pair editor: "" while expression, replacement (both trimmed) or the
 // sample (untrimmed) is empty.
 QString BarcodeRegEx_LiveResult(const QString& expression, const QString& replacement, const QString& sample);

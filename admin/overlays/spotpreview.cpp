@@ -87,31 +87,30 @@ public:
             }
             captionText = captionText.mid(q + 1);
         }
-        QList<RegExMatch> matches;
-        const RegExScan scan = BarcodeRegEx_Matches(pattern, line, matches);
-        if (scan == RegExScan::Invalid) {
+        const RegExMatches found = BarcodeRegEx_Matches(pattern, line);
+        if (!found.ok && !found.runaway) {
             if (!out.invalidExpressions.contains(spot.fromSpot))
                 out.invalidExpressions << spot.fromSpot;
             return true;
         }
-        for (const RegExMatch& m : matches) {
+        for (const RegExMatch& m : found.matches) {
             const int L = int(m.length);
-            const QString mnemonic = BarcodeRegEx_Apply(pattern, spot.toSpot, m.text);
+            const QString mnemonic = BarcodeRegEx_Apply(pattern, spot.toSpot, m.text());
             if (L + offset < 0)
                 offset = 0;
             QString shown;
             int a = 0;
             if (fixed >= 1 && captionText.isEmpty()) {
-                shown = line.mid(qMax<qsizetype>(0, m.start + L + offset - 1), fixed).trimmed();
+                shown = line.mid(qMax<qsizetype>(0, m.position + L + offset - 1), fixed).trimmed();
                 a = fixed;
             } else if (captionText.isEmpty()) {
-                shown = m.text;
+                shown = m.text();
                 a = L;
             } else {
-                shown = BarcodeRegEx_Apply(pattern, captionText, m.text);
+                shown = BarcodeRegEx_Apply(pattern, captionText, m.text());
                 a = fixed > 0 ? fixed : L;
             }
-            const int col = int(m.start) + 1;
+            const int col = int(m.position) + 1;
             int w = a;
             if (cols_ - col + 1 < a && fixed > 0)
                 w = cols_ - col + 1;
@@ -132,7 +131,7 @@ public:
             b.tooltip = tooltip(spot, pattern, mnemonic);
             place(b);
         }
-        if (scan == RegExScan::Runaway) {
+        if (found.runaway) {
             out.error = errorText(5017, QStringLiteral("The expression '") + pattern +
                                             QStringLiteral("' needs too many matching steps or too much time."));
             return false;

@@ -163,7 +163,7 @@ std::function<QString(bool, const QString&, qint16, bool)>& screenMapsBrowser()
 }
 
 bool ScreenReco_UpdateScreen(colRecoScreens& screens, const QString& id, const QString& hostEmulation, int serverBuild,
-                             bool editable, QString& storedId)
+                             bool editable, QString& storedId, const QHash<QString, QString>& guiSettings)
 {
     const auto screen = screens.Item(id);
     if (!screen) {
@@ -173,6 +173,8 @@ bool ScreenReco_UpdateScreen(colRecoScreens& screens, const QString& id, const Q
     ScreenEditHandOff edit = ScreenEdit_ForEdit(*screen, serverBuild);
     edit.hostScreens = &screens;
     edit.hostEmulation = hostEmulation;
+    edit.guiSettings = guiSettings;
+    edit.imagePath = guiSettings.value(QStringLiteral("networkimagepathdesigner")).trimmed();
     edit.editable = editable;
     edit.saveAllShown = false;
     if (screenRecoEditor())
@@ -245,6 +247,8 @@ void ScreenRecoList::runEdit(ScreenEditHandOff& edit, bool isEdit)
 {
     edit.hostScreens = &theseScreens;
     edit.hostEmulation = hostEmulation;
+    edit.imagePath = imageNetworkPathDesigner;
+    edit.guiSettings = hostGuiSettings;
     edit.editable = isEdit ? editable : true;
     edit.saveAllShown = true;
     if (runEditor)

@@ -7,6 +7,7 @@
 
 #include "admin/hostmodel/recomodel.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,9 @@ struct ScreenEditHandOff {
     QString mapFile;
     QString txtScreenID;
     bool ckEnabled = true;
+    // The host entry's designer image folder (for the designer's "%networkimagepath%").
+    QString imagePath;
+    QHash<QString, QString> guiSettings;
     bool ckShow = true;
     QString cmbShowScreenInstance = QStringLiteral("*ALL");
     bool ckAllowDups = false;
@@ -78,8 +82,11 @@ std::function<void(ScreenEditHandOff&)>& screenRecoEditor();
 // Edits the screen id of screens in the editor with the given right (the quick-access road, whose
 // editor offers no "Save &All"). True when the editor came back saved and the screen was stored;
 // storedId is then its trimmed new id. "Could not access Screen." when screens has no such screen.
+// guiSettings: the host entry's graphical settings (the designer's dynamic content, background and
+// "%networkimagepath%").
 bool ScreenReco_UpdateScreen(colRecoScreens& screens, const QString& id, const QString& hostEmulation,
-                             int serverBuild, bool editable, QString& storedId);
+                             int serverBuild, bool editable, QString& storedId,
+                             const QHash<QString, QString>& guiSettings = {});
 
 // The screen-map manager of the designer (manage mode, current map, tell that the screen has no
 // map, whether maps may be changed); answers the chosen map. Installed by the designer; while none
@@ -100,6 +107,7 @@ public:
     bool recoEnabled = false;
     QString imageNetworkPathServer;
     QString imageNetworkPathDesigner;
+    QHash<QString, QString> hostGuiSettings;   // the host entry's graphical settings by constant
     bool ChangesMade = false;
     bool Cancel = false;
     bool SaveAllChanges = false;

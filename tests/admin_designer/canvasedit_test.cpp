@@ -92,9 +92,41 @@ TEST(DesignerMenu, ItemsPerContextAndBuild)
          {"&Edit", "&Delete", "-", "&Copy Button", "C&opy Attributes", "Pa&ste Attributes"}},
         {"host field", MenuContext::HostField, {160, false, false, false, false, nullptr}, {"&Input Field"}},
         {"host item", MenuContext::HostItem, {160, false, false, false, false, nullptr}, {"&Edit", "&Delete"}},
+        {"graphical button", MenuContext::GraphicalButton, {160, false, false, false, false, &button},
+         {"&Edit", "&Delete", "-", "&Copy Button", "C&opy Attributes"}},
+        {"graphical button, colours copied", MenuContext::GraphicalButton, {160, false, false, false, true, &button},
+         {"&Edit", "&Delete", "-", "&Copy Button", "C&opy Attributes", "Pa&ste Attributes"}},
+        {"graphical label", MenuContext::GraphicalLabel, {160, false, false, false, true, nullptr},
+         {"&Edit", "&Delete", "-", "&Copy Label"}},
+        {"graphical image", MenuContext::GraphicalImage, {160, false, false, false, true, nullptr},
+         {"&Edit", "&Delete", "-", "&Copy Image"}},
+        {"copy-block button", MenuContext::CopyBlockButton, {160, false, false, true, true, nullptr},
+         {"&Edit", "&Delete"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(captions(Design_MenuItems(c.context, c.facts)), c.want) << c.what;
+}
+
+TEST(DesignerMenu, CopyAttributesTakesTheTagPartsOverTheDefaults)
+{
+    struct Case { const char* value; const char* back; const char* caption; const char* border; const char* align; };
+    const Case cases[] = {
+        {"Plain", "888888", "FFFFFF", "FFFFFF", "C"},
+        {"[rgb 0000FF,,00FF00,R]OK", "0000FF", "FFFFFF", "00FF00", "R"},
+        {"[rgb 12345,FFFF00]x", "888888", "FFFF00", "FFFFFF", "C"},
+        {"[rgb 0000FF no close", "888888", "FFFFFF", "FFFFFF", "C"},
+    };
+    for (const Case& c : cases) {
+        copiedAttributes() = {};
+        Design_CopyAttributes(QString::fromLatin1(c.value));
+        const CopiedAttributes& b = copiedAttributes();
+        EXPECT_TRUE(b.any()) << c.value;
+        EXPECT_EQ(b.background, QLatin1String(c.back)) << c.value;
+        EXPECT_EQ(b.caption, QLatin1String(c.caption)) << c.value;
+        EXPECT_EQ(b.border, QLatin1String(c.border)) << c.value;
+        EXPECT_EQ(b.justification, QLatin1String(c.align)) << c.value;
+    }
+    copiedAttributes() = {};
 }
 
 } // namespace

@@ -140,6 +140,19 @@ TEST_F(ScreenListWindow, WhatGoesBackToTheHostEntry)
     ScreenReco_OpenList(host, l);
     EXPECT_EQ(l.imageNetworkPathServer, QStringLiteral("//srv"));
     EXPECT_NE(l.theseScreens.Item(1), host.recoScreens.Item(1));   // a copy
+    // The screen editor (and its designer) gets the entry's graphical settings and image folder.
+    host.guiSettings.Add(QStringLiteral("fieldsVT"), QStringLiteral("2"), QStringLiteral("fieldsVT"));
+    host.guiSettings.Add(QStringLiteral("networkimagepathdesigner"), QStringLiteral(" /srv/img "),
+                         QStringLiteral("networkimagepathdesigner"));
+    ScreenRecoList handing;
+    ScreenReco_OpenList(host, handing);
+    ScreenEditHandOff seen;
+    handing.runEditor = [&seen](ScreenEditHandOff& e) { seen = e; };
+    handing.Add();
+    EXPECT_EQ(seen.guiSettings.value(QStringLiteral("fieldsVT")), QStringLiteral("2"));
+    EXPECT_EQ(seen.imagePath, QStringLiteral("/srv/img"));
+    host.guiSettings.Remove(QStringLiteral("fieldsVT"));
+    host.guiSettings.Remove(QStringLiteral("networkimagepathdesigner"));
 
     struct Case {
         const char* name;

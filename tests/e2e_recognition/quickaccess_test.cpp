@@ -7,12 +7,20 @@
 #include "admin/core/globals.h"
 #include "admin/core/servers.h"
 #include "admin/hostmodel/hostmodel.h"
+#include "admin/designer/ui/frmscreendesigner.h"
+#include "admin/hostmodel/elementlists.h"
 #include "admin/recognition/screenlist.h"
+#include "admin/recognition/ui/editorlinks.h"
+#include "admin/recognition/ui/frmscreenrecoelement.h"
 #include "admin/recognition/ui/quickaccess.h"
 #include "admin/serverlink/ui/serverviews.h"
 #include "platform/xml/dom.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
 
 using namespace qv::admin;
 
@@ -189,4 +197,117 @@ TEST_F(QuickAccess, DefaultGroupLoadsTheDefaultHosts)
     open(sim.port(), true, true, QStringLiteral("Default"));
     EXPECT_EQ(rows(), (QStringList{"HOST-Main AS/400~[no screens]|Main AS/400|5250|[no screens]",
                                    "HOST-Mainframe~[no screens]|Mainframe|3270|[no screens]"}));
+}
+
+// The designer run from the quick-access view on a page of the stand-in server's hosts.xml: a
+// graphical label, button and image added through the element dialog, the button dragged, saved
+// with one upload; the stored elements are those written by hand from the element table.
+TEST_F(QuickAccess, GraphicalElementsDesignedAreStoredAsWrittenByHand)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    open(sim.port());
+    select(QStringLiteral("HOST-Order Entry~OrderEntry"));
+    installElementDialog();
+    installScreenDesigner();
+    screenRecoEditor() = [](ScreenEditHandOff& e) {
+        ScreenEditState s;
+        s.listMode = QStringLiteral("Reformatting");
+        s.theseReformatScreens = e.theseReformatScreens;
+        s.theseVariables = e.theseVariables;
+        s.emulation = e.hostEmulation;
+        s.guiSettings = e.guiSettings;
+        s.imagePath = e.imagePath;
+        s.originalID = s.screenID = e.txtScreenID;
+        QString key;
+        for (const auto& p : e.theseReformatScreens)
+            key = RefScreen_Key(p->screenDeviceCols, p->screenDeviceRows, p->screenPage);
+        QString map = e.mapFile;
+        frmScreenDesigner::modalDriver() = [](frmScreenDesigner& w) {
+            w.show();
+            const auto dialog = [](std::function<void(frmScreenRecoElement&)> act) {
+                setElementDialogDriver([act](frmScreenRecoElement& d) {
+                    d.show();
+                    act(d);
+                    d.ChangesMade = true;
+                    d.OKButton_Click();
+                    d.hide();
+                });
+            };
+            dialog([](frmScreenRecoElement& d) {
+                d.txtGUILabelCaption->setText(QStringLiteral("Total"));
+                d.txtGUIWidth->setText(QStringLiteral("6"));
+            });
+            w.Element_Add(QStringLiteral("guilabel"), 4 * 20);
+            dialog([](frmScreenRecoElement& d) {
+                d.txtButtonCaption->setText(QStringLiteral("Go"));
+                d.txtButtonWidth->setText(QStringLiteral("4"));
+                d.txtButtonRegex->setText(QStringLiteral("ORD"));
+                d.txtButtonHostRow->setText(QStringLiteral("1"));
+                d.txtButtonHostCol->setText(QStringLiteral("1"));
+                d.buttonCaptionAlignment = QStringLiteral("L");
+                d.txtButtonScript->setText(QStringLiteral("[enter]"));
+            });
+            w.Element_Add(QStringLiteral("guibutton"), 6 * 20);
+            dialog([](frmScreenRecoElement& d) {
+                d.txtGUILabelCaption->setText(QStringLiteral("%networkimagepath%logo.gif"));
+                d.txtGUIHeight->setText(QStringLiteral("3"));
+                d.txtGUIWidth->setText(QStringLiteral("5"));
+                d.lbBackColor[4]->setCurrentIndex(2);
+                d.imageAlignHorizontal = QStringLiteral("3");
+                d.imageAlignVertical = QStringLiteral("1");
+            });
+            w.Element_Add(QStringLiteral("guiimage"), 10 * 20 + 10);
+            setElementDialogDriver({});
+            // The button dragged three rows down.
+            GuiControl* b = w.guiButton->withTag(QStringLiteral("07001"));
+            if (b) {
+                const int ch = w.pageGrid->cellHeight();
+                QTest::mousePress(b, Qt::LeftButton, {}, QPoint(2, 2));
+                QMouseEvent move(QEvent::MouseMove, QPointF(2, 2 + 3 * ch), b->mapToGlobal(QPointF(2, 2 + 3 * ch)),
+                                 Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(b, &move);
+                QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(2, 2 + 3 * ch));
+            }
+            w.mnuFileSave_Click();
+        };
+        ScreenReco_Design_Open(s, map, false, key);
+        frmScreenDesigner::modalDriver() = {};
+        e.theseReformatScreens = s.theseReformatScreens;
+        e.ChangesMade = s.ChangesMade;
+        e.Cancel = !s.ChangesMade;
+    };
+    ScreenReco_ManageScreenReco_Update(serverLink());
+    EXPECT_EQ(puts(sim), 1);
+    qv::xml::Document doc;
+    ASSERT_TRUE(doc.loadXml(sim.readStored(kHosts)));
+    QStringList got;
+    for (const qv::xml::Element& screen : doc.getElementsByTagName(QStringLiteral("screen"))) {
+        if (screen.attribute(QStringLiteral("id")) != QLatin1String("OrderEntry"))
+            continue;
+        for (const qv::xml::Element& el : screen.getElementsByTagName(QStringLiteral("element"))) {
+            const QString type = el.attribute(QStringLiteral("type"));
+            if (!type.startsWith(QLatin1String("gui")))
+                continue;
+            QStringList parts{type};
+            for (const char* name : {"row", "col", "height", "width", "halign", "valign", "forecolor", "backcolor",
+                                     "fontstyle", "fontname", "caption", "border", "imagefile", "host_row", "host_col",
+                                     "regex"})
+                if (const QString v = el.attribute(QString::fromLatin1(name), QStringLiteral("-")); v != QLatin1String("-"))
+                    parts << QString::fromLatin1(name) + QLatin1Char('=') + v;
+            parts << QStringLiteral("script=") + el.text();
+            got << parts.join(QLatin1Char(' '));
+        }
+    }
+    // By hand: a new label is black (fore 1) on white (back 8), centred, plain, in the designer's
+    // Roboto; the button's caption carries its alignment in a tag; the image its alignments and
+    // border index.
+    EXPECT_EQ(got, (QStringList{
+                       "guilabel row=5 col=1 height=1 width=6 halign=0 forecolor=1 backcolor=8 fontstyle=0 "
+                       "fontname=[designer]~Roboto caption=Total script=",
+                       "guiimage row=11 col=11 height=3 width=5 halign=3 valign=1 border=2 "
+                       "imagefile=%networkimagepath%logo.gif script=",
+                       "guibutton row=10 col=1 height=1 width=4 caption=[rgb ,,,L]Go host_row=1 host_col=1 regex=ORD "
+                       "script=[enter]",
+                   }));
 }

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 
 namespace qv::admin {
 
@@ -139,6 +140,14 @@ void CellGrid::setBand(const QRect& r)
     updateRect(band_);
 }
 
+void CellGrid::setBackdrop(const QImage& picture, int style, const QColor& fill)
+{
+    backdrop_ = picture;
+    backdropStyle_ = style;
+    backdropFill_ = fill;
+    update();
+}
+
 void CellGrid::updateCells(const QList<QPair<int, int>>& ranges)
 {
     if (ranges.isEmpty()) {
@@ -197,12 +206,44 @@ void CellGrid::paintEvent(QPaintEvent* e)
         return c;
     };
 
+    const bool transparent = hasBackdrop();
+    if (transparent) {
+        const QRect grid(0, 0, cols_ * cellW_, rows_ * cellH_);
+        p.save();
+        p.setClipRect(area);
+        p.fillRect(grid, backdropFill_.isValid() ? backdropFill_ : QColor(Qt::black));
+        if (!backdrop_.isNull()) {
+            if (backdropStyle_ == 2)
+                p.drawTiledPixmap(grid, QPixmap::fromImage(backdrop_));
+            else if (backdropStyle_ == 0)
+                p.drawImage((grid.width() - backdrop_.width()) / 2, (grid.height() - backdrop_.height()) / 2, backdrop_);
+            else
+                p.drawImage(grid, backdrop_);
+        }
+        p.restore();
+    }
     QList<Cell> row(c1 - c0 + 1);
     for (int r = r0; r <= r1; ++r) {
         const int y = r * cellH_;
         for (int c = c0; c <= c1; ++c) {
             const int i = r * cols_ + c;
             row[c - c0] = i < n ? cellOf(i) : Cell{0xFFFFFF, 0, QLatin1Char(' '), 0};
+        }
+        if (transparent) {
+            // Over a graphical background only marked cells keep a back colour; the text is drawn
+            // straight onto the picture.
+            for (int k = 0; k < row.size(); ++k) {
+                const int i = r * cols_ + c0 + k;
+                const Cell& cell = row[k];
+                if (marks_.contains(i))
+                    p.fillRect((c0 + k) * cellW_, y, cellW_, cellH_, rgb(cell.back));
+                if (cell.ch == QLatin1Char(' ') && !(cell.font & 4))
+                    continue;
+                p.setFont(fonts_[cell.font]);
+                p.setPen(rgb(cell.fore));
+                p.drawText((c0 + k) * cellW_, y + ascent_, QString(cell.ch));
+            }
+            continue;
         }
         // Backgrounds in runs of one colour.
         for (int a = 0; a < row.size();) {

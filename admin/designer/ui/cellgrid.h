@@ -3,6 +3,7 @@
 // colour and attribute layers read from the model, highlights and marks laid over them, the cell
 // under the pointer found by arithmetic. The window feeds it and listens to its mouse callbacks.
 
+#include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -53,6 +54,12 @@ public:
     void setBand(const QRect& r);
     QRect band() const { return band_; }
 
+    // A graphical background behind the cells: a picture (style 0 centred, 1 stretched, 2 tiled)
+    // or a plain colour; the cells then have transparent backs (marked cells keep theirs). A null
+    // image and an invalid colour remove it.
+    void setBackdrop(const QImage& picture, int style, const QColor& fill);
+    bool hasBackdrop() const { return !backdrop_.isNull() || backdropFill_.isValid(); }
+
     // Repaints the given cells (all when the list is empty).
     void updateCells(const QList<QPair<int, int>>& ranges = {});
 
@@ -95,6 +102,9 @@ private:
     bool blink_ = false;
     QRect drag_;
     QRect band_;
+    QImage backdrop_;
+    QColor backdropFill_;
+    int backdropStyle_ = 1;
 };
 
 } // namespace qv::admin

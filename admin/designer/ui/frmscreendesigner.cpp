@@ -11,6 +11,7 @@
 #include "admin/designer/cells.h"
 #include "admin/hostmodel/elementlists.h"
 #include "admin/recognition/elementops.h"
+#include "admin/recognition/mapmanager.h"
 #include "admin/recognition/screenlist.h"
 #include "admin/recognition/screenmaps.h"
 #include "admin/recognition/ui/editorlinks.h"
@@ -158,6 +159,9 @@ frmScreenDesigner::frmScreenDesigner(ScreenEditState& state, QWidget* parent) : 
 
 frmScreenDesigner::~frmScreenDesigner()
 {
+    // The pools only list their controls; the controls go with the page grid.
+    for (GuiPool* pool : {guiLabel, guiButton, guiCopyBlockButton, guiField, guiImage})
+        delete pool;
     designerElementCheck() = {};
     designerRestore() = {};
     if (designerMode != QLatin1String("tile"))
@@ -189,12 +193,33 @@ void frmScreenDesigner::build()
                                     [this, i] { setBackgroundColour(i); });
         mnuBackgroundColor[i]->setCheckable(true);
     }
+    mnuFileBackgroundGUIImage = add(background, "mnuFileBackgroundGUIImage", QStringLiteral("Graphical Image"), [this] {
+        if (!editable || !thisRefScreen)
+            return;
+        const auto existing = thisRefScreen->screenElements.Item(QStringLiteral("Row 00 Col 000"));
+        if (!existing) {
+            Element_Add(QStringLiteral("guibackgroundimage"), 0);
+            return;
+        }
+        Highlight(selectedReformatElement, false);
+        selectedReformatElement = existing;
+        Highlight(existing, true);
+        Element_Update();
+    });
+    mnuFileBackgroundGUIImage->setCheckable(true);
+    mnuFileBackgroundGUIImage->setVisible(false);
     QAction* sep2 = mnuFile->addSeparator();
     sep2->setObjectName(QStringLiteral("mnuFileSep2"));
     mnuFileExit = add(mnuFile, "mnuFileExit", QStringLiteral("E&xit"), [this] { mnuFileExit_Click(); });
     connect(mnuFile, &QMenu::aboutToShow, this, [this] {
-        for (int i = 0; i < 8; ++i)
-            mnuBackgroundColor[i]->setChecked(ScreenReco_Design_Color_GetIndexfromColor(currentBackgroundColor) == i);
+        // A graphical background hides the colour items.
+        const bool image = thisRefScreen && thisRefScreen->screenElements.Item(QStringLiteral("Row 00 Col 000"));
+        const bool colours = !image && page.dynamicBackgroundFile.trimmed().isEmpty();
+        mnuFileBackgroundGUIImage->setChecked(image);
+        for (int i = 0; i < 8; ++i) {
+            mnuBackgroundColor[i]->setVisible(colours);
+            mnuBackgroundColor[i]->setChecked(colours && ScreenReco_Design_Color_GetIndexfromColor(currentBackgroundColor) == i);
+        }
     });
 
     QMenu* view = menus->addMenu(QStringLiteral("&View"));
@@ -221,6 +246,8 @@ void frmScreenDesigner::build()
     QMenu* velmora = menus->addMenu(QStringLiteral("&Velmora"));
     mnuVelmora = velmora->menuAction();
     mnuVelmora->setVisible(false);
+    mnuVelmoraLoadDynamic = add(velmora, "mnuVelmoraLoadDynamic", QStringLiteral("Load &Dynamic Content"),
+                                [this] { ScreenReco_Design_LoadDynamicContentPreview(); });
 
     popEditor = new QMenu(this);
     popEditor->setObjectName(QStringLiteral("popEditor"));
@@ -274,6 +301,7 @@ void frmScreenDesigner::build()
         if (editable && pageDesign())
             Element_Update();
     });
+    buildGraphics();
     connect(lvElements, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         if (mode == DesignerMode::Preview) {
             if (item && previewMapClick)
@@ -340,6 +368,7 @@ bool frmScreenDesigner::open(const QString& mapFile, const QString& pageKey, boo
     const int build = serverBuild();
     page.emulation = emulation();
     page.serverBuild = build;
+    page.guiSettings = state_.guiSettings;
     const colRecoScreens none;
     page.variableByName = [this, none](const QString& id) {
         return ScreenRecoMaint_GetVariableByName(id, state_.theseVariables, state_.hostScreens ? *state_.hostScreens : none,
@@ -371,8 +400,11 @@ bool frmScreenDesigner::open(const QString& mapFile, const QString& pageKey, boo
         const bool background = right && build >= 141;
         mnuFileBackground->setVisible(background);
         mnuFileBackground->setEnabled(background);
+        mnuFileBackgroundGUIImage->setVisible(right && build > 147);
         currentBackgroundColor = thisRefScreen->screenBackground;
         mnuVelmora->setVisible(right && build > 150);
+        lastForeColorIndex = -1;
+        lastBackColorIndex = -1;
     }
     mapFile_ = mapFile;
     if (!RenderDialog())
@@ -385,8 +417,7 @@ bool frmScreenDesigner::RenderDialog()
 {
     if (!ScreenReco_Design_LoadHostMap(mapFile_.trimmed(), screenMaps, serverBuild(), emulation(), host))
         return false;
-    hostGrid->setLayers(&host.text, &host.colour, &host.attributes, host.rows, host.cols);
-    hostGrid->setUnderlined(mnuViewUnderlineInput->isChecked() ? pairs(host.inputFields) : QList<QPair<int, int>>{});
+    ScreenReco_Design_RenderHost();
     if (mode == DesignerMode::Preview) {
         // The map list and the host screen; the preview lays its buttons over the screen.
         pageGrid->hide();
@@ -409,6 +440,7 @@ bool frmScreenDesigner::RenderDialog()
         pageGrid->setLayers(&page.text, &page.colour, &page.attributes, page.rows, page.cols);
         pageGrid->show();
         lvElements->show();
+        ScreenReco_Design_RenderGraphics();
         ListLoad();
         if (lvElements->count() > 0 && !selectedReformatElement) {
             lvElements->setCurrentRow(0);
@@ -421,6 +453,12 @@ bool frmScreenDesigner::RenderDialog()
     }
     layoutGrids();
     return true;
+}
+
+void frmScreenDesigner::ScreenReco_Design_RenderHost()
+{
+    hostGrid->setLayers(&host.text, &host.colour, &host.attributes, host.rows, host.cols);
+    hostGrid->setUnderlined(mnuViewUnderlineInput->isChecked() ? pairs(host.inputFields) : QList<QPair<int, int>>{});
 }
 
 void frmScreenDesigner::layoutGrids()
@@ -496,6 +534,10 @@ void frmScreenDesigner::Highlight(const std::shared_ptr<clsRefElement>& e, bool 
     if (!e)
         return;
     const CellGrid::Mark mark{0x000000, 0xFFFFFF, QChar()};
+    if (GuiControl* c = controlOf(*e)) {
+        c->highlighted = on;
+        c->update();
+    }
     for (const CellRange& r : Design_PageCells(page, *e))
         for (int c = r.start; c <= r.end && c < page.cells(); ++c)
             on ? pageGrid->setMark(c, mark) : pageGrid->clearMark(c);
@@ -689,6 +731,7 @@ void frmScreenDesigner::openMenu(MenuContext context, const std::shared_ptr<clsR
                                                             state_.originalID)
                               .isEmpty();
     facts.clipboardHolds = bool(elementClipboard);
+    facts.coloursCopied = copiedAttributes().any();
     facts.element = element.get();
     menuContext = context;
     menuShown = Design_MenuItems(context, facts);
@@ -763,7 +806,27 @@ void frmScreenDesigner::runMenu(MenuItem item)
         }
         break;
     case MenuItem::InitialCursor: InitialCursor_Click(); break;
-    case MenuItem::Copy: elementClipboard = selectedReformatElement; break;
+    case MenuItem::Copy:
+        if (selectedReformatElement)
+            elementClipboard = selectedReformatElement;
+        break;
+    case MenuItem::CopyColors:
+        if (selectedReformatElement)
+            Design_CopyAttributes(selectedReformatElement->elementValue);
+        else
+            Design_CopyAttributes(QString());
+        break;
+    case MenuItem::PasteColors:
+        if (selectedReformatElement && selectedReformatElement->elementType == QLatin1String("guibutton")) {
+            const CopiedAttributes& b = copiedAttributes();
+            selectedReformatElement->elementValue = Caption_AddRgbTag(b.background, b.caption, b.border,
+                                                                      b.justification,
+                                                                      selectedReformatElement->elementValue);
+            if (GuiControl* c = controlOf(*selectedReformatElement))
+                c->update();
+            ChangesMade = true;
+        }
+        break;
     case MenuItem::Paste:
         if (elementClipboard)
             deferred(QStringLiteral("design_element_paste"));
@@ -789,6 +852,12 @@ void frmScreenDesigner::runPending()
         Element_Add(QStringLiteral("input"), vtHost() ? popupCellIndex : 0);
     } else if (word == QLatin1String("design_element_paste") && elementClipboard) {
         Element_Add(elementClipboard->elementType, popupCellIndex, elementClipboard);
+    } else if (word == QLatin1String("guilabel_add")) {
+        Element_Add(QStringLiteral("guilabel"), popupCellIndex);
+    } else if (word == QLatin1String("guibutton_add")) {
+        Element_Add(QStringLiteral("guibutton"), popupCellIndex);
+    } else if (word == QLatin1String("guiimage_add")) {
+        Element_Add(QStringLiteral("guiimage"), popupCellIndex);
     }
     // The graphical, tile and preview words are handled where those elements are built.
 }
@@ -1054,6 +1123,7 @@ bool frmScreenDesigner::storeNew(const clsRefElement& fresh, const std::shared_p
     // The other elements are drawn again over the erased cells they share.
     ScreenReco_Design_LoadReformatMap(page, host);
     pageGrid->updateCells();
+    ScreenReco_Design_RenderGraphics();
     ListLoad();
     Highlight(selectedReformatElement, true);
     return true;
@@ -1169,8 +1239,12 @@ bool frmScreenDesigner::dialogCheck()
 void frmScreenDesigner::Element_Add(const QString& kind, int cellIndex, const std::shared_ptr<clsRefElement>& templ)
 {
     const int frame = frameOf(kind);
-    if (frame < 0 || !thisRefScreen || page.cols <= 0)
-        return;   // the graphical kinds come with the graphical elements
+    if (frame < 0) {
+        graphicalAdd(kind, cellIndex, templ);
+        return;
+    }
+    if (!thisRefScreen || page.cols <= 0)
+        return;
     frmScreenRecoElement d(this);
     dialog_ = &d;
     updating_.reset();
@@ -1340,8 +1414,10 @@ void frmScreenDesigner::Element_Update()
     const auto old = selectedReformatElement;
     const QString kind = old->elementType;
     const int frame = frameOf(kind);
-    if (frame < 0)
-        return;   // the graphical kinds come with the graphical elements
+    if (frame < 0) {
+        graphicalUpdate(old);
+        return;
+    }
     frmScreenRecoElement d(this);
     dialog_ = &d;
     updating_ = old;
@@ -1452,6 +1528,14 @@ void frmScreenDesigner::Element_Remove()
         {"copy", QStringLiteral("Are you sure that you want to delete the selected copy block?"), "Delete Reformatting Copy Block"},
         {"input", QStringLiteral("Are you sure that you want to delete the selected input field?"),
          "Delete Reformatting Input Field"},
+        {"guilabel", QStringLiteral("Are you sure that you want to delete the selected Graphical Label?"),
+         "Delete Graphical Label"},
+        {"guibutton", QStringLiteral("Are you sure that you want to delete the selected Graphical Button?"),
+         "Delete Graphical Button"},
+        {"guiimage", QStringLiteral("Are you sure that you want to delete the selected Graphical Image?"),
+         "Delete Graphical Image"},
+        {"guibackgroundimage", QStringLiteral("Are you sure that you want to delete your Graphical Background Image?"),
+         "Delete Graphical Background Image"},
     };
     for (const Question& q : questions) {
         if (e->elementType != QLatin1String(q.kind))
@@ -1466,6 +1550,7 @@ void frmScreenDesigner::Element_Remove()
         selectedReformatElement.reset();
         ScreenReco_Design_LoadReformatMap(page, host);
         pageGrid->updateCells();
+        ScreenReco_Design_RenderGraphics();
         ListLoad();
         if (lvElements->count() > 0)
             lvElements->setCurrentRow(0);
@@ -1525,6 +1610,8 @@ PageDesignResult ScreenReco_Design_Open(ScreenEditState& state, QString& mapFile
     const bool right = UserAdmin_IsAllowed(RIGHT_HOSTS_EDIT);
     if (mapFile.trimmed().isEmpty() || !screenMaps.Exists(mapFile.trimmed())) {
         if (right) {
+            // Chosen for the editor's screen: the selector names it and checks the map against it.
+            const ScreenMapsScope scope({&state, state.screenID, state.emulation, false});
             mapFile = screenMapsBrowser() ? screenMapsBrowser()(false, mapFile, 0, true) : QString();
             if (!mapFile.trimmed().isEmpty())
                 state.ChangesMade = true;
@@ -1558,6 +1645,7 @@ void installScreenDesigner()
     screenRecoPageDesigner() = [](ScreenEditState& state, QString& mapFile, const QString& pageKey) {
         return ScreenReco_Design_Open(state, mapFile, true, pageKey);
     };
+    designerSelectFonts() = Design_SelectFonts;
 }
 
 } // namespace qv::admin

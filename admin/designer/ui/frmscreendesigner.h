@@ -8,6 +8,7 @@
 #include "admin/designer/layers.h"
 #include "admin/designer/validate.h"
 #include "admin/designer/ui/cellgrid.h"
+#include "admin/designer/ui/guicontrols.h"
 #include "admin/hostmodel/editstate.h"
 #include "admin/recognition/pages.h"
 
@@ -20,10 +21,12 @@ class QListWidgetItem;
 class QMenu;
 class QScrollArea;
 class QLabel;
+class QProgressBar;
 
 namespace qv::admin {
 
 class frmScreenRecoElement;
+class URLDownload;
 
 // What the window is opened for. The screen-map modes, the tap-spot preview and the tile designer
 // open the same window and plug in where the mode is switched on.
@@ -66,6 +69,8 @@ public:
     bool open(const QString& mapFile, const QString& pageKey, bool pageJustAdded);
     // Lays the window out again from the model (font, orientation, refresh).
     bool RenderDialog();
+    // Draws the host grid from the loaded map.
+    void ScreenReco_Design_RenderHost();
 
     // File menu.
     void mnuFileSave_Click();
@@ -98,6 +103,7 @@ public:
     QAction* mnuFileSave = nullptr;
     QAction* mnuFileSaveAll = nullptr;
     QAction* mnuFileBackground = nullptr;
+    QAction* mnuFileBackgroundGUIImage = nullptr;
     QAction* mnuFileFont = nullptr;
     QAction* mnuFileExit = nullptr;
     QAction* mnuViewElements = nullptr;
@@ -107,6 +113,7 @@ public:
     QAction* mnuViewUnderlineInput = nullptr;
     QAction* mnuViewRefresh = nullptr;
     QAction* mnuVelmora = nullptr;
+    QAction* mnuVelmoraLoadDynamic = nullptr;
     QAction* mnuBackgroundColor[8] = {};
     QMenu* mnuFile = nullptr;
     QMenu* mnuView = nullptr;
@@ -128,6 +135,51 @@ public:
 
     // The status line text for a cell of a grid of cols columns.
     void updateStatus(int index, int displayCols);
+
+    // --- graphical elements ---
+    // The control pools laid over the page grid.
+    GuiPool* guiLabel = nullptr;
+    GuiPool* guiButton = nullptr;
+    GuiPool* guiCopyBlockButton = nullptr;
+    GuiPool* guiField = nullptr;
+    GuiPool* guiImage = nullptr;
+    // Colour list indexes last used for a graphical label; -1 when the window opens on a page.
+    int lastForeColorIndex = -1;
+    int lastBackColorIndex = -1;
+    // The picture download of graphical images and the background, and its two flags.
+    URLDownload* urlDownload = nullptr;
+    QProgressBar* pbarRenderStatus = nullptr;   // shown in the status bar's second panel while it runs
+    bool DownloadComplete = false;
+    bool DownloadFailed = false;
+    // The local file of the graphical background being painted; cleared to fetch it again.
+    QString guiBGFileName;
+    // Tool tips of generated tap-spot buttons by element key.
+    QHash<QString, QString> buttonTips;
+    GuiControl* ScreenReco_Design_Element_NewGUILabel() { return guiLabel->take(); }
+    GuiControl* ScreenReco_Design_Element_NewGUIButton() { return guiButton->take(); }
+    GuiControl* ScreenReco_Design_Element_NewGUICopyBlockButton() { return guiCopyBlockButton->take(); }
+    GuiControl* ScreenReco_Design_Element_NewGUIField() { return guiField->take(); }
+    GuiControl* ScreenReco_Design_Element_NewGUIImage() { return guiImage->take(); }
+    void ScreenReco_Design_Element_Configure_GUILabel(GuiControl* label, const clsRefElement& e);
+    void ScreenReco_Design_Element_Configure_GUIButton(GuiControl* button, const clsRefElement& e);
+    void ScreenReco_Design_Element_Configure_GUIField(GuiControl* field, const clsRefElement& e);
+    void ScreenReco_Design_Element_Configure_GUICopyBlockButton(GuiControl* button, int col, int row, int width);
+    void ScreenReco_Design_Element_Configure_GUIImage(GuiControl* box, clsRefElement& e);
+    void ScreenReco_Design_Element_AddCopyBlockButtons(const clsRefElement& block);
+    // The element a control shows (a copy-block button: its copy block), nullptr when none.
+    std::shared_ptr<clsRefElement> ScreenReco_Design_GetGUIReformatElement(const GuiControl& control) const;
+    // The control that shows an element, nullptr when none.
+    GuiControl* controlOf(const clsRefElement& e) const;
+    // The page's graphical background (a picture, a plain colour or none) behind the page grid.
+    void ScreenReco_Design_PaintBackground();
+    // Every graphical control released and bound again to the page's graphical elements.
+    void ScreenReco_Design_RenderGraphics();
+    // Dynamic content: the option window, then the generation (the page is emptied only once the
+    // user confirmed).
+    void ScreenReco_Design_LoadDynamicContentPreview();
+    void ScreenReco_Design_LoadDynamicContentProcess(const QString& selection);
+    // The program folder's images folder, ending in "/".
+    static QString imagesFolder();
 
     void setMapFile(const QString& mapFile) { mapFile_ = mapFile; }
     // Shows the window modally until Save, Save All or Exit hides it (tests drive it instead).
@@ -172,6 +224,18 @@ private:
     bool vtHost() const;
     bool dialogCheck();
     void readBack(frmScreenRecoElement& d, const QString& kind, qint16 row, qint16 col, clsRefElement& e, bool update);
+    void buildGraphics();
+    void graphicalAdd(const QString& kind, int cellIndex, const std::shared_ptr<clsRefElement>& templ);
+    void graphicalUpdate(const std::shared_ptr<clsRefElement>& old);
+    void setUpGraphical(frmScreenRecoElement& d, const QString& kind, const QString& caption, int row, int col,
+                        const clsRefElement* from, bool update);
+    void readBackGraphical(frmScreenRecoElement& d, const QString& kind, clsRefElement& e);
+    void guiPress(GuiControl& c, QMouseEvent* e);
+    void guiMove(GuiControl& c, QMouseEvent* e);
+    void guiRelease(GuiControl& c, QMouseEvent* e);
+    void guiDoubleClick(GuiControl& c);
+    // Waits for the running download; false when it did not complete (timedOut tells why).
+    bool waitForDownload(const QString& url, const QString& file, bool* timedOut = nullptr);
     frmScreenRecoElement* dialog_ = nullptr;
     std::shared_ptr<clsRefElement> updating_;   // the element the open dialog updates
     QString mapFile_;
@@ -208,6 +272,10 @@ private:
 // (Reformatting), empty for strings and variables.
 PageDesignResult ScreenReco_Design_Open(ScreenEditState& state, QString& mapFile, bool pageJustAdded,
                                         const QString& pageKey);
+
+// The font list editor of a graphical label or tile button ("guilabel_fonts"): true when the
+// list was changed (fonts then holds it).
+bool Design_SelectFonts(QString& fonts);
 
 // Makes this window the one the screen editor opens.
 void installScreenDesigner();

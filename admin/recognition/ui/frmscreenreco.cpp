@@ -65,6 +65,9 @@ void ScreenReco_OpenList(const ScreenRecoHostEntry& host, ScreenRecoList& list)
     };
     list.imageNetworkPathServer = path(kServerPathKey);
     list.imageNetworkPathDesigner = path(kDesignerPathKey);
+    list.hostGuiSettings.clear();
+    for (const auto& p : host.guiSettings)
+        list.hostGuiSettings.insert(p->propertyConstant, p->propertyValue);
     list.ListLoad();
 }
 

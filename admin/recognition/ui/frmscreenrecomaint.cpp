@@ -55,6 +55,8 @@ FrmScreenRecoMaint::FrmScreenRecoMaint(ScreenEditHandOff& edit, ScreenRecoList* 
     state.originalID = edit.originalID;
     state.hostScreens = edit.hostScreens;
     state.emulation = edit.hostEmulation;
+    state.imagePath = edit.imagePath;
+    state.guiSettings = edit.guiSettings;
     state.theseStrings = edit.theseStrings;
     state.theseVariables = edit.theseVariables;
     state.theseHostAPIs = edit.theseHostAPIs;

@@ -152,9 +152,12 @@ void ScreenReco_ManageScreenReco_Update(ServerLink& link)
     QString storedId;
     if (!screenRecoEditor())
         screenRecoEditor() = [](ScreenEditHandOff& e) { ScreenReco_RunEditor(e, nullptr); };
+    QHash<QString, QString> settings;
+    for (const auto& p : recoHost->guiSettings)
+        settings.insert(p->propertyConstant, p->propertyValue);
     stored = ScreenReco_UpdateScreen(recoHostScreens, screenId, recoHost->hostEmulation,
                                      currentServer ? currentServer->serverBuild : 0,
-                                     UserAdmin_IsAllowed(RIGHT_HOSTS_EDIT), storedId);
+                                     UserAdmin_IsAllowed(RIGHT_HOSTS_EDIT), storedId, settings);
     if (stored) {
         ScreenReco_QuickAccessMarker() = recoHost->hostname + recoHost->hostEmulation + storedId;
         ui::HourglassGuard hourglass;
