@@ -103,6 +103,22 @@ QList<TileButtonControl*> shown(const TileDesigner& d)
     return out;
 }
 
+// The window fits the screen it is on; with QV_SCREENSHOT_DIR set it is also shown and saved
+// there as name.png for a person to look at.
+void fitsAndShot(QWidget& w, const char* name)
+{
+    const QRect screen = w.screen()->availableGeometry();
+    EXPECT_LE(w.width(), screen.width()) << name;
+    EXPECT_LE(w.height(), screen.height()) << name;
+    const QString dir = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    w.show();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    w.grab().save(dir + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
 void send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
 {
     QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
@@ -126,6 +142,12 @@ protected:
         LogOnFixture::SetUp();
         addServer(3006, 210);
         rights(true);
+        // A menu nobody asked for fails rather than waits.
+        TileDesigner::menuDriver() = [](QMenu& m) {
+            ADD_FAILURE() << "unexpected menu " << m.objectName().toStdString();
+            return QString();
+        };
+        setElementDialogDriver([](frmScreenRecoElement&) { ADD_FAILURE() << "unexpected element dialog"; });
     }
     void TearDown() override
     {
@@ -192,6 +214,8 @@ protected:
     {
         setElementDialogDriver([this, typed](frmScreenRecoElement& dlg) {
             dialogTitle = dlg.windowTitle();
+            if (dialogTitle == QLatin1String("Update Tile Button"))
+                fitsAndShot(dlg, "tilebutton");
             dialogShown = {dlg.txtTileButtonRow->text(), dlg.txtTileButtonCol->text(), dlg.txtTileButtonHeight->text(),
                            dlg.txtTileButtonWidth->text(), dlg.txtTileButtonCaption->text()};
             for (auto it = typed.begin(); it != typed.end(); ++it)
@@ -333,6 +357,85 @@ TEST_F(TileDesignerWindow, ButtonChecksRefuseOverlapAndRangesButNotTheButtonItse
         EXPECT_EQ(thisTilePage->pageElements->Item(2)->elementCaption, QStringLiteral("A2"));
         EXPECT_EQ(thisTilePage->pageElements->Item(2)->elementTransparency, 12);
         EXPECT_TRUE(d.window.ChangesMade);
+        d.window.closeByCode(true);
+    });
+}
+
+TEST_F(TileDesignerWindow, ButtonMenuCopiesPastesAndDeletes)
+{
+    clsTileElement a = button(1, 1, 1, 4, "Fill me");
+    a.elementJustification = QStringLiteral("F");
+    a.elementBackgroundRGB = QStringLiteral("112233");
+    a.elementTransparency = 40;
+    auto c = collection(5, 21, {QStringLiteral("Main")}, {{a, button(3, 1, 1, 2, "B")}});
+    design(c, [&](TileDesigner& d) {
+        auto controlOf = [&](const char* key) {
+            return d.controlOf(*thisTilePage->pageElements->Item(QString::fromLatin1(key)));
+        };
+        // A fill caption is drawn at the first even size from 10 up that reaches 98 % of the
+        // button's inner width or height.
+        TileButtonControl* fill = controlOf("Row 01 Col 001");
+        ASSERT_NE(fill, nullptr);
+        fill->grab();
+        const int size = fill->fontSize;
+        EXPECT_TRUE(size >= 10 && size % 2 == 0) << size;
+        auto reaches = [&](int points) {
+            QFont f;
+            f.setFamilies({fill->fontName, QStringLiteral("FontAwesome")});
+            f.setPointSize(points);
+            const QFontMetrics m(f);
+            return m.horizontalAdvance(QStringLiteral("Fill me")) >= 0.98 * (fill->width() - 4)
+                   || m.height() >= 0.98 * (fill->height() - 4);
+        };
+        EXPECT_TRUE(reaches(size));
+        if (size > 10) {
+            EXPECT_FALSE(reaches(size - 2));
+        }
+
+        // Copy Attributes from A, Paste Attributes onto B; Copy Button from B.
+        choose(QStringLiteral("popCopyColors"));
+        send(fill, QEvent::MouseButtonPress, {2, 2}, Qt::RightButton, Qt::RightButton);
+        EXPECT_EQ(offered, (QStringList{"popEdit", "popDelete", "popCopy", "popCopyColors"}));
+        choose(QStringLiteral("popPasteColors"));
+        send(controlOf("Row 03 Col 001"), QEvent::MouseButtonPress, {2, 2}, Qt::RightButton, Qt::RightButton);
+        EXPECT_TRUE(offered.contains(QStringLiteral("popPasteColors")));
+        const auto b = thisTilePage->pageElements->Item(QStringLiteral("Row 03 Col 001"));
+        EXPECT_EQ(b->elementBackgroundRGB, QStringLiteral("112233"));
+        EXPECT_EQ(b->elementJustification, QStringLiteral("F"));
+        EXPECT_EQ(b->elementTransparency, 40);
+        EXPECT_EQ(b->elementCaption, QStringLiteral("B"));
+        EXPECT_TRUE(d.window.ChangesMade);
+        choose(QStringLiteral("popCopy"));
+        send(controlOf("Row 03 Col 001"), QEvent::MouseButtonPress, {2, 2}, Qt::RightButton, Qt::RightButton);
+        EXPECT_EQ(copiedTileElement, b);
+
+        // Paste at row 5, column 10: the dialog comes filled from the copied button.
+        choose(QStringLiteral("popPasteElement"));
+        dialogAnswers({});
+        rightClickCell(d, 4 * 21 + 9);
+        EXPECT_EQ(offered, (QStringList{"popAddGUIButton", "popPasteElement"}));
+        d.runPending();
+        EXPECT_EQ(dialogTitle, QStringLiteral("Paste Tile Button"));
+        EXPECT_EQ(dialogShown, (QStringList{"5", "10", "1", "2", "B"}));
+        const auto pasted = thisTilePage->pageElements->Item(QStringLiteral("Row 05 Col 010"));
+        ASSERT_TRUE(pasted);
+        EXPECT_EQ(pasted->elementBackgroundRGB, QStringLiteral("112233"));
+        EXPECT_EQ(pasted->elementScript, QStringLiteral("[enter]"));
+
+        // Delete asks; No keeps it, Yes removes it and selects the first row left.
+        d.selectedTileElement = pasted;
+        for (ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
+            prompts().calls.clear();
+            prompts().answers = {answer};
+            choose(QStringLiteral("popDelete"));
+            send(controlOf("Row 05 Col 010"), QEvent::MouseButtonPress, {2, 2}, Qt::RightButton, Qt::RightButton);
+            ASSERT_EQ(prompts().calls.size(), 1);
+            EXPECT_EQ(prompts().calls[0].title, QStringLiteral("Delete Tile Button"));
+        }
+        EXPECT_EQ(keys(*thisTilePage->pageElements), (QStringList{"Row 01 Col 001", "Row 03 Col 001"}));
+        EXPECT_EQ(shown(d).size(), 2);
+        EXPECT_EQ(d.window.lvElements->count(), 2);
+        EXPECT_EQ(d.selectedTileElement->key, QStringLiteral("Row 01 Col 001"));
         d.window.closeByCode(true);
     });
 }
@@ -541,6 +644,7 @@ TEST_F(TileDesignerWindow, WithoutRightsItOpensReadOnlyAndStoresNothing)
     auto c = collection(5, 21, {"Main"}, {{button(1, 1, 1, 1, "a")}});
     const bool saved = design(c, [&](TileDesigner& d) {
         EXPECT_FALSE(d.editable);
+        fitsAndShot(d.window, "tiledesigner_readonly");
         EXPECT_FALSE(d.window.mnuFileSave->isVisible());
         EXPECT_FALSE(d.window.mnuFileSaveAll->isVisible());
         for (QWidget* w : {static_cast<QWidget*>(d.txtTileName), static_cast<QWidget*>(d.txtTileRows),
@@ -635,13 +739,14 @@ TEST_F(TileDesignerSaves, DesignedCollectionIsSavedInPlaceAndEveryOtherByteKept)
         // Page 2 gets a button and a new name; the page order is turned round by a drop.
         d.lvPages->setCurrentItem(d.lvPages->topLevelItem(1));
         d.lvPages_Click();
-        addButton(d, 0, {{"txtTileButtonCaption", "[uni f0d1] Load"}, {"txtTileButtonScript", "  LOAD[enter]"},
+        addButton(d, 0, {{"txtTileButtonCaption", "[uni f0d1] Load"}, {"txtTileButtonScript", "  [tile_show 9,3]LOAD[tile_cycle]"},
                          {"txtTileButtonHeight", "1"}, {"txtTileButtonWidth", "1"}, {"txtTileButtonTransparency", "5"}});
         prompts().inputs = {QStringLiteral("Ship")};
         d.BrioPanels_Design_Page_Edit();
         d.lvPages_OLEDragDrop(3, 1);
         d.txtTileName->setText(QStringLiteral("Receiving 2"));
         ASSERT_TRUE(d.tileChangesMade);
+        fitsAndShot(d.window, "tiledesigner");
         d.window.mnuFileSave_Click();
         EXPECT_EQ(d.window.result(), QDialog::Accepted);
     };
@@ -664,7 +769,7 @@ TEST_F(TileDesignerSaves, DesignedCollectionIsSavedInPlaceAndEveryOtherByteKept)
         R"(border_rgb="FFFFFF" menu="true" keyboard="false"> [tile_hide]SHIP</element>)"
         R"(<element type="button" row="1" col="1" height="1" width="1" caption="[uni f0d1] Load" font="[designer]~Roboto" )"
         R"(just="C" trans="5" caption_rgb="FFFFFF" background_rgb="888888" border_rgb="FFFFFF" menu="false" )"
-        R"(keyboard="false">  LOAD[enter]</element></page><page number="1">Counts</page></tile>)"))
+        R"(keyboard="false">  [tile_show 9,3]LOAD[tile_cycle]</element></page><page number="1">Counts</page></tile>)"))
         << now.at(2).constData();
     // Read back, the pages come in their new order.
     QStringList names;
@@ -690,7 +795,16 @@ TEST_F(TileDesignerSaves, AFailedUploadKeepsTheDesignerOpenWithItsChanges)
     select(QStringLiteral("ID 7"));
     frmScreenDesigner::modalDriver() = [&](frmScreenDesigner&) {
         TileDesigner& d = *TileDesigner::current();
+        // Export runs only with nothing pending.
+        const QString exported = tmp_.filePath(QStringLiteral("picking.xml"));
+        prompts().paths = {exported};
+        d.window.mnuFileSaveAll_Click();
+        EXPECT_TRUE(QFile::exists(exported));
         addButton(d, 2 * 40 + 5, {{"txtTileButtonCaption", "Kept"}, {"txtTileButtonScript", "K"}});
+        prompts().calls.clear();
+        d.window.mnuFileSaveAll_Click();
+        ASSERT_EQ(prompts().calls.size(), 1);
+        EXPECT_EQ(prompts().calls[0].text, QStringLiteral("You cannot export a BrioPanels Collection while changes are pending."));
         prompts().calls.clear();
         d.window.mnuFileSave_Click();
         ASSERT_EQ(prompts().calls.size(), 1);
