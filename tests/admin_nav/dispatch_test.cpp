@@ -328,7 +328,6 @@ TEST_F(Dispatch, TilePasteOpensTheDesignerOnTheCopiedCollectionOrANewOne)
     Popup_Dispatch(QStringLiteral("briopanels"), QStringLiteral("Add"), {});
     // A new collection is 5 x 21 without pages, a pasted one has the copy's size and pages and
     // counts as changed; both take the lowest free id.
-    frmScreenDesigner::modalDriver() = {};
     EXPECT_EQ(opened, (QStringList{"1,5,21,0,false", "1,4,40,2,true", "1,5,21,0,false"}));
     EXPECT_TRUE(featureCalls().isEmpty());
     EXPECT_EQ(copiedTileCol, copied);

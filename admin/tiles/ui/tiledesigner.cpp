@@ -314,6 +314,7 @@ void TileDesigner::build()
     cmbTileVAlign->setToolTip(QStringLiteral("Select the vertical Alignment for this Tile Collection when it is upscaled"));
     grid->addWidget(cmbTileVAlign, 3, 3);
     lvPages = new PageList(*this, frTile);
+    lvPages->setMinimumWidth(330);
     grid->addWidget(lvPages, 0, 6, 4, 1);
     grid->setColumnStretch(6, 1);
 
@@ -454,7 +455,7 @@ bool TileDesigner::BrioPanels_Design_RenderDialog(bool fillSettings, bool loadPa
         CellGrid* g = window.pageGrid;
         g->move(kElementListWidth, 0);
         g->show();
-        const int innerWidth = qMax(g->geometry().right() + 1, kLeastWidth);
+        const int innerWidth = qMax(qMax(g->geometry().right() + 1, kLeastWidth), frTile->sizeHint().width());
         window.lvElements->setGeometry(0, 0, kElementListWidth, g->height());
         window.lvElements->show();
         frTile->setGeometry(0, g->height(), innerWidth, qMax(frTile->sizeHint().height(), 150));
@@ -594,7 +595,8 @@ void TileDesigner::BrioPanels_Design_Pages_ListSetup()
     lvPages->clear();
     lvPages->setColumnCount(3);
     lvPages->setHeaderLabels({QStringLiteral("Page Number"), QStringLiteral("Page Name"), QStringLiteral("Element Count")});
-    const int third = qMax(40, (frTile->width() - 8) / 3 / 2);
+    frTile->layout()->activate();
+    const int third = qMax(60, (lvPages->viewport()->width() - 2) / 3);
     for (int i = 0; i < 3; ++i)
         lvPages->setColumnWidth(i, third);
 }
@@ -1021,6 +1023,15 @@ void TileDesigner::fillDialog(frmScreenRecoElement& d, const QString& title, con
     form.caption = title;
     form.serverBuild = currentServer ? currentServer->serverBuild : 0;
     d.loadForm(form, none);
+    // The sample is drawn from these as the frame is shown.
+    d.guiLabelFonts = from.elementFont;
+    d.buttonCaptionAlignment = from.elementJustification;
+    if (!from.elementBackgroundRGB.isEmpty())
+        d.buttonBackgroundColor = from.elementBackgroundRGB;
+    if (!from.elementCaptionRGB.isEmpty())
+        d.buttonCaptionColor = from.elementCaptionRGB;
+    if (!from.elementBorderRGB.isEmpty())
+        d.buttonBorderColor = from.elementBorderRGB;
     d.showGraphicalFrame(12, title, form.serverBuild);
     d.txtTileButtonRow->setText(QString::number(row));
     d.txtTileButtonCol->setText(QString::number(col));
@@ -1031,14 +1042,6 @@ void TileDesigner::fillDialog(frmScreenRecoElement& d, const QString& title, con
     d.txtTileButtonTransparency->setText(QString::number(from.elementTransparency));
     d.ckTileButtonKeyboard->setChecked(from.elementKeyboard);
     d.ckTileButtonBrioMenu->setChecked(from.elementBrioMenu);
-    d.guiLabelFonts = from.elementFont;
-    d.buttonCaptionAlignment = from.elementJustification;
-    if (!from.elementBackgroundRGB.isEmpty())
-        d.buttonBackgroundColor = from.elementBackgroundRGB;
-    if (!from.elementCaptionRGB.isEmpty())
-        d.buttonCaptionColor = from.elementCaptionRGB;
-    if (!from.elementBorderRGB.isEmpty())
-        d.buttonBorderColor = from.elementBorderRGB;
 }
 
 clsTileElement TileDesigner::readDialog() const
