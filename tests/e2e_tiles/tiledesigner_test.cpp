@@ -369,8 +369,9 @@ TEST_F(TileDesignerWindow, ButtonMenuCopiesPastesAndDeletes)
     a.elementTransparency = 40;
     auto c = collection(5, 21, {QStringLiteral("Main")}, {{a, button(3, 1, 1, 2, "B")}});
     design(c, [&](TileDesigner& d) {
-        auto controlOf = [&](const char* key) {
-            return d.controlOf(*thisTilePage->pageElements->Item(QString::fromLatin1(key)));
+        auto controlOf = [&](const char* key) -> TileButtonControl* {
+            const auto b = thisTilePage->pageElements->Item(QString::fromLatin1(key));
+            return b ? d.controlOf(*b) : nullptr;
         };
         // A fill caption is drawn at the first even size from 10 up that reaches 98 % of the
         // button's inner width or height.
@@ -445,8 +446,12 @@ TEST_F(TileDesignerWindow, DraggedButtonsStayOnTheGridAndOffOtherButtons)
     auto c = collection(5, 21, {QStringLiteral("Main")}, {{button(1, 1, 1, 2, "A"), button(3, 10, 1, 1, "B")}});
     design(c, [&](TileDesigner& d) {
         CellGrid* g = d.window.pageGrid;
-        auto controlOf = [&](const char* key) { return d.controlOf(*thisTilePage->pageElements->Item(QString::fromLatin1(key))); };
+        auto controlOf = [&](const char* key) -> TileButtonControl* {
+            const auto b = thisTilePage->pageElements->Item(QString::fromLatin1(key));
+            return b ? d.controlOf(*b) : nullptr;
+        };
         // Far past the right edge: its left edge lands on column 20.
+        ASSERT_NE(controlOf("Row 01 Col 001"), nullptr);
         drag(controlOf("Row 01 Col 001"), QPoint(40 * g->cellWidth(), 0));
         EXPECT_EQ(keys(*thisTilePage->pageElements), (QStringList{"Row 03 Col 010", "Row 01 Col 020"}));
         EXPECT_TRUE(prompts().calls.isEmpty());
@@ -457,6 +462,7 @@ TEST_F(TileDesignerWindow, DraggedButtonsStayOnTheGridAndOffOtherButtons)
         EXPECT_EQ(d.selectedTileElement->key, QStringLiteral("Row 01 Col 020"));
 
         // Onto B: refused, B and the moved button stay.
+        ASSERT_NE(controlOf("Row 03 Col 010"), nullptr);
         drag(controlOf("Row 03 Col 010"), QPoint(10 * g->cellWidth(), -2 * g->cellHeight()));
         ASSERT_EQ(prompts().calls.size(), 1);
         EXPECT_EQ(prompts().calls[0].title, QStringLiteral("Tile Element Overlap Not Allowed"));
