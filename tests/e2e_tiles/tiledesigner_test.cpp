@@ -513,9 +513,21 @@ TEST_F(TileDesignerWindow, PagesAreRenamedMovedDroppedAndDeletedInTheCollection)
         EXPECT_EQ(pageRows(d), (QStringList{"1:First:1", "2:P4:0", "3:P3:1"}));
         EXPECT_EQ(thisTilePage->pageName, QStringLiteral("First"));
         EXPECT_TRUE(d.tileChangesMade);
+
+        // Copy the working page and paste it under a new name: the copy has buttons of its own.
+        choose(QStringLiteral("popCopy"));
+        d.lvPages_MouseDown(d.lvPages->topLevelItem(0), Qt::RightButton, Qt::NoModifier);
+        ASSERT_TRUE(copiedTilePage);
+        choose(QStringLiteral("popPaste"));
+        prompts().inputs = {QStringLiteral("Again")};
+        d.lvPages_MouseDown(d.lvPages->topLevelItem(0), Qt::RightButton, Qt::NoModifier);
+        EXPECT_EQ(pageRows(d), (QStringList{"1:First:1", "2:P4:0", "3:P3:1", "4:Again:1"}));
+        EXPECT_EQ(thisTilePage->pageName, QStringLiteral("Again"));
+        thisTilePage->pageElements->Item(1)->elementCaption = QStringLiteral("changed");
+        EXPECT_EQ(c->tilePages->Item(QStringLiteral("Page 1P1"))->pageElements->Item(1)->elementCaption, QStringLiteral("a"));
+        EXPECT_EQ(copiedTilePage->pageElements->Item(1)->elementCaption, QStringLiteral("a"));
         d.window.closeByCode(true);
     });
-    // Nothing reached the collection read: Exit without saving.
 }
 
 TEST_F(TileDesignerWindow, QuestionOnAPageSwitchRefusesTheNextDragStartOnce)
