@@ -24,6 +24,12 @@ std::function<void(int, int, int)>& designerRestore()
     return restore;
 }
 
+std::function<bool()>& designerTileCheck()
+{
+    static std::function<bool()> check;
+    return check;
+}
+
 bool ScreenReco_Design_Element_Validate()
 {
     designerCalls() << QStringLiteral("ScreenReco_Design_Element_Validate()");
@@ -34,7 +40,7 @@ bool ScreenReco_Design_Element_Validate()
 bool BrioPanels_Design_Element_Validate()
 {
     designerCalls() << QStringLiteral("BrioPanels_Design_Element_Validate()");
-    return true;
+    return designerTileCheck() ? designerTileCheck()() : true;
 }
 
 bool ScreenReco_Design_GUILable_SelectFonts(QString& fonts)

@@ -24,6 +24,8 @@ QStringList& designerCalls();
 // The open screen designer's own answers to the two calls below; unset while none is open.
 std::function<bool()>& designerElementCheck();
 std::function<void(int row, int col, int length)>& designerRestore();
+// The open tile designer's check of the element dialog's tile button; unset while none is open.
+std::function<bool()>& designerTileCheck();
 
 // The designer's check of a page element in the element dialog; true when it may be stored.
 bool ScreenReco_Design_Element_Validate();

@@ -13,6 +13,7 @@
 #include "admin/core/servers.h"
 #include "admin/core/sessionmodel.h"
 #include "admin/core/ui/modal.h"
+#include "admin/designer/ui/frmscreendesigner.h"
 #include "admin/keyboards/ui/frmkeyboardselect.h"
 #include "admin/serverlink/request.h"
 #include "admin/serverlink/ui/serverviews.h"
@@ -20,9 +21,13 @@
 #include "admin/sessions/ui/frmadminmsg.h"
 #include "admin/shell/dispatch.h"
 #include "admin/shell/ui/frmadmin.h"
+#include "admin/tiles/ui/tiledesigner.h"
 #include "platform/ui/listview.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
@@ -299,7 +304,17 @@ TEST_F(Dispatch, AdministratorPairsRunTheUserAdministrationCommands)
 
 TEST_F(Dispatch, TilePasteOpensTheDesignerOnTheCopiedCollectionOrANewOne)
 {
-    designerCalls().clear();
+    // What each opening of the designer shows: id, rows, columns, pages, changed; left by Exit.
+    QStringList opened;
+    frmScreenDesigner::modalDriver() = [&](frmScreenDesigner& w) {
+        TileDesigner& d = *TileDesigner::current();
+        opened << QStringLiteral("%1,%2,%3,%4,%5")
+                      .arg(d.lblTileID->text(), d.txtTileRows->text(), d.txtTileCols->text())
+                      .arg(d.lvPages->topLevelItemCount())
+                      .arg(d.tileChangesMade ? QStringLiteral("true") : QStringLiteral("false"));
+        prompts().answers = {qv::ui::Answer::No};
+        w.mnuFileExit_Click();
+    };
     Popup_Dispatch(QStringLiteral("briopanels"), QStringLiteral("Paste"), {});
     auto copied = std::make_shared<clsTileCol>();
     copied->tileRows = 4;
@@ -313,9 +328,7 @@ TEST_F(Dispatch, TilePasteOpensTheDesignerOnTheCopiedCollectionOrANewOne)
     Popup_Dispatch(QStringLiteral("briopanels"), QStringLiteral("Add"), {});
     // A new collection is 5 x 21 without pages, a pasted one has the copy's size and pages and
     // counts as changed; both take the lowest free id.
-    EXPECT_EQ(designerCalls(), (QStringList{"BrioPanels_DesignWindow(1,5,21,0,false)",
-                                            "BrioPanels_DesignWindow(1,4,40,2,true)",
-                                            "BrioPanels_DesignWindow(1,5,21,0,false)"}));
+    EXPECT_EQ(opened, (QStringList{"1,5,21,0,false", "1,4,40,2,true", "1,5,21,0,false"}));
     EXPECT_TRUE(featureCalls().isEmpty());
     EXPECT_EQ(copiedTileCol, copied);
     EXPECT_EQ(copied->tileName, QStringLiteral("Dock Tiles"));

@@ -3,6 +3,7 @@
 #include "admin/core/globals.h"
 #include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
+#include "admin/designer/ui/frmscreendesigner.h"
 #include "admin/keyboards/ui/frmkeyboardcreate.h"
 #include "admin/keyboards/ui/frmkeyboardselect.h"
 #include "admin/logon/authenticate.h"
@@ -41,6 +42,8 @@ void NavFixture::SetUp()
     resetGlobals();
     currentView = QStringLiteral("servers");
     commsBusy = false;
+    // A command that opens the tile designer finds it left at once by Exit (nothing changed).
+    frmScreenDesigner::modalDriver() = [](frmScreenDesigner& w) { w.mnuFileExit_Click(); };
     dataPath = tmp_.path() + QStringLiteral("/data");
     QDir().mkpath(dataPath);
     QFile ini(dataPath + QStringLiteral("/QUORVANTISADMIN.INI"));
@@ -92,6 +95,7 @@ void NavFixture::shortLinkWaits()
 
 void NavFixture::TearDown()
 {
+    frmScreenDesigner::modalDriver() = {};
     setKeyboardSelectDriver({});
     setKeyboardCreateDriver({});
     delete window;

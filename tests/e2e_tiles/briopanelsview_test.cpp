@@ -11,6 +11,8 @@
 #include "admin/serverlink/ui/serverviews.h"
 #include "admin/tiles/briopanels.h"
 #include "admin/tiles/ui/briopanelsview.h"
+#include "admin/tiles/ui/tiledesigner.h"
+#include "admin/designer/ui/frmscreendesigner.h"
 #include "admin/core/startup.h"
 #include "platform/ini/profile.h"
 #include "platform/ui/listview.h"
@@ -18,6 +20,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
 
 using namespace qv::admin;
 namespace ui = qv::ui;
@@ -251,9 +256,20 @@ TEST_F(BrioPanelsView, CopyPastesOnAnotherServerWithAFreeIdOfThatFile)
     EXPECT_EQ(prompts().calls[0].title, QStringLiteral("BrioPanels_Load"));
     EXPECT_TRUE(rows().isEmpty());   // a load that stopped leaves the list as it was
 
+    // 2 and 3 were never read, yet are not free; the designer opens with the pages, no name, and
+    // the collection counted as changed. Exit -> No stores nothing.
+    QStringList opened;
+    frmScreenDesigner::modalDriver() = [&](frmScreenDesigner& w) {
+        TileDesigner& d = *TileDesigner::current();
+        opened << d.lblTileID->text() << d.txtTileRows->text() << d.txtTileCols->text()
+               << QString::number(d.lvPages->topLevelItemCount()) << d.txtTileName->text();
+        EXPECT_TRUE(d.tileChangesMade);
+        prompts().answers = {ui::Answer::No};
+        w.mnuFileExit_Click();
+    };
     BrioPanels_Add(copiedTileCol);
-    // 2 and 3 were never read, yet are not free.
-    EXPECT_EQ(designerCalls(), (QStringList{"BrioPanels_DesignWindow(4,5,21,3,true)"}));
+    frmScreenDesigner::modalDriver() = {};
+    EXPECT_EQ(opened, (QStringList{"4", "5", "21", "3", ""}));
     EXPECT_EQ(puts(from) + puts(to), 0);
     EXPECT_EQ(source->tilePages->Item(1)->pageName, QStringLiteral("Main"));
     EXPECT_FALSE(thisTileCol);

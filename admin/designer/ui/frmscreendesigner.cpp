@@ -415,6 +415,8 @@ bool frmScreenDesigner::open(const QString& mapFile, const QString& pageKey, boo
 
 bool frmScreenDesigner::RenderDialog()
 {
+    if (modeHooks.render)
+        return modeHooks.render();
     if (!ScreenReco_Design_LoadHostMap(mapFile_.trimmed(), screenMaps, serverBuild(), emulation(), host))
         return false;
     ScreenReco_Design_RenderHost();
@@ -485,6 +487,11 @@ void frmScreenDesigner::layoutGrids()
     else if (mode == DesignerMode::Preview)
         all = all.united(lvElements->geometry());
     canvas_->resize(all.right() + 1, all.bottom() + 1);
+    fitWindow();
+}
+
+void frmScreenDesigner::fitWindow()
+{
     // The window fits the screen: the canvas scrolls when the grids are larger.
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1366, 768);
     const int chromeH = 60;
@@ -596,8 +603,20 @@ void frmScreenDesigner::storePage()
     state_.ChangesMade = true;
 }
 
+void frmScreenDesigner::closeByCode(bool cancelled)
+{
+    Cancel = cancelled;
+    closingByCode_ = true;
+    done(cancelled ? QDialog::Rejected : QDialog::Accepted);
+}
+
 void frmScreenDesigner::mnuFileSave_Click()
 {
+    if (modeHooks.save) {
+        if (isEnabled())
+            modeHooks.save();
+        return;
+    }
     if (!isEnabled() || !editable)
         return;
     if (ChangesMade && pageDesign())
@@ -610,6 +629,10 @@ void frmScreenDesigner::mnuFileSave_Click()
 
 void frmScreenDesigner::mnuFileSaveAll_Click()
 {
+    if (modeHooks.saveAll) {
+        modeHooks.saveAll();
+        return;
+    }
     if (!editable)
         return;
     if (pageDesign() && ChangesMade)
@@ -622,6 +645,10 @@ void frmScreenDesigner::mnuFileSaveAll_Click()
 
 void frmScreenDesigner::mnuFileExit_Click()
 {
+    if (modeHooks.exit) {
+        modeHooks.exit();
+        return;
+    }
     // Read-only: nothing can be stored, so nothing is asked.
     if (ChangesMade && editable) {
         const ui::Answer a = ui::MsgBox(QStringLiteral("Do you want to save your changes?"), ui::Buttons::YesNoCancel,

@@ -64,6 +64,19 @@ public:
     HostScreen host;
     DesignPage page;
 
+    // A mode set up from outside (the tile designer) answers the File menu and the layout itself.
+    struct ModeHooks {
+        std::function<void()> save, saveAll, exit;
+        std::function<bool()> render;
+    };
+    ModeHooks modeHooks;
+    // The scrolled canvas the grids and the element list sit on.
+    QWidget* canvas() const { return canvas_; }
+    // Sizes the window to the canvas within the screen and keeps it on the screen.
+    void fitWindow();
+    // Hides the window from code (Save, Exit): cancelled or not.
+    void closeByCode(bool cancelled);
+
     // Opens on the editor's strings, variables or page (pageKey) with the map named mapFile; false
     // when the map is missing (after its message) or the page cannot be set up.
     bool open(const QString& mapFile, const QString& pageKey, bool pageJustAdded);
