@@ -193,8 +193,9 @@ TEST_F(Logs, ServerAndSessionLogsArriveByteForByte)
     ASSERT_TRUE(LogFileGet(currentServer, dump, QString()));
     EXPECT_EQ(dump, QStringLiteral("QuorvantisScreenDump.00011.txt"));
     EXPECT_EQ(readAll(local(dump)), serverLog(QStringLiteral("QuorvantisScreenDump.00011")));
-    writeAll(sim_.dataPath(QStringLiteral("logs/QuorvantisScreenMap.00011")), "<screenmap/>");
-    QString map = QStringLiteral("QuorvantisScreenMap.00011");
+    // Session 00012 has no screen of its own to capture: the file in the logs folder is served.
+    writeAll(sim_.dataPath(QStringLiteral("logs/QuorvantisScreenMap.00012")), "<screenmap/>");
+    QString map = QStringLiteral("QuorvantisScreenMap.00012");
     const QString target = filesFolderPath() + QStringLiteral("/screenmap.xml");
     QDir().mkpath(filesFolderPath());
     ASSERT_TRUE(LogFileGet(currentServer, map, target));
