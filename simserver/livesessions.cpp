@@ -65,7 +65,62 @@ void defaults(LiveSession& s)
         s.userVariables << QString();
 }
 
+HostScreen readScreen(QXmlStreamReader& xml)
+{
+    HostScreen screen;
+    const QXmlStreamAttributes a = xml.attributes();
+    screen.emulation = a.value(QLatin1String("emulation")).toString();
+    screen.rows = a.value(QLatin1String("rows")).toInt();
+    screen.cols = a.value(QLatin1String("cols")).toInt();
+    while (xml.readNextStartElement()) {
+        const QXmlStreamAttributes e = xml.attributes();
+        if (xml.name() == QLatin1String("row")) {
+            screen.text << e.value(QLatin1String("text")).toString();
+            screen.color << e.value(QLatin1String("color")).toString();
+            screen.attr << e.value(QLatin1String("attr")).toString();
+        } else if (xml.name() == QLatin1String("field")) {
+            screen.fields.append({e.value(QLatin1String("start")).toInt(), e.value(QLatin1String("end")).toInt()});
+        }
+        xml.skipCurrentElement();
+    }
+    return screen;
+}
+
+QString xmlText(const QString& text)
+{
+    QString out = text;
+    out.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    out.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    out.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    out.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    return out;
+}
+
 } // namespace
+
+QByteArray captureFile(const HostScreen& screen)
+{
+    QString text;
+    QByteArray color, attr;
+    for (int r = 0; r < screen.rows; ++r) {
+        QString row = screen.text.value(r).left(screen.cols).leftJustified(screen.cols, QLatin1Char(' '));
+        for (QChar& c : row)
+            if (c.unicode() >= 0xE000 && c.unicode() < 0xE020)
+                c = QChar(c.unicode() - 0xE000);
+        text += row;
+        color += screen.color.value(r).toLatin1().toUpper().left(screen.cols * 2).leftJustified(screen.cols * 2, '0');
+        attr += screen.attr.value(r).toLatin1().toUpper().left(screen.cols * 2).leftJustified(screen.cols * 2, '0');
+    }
+    QByteArray out = "<screenmap host_emulation=\"" + xmlText(screen.emulation).toUtf8() + "\" host_rows=\""
+                     + QByteArray::number(screen.rows) + "\" host_cols=\"" + QByteArray::number(screen.cols) + "\">";
+    out += "<text_layer>\"" + xmlText(text).toUtf8() + "\"</text_layer>";
+    out += "<color_layer>" + color + "</color_layer><attribute_layer>" + attr + "</attribute_layer>";
+    out += "<input_fields>";
+    for (const auto& [start, end] : screen.fields)
+        out += "<field start_pos=\"" + QByteArray::number(start) + "\" end_pos=\"" + QByteArray::number(end) + "\"/>";
+    out += "</input_fields></screenmap>";
+    return out;
+}
 
 bool isRecordLength(int length)
 {
@@ -104,8 +159,13 @@ bool LiveSessions::load(const QString& path, QString* error)
             for (int i = 0; i < 10; ++i)
                 s.userVariables[i] = a.value(QStringLiteral("var%1").arg(i + 1)).toString();
             s.transferResult = a.value(QLatin1String("transferResult")).toString();
+            while (xml.readNextStartElement()) {
+                if (xml.name() == QLatin1String("screen"))
+                    s.screen = readScreen(xml);
+                else
+                    xml.skipCurrentElement();
+            }
             m_sessions << s;
-            xml.skipCurrentElement();
         }
     }
     if (xml.hasError()) {

@@ -10,7 +10,23 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace simserver {
+
+// The host screen a session shows, as sessions.xml gives it (<screen> inside the <session>): each
+// row's text, a code below 32 written as U+E000 + code; its colours and attributes, two
+// hexadecimal digits a cell; the input fields' first and last positions.
+struct HostScreen {
+    QString emulation;
+    int rows = 0, cols = 0;
+    QStringList text, color, attr;   // one entry a row
+    QList<std::pair<int, int>> fields;
+};
+// The capture file of a screen, served as "QuorvantisScreenMap." + the session id: short rows are
+// filled with blanks (colour and attribute "00"), long ones cut; codes below 32 are written as
+// the bytes they stand for.
+QByteArray captureFile(const HostScreen& screen);
 
 struct LiveSession {
     QString deviceName, IPAddress, sessionStarted, lastActivity, deviceType, sessionID, clientVersion,
@@ -19,6 +35,7 @@ struct LiveSession {
         publicIPAddress, hostPort, clientPort, clientUID;
     QStringList userVariables;   // ten values
     QString transferResult;      // one character answered to a transfer of this session; may be blank
+    std::optional<HostScreen> screen;   // none: the session has no screen to capture
 };
 
 // The record lengths older servers send; 325 is the whole record.

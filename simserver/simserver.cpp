@@ -8,9 +8,11 @@
 #include "simserver/transfers.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkDatagram>
+#include <QSaveFile>
 #include <QTcpServer>
 #include <QTimer>
 #include <QUdpSocket>
@@ -327,6 +329,23 @@ QByteArray SimServer::startLogGet(const QString& rawName, const QString& request
 {
     const QString name = rawName.trimmed();
     m_journal.event(QStringLiteral("LOG"), source, {QStringLiteral("get"), rawName});
+    // A screen-map capture is made from the session's screen as it is asked for, into the logs
+    // folder, and served from there; without a screen, whatever file is there is served.
+    const QString mapPrefix = QStringLiteral("QuorvantisScreenMap.");
+    if (name.startsWith(mapPrefix) && isSafeFileName(name)) {
+        const QString id = name.mid(mapPrefix.size());
+        const LiveSession* s = m_live.find(id);
+        QString result = !s ? QStringLiteral("unknown") : !s->screen ? QStringLiteral("no-screen") : QString();
+        if (result.isEmpty()) {
+            QDir().mkpath(m_data.filePath(QStringLiteral("logs")));
+            QSaveFile out(m_data.filePath(QStringLiteral("logs/") + name));
+            const QByteArray capture = captureFile(*s->screen);
+            result = out.open(QIODevice::WriteOnly) && out.write(capture) == capture.size() && out.commit()
+                         ? QStringLiteral("rows=%1 cols=%2").arg(s->screen->rows).arg(s->screen->cols)
+                         : QStringLiteral("write-error");
+        }
+        m_journal.event(QStringLiteral("LOG"), source, {QStringLiteral("capture"), id, result});
+    }
     auto* t = new GetTransfer(*this, m_data.filePath(QStringLiteral("logs/") + name), isSafeFileName(name), request);
     if (!t->listen()) {
         delete t;

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace qv::admin {
 
 FileBytes readViewerBytes(const QString& path)
@@ -82,6 +84,83 @@ QByteArray editedBytes(const EditorText& loaded, const QString& edited)
             out += i < loaded.lineEnds.size() ? loaded.lineEnds.at(i) : fallback;
     }
     return out;
+}
+
+void EditorPages::load(const QByteArray& bytes, qint64 pageSize)
+{
+    m_bytes = bytes;
+    m_edited.clear();
+    m_starts = {0};
+    const qint64 size = bytes.size();
+    const char* data = bytes.constData();
+    qint64 start = 0;
+    while (size - start > pageSize) {
+        // Cut after the first line end at or past the page size: after LF, or after a CR that
+        // no LF follows, so that a CR LF pair never falls apart.
+        qint64 i = start + pageSize - 1;
+        while (i < size && !(data[i] == '\n' || (data[i] == '\r' && (i + 1 >= size || data[i + 1] != '\n'))))
+            ++i;
+        if (i >= size - 1)
+            break;
+        start = i + 1;
+        m_starts.append(start);
+    }
+    m_starts.append(size);
+}
+
+QByteArray EditorPages::page(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    if (const auto it = m_edited.constFind(index); it != m_edited.constEnd())
+        return *it;
+    return m_bytes.mid(m_starts.at(index), m_starts.at(index + 1) - m_starts.at(index));
+}
+
+void EditorPages::setPage(int index, const QByteArray& bytes)
+{
+    if (index < 0 || index >= count())
+        return;
+    if (bytes == m_bytes.mid(m_starts.at(index), m_starts.at(index + 1) - m_starts.at(index)))
+        m_edited.remove(index);
+    else
+        m_edited.insert(index, bytes);
+}
+
+QByteArray EditorPages::bytes() const
+{
+    if (m_edited.isEmpty())
+        return m_bytes;
+    QByteArray out;
+    out.reserve(m_bytes.size() + 1024);
+    for (int i = 0; i < count(); ++i)
+        out += page(i);
+    return out;
+}
+
+int EditorPages::pageWith(const QString& what, int from) const
+{
+    if (what.isEmpty())
+        return -1;
+    const bool plain = !what.contains(QLatin1Char('\n')) && !what.contains(QLatin1Char('\r'));
+    // What the code page cannot carry is in no page.
+    if (plain && text::firstNonAnsi(what) >= 0)
+        return -1;
+    const QByteArray needle = text::toAnsi(what);
+    for (int i = std::max(from, 0); i < count(); ++i) {
+        // Without line ends the bytes hold the text exactly where the editor's text does.
+        if (plain ? page(i).contains(needle) : editorText(page(i)).text.contains(what))
+            return i;
+    }
+    return -1;
+}
+
+bool EditorPages::blank() const
+{
+    for (int i = 0; i < count(); ++i)
+        if (!text::fromAnsi(page(i)).trimmed().isEmpty())
+            return false;
+    return true;
 }
 
 bool writeFileReplacing(const QString& path, const QByteArray& bytes, QString* error)

@@ -4,6 +4,7 @@
 // back as the same byte.
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -37,6 +38,32 @@ EditorText editorText(const QByteArray& bytes);
 // The bytes to write: the file as read when the text is what was loaded, else the edited text
 // with the line ends above.
 QByteArray editedBytes(const EditorText& loaded, const QString& edited);
+
+// The editor's file cut into pages, each ending just after a line end (or at the file's end), so
+// that a large file opens with one read and shows one page's text at a time: a text box holding
+// hundreds of MiB costs minutes and gigabytes. Pages that were not edited give their bytes as read.
+inline constexpr qint64 kEditorPage = qint64(1) << 20;
+
+class EditorPages {
+public:
+    void load(const QByteArray& bytes, qint64 pageSize = kEditorPage);
+    int count() const { return int(m_starts.size()) - 1; }
+    // A page's bytes as they stand: edited, or as read.
+    QByteArray page(int index) const;
+    void setPage(int index, const QByteArray& bytes);
+    bool edited() const { return !m_edited.isEmpty(); }
+    // The whole file as it stands (the bytes as read while no page was edited).
+    QByteArray bytes() const;
+    // The first page from `from` on whose editor text holds what; -1 when none does.
+    int pageWith(const QString& what, int from) const;
+    // True when the whole text is blank after trimming.
+    bool blank() const;
+
+private:
+    QByteArray m_bytes;
+    QList<qint64> m_starts;   // each page's first byte, then the file's size
+    QHash<int, QByteArray> m_edited;
+};
 
 // Writes bytes to path through a temporary file renamed over it: the old file stays whole when
 // the write fails. false with the reason in error.

@@ -1,8 +1,8 @@
 // Opening a large log (LOG_MIB, 200 MiB by default) in the log viewer, which loads only its tail,
-// and in the file editor, which loads all of it, each next to reading the same bytes with a plain
-// file read in the same run. The viewer's memory: the peak resident size of a run of the viewer
-// alone (--benchmark_filter=Viewer) against one of the tail read alone (=ReadTail), e.g. with
-// /usr/bin/time -f %M.
+// and in the file editor, which reads all of it and shows its first page, each next to reading the
+// same bytes with a plain file read in the same run. Memory: the peak resident size of a run of
+// one benchmark alone against its reference alone (--benchmark_filter=Viewer against =ReadTail,
+// =Editor against =ReadWhole), e.g. with /usr/bin/time -f %M.
 
 #include "admin/logs/logtext.h"
 #include "admin/logs/ui/frmlogging.h"

@@ -152,6 +152,85 @@ TEST(FileEditor, AnEditKeepsEachLineItsOwnEnd)
     EXPECT_EQ(editedBytes(t, t.text + QStringLiteral("\nnew=3")), QByteArray("[net]\nip=1\r\nport=2\r\n\nnew=3"));
 }
 
+TEST(FileEditorPages, PagesEndAtLineEndsAndJoinToTheFile)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int pages;
+    };
+    const QByteArray high = [] {
+        QByteArray b;
+        for (int c = 0x80; c <= 0xFF; ++c)
+            b += char(c);
+        return b;
+    }();
+    // Page size 8: each page ends at the first line end at or after its eighth byte.
+    const Case cases[] = {
+        {"bare LF", "aaaaaaa\nbbbbbbb\nccc\n", 3},
+        {"CR LF straddling the cut", "aaaaaaa\r\nbbbbbb\r\ncc", 3},
+        {"CR alone", "aaaaaaaa\rbbbbbbbb\rc", 3},
+        {"line longer than a page", "aaaaaaaaaaaaaaaaaaaa\nb\n", 2},
+        {"no line end", "aaaaaaaaaaaaaaaaaaaa", 1},
+        {"line end is the last byte", "aaaaaaaaaaa\n", 1},
+        {"short file", "a\r\n", 1},
+        {"empty file", "", 1},
+        {"high bytes", high + "\n" + high + "\r\n" + high, 3},
+    };
+    for (const Case& c : cases) {
+        EditorPages p;
+        p.load(c.bytes, 8);
+        EXPECT_EQ(p.count(), c.pages) << c.name;
+        QByteArray joined;
+        for (int i = 0; i < p.count(); ++i) {
+            const QByteArray page = p.page(i);
+            if (i + 1 < p.count()) {
+                EXPECT_TRUE(page.endsWith('\n') || page.endsWith('\r')) << c.name << " page " << i;
+                EXPECT_FALSE(page.endsWith('\r') && p.page(i + 1).startsWith('\n')) << c.name << " page " << i;
+            }
+            joined += page;
+        }
+        EXPECT_EQ(joined, c.bytes) << c.name;
+        EXPECT_EQ(p.bytes(), c.bytes) << c.name;
+        EXPECT_FALSE(p.edited()) << c.name;
+    }
+}
+
+TEST(FileEditorPages, AnEditedPageTakesItsPlaceAndOnlyItsPlace)
+{
+    EditorPages p;
+    p.load("one....\ntwo....\r\nthree..\n", 8);
+    ASSERT_EQ(p.count(), 3);
+    p.setPage(1, "2\xe9\r\n");
+    EXPECT_TRUE(p.edited());
+    EXPECT_EQ(p.bytes(), QByteArray("one....\n2\xe9\r\nthree..\n"));
+    // Put back as read, the page is no longer an edit.
+    p.setPage(1, "two....\r\n");
+    EXPECT_FALSE(p.edited());
+    EXPECT_EQ(p.bytes(), QByteArray("one....\ntwo....\r\nthree..\n"));
+}
+
+TEST(FileEditorPages, SearchAndBlankLookAtEveryPage)
+{
+    EditorPages p;
+    p.load("alpha..\nbeta\xe9..\r\ngamma..\nbeta\xe9\n", 8);
+    ASSERT_EQ(p.count(), 4);
+    EXPECT_EQ(p.pageWith(QString::fromUtf8("beta\u00e9"), 0), 1);
+    EXPECT_EQ(p.pageWith(QString::fromUtf8("beta\u00e9"), 2), 3);
+    EXPECT_EQ(p.pageWith(QStringLiteral("Beta"), 0), -1);          // case counts
+    EXPECT_EQ(p.pageWith(QString::fromUtf8("\u03a9"), 0), -1);     // not in the code page
+    // With a line end the page's text is searched, where CR LF is one line end.
+    EXPECT_EQ(p.pageWith(QString::fromUtf8("\u00e9..\n"), 0), 1);
+    EXPECT_FALSE(p.blank());
+
+    EditorPages blanks;
+    blanks.load("        \r\n\t       \n   \xa0   \n", 8);
+    ASSERT_GT(blanks.count(), 1);
+    EXPECT_TRUE(blanks.blank());
+    blanks.load("        \r\n\t       \n       x", 8);
+    EXPECT_FALSE(blanks.blank());
+}
+
 TEST(FileEditor, AFailedWriteLeavesTheOldFileWhole)
 {
     QTemporaryDir dir;

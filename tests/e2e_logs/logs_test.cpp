@@ -5,6 +5,7 @@
 #include "admin/core/globals.h"
 #include "admin/core/mainwindow.h"
 #include "admin/core/servers.h"
+#include "admin/deployment/ui/reliabledialogs.h"
 #include "admin/logs/lognames.h"
 #include "admin/logs/logtext.h"
 #include "admin/logs/ui/frmlogging.h"
@@ -12,6 +13,9 @@
 #include "admin/serverlink/linkstate.h"
 #include "admin/serverlink/request.h"
 #include "admin/serverlink/ui/serverviews.h"
+#include "admin/sessions/sessionlist.h"
+#include "admin/sessions/ui/sessionfiles.h"
+#include "admin/sessions/ui/sessionviews.h"
 #include "common/loganalysis/handlerlog.h"
 #include "common/loganalysis/statssummary.h"
 #include "platform/ui/listview.h"
@@ -27,7 +31,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -193,8 +199,9 @@ TEST_F(Logs, ServerAndSessionLogsArriveByteForByte)
     ASSERT_TRUE(LogFileGet(currentServer, dump, QString()));
     EXPECT_EQ(dump, QStringLiteral("QuorvantisScreenDump.00011.txt"));
     EXPECT_EQ(readAll(local(dump)), serverLog(QStringLiteral("QuorvantisScreenDump.00011")));
-    writeAll(sim_.dataPath(QStringLiteral("logs/QuorvantisScreenMap.00011")), "<screenmap/>");
-    QString map = QStringLiteral("QuorvantisScreenMap.00011");
+    // Session 00012 has no screen of its own to capture: the file in the logs folder is served.
+    writeAll(sim_.dataPath(QStringLiteral("logs/QuorvantisScreenMap.00012")), "<screenmap/>");
+    QString map = QStringLiteral("QuorvantisScreenMap.00012");
     const QString target = filesFolderPath() + QStringLiteral("/screenmap.xml");
     QDir().mkpath(filesFolderPath());
     ASSERT_TRUE(LogFileGet(currentServer, map, target));
@@ -516,6 +523,189 @@ TEST_F(Logs, EditorWritesTheFileBackAndSendsItAfterTheWrite)
     Logging_FileEdit(folder, file, QStringLiteral("Client INI File (10.1.1.5)"), QStringLiteral("00011"));
     EXPECT_EQ(sent.size(), 2);
     EXPECT_EQ(prompts_.p.calls.value(0).text, QStringLiteral("Retry Transfer?"));
+}
+
+// The client INI file of a live session: fetched from its device, edited, saved, sent back over
+// the reliable channel and the client restarted, all against the stand-in server.
+class DeviceIniEdit : public Logs {
+protected:
+    QByteArray ini() const
+    {
+        QByteArray b = "[net]\nip=10.1.1.5\r\nname=";
+        for (int c = 0x80; c <= 0xFF; ++c)
+            b += char(c);
+        return b + "\n[scan]\rprefix=]\n";
+    }
+    void startWithIni(const QStringList& args)
+    {
+        QDir(sim_.dataDir()).mkpath(QStringLiteral("devices/00011"));
+        sim_.writeFile(QStringLiteral("devices/00011/quorvant.ini"), ini());
+        start(139, args);
+        SessionFileLinks links;
+        links.loggingFileEdit = Logging_FileEdit;
+        setSessionFileLinks(links);
+        setLogEditorLinks({Reliable_Send, Connections_SendDeviceCommand});
+        ASSERT_TRUE(Connections_ByGroupSubnetSessions(QStringLiteral("A"), {}, {}));
+        window_.list.clearSelectedRows();
+        window_.list.setRowSelected(window_.list.row(QStringLiteral("00011SESSION")), true);
+        // The edit: a line added at the end, in the file's own code page.
+        setLogEditorRunner([this](FrmLogging& e) {
+            editorTitle_ = e.windowTitle();
+            e.tLog->moveCursor(QTextCursor::End);
+            e.tLog->insertPlainText(QString::fromUtf8("timeout=30\u00e9"));
+            e.mnuFileSave->trigger();
+        });
+    }
+    void TearDown() override
+    {
+        setSessionFileLinks({});
+        Logs::TearDown();
+    }
+    QList<QStringList> transfers() const { return sim_.journal(QStringLiteral("TCP")); }
+    bool restartJournalled() const
+    {
+        for (const QStringList& e : sim_.journal(QStringLiteral("LIVE")))
+            if (e.contains(QStringLiteral("03")) && e.contains(QStringLiteral("02")) && e.contains(QStringLiteral("00011")))
+                return true;
+        return false;
+    }
+    QString editorTitle_;
+};
+
+TEST_F(DeviceIniEdit, SavedEditReachesTheDeviceAndTheClientRestarts)
+{
+    startWithIni({});
+    // Saved, restart: Yes; the restart command's own question: Yes.
+    prompts_.p.answers = {ui::Answer::Yes, ui::Answer::Yes};
+    Connections_DeviceFileEdit(QStringLiteral("quorvant"), QStringLiteral("ini"), QStringLiteral("Client INI File"));
+    EXPECT_EQ(editorTitle_, QStringLiteral("File Editor for Client INI File (10.1.1.5)"));
+    const QByteArray want = ini() + "timeout=30\xe9";
+    EXPECT_TRUE(sim_.readFile(QStringLiteral("devices/00011/quorvant.ini")) == want);
+    EXPECT_TRUE(readAll(filesFolderPath() + QStringLiteral("/quorvant.10.1.1.5.ini")) == want);
+    const auto msgs = prompts_.p.callsOf(QStringLiteral("message"));
+    ASSERT_GE(msgs.size(), 2);
+    EXPECT_EQ(msgs[0].text, QStringLiteral("Transfer Complete.\r\n\r\nRestart Client?"));
+    EXPECT_EQ(msgs[0].title, QStringLiteral("Save File to Device"));
+    EXPECT_TRUE(msgs[1].text.startsWith(QStringLiteral("You have requested to restart the client application for session 00011.")));
+    bool stored = false;
+    for (const QStringList& t : transfers())
+        stored = stored || (t.contains(QStringLiteral("stored")) && t.join(QLatin1Char(' ')).contains(QLatin1String("quorvant.ini")));
+    EXPECT_TRUE(stored) << sim_.journalBytes().constData();
+    EXPECT_TRUE(restartJournalled()) << sim_.journalBytes().constData();
+}
+
+TEST_F(DeviceIniEdit, RefusedOrCutTransferSaysWhyAndClaimsNothing)
+{
+    struct Case {
+        const char* name;
+        QStringList args;
+        const char* result;    // the server's journal of the transfer
+        const char* reason;    // in the message the user sees
+    };
+    const Case cases[] = {
+        {"device refuses", {QStringLiteral("--device-error"), QStringLiteral("Device storage full")}, "device-error",
+         "Device storage full"},
+        // The device phase goes silent past the file as fetched: the longer edited file is cut.
+        {"transfer cut", {QStringLiteral("--stall-after"), QString::number(ini().size() + 4)}, nullptr,
+         "No word from the server for 2 seconds."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim_.stop();
+        startWithIni(c.args);
+        prompts_.p.calls.clear();
+        // "Retry Transfer?": No.
+        prompts_.p.answers = {ui::Answer::OK, ui::Answer::No};
+        Connections_DeviceFileEdit(QStringLiteral("quorvant"), QStringLiteral("ini"), QStringLiteral("Client INI File"));
+        const auto msgs = prompts_.p.callsOf(QStringLiteral("message"));
+        ASSERT_EQ(msgs.size(), 2);
+        EXPECT_TRUE(msgs[0].text.contains(QLatin1String(c.reason))) << msgs[0].text.toStdString();
+        EXPECT_EQ(msgs[0].title, QStringLiteral("Send File to Device"));
+        EXPECT_EQ(msgs[1].text, QStringLiteral("Retry Transfer?"));
+        // The device keeps its file; nothing restarts.
+        EXPECT_TRUE(sim_.readFile(QStringLiteral("devices/00011/quorvant.ini")) == ini());
+        EXPECT_FALSE(restartJournalled());
+        bool ended = !c.result, stored = false;
+        for (const QStringList& t : transfers()) {
+            ended = ended || (c.result && t.contains(QLatin1String(c.result)));
+            stored = stored || t.contains(QStringLiteral("stored"));
+        }
+        EXPECT_TRUE(ended) << sim_.journalBytes().constData();
+        EXPECT_FALSE(stored) << sim_.journalBytes().constData();
+    }
+}
+
+TEST_F(Logs, EditorShowsALargeFileInPagesAndKeepsEveryByte)
+{
+    // About three pages: line ends of every kind and every byte from 0x80 on.
+    QByteArray high;
+    for (int b = 0x80; b <= 0xFF; ++b)
+        high += char(b);
+    QByteArray file;
+    for (int i = 0; file.size() < 2 * kEditorPage + kEditorPage / 2; ++i)
+        file += "line" + QByteArray::number(i) + '=' + high + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+    const QByteArray marker = "marker=only on the last page";
+    file += marker + "\r\n";
+    const QString folder = filesFolderPath();
+    const QString name = QStringLiteral("quorvant.10.1.1.5.ini");
+    const QString path = folder + QLatin1Char('/') + name;
+    writeAll(path, file);
+    currentServer = std::make_shared<clsServer>();
+    QList<QByteArray> sent;
+    setLogEditorLinks({[&](const std::shared_ptr<clsServer>&, const QString&, const QString& p, const QString&) {
+                           sent << readAll(p);
+                           return true;
+                       },
+                       {}});
+
+    // Paging without typing is no change, and Save writes the file back as read.
+    int pages = 0;
+    bool changedByPaging = true;
+    setLogEditorRunner([&](FrmLogging& e) {
+        pages = e.pageCount();
+        EXPECT_FALSE(e.pageBar->isHidden());
+        EXPECT_FALSE(e.cmdPagePrevious->isEnabled());
+        e.cmdPageNext->click();
+        e.cmdPageNext->click();
+        EXPECT_FALSE(e.cmdPageNext->isEnabled());
+        EXPECT_EQ(e.lblPage->text(), QStringLiteral("Page 3 of 3"));
+        e.cmdPagePrevious->click();
+        changedByPaging = e.ChangesMade;
+        e.mnuFileSave->trigger();
+    });
+    prompts_.p.answers = {ui::Answer::No};
+    Logging_FileEdit(folder, name, QStringLiteral("Client INI File (10.1.1.5)"), QStringLiteral("00011"));
+    EXPECT_EQ(pages, 3);
+    EXPECT_FALSE(changedByPaging);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0] == file);
+
+    // Edits on two pages survive paging; Find goes on into later pages.
+    sent.clear();
+    setLogEditorRunner([&](FrmLogging& e) {
+        e.tLog->moveCursor(QTextCursor::Start);
+        e.tLog->insertPlainText(QStringLiteral("first;"));
+        e.cmdPageNext->click();
+        e.tLog->moveCursor(QTextCursor::Start);
+        e.tLog->insertPlainText(QStringLiteral("second;"));
+        e.cmdPagePrevious->click();
+        EXPECT_TRUE(e.tLog->toPlainText().startsWith(QStringLiteral("first;line0=")));
+        e.tLog->moveCursor(QTextCursor::Start);
+        e.mnuEditFind->trigger();
+        EXPECT_EQ(e.currentPage(), 2);
+        EXPECT_EQ(e.tLog->textCursor().selectedText(), QString::fromLatin1(marker));
+        e.mnuFileSave->trigger();
+    });
+    prompts_.p.calls.clear();
+    prompts_.p.inputs = {QString::fromLatin1(marker)};
+    prompts_.p.answers = {ui::Answer::No};
+    Logging_FileEdit(folder, name, QStringLiteral("Client INI File (10.1.1.5)"), QStringLiteral("00011"));
+    ASSERT_EQ(sent.size(), 1);
+    EditorPages read;
+    read.load(file);
+    QByteArray want = "first;" + read.page(0) + "second;" + read.page(1) + read.page(2);
+    EXPECT_TRUE(sent[0] == want);
+    EXPECT_TRUE(readAll(path) == want);
 }
 
 TEST_F(Logs, ServerLogSetIsZippedWithWhatCouldBeFetched)

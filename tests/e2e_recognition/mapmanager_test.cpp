@@ -3,14 +3,21 @@
 // in a .map file with every code intact.
 
 #include "../e2e_logon/support.h"
+#include "fakewindow.h"
 
 #include "admin/core/globals.h"
+#include "admin/core/servers.h"
 #include "admin/core/readstate.h"
 #include "admin/hostmodel/hostfile.h"
+#include "admin/logon/authenticate.h"
+#include "admin/logs/ui/logviews.h"
 #include "admin/recognition/mapmanager.h"
 #include "admin/recognition/screenmaps.h"
 #include "admin/serverlink/configfiles.h"
+#include "admin/serverlink/request.h"
 #include "admin/serverlink/ui/serverviews.h"
+#include "admin/sessions/ui/sessionfiles.h"
+#include "admin/sessions/ui/sessionviews.h"
 
 #include <QDir>
 #include <QFile>
@@ -274,4 +281,136 @@ TEST_F(MapManagerE2E, CaptureFilesOfTheServerThatCannotBeStored)
         EXPECT_EQ(messagesTitled(QString::fromLatin1(c.title)).size(), 1);
     }
     EXPECT_EQ(screenMaps.Count(), 4);
+}
+
+// The capture as the live-session list runs it: the server makes the file from the session's
+// screen, the administrator fetches it and adds the map under the name typed.
+class CaptureE2E : public MapManagerE2E {
+protected:
+    void SetUp() override
+    {
+        MapManagerE2E::SetUp();
+        SessionFileLinks links;
+        links.logFileGet = LogFileGet;
+        links.screenMapsLoad = [] { return ScreenReco_ScreenMaps_Load(serverLink()); };
+        links.screenMapExists = ScreenReco_ScreenMap_Exists;
+        links.screenMapAdd = [](const QString& name) { return ScreenReco_ScreenMap_Add(serverLink(), name); };
+        links.configFileGet = [](const QString& file) { return ConfigFileGet(file); };
+        links.screenMapsBrowse = [this](const QString& name) { browsed_ << name; };
+        setSessionFileLinks(links);
+    }
+    void TearDown() override
+    {
+        setSessionFileLinks({});
+        serverLink().currentConnections.Clear();
+        MapManagerE2E::TearDown();
+    }
+    void capture(Sim& sim, const char* session)
+    {
+        open(sim);
+        currentServer->serverAuthenticated = true;
+        currentServer->serverAdminAvailable = true;
+        currentServer->serverUserAdminType = QStringLiteral("A");
+        ASSERT_TRUE(Connections_ByGroupSubnetSessions(QStringLiteral("A"), {}, {}));
+        window_.list->clearSelectedRows();
+        window_.list->setRowSelected(window_.list->row(QString::fromLatin1(session) + QStringLiteral("SESSION")), true);
+        Connections_ExportMap();
+    }
+    QStringList titles()
+    {
+        QStringList out;
+        for (const auto& c : prompts().callsOf(QStringLiteral("message")))
+            out << c.title;
+        return out;
+    }
+    static QString hexCells(const QString& digits)
+    {
+        QString out;
+        for (qsizetype i = 0; i + 1 < digits.size(); i += 2)
+            out += QChar(digits.mid(i, 2).toUShort(nullptr, 16));
+        return out;
+    }
+    qv::admin::test::FakeMainWindow window_;
+    QStringList browsed_;
+};
+
+TEST_F(CaptureE2E, TheSessionsScreenArrivesAsAMapInTheManager)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    // The first name is taken: asked again.
+    prompts().inputs = {QStringLiteral("ord_screen"), QStringLiteral("Live Pick")};
+    capture(sim, "00011");
+    EXPECT_EQ(titles(), (QStringList{"Duplicate Screen Map Name", "Screen Map Added"}));
+    EXPECT_EQ(browsed_, QStringList{QStringLiteral("Live Pick")});
+
+    // The session's text (control codes and XML's own characters too), colours and attributes.
+    const auto map = screenMaps.Item(QStringLiteral("Live Pick"));
+    ASSERT_TRUE(map);
+    EXPECT_EQ(map->mapEmulation, QStringLiteral("5250"));
+    EXPECT_EQ(map->mapHostRows, 3);
+    EXPECT_EQ(map->mapHostCols, 12);
+    EXPECT_EQ(map->mapTextLayer, QString::fromUtf16(u"RECV & <PO> QTY\x1b\x01 _____ OK          "));
+    EXPECT_EQ(map->mapColorLayer, hexCells(QStringLiteral("202020202007070707070707" "0202021414020E0E0E0E0E02" "0A0A")
+                                           + QString(20, u'0')));
+    EXPECT_EQ(map->mapAttributeLayer, hexCells(QStringLiteral("040404040400000000000000" "000000000000080808080800")
+                                               + QString(24, u'0')));
+    EXPECT_EQ(map->mapInputFields, QStringList{QStringLiteral("START19END23")});
+    EXPECT_EQ(puts(sim, kMaps), 1);
+    EXPECT_TRUE(sim.readStored(kMaps).contains("Live Pick"));
+    ScreenMapManager manager(serverLink(), Hosts_LocalPath());
+    manager.ListLoad(QString());
+    QStringList names;
+    for (const auto& r : manager.rows())
+        names << r.name;
+    EXPECT_TRUE(names.contains(QStringLiteral("Live Pick"))) << names.join(QLatin1Char(',')).toStdString();
+    // The server made the file when it was asked for.
+    bool made = false;
+    for (const QStringList& e : sim.journal(QStringLiteral("LOG")))
+        made = made || (e.contains(QStringLiteral("capture")) && e.contains(QStringLiteral("00011"))
+                        && e.contains(QStringLiteral("rows=3 cols=12")));
+    EXPECT_TRUE(made) << sim.journalBytes().constData();
+}
+
+TEST_F(CaptureE2E, AFetchThatFailsAddsNoMapAndSaysWhy)
+{
+    struct Case {
+        const char* name;
+        QStringList args;
+        const char* session;
+        QStringList titles;   // the boxes, in order
+        const char* why;      // in the first
+    };
+    const Case cases[] = {
+        {"connection cut", {QStringLiteral("--cut-get"), QStringLiteral("QuorvantisScreenMap.00011")}, "00011",
+         {"Receive File from Server", "Failure to communicate with Server", "Export Screen Map Failed"},
+         "Connection closed with"},
+        {"session without a screen", {}, "00012", {"File Not Found", "Export Screen Map Failed"},
+         "The file 'QuorvantisScreenMap.00012' does not exist."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts().calls.clear();
+        // An earlier capture stays as it was.
+        QDir().mkpath(dataPath + QStringLiteral("/files"));
+        {
+            QFile earlier(ScreenMap_CaptureFile());
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        prompts().inputs = {QStringLiteral("Never")};
+        Sim sim(c.args);
+        ASSERT_TRUE(sim.ok());
+        capture(sim, c.session);
+        EXPECT_EQ(titles(), c.titles);
+        EXPECT_TRUE(prompts().callsOf(QStringLiteral("message")).value(0).text.contains(QLatin1String(c.why)));
+        EXPECT_TRUE(prompts().callsOf(QStringLiteral("input")).isEmpty());
+        EXPECT_FALSE(screenMaps.Exists(QStringLiteral("Never")));
+        EXPECT_EQ(puts(sim, kMaps), 0);
+        QFile earlier(ScreenMap_CaptureFile());
+        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+        EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
+        EXPECT_FALSE(QFile::exists(ScreenMap_CaptureFile() + QStringLiteral(".tmp")));
+        EXPECT_TRUE(browsed_.isEmpty());
+    }
 }

@@ -13,6 +13,9 @@
 #include "platform/ui/prompt.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -79,10 +82,35 @@ FrmLogging::FrmLogging(QWidget* parent) : QDialog(parent)
     tLog->setReadOnly(true);
     layout->addWidget(tLog);
 
-    connect(tLog, &QPlainTextEdit::textChanged, this, [this] { ChangesMade = true; });
+    pageBar = new QWidget(this);
+    pageBar->setObjectName(QStringLiteral("pageBar"));
+    auto* bar = new QHBoxLayout(pageBar);
+    bar->setContentsMargins(4, 2, 4, 2);
+    cmdPagePrevious = new QToolButton(pageBar);
+    cmdPagePrevious->setObjectName(QStringLiteral("cmdPagePrevious"));
+    cmdPagePrevious->setText(QStringLiteral("< &Previous Page"));
+    cmdPagePrevious->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+    lblPage = new QLabel(pageBar);
+    lblPage->setObjectName(QStringLiteral("lblPage"));
+    cmdPageNext = new QToolButton(pageBar);
+    cmdPageNext->setObjectName(QStringLiteral("cmdPageNext"));
+    cmdPageNext->setText(QStringLiteral("&Next Page >"));
+    cmdPageNext->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+    bar->addWidget(cmdPagePrevious);
+    bar->addWidget(lblPage, 1, Qt::AlignCenter);
+    bar->addWidget(cmdPageNext);
+    pageBar->setVisible(false);
+    layout->addWidget(pageBar);
+    connect(cmdPagePrevious, &QToolButton::clicked, this, [this] { showPage(m_page - 1); });
+    connect(cmdPageNext, &QToolButton::clicked, this, [this] { showPage(m_page + 1); });
+
+    connect(tLog, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_loading)
+            ChangesMade = true;
+    });
     // Text the device file's code page cannot carry is refused where it is typed or pasted.
     connect(tLog->document(), &QTextDocument::contentsChange, this, [this](int position, int, int added) {
-        if (tLog->isReadOnly() || added <= 0)
+        if (m_loading || tLog->isReadOnly() || added <= 0)
             return;
         QTextCursor c(tLog->document());
         c.setPosition(position);
@@ -166,19 +194,21 @@ void FrmLogging::RefreshLog()
 void FrmLogging::loaded(bool editor, const QByteArray& bytes)
 {
     if (editor) {
-        m_editorText = editorText(bytes);
-        tLog->setPlainText(m_editorText.text);
-        tLog->moveCursor(QTextCursor::Start);
+        m_pages.load(bytes);
+        m_page = -1;
+        showPage(0);
         return;
     }
+    m_loading = true;
     tLog->setPlainText(viewerText(bytes));
+    m_loading = false;
     if (filePath().contains(QLatin1String("QuorvantisScreenDump")))
         tLog->moveCursor(QTextCursor::Start);
     else
         tLog->moveCursor(QTextCursor::End);
 }
 
-QByteArray FrmLogging::editorBytes() const
+QByteArray FrmLogging::shownPageBytes() const
 {
     // The raw text: the plain text would give a no-break space as a blank.
     QString text = tLog->document()->toRawText();
@@ -186,12 +216,57 @@ QByteArray FrmLogging::editorBytes() const
     return editedBytes(m_editorText, text);
 }
 
+void FrmLogging::showPage(int index)
+{
+    if (index < 0 || index >= m_pages.count() || index == m_page)
+        return;
+    if (m_page >= 0)
+        m_pages.setPage(m_page, shownPageBytes());
+    m_page = index;
+    m_editorText = editorText(m_pages.page(index));
+    m_loading = true;
+    tLog->setPlainText(m_editorText.text);
+    m_loading = false;
+    tLog->moveCursor(QTextCursor::Start);
+    const int pages = m_pages.count();
+    pageBar->setVisible(pages > 1);
+    lblPage->setText(QStringLiteral("Page %1 of %2").arg(index + 1).arg(pages));
+    cmdPagePrevious->setEnabled(index > 0);
+    cmdPageNext->setEnabled(index + 1 < pages);
+}
+
+QByteArray FrmLogging::editorBytes() const
+{
+    if (m_page < 0)
+        return {};
+    EditorPages pages = m_pages;
+    pages.setPage(m_page, shownPageBytes());
+    return pages.bytes();
+}
+
+bool FrmLogging::editorBlank() const
+{
+    if (m_page < 0)
+        return tLog->toPlainText().trimmed().isEmpty();
+    EditorPages pages = m_pages;
+    pages.setPage(m_page, shownPageBytes());
+    return pages.blank();
+}
+
 bool FrmLogging::find(const QString& what, int from)
 {
+    qsizetype at = -1;
     const QString text = tLog->toPlainText();
-    if (from < 0 || from >= text.size())
-        return false;
-    const qsizetype at = text.indexOf(what, from, Qt::CaseSensitive);
+    if (from >= 0 && from < text.size())
+        at = text.indexOf(what, from, Qt::CaseSensitive);
+    // The editor's later pages are searched on, from their start.
+    if (at < 0 && editorMode() && m_page >= 0) {
+        const int next = m_pages.pageWith(what, m_page + 1);
+        if (next < 0)
+            return false;
+        showPage(next);
+        at = tLog->toPlainText().indexOf(what, 0, Qt::CaseSensitive);
+    }
     if (at < 0)
         return false;
     QTextCursor c = tLog->textCursor();

@@ -13,7 +13,10 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QLabel;
 class QPlainTextEdit;
+class QToolButton;
+class QWidget;
 
 namespace qv::admin {
 
@@ -38,6 +41,11 @@ public:
     QAction* mnuEditFind = nullptr;
     QAction* mnuEditFindAgain = nullptr;
     QPlainTextEdit* tLog = nullptr;
+    // The editor's pages of a large file: shown below the text box only when there are several.
+    QWidget* pageBar = nullptr;
+    QToolButton* cmdPagePrevious = nullptr;
+    QToolButton* cmdPageNext = nullptr;
+    QLabel* lblPage = nullptr;
 
     std::shared_ptr<clsServer> thisServer;
     QString localPath;   // the folder, ending with "/"
@@ -55,6 +63,12 @@ public:
     void RefreshLog();
     // What the editor's text stands for: written back to the file byte for byte when untouched.
     QByteArray editorBytes() const;
+    // The editor's text is blank after trimming (all of it, not only the page shown).
+    bool editorBlank() const;
+    int pageCount() const { return m_pages.count(); }
+    int currentPage() const { return m_page; }
+    // Shows one page of the editor's file; the page left keeps its edits.
+    void showPage(int index);
 
     void mnuFileRefresh_Click();
     void mnuEditFind_Click();
@@ -72,9 +86,14 @@ protected:
 private:
     bool find(const QString& what, int from);
     void loaded(bool editor, const QByteArray& bytes);
+    // The page shown, as its text now stands.
+    QByteArray shownPageBytes() const;
 
     QString m_lastSearch;
-    EditorText m_editorText;
+    EditorPages m_pages;
+    int m_page = -1;
+    EditorText m_editorText;   // the page shown, as it was loaded
+    bool m_loading = false;    // text put in by code: no change, nothing typed
     bool m_closingByCode = false;
 };
 

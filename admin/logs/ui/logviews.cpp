@@ -171,7 +171,7 @@ void Logging_FileEdit(const QString& folder, const QString& fileName, const QStr
     editor->mnuFileSave->setVisible(true);
     editor->RefreshLog();
     editor->ChangesMade = false;
-    if (editor->tLog->toPlainText().trimmed().isEmpty())
+    if (editor->editorBlank())
         return;
     if (editorRunner())
         editorRunner()(*editor);
