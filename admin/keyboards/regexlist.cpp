@@ -217,7 +217,6 @@ RegExMatches BarcodeRegEx_Matches(const QString& expression, const QString& data
         out.ok = false;
         out.runaway = runaway;
         out.error = text;
-        out.matches.clear();
         return out;
     };
     if (!re.isValid())
