@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QRegion>
 #include <QHelpEvent>
 #include <QMenuBar>
@@ -578,6 +579,42 @@ TEST_F(Preview, ShowsTheRememberedMapWithTheCollectionsButtonsAndSwitchesMaps)
     w.saveLayout();
     frmScreenDesigner next(state);
     EXPECT_EQ(next.rememberedPreviewScreen, QStringLiteral("dock wide"));
+}
+
+// A page designed on a 27 x 132 host: the window stays on the screen, and the canvas scrolls to
+// the host's last cell.
+TEST_F(Designer, OnAWideHostTheWindowFitsTheScreenAndScrollsToTheLastCell)
+{
+    screenMaps.Add(wideMap(), QStringLiteral("dock wide"));
+    mapFile = QStringLiteral("dock wide");
+    state.emulation = QStringLiteral("VT220");
+    addStored(constant(1, 1, "TOTAL"));
+    bool ran = false;
+    design([&](frmScreenDesigner& w) {
+        ran = true;
+        QApplication::processEvents();
+        EXPECT_EQ(w.host.rows, 27);
+        EXPECT_EQ(w.host.cols, 132);
+        const QRect screen = w.screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(w.frameGeometry())) << w.frameGeometry().width() << "x" << w.frameGeometry().height();
+        auto* scroll = w.findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        const QRect last = w.hostGrid->cellRect(27 * 132 - 1);
+        const QPoint centre = w.hostGrid->mapTo(w.canvas(), last.center());
+        scroll->ensureVisible(centre.x(), centre.y());
+        const QPoint seen = w.hostGrid->mapTo(scroll->viewport(), last.center());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(seen)) << seen.x() << "," << seen.y();
+        // Pictures of the scrolled-to end and of the top when QV_SHOT_DIR names a folder.
+        if (const QString dir = qEnvironmentVariable("QV_SHOT_DIR"); !dir.isEmpty()) {
+            QApplication::processEvents();
+            w.grab().save(dir + QStringLiteral("/designer-27x132-end.png"));
+            scroll->ensureVisible(0, 0);
+            QApplication::processEvents();
+            w.grab().save(dir + QStringLiteral("/designer-27x132.png"));
+        }
+        w.mnuFileExit_Click();
+    });
+    EXPECT_TRUE(ran);
 }
 
 TEST_F(Preview, StartsOnTheFirstMapWhenTheRememberedOneIsGoneAndReportsAFaultyCaption)

@@ -157,6 +157,52 @@ int puts(const Sim& sim)
     return n;
 }
 
+// The top-level entries of a hosts.xml by kind and name, each as its own bytes (the order of the
+// entries left out: a saved group goes last).
+QMap<QString, QString> entries(const QString& file)
+{
+    QMap<QString, QString> out;
+    qv::xml::Document doc;
+    if (!doc.loadXml(file))
+        return out;
+    for (const qv::xml::Element& child : doc.documentElement().childElements()) {
+        qv::xml::Document one;
+        one.setIndented(false);
+        one.setDocumentElement(one.createElement(QStringLiteral("x")));
+        one.documentElement().appendChild(child);
+        out.insert(child.tagName() + QLatin1Char(':') + child.attribute(QStringLiteral("name")) + child.firstText(),
+                   QString::fromUtf8(one.toXml(false)));
+    }
+    return out;
+}
+
+// Every page of an editor's screen with its elements, field by field and in order.
+QStringList pagesOf(const ScreenEditState& s)
+{
+    QStringList out;
+    for (const auto& p : s.theseReformatScreens) {
+        out << QStringLiteral("%1x%2 page %3 %4 %5")
+                   .arg(p->screenDeviceRows)
+                   .arg(p->screenDeviceCols)
+                   .arg(p->screenPage)
+                   .arg(p->screenBackground, p->screenDescription);
+        for (const auto& e : p->screenElements)
+            out << QStringLiteral("  %1|%2|%3,%4|%5|%6/%7|%8|h%9w%10|%11,%12|l%13|%14|%15")
+                       .arg(e->key, e->elementType)
+                       .arg(e->elementRow)
+                       .arg(e->elementCol)
+                       .arg(e->elementValue, e->elementForeGround, e->elementBackGround, e->elementAttributes)
+                       .arg(e->elementHeight)
+                       .arg(e->elementWidth)
+                       .arg(e->elementHostRow)
+                       .arg(e->elementHostCol)
+                       .arg(e->elementLength)
+                       .arg(e->elementInputFormat)
+                       .arg(e->elementInitialCursorPos ? QStringLiteral("cursor") : QString());
+    }
+    return out;
+}
+
 class HostWindows : public qv::admin::test::LogOnFixture {
 protected:
     void SetUp() override
@@ -210,6 +256,57 @@ protected:
         d.choose(QStringLiteral("Add"));
         d.runPopup();
         setHostMaintDriver({});
+    }
+    // The first screen of the group's first entry (PICK01 of Picking in Warehouse) opened in its
+    // editor from the entry's screen list, with the designer installed; act works in the editor
+    // and leaves it. Without saveAll the entry and its group are then saved by hand; with it the
+    // editor's Save All saves them.
+    void inEditor(const QString& group, const std::function<void(FrmScreenRecoMaint&)>& act, bool saveAll = false)
+    {
+        installElementDialog();
+        installScreenDesigner();
+        HostGroups_Configure();
+        select(group);
+        setHostsDialogDriver([&](FrmHosts& d) {
+            setHostMaintDriver([&](FrmHostMaint& m) {
+                whenModal<FrmScreenReco>([&](FrmScreenReco& list) {
+                    list.lvScreens()->setCurrentRow(list.lvScreens()->rowAt(0));
+                    whenModal<FrmScreenRecoMaint>([&](FrmScreenRecoMaint& editor) { act(editor); });
+                    list.action(QStringLiteral("popEdit"))->trigger();
+                });
+                HostMaint_ScreenReco(m);
+                if (!saveAll)
+                    m.cmdOK_Click();
+            });
+            d.rowDoubleClicked();
+            if (!saveAll)
+                d.mnuSave_Click();
+        });
+        HostGroups_Edit();
+        frmScreenDesigner::modalDriver() = {};
+        frmScreenDesigner::menuDriver() = {};
+        screenDesigner() = {};
+        screenRecoPageDesigner() = {};
+    }
+    // Runs an editor command that opens the designer (from a timer), act doing what the user does
+    // there, and waits until the designer is gone.
+    static void inDesigner(FrmScreenRecoMaint& editor, const char* command, const std::function<void(frmScreenDesigner&)>& act)
+    {
+        bool ran = false;
+        frmScreenDesigner::modalDriver() = [&](frmScreenDesigner& w) {
+            w.show();
+            act(w);
+            ran = true;
+        };
+        editor.action(QString::fromLatin1(command))->trigger();
+        EXPECT_TRUE(waitUntil([&] { return ran; }, 5000)) << command;
+        frmScreenDesigner::modalDriver() = {};
+    }
+    // The editor saved, then the screen list.
+    static void saveEditor(FrmScreenRecoMaint& editor)
+    {
+        whenModal<FrmScreenReco>([](FrmScreenReco& list) { list.action(QStringLiteral("popSave"))->trigger(); });
+        editor.action(QStringLiteral("popSave"))->trigger();
     }
 
     FakeMainWindow main;
@@ -1241,22 +1338,239 @@ TEST_F(HostWindows, APageDesignedFromTheEditorReachesHostsXmlAndNothingElseChang
     QString without = stored;
     without.remove(m.capturedStart(), m.capturedLength() - int(qstrlen("</reformat>")));
     // The saved group goes last in the file; every entry is as the server had it.
-    const auto entries = [](const QString& file) {
-        QMap<QString, QString> out;
-        qv::xml::Document doc;
-        if (!doc.loadXml(file))
-            return out;
-        for (const qv::xml::Element& child : doc.documentElement().childElements()) {
-            qv::xml::Document one;
-            one.setIndented(false);
-            one.setDocumentElement(one.createElement(QStringLiteral("x")));
-            one.documentElement().appendChild(child);
-            out.insert(child.tagName() + QLatin1Char(':') + child.attribute(QStringLiteral("name")) + child.firstText(),
-                       QString::fromUtf8(one.toXml(false)));
-        }
-        return out;
-    };
     const auto expected = entries(QString::fromUtf8(before));
     EXPECT_EQ(expected.size(), 6);
     EXPECT_EQ(entries(without), expected);
+}
+
+TEST_F(HostWindows, HostDesignBandsAreStoredIntoTheScreen)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    const QByteArray before = sim.readFile(kHosts);
+    QStringList offered;
+    setElementDialogDriver([&](frmScreenRecoElement& e) {
+        offered << e.windowTitle();
+        if (e.windowTitle() == QLatin1String("Add Screen Variable"))
+            e.txtVariableID->setText(QStringLiteral("DOOR"));
+        e.OKButton_Click();
+    });
+    // A band from the blank before a text to the blank after it, dragged a row down.
+    const auto band = [](frmScreenDesigner& w, const QString& text) {
+        const int at = int(w.host.text.indexOf(text));
+        ASSERT_GT(at, 0) << text.toStdString();
+        w.hostPress(at - 1, Qt::LeftButton);
+        w.hostMove(at + int(text.size()) + w.host.cols, QPoint(), true);
+        w.hostRelease(at + int(text.size()) + w.host.cols);
+    };
+    inEditor(QStringLiteral("Warehouse"), [&](FrmScreenRecoMaint& editor) {
+        editor.tabElements()->setCurrentIndex(0);   // Recognition Strings
+        inDesigner(editor, "popDesign", [&](frmScreenDesigner& w) {
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("Design Recognition Strings"));
+            band(w, QStringLiteral("1=Pick"));
+            w.mnuFileExit_Click();
+        });
+        editor.tabElements()->setCurrentIndex(1);   // Variables
+        inDesigner(editor, "popDesign", [&](frmScreenDesigner& w) {
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("Design Screen Variables"));
+            const int door = int(w.host.text.indexOf(QStringLiteral("Door 12")));
+            ASSERT_GT(door, 0);
+            w.hostPress(door + 5, Qt::LeftButton);   // "12"
+            w.hostMove(door + 6, QPoint(), true);
+            w.hostRelease(door + 6);
+            w.mnuFileExit_Click();
+        });
+        saveEditor(editor);
+    });
+    setElementDialogDriver({});
+    EXPECT_EQ(offered, (QStringList{"Add Recognition String", "Add Screen Variable"}));
+    EXPECT_EQ(puts(sim), 1);
+    ASSERT_FALSE(sim.waitJournal(QStringLiteral("TCP"), 2).isEmpty());
+    // Each goes last among its kind in PICK01; without them the file is the one the server had.
+    QString stored = QString::fromUtf8(sim.readStored(kHosts));
+    static const QRegularExpression string(
+        QStringLiteral("<string row=\"10\" col=\"2\" [^>]*>1=Pick</string>(?=<variable id=\"ORDER\")"));
+    static const QRegularExpression variable(
+        QStringLiteral("(?<=>MAIN</variable>)<variable id=\"DOOR\" row=\"22\" col=\"7\" len=\"2\"/>"));
+    for (const QRegularExpression* re : {&string, &variable}) {
+        const QRegularExpressionMatch m = re->match(stored);
+        ASSERT_TRUE(m.hasMatch()) << re->pattern().toStdString() << "\n" << stored.toStdString();
+        EXPECT_LT(m.capturedStart(), stored.indexOf(QStringLiteral("PICK02")));
+        stored.remove(m.capturedStart(), m.capturedLength());
+    }
+    EXPECT_EQ(entries(stored), entries(QString::fromUtf8(before)));
+}
+
+TEST_F(HostWindows, ExitNoUndoesEveryChangeAndSaveAllFromANewPageSavesIt)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    // The delete, "No" to saving after the changes, "No" to saving the first page added.
+    prompts().answers = {Answer::Yes, Answer::No, Answer::No};
+    prompts().inputs = {QStringLiteral("16"), QStringLiteral("40"), QStringLiteral("16"), QStringLiteral("40")};
+    setElementDialogDriver([](frmScreenRecoElement& e) {
+        e.txtConstantValue->setText(QStringLiteral("Bin"));
+        e.OKButton_Click();
+    });
+    frmScreenDesigner::menuDriver() = [](frmScreenDesigner& w) -> std::optional<MenuItem> {
+        for (const MenuEntry& e : w.menuShown)
+            if (e.item == MenuItem::InitialCursor)
+                return MenuItem::InitialCursor;
+        return std::nullopt;
+    };
+    QStringList pagesBefore, pagesAfterNo, pagesAfterNewNo, inDesignerAfterChanges;
+    bool newPageShown = false;
+    inEditor(
+        QStringLiteral("Warehouse"),
+        [&](FrmScreenRecoMaint& editor) {
+            editor.tabElements()->setCurrentIndex(5);   // Screen Designer
+            editor.lvElements()->setCurrentRow(editor.lvElements()->rowAt(0));
+            pagesBefore = pagesOf(editor.state);
+            inDesigner(editor, "popDesign", [&](frmScreenDesigner& w) {
+                const int cw = w.pageGrid->cellWidth(), ch = w.pageGrid->cellHeight();
+                w.pageDoubleClick(9 * 20);   // an add at row 10
+                // A drag of PICK from row 1 to row 12.
+                w.pagePress(0, Qt::LeftButton, QPoint(cw / 2, ch / 2));
+                w.pageMove(11 * 20, QPoint(cw / 2, 11 * ch + ch / 2));
+                w.pageRelease(QPoint(cw / 2, 11 * ch + ch / 2));
+                // The delete of the variable ORDER at row 1, column 8.
+                w.pagePress(7, Qt::LeftButton, QPoint(7 * cw + cw / 2, ch / 2));
+                w.pageRelease(QPoint(7 * cw + cw / 2, ch / 2));
+                w.Element_Remove();
+                // The initial-cursor mark taken off the input at row 3.
+                w.pagePress(2 * 20, Qt::RightButton, QPoint(cw / 2, 2 * ch + ch / 2));
+                for (const auto& e : w.thisRefScreen->screenElements)
+                    inDesignerAfterChanges << e->key + QLatin1Char(' ') + e->elementValue
+                                                  + (e->elementInitialCursorPos ? QStringLiteral(" cursor") : QString());
+                w.mnuFileExit_Click();
+            });
+            pagesAfterNo = pagesOf(editor.state);
+            // "No" on a page just added takes it away.
+            inDesigner(editor, "popAdd", [&](frmScreenDesigner& w) {
+                newPageShown = w.thisRefScreen && w.thisRefScreen->screenDeviceCols == 40;
+                w.pageDoubleClick(0);
+                w.mnuFileExit_Click();
+            });
+            pagesAfterNewNo = pagesOf(editor.state);
+            // Save All from the next page added saves the editor, the list, the entry and the group.
+            inDesigner(editor, "popAdd", [&](frmScreenDesigner& w) {
+                w.pageDoubleClick(0);
+                w.mnuFileSaveAll_Click();
+            });
+        },
+        true);
+    setElementDialogDriver({});
+    EXPECT_TRUE(newPageShown);
+    ASSERT_TRUE(pagesBefore.join(QLatin1Char('\n')).contains(QStringLiteral("Row 01 Col 008|variable|1,8|ORDER|")));
+    EXPECT_EQ(pagesAfterNo, pagesBefore);
+    EXPECT_EQ(pagesAfterNewNo, pagesBefore);
+    EXPECT_TRUE(prompts().answers.isEmpty());
+    // Every change had reached the designer's working copy: the add and the drop last, ORDER
+    // gone, the input without its mark.
+    EXPECT_EQ(inDesignerAfterChanges,
+              (QStringList{"Row 03 Col 001 ", "Row 05 Col 001 ", "Row 10 Col 001 Bin", "Row 12 Col 001 PICK"}));
+    EXPECT_EQ(puts(sim), 1);
+    ASSERT_FALSE(sim.waitJournal(QStringLiteral("TCP"), 2).isEmpty());
+    const QString stored = QString::fromUtf8(sim.readStored(kHosts));
+    static const QRegularExpression added(QStringLiteral(
+        "<reformat device_rows=\"16\" device_cols=\"40\" [^>]*>Screen added by user[^<]*"
+        "<element type=\"constant\" row=\"1\" col=\"1\" [^>]*>Bin</element></reformat></screen>"));
+    EXPECT_TRUE(added.match(stored).hasMatch()) << stored.toStdString();
+    // The page left with "No" is stored as the server had it.
+    EXPECT_TRUE(stored.contains(QStringLiteral(
+        "<element type=\"constant\" row=\"1\" col=\"1\" forecolor=\"yellow\" backcolor=\"black\" attributes=\"1000\">PICK</element>"
+        "<element type=\"variable\" row=\"1\" col=\"8\"")));
+    EXPECT_TRUE(stored.contains(QStringLiteral("initial_cursor=\"true\"")));
+}
+
+TEST_F(HostWindows, APageOfEveryKindAddedWithTheMouseIsSavedFieldByField)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    setElementDialogDriver([](frmScreenRecoElement& e) {
+        e.show();
+        const QString title = e.windowTitle();
+        if (title == QLatin1String("Add Reformatting Constant")) {
+            e.txtConstantValue->setText(QStringLiteral("Qty"));
+        } else if (title == QLatin1String("Add Reformatting Variable")) {
+            // Chosen as the user chooses: the list's activation marks the dialog changed.
+            const int i = e.lbReformatVariable->findText(QStringLiteral("ORDNO"));
+            e.lbReformatVariable->setCurrentIndex(i);
+            emit e.lbReformatVariable->activated(i);
+        } else if (title == QLatin1String("Add Reformatting Copy Block")) {
+            e.txtCopyRow->setText(QStringLiteral("8"));
+            e.txtCopyCol->setText(QStringLiteral("1"));
+        } else if (title == QLatin1String("Add Reformatting Input Field")) {
+            e.txtInputRow->setText(QStringLiteral("10"));
+            e.txtInputCol->setText(QStringLiteral("1"));
+        } else {
+            ADD_FAILURE() << title.toStdString();
+        }
+        e.OKButton_Click();
+        EXPECT_FALSE(e.isVisible()) << title.toStdString() << " refused";
+        e.hide();
+    });
+    std::optional<MenuItem> wanted;
+    frmScreenDesigner::menuDriver() = [&wanted](frmScreenDesigner& w) -> std::optional<MenuItem> {
+        for (const MenuEntry& e : w.menuShown)
+            if (e.item == wanted)
+                return wanted;
+        ADD_FAILURE() << "no such item in the menu";
+        return std::nullopt;
+    };
+    QStringList saved;
+    inEditor(QStringLiteral("Screens"), [&](FrmScreenRecoMaint& editor) {
+        editor.tabElements()->setCurrentIndex(5);   // Screen Designer
+        editor.lvElements()->setCurrentRow(editor.lvElements()->rowAt(0));
+        inDesigner(editor, "popDesign", [&](frmScreenDesigner& w) {
+            ASSERT_EQ(w.host.mapName, QStringLiteral("ord_screen"));
+            const int cw = w.pageGrid->cellWidth(), ch = w.pageGrid->cellHeight();
+            w.pageDoubleClick(4 * 20);   // a constant at row 5
+            wanted = MenuItem::AddVariable;
+            w.pagePress(6 * 20 + 2, Qt::RightButton, QPoint(2 * cw + 1, 6 * ch + 1));   // a variable at row 7, column 3
+            // A copy block: "ORDER ENTRY" banded on the host screen.
+            const int title = int(w.host.text.indexOf(QStringLiteral("ORDER ENTRY")));
+            w.hostPress(title, Qt::LeftButton);
+            w.hostMove(title + 10, QPoint(), true);
+            w.hostRelease(title + 10);
+            // An input field on the host's Customer field.
+            wanted = MenuItem::AddInput;
+            w.hostPress(4 * 80 + 25, Qt::RightButton);
+            EXPECT_TRUE(waitUntil([&] { return w.thisRefScreen->screenElements.Count() == 6; }));   // added from a timer
+            // The constant dragged from row 5 to row 12.
+            w.pagePress(4 * 20, Qt::LeftButton, QPoint(cw / 2, 4 * ch + ch / 2));
+            w.pageMove(11 * 20, QPoint(cw / 2, 11 * ch + ch / 2));
+            w.pageRelease(QPoint(cw / 2, 11 * ch + ch / 2));
+            w.mnuFileSave_Click();
+        });
+        saved = pagesOf(editor.state);
+        saveEditor(editor);
+    });
+    setElementDialogDriver({});
+    // Each added element goes last, the dropped one after them. The input field's value is the
+    // colour tag of the dialog's sample colours as they load, its script the allowed-input index.
+    EXPECT_EQ(saved, (QStringList{"16x20 page 1 black Order",
+                                  "  Row 01 Col 001|constant|1,1|ORDER|yellow/black|0000|h0w0|0,0|l0||",
+                                  "  Row 02 Col 001|input|2,1||white/black|0000|h1w0|3,23|l8||",
+                                  "  Row 07 Col 003|variable|7,3|ORDNO|green/black|0000|h0w0|0,0|l0||",
+                                  "  Row 08 Col 001|copy|8,1||green/black|0000|h1w11|1,30|l0||",
+                                  "  Row 10 Col 001|input|10,1|[rgb 888888,FFFFFF,FFFFFF]|green/black|0100|h1w0|5,23|l10||",
+                                  "  Row 12 Col 001|constant|12,1|Qty|green/black|0000|h0w0|0,0|l0||"}));
+    EXPECT_EQ(puts(sim), 1);
+    ASSERT_FALSE(sim.waitJournal(QStringLiteral("TCP"), 2).isEmpty());
+    const QString stored = QString::fromUtf8(sim.readStored(kHosts));
+    const int page = int(stored.indexOf(QStringLiteral(">Order<element")));
+    ASSERT_GT(page, 0) << stored.toStdString();
+    EXPECT_EQ(stored.mid(page, stored.indexOf(QStringLiteral("</reformat>"), page) - page),
+              QStringLiteral(
+                  ">Order"
+                  "<element type=\"constant\" row=\"1\" col=\"1\" forecolor=\"yellow\" backcolor=\"black\" attributes=\"0000\">ORDER</element>"
+                  "<element type=\"input\" row=\"2\" col=\"1\" len=\"8\" host_row=\"3\" host_col=\"23\" forecolor=\"white\" backcolor=\"black\" attributes=\"0000\"/>"
+                  "<element type=\"variable\" row=\"7\" col=\"3\" forecolor=\"green\" backcolor=\"black\" attributes=\"0000\">ORDNO</element>"
+                  "<element type=\"copy\" row=\"8\" col=\"1\" width=\"11\" height=\"1\" host_row=\"1\" host_col=\"30\" forecolor=\"green\" backcolor=\"black\" attributes=\"0000\"/>"
+                  "<element type=\"input\" row=\"10\" col=\"1\" len=\"10\" host_row=\"5\" host_col=\"23\" forecolor=\"green\" backcolor=\"black\" attributes=\"0100\" tap_script=\"0\">[rgb 888888,FFFFFF,FFFFFF]</element>"
+                  "<element type=\"constant\" row=\"12\" col=\"1\" forecolor=\"green\" backcolor=\"black\" attributes=\"0000\">Qty</element>"));
 }
