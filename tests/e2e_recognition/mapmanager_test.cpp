@@ -13,14 +13,18 @@
 #include "admin/logs/ui/logviews.h"
 #include "admin/recognition/mapmanager.h"
 #include "admin/recognition/screenmaps.h"
+#include "admin/recognition/ui/frmmapmanager.h"
 #include "admin/serverlink/configfiles.h"
 #include "admin/serverlink/request.h"
 #include "admin/serverlink/ui/serverviews.h"
+#include "platform/ui/listview.h"
 #include "admin/sessions/ui/sessionfiles.h"
 #include "admin/sessions/ui/sessionviews.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 using namespace qv::admin;
 
@@ -199,6 +203,44 @@ TEST_F(MapManagerE2E, AVtHostListsVtAndBlankEmulationMapsOnly)
         EXPECT_EQ(names, c.names);
         EXPECT_EQ(manager.selected, c.names.first());
     }
+}
+
+TEST_F(MapManagerE2E, SelectorOfAVtScreenOffersVtAndBlankEmulationMapsOnly)
+{
+    Sim sim({}, {{kMaps, sampleVariant("screenmaps-families.xml")}});
+    ASSERT_TRUE(sim.ok());
+    open(sim);
+    // A VT screen is offered the maps of both VT types and the one without emulation; it takes the
+    // latter. The 5250, 3270 and other maps are not listed.
+    struct Case {
+        const char* emulation;
+        QStringList rows;
+    } cases[] = {
+        {"VT220", {"any_screen", "scan_vt100", "ship_vt220"}},
+        {"VT100", {"any_screen", "scan_vt100", "ship_vt220"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.emulation);
+        const ScreenMapsScope scope({nullptr, QStringLiteral("Carton"), QString::fromLatin1(c.emulation), false});
+        QStringList rows;
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<FrmMapManager*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(w);
+            for (int i = 0; i < w->lvElements->rowCount(); ++i)
+                rows << w->lvElements->rowAt(i)->text(0);
+            qv::ui::ListRow* blank = w->lvElements->row(QStringLiteral("MAP-any_screen"));
+            if (!blank) {
+                w->close();   // nothing taken: the check below fails
+                return;
+            }
+            w->lvElements->setCurrentRow(blank);
+            emit w->lvElements->rowDoubleClicked(blank);
+        });
+        EXPECT_EQ(ScreenReco_ScreenMaps_Browse(serverLink(), false, QStringLiteral("ship_vt220"), false, true),
+                  QStringLiteral("any_screen"));
+        EXPECT_EQ(rows, c.rows);
+    }
+    EXPECT_TRUE(prompts().callsOf(QStringLiteral("message")).isEmpty());
 }
 
 TEST_F(MapManagerE2E, CaptureExportAndImportOnASecondServerKeepEveryCode)
