@@ -217,7 +217,9 @@ RegExMatches BarcodeRegEx_Matches(const QString& expression, const QString& data
         out.ok = false;
         out.runaway = runaway;
         out.error = text;
-        out.matches.clear();
+        // A runaway keeps what it found before it (the preview shows those); a bad pattern has none.
+        if (!runaway)
+            out.matches.clear();
         return out;
     };
     if (!re.isValid())

@@ -67,7 +67,8 @@ struct RegExMatch {
 };
 // Every match of expression in data, case-insensitive, under the same step limit and deadline as
 // BarcodeRegEx_Apply; stopAfter > 0 ends the search once that many were found (enough to tell
-// one match from more). ok false: error holds "Error No. ... Occurred - " + the reason.
+// one match from more). ok false: error holds "Error No. ... Occurred - " + the reason; after a
+// runaway, matches holds those found before it.
 struct RegExMatches {
     bool ok = true;
     bool runaway = false;   // not ok through the step limit or the deadline; else not a valid expression
