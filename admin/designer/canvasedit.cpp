@@ -165,7 +165,8 @@ CopiedAttributes& copiedAttributes()
 void Design_CopyAttributes(const QString& value)
 {
     CopiedAttributes& b = copiedAttributes();
-    b = {QStringLiteral("888888"), QStringLiteral("FFFFFF"), QStringLiteral("FFFFFF"), QStringLiteral("C")};
+    b = {QStringLiteral("888888"), QStringLiteral("FFFFFF"), QStringLiteral("FFFFFF"), QStringLiteral("C"),
+         b.transparency};
     CaptionTag tag;
     ScreenReco_Design_Element_ParseCaption(value, &tag);
     if (!tag.background.isEmpty())

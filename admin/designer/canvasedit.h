@@ -69,9 +69,11 @@ struct MenuEntry {
 QList<MenuEntry> Design_MenuItems(MenuContext context, const MenuFacts& facts);
 
 // The colours and alignment taken by Copy Attributes, kept for the program run (page and tile
-// design share them); empty until the first Copy Attributes.
+// design share them); empty until the first Copy Attributes. The transparency comes only from a
+// tile button and is left as it was by a copy from a graphical button.
 struct CopiedAttributes {
     QString background, caption, border, justification;
+    qint16 transparency = 0;
     bool any() const { return !background.isEmpty() || !caption.isEmpty() || !border.isEmpty(); }
 };
 CopiedAttributes& copiedAttributes();

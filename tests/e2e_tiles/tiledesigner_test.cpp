@@ -8,6 +8,7 @@
 #include "admin/core/globals.h"
 #include "admin/core/rights.h"
 #include "admin/core/servers.h"
+#include "admin/designer/canvasedit.h"
 #include "admin/designer/cells.h"
 #include "admin/designer/ui/frmscreendesigner.h"
 #include "admin/recognition/ui/frmscreenrecoelement.h"
@@ -157,8 +158,10 @@ protected:
         tileCollections.Clear();
         thisTileCol.reset();
         thisTilePage.reset();
+        copiedTileCol.reset();
         copiedTilePage.reset();
         copiedTileElement.reset();
+        copiedAttributes() = {};
         BrioPanels_Forget();
         LogOnFixture::TearDown();
     }
@@ -439,6 +442,43 @@ TEST_F(TileDesignerWindow, ButtonMenuCopiesPastesAndDeletes)
         EXPECT_EQ(d.selectedTileElement->key, QStringLiteral("Row 01 Col 001"));
         d.window.closeByCode(true);
     });
+}
+
+TEST_F(TileDesignerWindow, AttributesCopiedOnAPageButtonPasteOntoATileButtonAndBack)
+{
+    clsTileElement a = button(1, 1, 1, 4, "A");
+    a.elementTransparency = 40;
+    auto c = collection(5, 21, {QStringLiteral("Main")}, {{a}});
+    // Copied from a graphical button of a page: colours and alignment, the transparency left alone.
+    Design_CopyAttributes(QStringLiteral("[rgb 101010,202020,303030,R]Go"));
+    copiedAttributes().transparency = 7;
+    design(c, [&](TileDesigner& d) {
+        const auto b = thisTilePage->pageElements->Item(QStringLiteral("Row 01 Col 001"));
+        TileButtonControl* control = d.controlOf(*b);
+        ASSERT_NE(control, nullptr);
+        choose(QStringLiteral("popPasteColors"));
+        send(control, QEvent::MouseButtonPress, {2, 2}, Qt::RightButton, Qt::RightButton);
+        EXPECT_TRUE(offered.contains(QStringLiteral("popPasteColors")));
+        EXPECT_EQ((QStringList{b->elementBackgroundRGB, b->elementCaptionRGB, b->elementBorderRGB, b->elementJustification}),
+                  (QStringList{"101010", "202020", "303030", "R"}));
+        EXPECT_EQ(b->elementTransparency, 7);
+        EXPECT_EQ(b->elementCaption, QStringLiteral("A"));
+
+        // Copied from a tile button, the page design's buffer holds all five.
+        b->elementBackgroundRGB = QStringLiteral("ABCDEF");
+        b->elementTransparency = 55;
+        choose(QStringLiteral("popCopyColors"));
+        send(control, QEvent::MouseButtonPress, {2, 2}, Qt::RightButton, Qt::RightButton);
+        const CopiedAttributes& buffer = copiedAttributes();
+        EXPECT_EQ((QStringList{buffer.background, buffer.caption, buffer.border, buffer.justification}),
+                  (QStringList{"ABCDEF", "202020", "303030", "R"}));
+        EXPECT_EQ(buffer.transparency, 55);
+        d.window.closeByCode(true);
+    });
+    // A copy from a graphical button afterwards resets the colours but keeps the transparency.
+    Design_CopyAttributes(QStringLiteral("Plain"));
+    EXPECT_EQ(copiedAttributes().background, QStringLiteral("888888"));
+    EXPECT_EQ(copiedAttributes().transparency, 55);
 }
 
 TEST_F(TileDesignerWindow, DraggedButtonsStayOnTheGridAndOffOtherButtons)
@@ -843,4 +883,86 @@ TEST_F(TileDesignerSaves, AFailedUploadKeepsTheDesignerOpenWithItsChanges)
     ASSERT_EQ(now.size(), 3);
     EXPECT_TRUE(now.at(2).startsWith(R"(<tile id="7" )"));
     EXPECT_TRUE(now.at(2).contains(R"(caption="Kept")"));
+}
+
+TEST_F(TileDesignerSaves, PageTwoEditedThenExitNoLeavesCollectionsAndBuffersAsTheyWere)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    BrioPanels_Configure();
+    select(QStringLiteral("ID 1"));
+    BrioPanels_Copy();
+    ASSERT_TRUE(copiedTileCol);
+    const QByteArray copiedBefore = BrioPanels_ExportText(*copiedTileCol);
+    const QByteArray readBefore = BrioPanels_ExportText(*tileCollections.Item(QStringLiteral("ID 1")));
+    frmScreenDesigner::modalDriver() = [&](frmScreenDesigner&) {
+        TileDesigner& d = *TileDesigner::current();
+        d.lvPages->setCurrentItem(d.lvPages->topLevelItem(1));
+        d.lvPages_Click();
+        ASSERT_EQ(thisTilePage->pageName, QStringLiteral("Shipping"));
+        d.pageCopy();
+        // Page 2 changed every way: a new button, attributes pasted onto its own, renamed, moved.
+        addButton(d, 0, {{"txtTileButtonCaption", "New"}, {"txtTileButtonScript", "N"}});
+        Design_CopyAttributes(QStringLiteral("[rgb 101010,202020,303030,R]x"));
+        choose(QStringLiteral("popPasteColors"));
+        const auto ship = thisTilePage->pageElements->Item(QStringLiteral("Row 02 Col 002"));
+        ASSERT_TRUE(ship);
+        send(d.controlOf(*ship), QEvent::MouseButtonPress, {2, 2}, Qt::RightButton, Qt::RightButton);
+        ASSERT_EQ(ship->elementBackgroundRGB, QStringLiteral("101010"));
+        prompts().inputs = {QStringLiteral("Ship")};
+        d.BrioPanels_Design_Page_Edit();
+        d.lvPages_OLEDragDrop(2, 3);
+        d.txtTileName->setText(QStringLiteral("Receiving 2"));
+        prompts().calls.clear();
+        prompts().answers = {ui::Answer::No};
+        d.window.mnuFileExit_Click();
+        ASSERT_EQ(prompts().calls.size(), 1);
+        EXPECT_EQ(prompts().calls[0].title, QStringLiteral("Changes Pending"));
+        EXPECT_FALSE(d.saved);
+    };
+    BrioPanels_Design();
+    EXPECT_EQ(puts(sim), 0);
+    EXPECT_EQ(sim.readFile(kFile), sampleFile());
+    EXPECT_EQ(BrioPanels_ExportText(*tileCollections.Item(QStringLiteral("ID 1"))).toStdString(), readBefore.toStdString());
+    EXPECT_EQ(BrioPanels_ExportText(*copiedTileCol).toStdString(), copiedBefore.toStdString());
+    EXPECT_EQ(main.list.row(QStringLiteral("ID 1"))->subItems(), (QStringList{"Receiving", "5", "21", "3"}));
+    // The copied page is page 2 as it was when copied.
+    ASSERT_TRUE(copiedTilePage);
+    EXPECT_EQ(copiedTilePage->pageName, QStringLiteral("Shipping"));
+    EXPECT_EQ(keys(*copiedTilePage->pageElements), QStringList{"Row 02 Col 002"});
+    EXPECT_EQ(copiedTilePage->pageElements->Item(1)->elementBackgroundRGB, QStringLiteral("404040"));
+}
+
+TEST_F(TileDesignerSaves, ACollectionDesignedOverACutFetchIsRefusedAndKeptOpen)
+{
+    Sim sim({QStringLiteral("--cut-get"), kFile});
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    BrioPanels_Configure();
+    EXPECT_EQ(tileCollections.Count(), 0);
+    // The cut transfer is reported as a server not responding; the user logs on again.
+    rights(true);
+    frmScreenDesigner::modalDriver() = [&](frmScreenDesigner&) {
+        TileDesigner& d = *TileDesigner::current();
+        d.txtTileName->setText(QStringLiteral("Dock"));
+        prompts().inputs = {QStringLiteral("Main")};
+        d.BrioPanels_Design_Page_Add(nullptr);
+        addButton(d, 0, {{"txtTileButtonCaption", "Go"}, {"txtTileButtonScript", "[enter]"}});
+        ASSERT_TRUE(d.editable);
+        prompts().calls.clear();
+        d.window.mnuFileSave_Click();
+        ASSERT_FALSE(prompts().calls.isEmpty());
+        EXPECT_EQ(prompts().calls.last().title, QStringLiteral("Save BrioPanels File"));
+        EXPECT_TRUE(prompts().calls.last().text.contains(kFile)) << prompts().calls.last().text.toStdString();
+        EXPECT_NE(d.window.result(), QDialog::Accepted);
+        EXPECT_FALSE(d.saved);
+        EXPECT_EQ(thisTileCol->tileName, QStringLiteral("Dock"));
+        EXPECT_EQ(keys(*thisTilePage->pageElements), QStringList{"Row 01 Col 001"});
+        d.window.closeByCode(true);
+    };
+    BrioPanels_Add(nullptr);
+    EXPECT_EQ(puts(sim), 0);
+    EXPECT_EQ(sim.readFile(kFile), sampleFile());
+    EXPECT_EQ(tileCollections.Count(), 0);
 }

@@ -54,17 +54,6 @@ constexpr int kLeastWidth = 553;
 constexpr int kFillMark = 2160;
 const char* const kPageMime = "application/x-qv-tile-page";
 
-// Copy Attributes of a button: kept for the program run.
-struct AttributeBuffer {
-    QString background, caption, border, justification;
-    qint16 transparency = 0;
-};
-AttributeBuffer& attributes()
-{
-    static AttributeBuffer buffer;
-    return buffer;
-}
-
 QString tagOf(const clsTileElement& b)
 {
     return QStringLiteral("%1%2").arg(b.elementRow, 2, 10, QLatin1Char('0')).arg(b.elementCol, 3, 10, QLatin1Char('0'));
@@ -1286,10 +1275,11 @@ void TileDesigner::addMenu()
 
 void TileDesigner::buttonMenu()
 {
-    const AttributeBuffer& buffer = attributes();
+    // The attribute buffer is the designer's own, shared with the graphical buttons of pages.
+    CopiedAttributes& buffer = copiedAttributes();
     QStringList shown = {QStringLiteral("popEdit"), QStringLiteral("popDelete"), QStringLiteral("popEditSep"),
                          QStringLiteral("popCopy"), QStringLiteral("popCopyButton"), QStringLiteral("popCopyColors")};
-    if (!buffer.background.isEmpty() || !buffer.caption.isEmpty() || !buffer.border.isEmpty())
+    if (buffer.any())
         shown << QStringLiteral("popPasteColors");
     const QString chosen = popup(shown, shown);
     const auto b = selectedTileElement;
@@ -1302,8 +1292,8 @@ void TileDesigner::buttonMenu()
     } else if (chosen == QLatin1String("popCopy")) {
         copiedTileElement = b;
     } else if (chosen == QLatin1String("popCopyColors")) {
-        attributes() = {b->elementBackgroundRGB, b->elementCaptionRGB, b->elementBorderRGB, b->elementJustification,
-                        b->elementTransparency};
+        buffer = {b->elementBackgroundRGB, b->elementCaptionRGB, b->elementBorderRGB, b->elementJustification,
+                  b->elementTransparency};
     } else if (chosen == QLatin1String("popPasteColors")) {
         b->elementBackgroundRGB = buffer.background;
         b->elementCaptionRGB = buffer.caption;
