@@ -914,11 +914,17 @@ QString Element::attribute(const QString& name, const QString& defaultValue) con
 }
 
 Element::View Element::attributeView(QByteArrayView name, QByteArrayView* value) const {
-    if (!n_ || name.startsWith("xmlns") || name.contains(':'))
+    const qsizetype size = name.size();
+    if (!n_ || size == 0)
         return View::Other;
+    const char first = name.front();
+    if ((first == 'x' && name.startsWith("xmlns")) || std::memchr(name.data(), ':', size_t(size)))
+        return View::Other;
+    // Readers ask for a dozen names of each element: the first letter rules most attributes out.
     for (xmlAttrPtr a = n_->properties; a; a = a->next) {
         const char* local = reinterpret_cast<const char*>(a->name);
-        if ((a->ns && a->ns->prefix) || std::memcmp(local, name.data(), name.size()) != 0 || local[name.size()])
+        if (local[0] != first || (a->ns && a->ns->prefix) || std::strncmp(local, name.data(), size_t(size)) != 0
+            || local[size])
             continue;
         const xmlNode* c = a->children;
         if (!c) {
