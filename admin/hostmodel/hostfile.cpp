@@ -33,25 +33,12 @@ int serverBuild()
 
 QString attr(const Element& e, const char* name)
 {
-    QByteArrayView v;
-    switch (e.attributeView(name, &v)) {
-    case Element::View::Absent:
-        return QString();
-    case Element::View::Plain:
-        if (!v.isEmpty())
-            return SharedUtf8(v);
-        break;
-    case Element::View::Other:
-        break;
-    }
-    return Shared(e.attribute(xmlName(name)));
+    return SharedAttribute(e, name);
 }
 
 bool has(const Element& e, const char* name)
 {
-    QByteArrayView v;
-    const Element::View found = e.attributeView(name, &v);
-    return found == Element::View::Other ? e.hasAttribute(xmlName(name)) : found == Element::View::Plain;
+    return HasAttribute(e, name);
 }
 
 QString required(const Element& e, const char* name)

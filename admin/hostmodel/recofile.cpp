@@ -256,41 +256,17 @@ void Writer::element(Element page, const clsRefElement& el)
 
 QString attr(const Element& e, const char* name)
 {
-    QByteArrayView v;
-    switch (e.attributeView(name, &v)) {
-    case Element::View::Absent:
-        return QString();
-    case Element::View::Plain:
-        if (!v.isEmpty())
-            return SharedUtf8(v);
-        break;
-    case Element::View::Other:
-        break;
-    }
-    return Shared(e.attribute(xmlName(name)));
+    return SharedAttribute(e, name);
 }
 
 QString attrOr(const Element& e, const char* name, const QString& absent)
 {
-    QByteArrayView v;
-    switch (e.attributeView(name, &v)) {
-    case Element::View::Absent:
-        return Shared(absent);
-    case Element::View::Plain:
-        if (!v.isEmpty())
-            return SharedUtf8(v);
-        break;
-    case Element::View::Other:
-        break;
-    }
-    return Shared(e.attribute(xmlName(name), absent));
+    return SharedAttribute(e, name, absent);
 }
 
 bool has(const Element& e, const char* name)
 {
-    QByteArrayView v;
-    const Element::View found = e.attributeView(name, &v);
-    return found == Element::View::Other ? e.hasAttribute(xmlName(name)) : found == Element::View::Plain;
+    return HasAttribute(e, name);
 }
 
 // Plain decimal digits with an optional minus that fit 16 bits: what nearly every stored number is,

@@ -4,6 +4,9 @@
 // answered instead, so the model holds one copy of it and the copy just made is freed at once
 // rather than living, scattered among the document's nodes, as long as the model does.
 
+#include "admin/core/runerror.h"
+#include "platform/xml/dom.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
@@ -44,6 +47,31 @@ inline QString SharedUtf8(QByteArrayView utf8)
     if (values.size() < kMostValues)
         values.insert(utf8.toByteArray(), value);
     return value;
+}
+
+// An attribute as the host-file readers share it: straight from the document's text where it is
+// one plain text, through attribute() otherwise; absent gives Shared(absent).
+inline QString SharedAttribute(const xml::Element& e, const char* name, const QString& absent = QString())
+{
+    QByteArrayView v;
+    switch (e.attributeView(name, &v)) {
+    case xml::Element::View::Absent:
+        return Shared(absent);
+    case xml::Element::View::Plain:
+        if (!v.isEmpty())
+            return SharedUtf8(v);
+        break;
+    case xml::Element::View::Other:
+        break;
+    }
+    return Shared(e.attribute(xmlName(name), absent));
+}
+
+inline bool HasAttribute(const xml::Element& e, const char* name)
+{
+    QByteArrayView v;
+    const xml::Element::View found = e.attributeView(name, &v);
+    return found == xml::Element::View::Other ? e.hasAttribute(xmlName(name)) : found == xml::Element::View::Plain;
 }
 
 } // namespace qv::admin
