@@ -4,6 +4,7 @@
 #include "admin/core/textroutines.h"
 #include "admin/designer/cells.h"
 #include "admin/keyboards/regexlist.h"
+#include "admin/overlays/spotpreview.h"
 #include "admin/overlays/tapspots.h"
 
 namespace qv::admin {
@@ -146,21 +147,9 @@ bool regexSpot(DesignPage& page, DynamicState& s, const clsSpot& spot, const QSt
     if (close >= 0)
         captionText = captionText.mid(close + 1);
     int offset = 0, fixed = 0;
-    if (captionText.size() > 10 && captionText.startsWith(QLatin1String("[caption "))) {
-        const qsizetype q = captionText.indexOf(QLatin1Char(']'), 8);
-        if (q < 0) {
-            error = errorText(5, QStringLiteral("Invalid procedure call or argument"));
-            return false;
-        }
-        const QString inner = captionText.mid(8, q - 8);
-        const QStringList parts = inner.split(QLatin1Char(','));
-        if (parts.size() == 2) {
-            offset = int(Val(parts.at(0).trimmed()));
-            fixed = int(Val(parts.at(1).trimmed()));
-        } else {
-            fixed = int(Val(inner.trimmed()));
-        }
-        captionText = captionText.mid(q + 1);
+    if (!Spots_CaptionWidth(captionText, offset, fixed)) {
+        error = errorText(5, QStringLiteral("Invalid procedure call or argument"));
+        return false;
     }
     const RegExMatches found = BarcodeRegEx_Matches(pattern, line);
     if (!found.ok)

@@ -71,21 +71,9 @@ public:
             captionText = captionText.mid(close + 1);
         int offset = 0;
         int fixed = 0;
-        if (captionText.size() > 10 && captionText.startsWith(QLatin1String("[caption "))) {
-            const qsizetype q = captionText.indexOf(QLatin1Char(']'), 8);
-            if (q < 0) {
-                out.error = errorText(5, QStringLiteral("Invalid procedure call or argument"));
-                return false;
-            }
-            const QString inner = captionText.mid(8, q - 8);
-            const QStringList parts = inner.split(QLatin1Char(','));
-            if (parts.size() == 2) {
-                offset = int(Val(parts.at(0).trimmed()));
-                fixed = int(Val(parts.at(1).trimmed()));
-            } else {
-                fixed = int(Val(inner.trimmed()));
-            }
-            captionText = captionText.mid(q + 1);
+        if (!Spots_CaptionWidth(captionText, offset, fixed)) {
+            out.error = errorText(5, QStringLiteral("Invalid procedure call or argument"));
+            return false;
         }
         const RegExMatches found = BarcodeRegEx_Matches(pattern, line);
         if (!found.ok && !found.runaway) {
@@ -154,6 +142,25 @@ private:
 };
 
 } // namespace
+
+bool Spots_CaptionWidth(QString& captionText, int& offset, int& fixed)
+{
+    if (captionText.size() <= 10 || !captionText.startsWith(QLatin1String("[caption ")))
+        return true;
+    const qsizetype q = captionText.indexOf(QLatin1Char(']'), 8);
+    if (q < 0)
+        return false;
+    const QString inner = captionText.mid(8, q - 8);
+    const QStringList parts = inner.split(QLatin1Char(','));
+    if (parts.size() == 2) {
+        offset = int(Val(parts.at(0).trimmed()));
+        fixed = int(Val(parts.at(1).trimmed()));
+    } else {
+        fixed = int(Val(inner.trimmed()));
+    }
+    captionText = captionText.mid(q + 1);
+    return true;
+}
 
 SpotPreview Spots_PreviewButtons(const colSpots& spots, const QString& hostText, int rows, int cols)
 {

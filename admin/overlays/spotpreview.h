@@ -34,6 +34,10 @@ struct SpotPreview {
 
 // The buttons of spots over a host screen of rows x cols whose characters, row after row, are
 // hostText. A cell holds at most one button: the first placed there.
+// Takes a leading "[caption n]" or "[caption offset,n]" off a spot's caption text into fixed (and
+// offset); false when the tag is not closed (the text is then left as it was).
+bool Spots_CaptionWidth(QString& captionText, int& offset, int& fixed);
+
 SpotPreview Spots_PreviewButtons(const colSpots& spots, const QString& hostText, int rows, int cols);
 
 } // namespace qv::admin
