@@ -369,6 +369,184 @@ TEST_F(SpotsView, AddEditCopyPasteAndDeleteStoreExactlyTheChange)
     EXPECT_EQ(puts(sim), 4);
 }
 
+// The whole life of a collection at every build: what the spot dialog offers, and what add, edit,
+// paste and import store (caption tags, notes and rows written or not, a Classic collection below
+// build 149, an expression spot moving last only where its text can be edited).
+TEST_F(SpotsView, CollectionLifeStoresWhatTheBuildCarries)
+{
+    struct Case {
+        int build;
+        const char* delimiters;   // as stored: below build 149 the box cannot be emptied
+        const char* tag;          // of a caption with background 1A2B3C and alignment R
+        const char* rows;         // attributes of rows 3 to 5
+    };
+    const Case cases[] = {
+        {148, " .=-:", "", ""},
+        {149, "", "[rgb 1A2B3C,,,R]", ""},
+        {150, "", "[rgb 1A2B3C]", ""},
+        {151, "", "[rgb 1A2B3C,,,R]", R"( from_row="3" to_row="5")"},
+    };
+    const QByteArray sample = sampleFile();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.build);
+        const bool velmora = c.build > 148;
+        const QString kind = velmora ? QStringLiteral("Velmora") : QStringLiteral("Classic");
+        const QByteArray notes = velmora ? "dock" : "";
+        // A Classic collection has no captions.
+        const QByteArray regexCaption = velmora ? c.tag + QByteArray("Bay") : "";
+        const QByteArray plainCaption = velmora ? c.tag + QByteArray("Back") : "";
+        const auto element = [&](const QByteArray& host, const QList<QByteArray>& spots) {
+            QByteArray out = "  <tapspots host=\"" + host + "\" tapnumbers=\"N\" fillshortnumber=\"\" delimiters=\"" +
+                             c.delimiters + "\" cursormoveallowed=\"N\">\n";
+            for (const QByteArray& s : spots)
+                out += "    " + s + "\n";
+            return out + "  </tapspots>\n";
+        };
+        const auto spot = [&](const QByteArray& from, const QByteArray& to, const QByteArray& caption, const QByteArray& text) {
+            return "<spot from=\"" + from + "\" to=\"" + to + "\" caption=\"" + caption + "\"" + c.rows + ">" + text + "</spot>";
+        };
+        const auto withCollections = [&](const QByteArray& collections) {
+            return QByteArray(sample).replace("</tapspothosts>", collections + "</tapspothosts>").toStdString();
+        };
+        // Fills what the dialog shows at this build and presses OK.
+        const auto add = [&](const QString& text, const QString& mapping, const QString& caption) -> SpotAct {
+            return [&, text, mapping, caption](FrmKeyMaint& d) {
+                const KeyMaintSetup& s = spotSetups.last();
+                EXPECT_EQ(s.showCaption, velmora);
+                EXPECT_EQ(s.showNotes, c.build > 148);
+                EXPECT_EQ(s.fields.rowsVisible, c.build > 150);
+                d.tTapText->setText(text);
+                d.cmbMapping->setCurrentIndex(currentMnemonicTable.rowOfMnemonic(mapping));
+                if (s.showCaption) {
+                    d.tKey->setText(caption);
+                    d.picButtonSample->background = QStringLiteral("1A2B3C");
+                    d.setAlignment(QStringLiteral("R"));
+                }
+                if (s.showNotes)
+                    d.txtNotes->setPlainText(QStringLiteral(" dock "));
+                if (s.fields.rowsVisible) {
+                    d.tFromRow->setText(QStringLiteral("3"));
+                    d.tToRow->setText(QStringLiteral("5"));
+                }
+                d.cmdOK_Click();
+            };
+        };
+
+        Sim first({QStringLiteral("--build"), QString::number(c.build)});
+        ASSERT_TRUE(first.ok());
+        logOn(first.port(), c.build);
+        prompts().calls.clear();
+        spotSetups.clear();
+        Spots_Configure();
+
+        // Added: the expression first, then the plain spot.
+        spotActs = {add(QStringLiteral("[regex]Bay [0-9]+"), QStringLiteral("[enter]"), QStringLiteral("Bay")),
+                    add(QStringLiteral("F7=Back"), QStringLiteral("[pf7]"), QStringLiteral("Back"))};
+        editor([&](FrmSpots& e) {
+            e.tCollectionName->setText(QStringLiteral("Receiving"));
+            e.tDelimiters->clear();
+            EXPECT_EQ(e.tDelimiters->text(), QLatin1String(c.delimiters));
+            EXPECT_EQ(e.windowTitle(), QStringLiteral("Add %1 Tap Spot Collection").arg(kind));
+            EXPECT_EQ(e.lvSpots->columnCount(), velmora ? 9 : 2);
+            SpotMaint_Add(e);
+            SpotMaint_Add(e);
+            e.mnuSave_Click();
+        });
+        Spots_Collection_Add();
+        EXPECT_EQ(messagesTitled(QStringLiteral("Delimiter Required")).size(), velmora ? 0 : 1);
+        EXPECT_EQ(spotSetups.size(), 2);
+        const QByteArray added = element("Receiving", {spot("[regex]Bay [0-9]+", "[enter]", regexCaption, notes),
+                                                       spot("F7=Back", "[pf7]", plainCaption, notes)});
+        EXPECT_EQ(first.readStored(kFile, 1).toStdString(), withCollections(added));
+        EXPECT_TRUE(listed().contains(QStringList{"Receiving", kind}));
+
+        // Edited: both mappings; the expression's text only where the dialog lets it be typed, and
+        // then it moves last. Captions, colours and rows come back from the stored spot unchanged.
+        select(QStringLiteral("Receiving"));
+        editor([&](FrmSpots& e) {
+            EXPECT_EQ(e.windowTitle(), QStringLiteral("Update %1 Tap Spot Collection").arg(kind));
+            selectSpot(e, QStringLiteral("[regex]Bay [0-9]+"));
+            spotActs = {[&](FrmKeyMaint& d) {
+                EXPECT_EQ(d.lblKeyCombo->isHidden(), velmora);
+                if (velmora)
+                    d.tTapText->setText(QStringLiteral("[regex]Bay [0-9]{2}"));
+                d.cmbMapping->setCurrentIndex(currentMnemonicTable.rowOfMnemonic(QStringLiteral("[pf6]")));
+                d.cmdOK_Click();
+            }};
+            SpotMaint_Update(e);
+            selectSpot(e, QStringLiteral("F7=Back"));
+            spotActs = {fill({}, QStringLiteral("[pf5]"))};
+            SpotMaint_Update(e);
+            e.mnuSave_Click();
+            EXPECT_FALSE(e.ChangesMade);
+        });
+        Spots_Collection_Update();
+        const QByteArray regexEdited = spot(velmora ? "[regex]Bay [0-9]{2}" : "[regex]Bay [0-9]+", "[pf6]", regexCaption, notes);
+        const QByteArray plainEdited = spot("F7=Back", "[pf5]", plainCaption, notes);
+        const auto edited = [&](const QByteArray& host) {
+            return element(host, velmora ? QList<QByteArray>{plainEdited, regexEdited} : QList<QByteArray>{regexEdited, plainEdited});
+        };
+        EXPECT_EQ(first.readStored(kFile, 2).toStdString(), withCollections(edited("Receiving")));
+
+        // Copied and pasted under another name: the same spots, written the same way.
+        Spots_Collection_Copy();
+        editor([&](FrmSpots& e) {
+            EXPECT_EQ(e.windowTitle(), QStringLiteral("Paste %1 Tap Spot Collection").arg(kind));
+            e.tCollectionName->setText(QStringLiteral("Receiving Copy"));
+            e.mnuSave_Click();
+        });
+        Spots_Collection_Paste();
+        EXPECT_EQ(first.readStored(kFile, 3).toStdString(), withCollections(edited("Receiving") + edited("Receiving Copy")));
+        EXPECT_EQ(puts(first), 3);
+
+        // Exported, then imported twice on a second server of the same build: the second time the
+        // name is taken and another is asked for.
+        const QString file = tmp_.filePath(QStringLiteral("receiving-%1.xml").arg(c.build));
+        select(QStringLiteral("Receiving"));
+        editor([&](FrmSpots& e) {
+            prompts().paths = {file};
+            e.mnuExport_Click();
+            e.mnuExit_Click();
+        });
+        Spots_Collection_Update();
+        QFile exported(file);
+        ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+        const QByteArray exportedText = exported.readAll();
+        const QList<QByteArray> inFile = collectionsOf(exportedText);
+        ASSERT_EQ(inFile.size(), 1);
+        EXPECT_EQ(flat(inFile.first()), flat(edited("Receiving").trimmed()));
+        // The same export as a build-151 server writes it: rows are read only above build 150.
+        const QString withRows = tmp_.filePath(QStringLiteral("receiving-rows-%1.xml").arg(c.build));
+        {
+            static const QRegularExpression spotTag(QStringLiteral("(<spot [^>]*caption=\"[^\"]*\")>"));
+            QFile out(withRows);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            QString text = QString::fromUtf8(exportedText);
+            if (!text.contains(QLatin1String("from_row")))
+                text.replace(spotTag, QStringLiteral("\\1 from_row=\"3\" to_row=\"5\">"));
+            ASSERT_EQ(text.count(QLatin1String("from_row=\"3\" to_row=\"5\"")), 2);
+            out.write(text.toUtf8());
+        }
+
+        Sim second({QStringLiteral("--build"), QString::number(c.build)});
+        ASSERT_TRUE(second.ok());
+        logOn(second.port(), c.build);
+        Spots_Configure();
+        prompts().calls.clear();
+        prompts().paths = {file, withRows};
+        prompts().answers = {ui::Answer::Yes, ui::Answer::Yes, ui::Answer::Yes};
+        prompts().inputs = {QStringLiteral("Receiving 2")};
+        Spots_Collection_Import();
+        Spots_Collection_Import();
+        const auto inputs = prompts().callsOf(QStringLiteral("input"));
+        ASSERT_EQ(inputs.size(), 1);
+        EXPECT_EQ(inputs.first().text, QStringLiteral("New Tap Spot Collection Name"));
+        EXPECT_EQ(second.readStored(kFile, 2).toStdString(), withCollections(edited("Receiving") + edited("Receiving 2")));
+        EXPECT_TRUE(listed().contains(QStringList{"Receiving 2", kind}));
+        EXPECT_EQ(puts(second), 2);
+    }
+}
+
 TEST_F(SpotsView, SpotDialogRulesAndResults)
 {
     Sim sim({QStringLiteral("--build"), QStringLiteral("151")});
