@@ -39,6 +39,14 @@ double Listview_GetColumnWidth(ui::ListView* list, int index1, double defaultWid
     }
 }
 
+void Listview_AddColumns(ui::ListView* list, QString listName, std::initializer_list<ListColumn> columns)
+{
+    int n = 1;
+    for (const ListColumn& c : columns)
+        list->addColumn(QString::fromLatin1(c.header), Listview_GetColumnWidth(list, n++, c.width, listName), c.align,
+                        QString::fromLatin1(c.tag));
+}
+
 void Listview_SaveColumnWidths(ui::ListView* list, QString listName)
 {
     try {

@@ -5,7 +5,9 @@
 // placed inside a status-bar panel.
 
 #include <QPoint>
+#include <QtCore/qnamespace.h>
 #include <QString>
+#include <initializer_list>
 #include <optional>
 
 class QProgressBar;
@@ -28,6 +30,16 @@ ui::ListRow* MainWindow_SelectedRow();
 // Stored width (twips) of the 1-based column, else defaultWidth. An empty listName is replaced,
 // in the caller's variable too, by the list's object name.
 double Listview_GetColumnWidth(ui::ListView* list, int index1, double defaultWidth, QString& listName);
+// One column a view adds: its header, default width (twips), the tag its sort and rows read, and
+// its alignment.
+struct ListColumn {
+    const char* header;
+    double width;
+    const char* tag;
+    Qt::Alignment align = Qt::AlignLeft;
+};
+// Adds the columns in order, each at the width stored for it under listName.
+void Listview_AddColumns(ui::ListView* list, QString listName, std::initializer_list<ListColumn> columns);
 // Stores the widths (and, for the lists that keep it, the order) of the list's columns.
 void Listview_SaveColumnWidths(ui::ListView* list, QString listName);
 // The same for the main list under the name of currentView, before a view rebuilds it.

@@ -430,22 +430,12 @@ void Deployment_ListSetup()
         ui::ListView* list = w->mainList();
         list->clearRows();
         list->clearColumns();
-        struct Column {
-            const char* key;
-            const char* caption;
-            double width;
-        };
-        const Column columns[] = {
-            {"packagename", "Package Name", 2500},     {"packagebuild", "Version(Build)", 1470},
-            {"packagedate", "Release Date", 1250},     {"packageenabled", "Enabled", 850},
-            {"packagemandatory", "Mandatory", 1000},   {"packagedmenabled", "Deploy DM", 1000},
-            {"packagelowrange", "Low IP Range", 1400}, {"packagehighrange", "High IP Range", 1400},
-        };
-        QString listName = QStringLiteral("lvPackages");
-        int n = 1;
-        for (const Column& c : columns)
-            list->addColumn(QString::fromLatin1(c.caption), Listview_GetColumnWidth(list, n++, c.width, listName),
-                            Qt::AlignLeft, QString::fromLatin1(c.key));
+        Listview_AddColumns(list, QStringLiteral("lvPackages"), {
+            {"Package Name", 2500, "packagename"},     {"Version(Build)", 1470, "packagebuild"},
+            {"Release Date", 1250, "packagedate"},     {"Enabled", 850, "packageenabled"},
+            {"Mandatory", 1000, "packagemandatory"},   {"Deploy DM", 1000, "packagedmenabled"},
+            {"Low IP Range", 1400, "packagelowrange"}, {"High IP Range", 1400, "packagehighrange"},
+        });
         list->sortBy(0, Qt::AscendingOrder);
     });
 }

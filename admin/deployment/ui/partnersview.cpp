@@ -247,23 +247,13 @@ void Partners_ListSetup()
         ui::ListView* list = w->mainList();
         list->clearRows();
         list->clearColumns();
-        struct Column {
-            const char* key;
-            const char* caption;
-            double width;
-        };
-        const Column columns[] = {
-            {"partnerdesc", "Description", 3000},       {"partnerenabled", "Enabled", 1000},
-            {"partneroptional", "Optional", 1000},      {"partneronemac", "Partner One UID", 1800},
-            {"partneroneprinting", "Printing", 1000},   {"partneronehostapi", "Host API", 1000},
-            {"partnertwomac", "Partner Two UID", 1800}, {"partnertwoprinting", "Printing", 1000},
-            {"partnertwohostapi", "Host API", 1000},
-        };
-        QString listName = QStringLiteral("lvPartners");
-        int n = 1;
-        for (const Column& c : columns)
-            list->addColumn(QString::fromLatin1(c.caption), Listview_GetColumnWidth(list, n++, c.width, listName),
-                            Qt::AlignLeft, QString::fromLatin1(c.key));
+        Listview_AddColumns(list, QStringLiteral("lvPartners"), {
+            {"Description", 3000, "partnerdesc"},       {"Enabled", 1000, "partnerenabled"},
+            {"Optional", 1000, "partneroptional"},      {"Partner One UID", 1800, "partneronemac"},
+            {"Printing", 1000, "partneroneprinting"},   {"Host API", 1000, "partneronehostapi"},
+            {"Partner Two UID", 1800, "partnertwomac"}, {"Printing", 1000, "partnertwoprinting"},
+            {"Host API", 1000, "partnertwohostapi"},
+        });
         list->sortBy(0, Qt::AscendingOrder);
     });
 }

@@ -150,20 +150,12 @@ void DeviceSettings_ListSetup()
         ui::ListView* list = w->mainList();
         list->clearRows();
         list->clearColumns();
-        struct Column {
-            const char* key;
-            const char* header;
-            double width;
-        };
-        const Column columns[] = {{"name", "Setting Name", 2000}, {"value", "Setting Value", 1700},
-                                  {"level", "Level", 1900},       {"level_value", "Level Value", 2700},
-                                  {"enabled", "Enabled", 1000},   {"updated", "Last Updated", 2200},
-                                  {"notes", "Notes", 2200}};
-        QString listName = QStringLiteral("lvDeviceSettings");
-        int n = 1;
-        for (const Column& c : columns)
-            list->addColumn(QString::fromLatin1(c.header), Listview_GetColumnWidth(list, n++, c.width, listName),
-                            Qt::AlignLeft, QString::fromLatin1(c.key));
+        Listview_AddColumns(list, QStringLiteral("lvDeviceSettings"), {
+            {"Setting Name", 2000, "name"}, {"Setting Value", 1700, "value"},
+            {"Level", 1900, "level"},       {"Level Value", 2700, "level_value"},
+            {"Enabled", 1000, "enabled"},   {"Last Updated", 2200, "updated"},
+            {"Notes", 2200, "notes"},
+        });
         list->setMultiSelect(false);
         list->sortBy(0, Qt::AscendingOrder);
         ListView_IndicateSortColumn(list);

@@ -315,32 +315,20 @@ void Devices_ListSetup()
         list->clearRows();
         list->clearColumns();
         const int build = currentServer ? currentServer->serverBuild : 0;
-        struct Column {
-            const char* key;
-            const char* header;
-            double width;
-            Qt::Alignment align;
-        };
-        const Column columns[] = {
-            {"description", "Description", 2000, Qt::AlignLeft},
-            {"lowRange", "Low Range", 1000, Qt::AlignLeft},
-            {"highRange", "High Range", 1000, Qt::AlignLeft},
-            {"deviceType", "Device Type", 1000, Qt::AlignLeft},
-            {"serverIP", "Server IP", 1000, Qt::AlignLeft},
-            {"maxConnections", "Max. Conns.", 1320, Qt::AlignRight},
-            {"prefix", "Device Prefix", 1000, Qt::AlignLeft},
-            {"backlight", "Backlight Timer", 1000, Qt::AlignRight},
-            {"keyboard", "Keyboard Timeout", 1000, Qt::AlignRight},
-            {"allowed", "Allow Connect", 1000, Qt::AlignLeft},
-            {"dual", build > 140 ? "Allow Multi" : "Allow Dual", 1000, Qt::AlignLeft},
-            {"hostgroup", "Host Group", 1000, Qt::AlignLeft},
-        };
-        QString listName = QStringLiteral("lvDevices");
-        int n = 1;
-        for (const Column& c : columns) {
-            list->addColumn(QString::fromLatin1(c.header), Listview_GetColumnWidth(list, n++, c.width, listName), c.align,
-                            QString::fromLatin1(c.key));
-        }
+        Listview_AddColumns(list, QStringLiteral("lvDevices"), {
+            {"Description", 2000, "description"},
+            {"Low Range", 1000, "lowRange"},
+            {"High Range", 1000, "highRange"},
+            {"Device Type", 1000, "deviceType"},
+            {"Server IP", 1000, "serverIP"},
+            {"Max. Conns.", 1320, "maxConnections", Qt::AlignRight},
+            {"Device Prefix", 1000, "prefix"},
+            {"Backlight Timer", 1000, "backlight", Qt::AlignRight},
+            {"Keyboard Timeout", 1000, "keyboard", Qt::AlignRight},
+            {"Allow Connect", 1000, "allowed"},
+            {build > 140 ? "Allow Multi" : "Allow Dual", 1000, "dual"},
+            {"Host Group", 1000, "hostgroup"},
+        });
         list->setMultiSelect(false);
         list->sortBy(1, Qt::AscendingOrder);
         ListView_IndicateSortColumn(list);

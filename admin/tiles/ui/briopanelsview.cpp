@@ -103,21 +103,13 @@ void BrioPanels_ListSetup()
         }
         list->clearRows();
         list->clearColumns();
-        struct Column {
-            const char* header;
-            double width;
-            const char* sortType;
-        };
-        const Column columns[] = {{"ID", 1000, "NUMBER"},
-                                  {"Collection Name", 3500, ""},
-                                  {"Rows", 1000, "NUMBER"},
-                                  {"Columns", 1000, "NUMBER"},
-                                  {"Pages", 1000, "NUMBER"}};
-        QString listName = QStringLiteral("lvBrioPanels");
-        int n = 1;
-        for (const Column& c : columns)
-            list->addColumn(QString::fromLatin1(c.header), Listview_GetColumnWidth(list, n++, c.width, listName),
-                            Qt::AlignLeft, QString::fromLatin1(c.sortType));
+        Listview_AddColumns(list, QStringLiteral("lvBrioPanels"), {
+            {"ID", 1000, "NUMBER"},
+            {"Collection Name", 3500, ""},
+            {"Rows", 1000, "NUMBER"},
+            {"Columns", 1000, "NUMBER"},
+            {"Pages", 1000, "NUMBER"},
+        });
         list->setMultiSelect(false);
         const QString setting =
             ini::getString(iniPath(), QStringLiteral("BRIOPANELS"), QStringLiteral("sort_column"), QString()).left(50);
