@@ -5,6 +5,7 @@
 #include "admin/core/readstate.h"
 #include "admin/core/runerror.h"
 #include "admin/core/servers.h"
+#include "admin/deployment/savefile_p.h"
 #include "admin/serverlink/configfiles.h"
 #include "platform/ui/prompt.h"
 #include "platform/xml/appendtext.h"
@@ -12,8 +13,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace qv::admin {
 
@@ -63,12 +62,6 @@ xml::Element textChild(xml::Document& doc, xml::Element parent, const char* name
     xml::Element e = parent.appendChild(doc.createElement(QString::fromLatin1(name)));
     xml::AppendText(e, xmlChecked(text));
     return e;
-}
-
-bool writeLocal(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
 }
 
 } // namespace
@@ -241,38 +234,8 @@ bool Deployment_Load(ServerLink& link, bool importMode)
 
 bool Deployment_Save(ServerLink& link)
 {
-    const QString name = QString::fromLatin1(kDeployFileName);
-    const QString title = QStringLiteral("Save Deployment File");
-    if (!currentServer || !ServerFile_MayWrite(name, title))
-        return false;
-    const QString path = ConfigFile_LocalPath(*currentServer, name);
-    if (path.isEmpty())
-        return false;
-    QByteArray stored;
-    {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
-            stored = f.readAll();
-    }
-    QByteArray text;
-    try {
-        text = Descriptors_Write(deployDescriptors, deploymentMaxTransfers, stored);
-    } catch (const RunError& e) {
-        ShowRunError(e, QStringLiteral("Deployment_Save"));
-        return false;
-    }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!writeLocal(path, text)) {
-        ShowRunError(RunError{75, QStringLiteral("Path/File access error")}, QStringLiteral("Deployment_Save"));
-        return false;
-    }
-    if (!ConfigFilePut(link, name)) {
-        ui::MsgBox(QStringLiteral("Unable to save settings to server.\r\nMake sure the server is running and that a "
-                                  "valid IP route exists."),
-                   ui::Buttons::OK, ui::Icon::Critical, title);
-        return false;
-    }
-    return true;
+    return Deployment_SaveServerFile(link, QString::fromLatin1(kDeployFileName), QStringLiteral("Save Deployment File"), QStringLiteral("Deployment_Save"),
+                                     [](const QByteArray& stored) { return Descriptors_Write(deployDescriptors, deploymentMaxTransfers, stored); });
 }
 
 } // namespace qv::admin

@@ -4,14 +4,12 @@
 #include "admin/core/readstate.h"
 #include "admin/core/runerror.h"
 #include "admin/core/servers.h"
+#include "admin/deployment/savefile_p.h"
 #include "admin/serverlink/configfiles.h"
 #include "platform/ui/prompt.h"
 #include "platform/xml/keep.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 namespace qv::admin {
@@ -249,39 +247,8 @@ bool Partners_Load(ServerLink& link)
 
 bool Partners_Save(ServerLink& link)
 {
-    const QString name = QString::fromLatin1(kPartnersFileName);
-    const QString title = QStringLiteral("Save Partners File");
-    if (!currentServer || !ServerFile_MayWrite(name, title))
-        return false;
-    const QString path = ConfigFile_LocalPath(*currentServer, name);
-    if (path.isEmpty())
-        return false;
-    QByteArray stored;
-    {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
-            stored = f.readAll();
-    }
-    QByteArray text;
-    try {
-        text = Partners_Write(partnerList, stored);
-    } catch (const RunError& e) {
-        ShowRunError(e, QStringLiteral("Partners_Save"));
-        return false;
-    }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit()) {
-        ShowRunError(RunError{75, QStringLiteral("Path/File access error")}, QStringLiteral("Partners_Save"));
-        return false;
-    }
-    if (!ConfigFilePut(link, name)) {
-        ui::MsgBox(QStringLiteral("Unable to save settings to server.\r\nMake sure the server is running and that a "
-                                  "valid IP route exists."),
-                   ui::Buttons::OK, ui::Icon::Critical, title);
-        return false;
-    }
-    return true;
+    return Deployment_SaveServerFile(link, QString::fromLatin1(kPartnersFileName), QStringLiteral("Save Partners File"), QStringLiteral("Partners_Save"),
+                                     [](const QByteArray& stored) { return Partners_Write(partnerList, stored); });
 }
 
 } // namespace qv::admin
