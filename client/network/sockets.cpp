@@ -17,15 +17,35 @@ void SessionGate::open(uint32_t addr, uint16_t port) {
     addr_ = addr;
     port_ = port;
     unlogged_ = 0;
+    queue_unlogged_ = 0;
     refused_pace_ = Pace{};
     length_pace_ = Pace{};
+    queue_pace_ = Pace{};
 }
 
 void SessionGate::close() {
+    log_refused();
+    log_queue_dropped();
+}
+
+void SessionGate::log_refused() {
     if (unlogged_ == 0) return;
     net_log(env_, 0, "err: %llu datagrams from other senders dropped, last from %s:%u",
             static_cast<unsigned long long>(unlogged_), ip_to_text(last_addr_).c_str(), static_cast<unsigned>(last_port_));
     unlogged_ = 0;
+}
+
+void SessionGate::log_queue_dropped() {
+    if (queue_unlogged_ == 0) return;
+    net_log(env_, queue_code_, "send message, %llu datagrams dropped", static_cast<unsigned long long>(queue_unlogged_));
+    queue_unlogged_ = 0;
+}
+
+void SessionGate::queue_refused(int code) {
+    ++queue_dropped_;
+    ++queue_unlogged_;
+    queue_code_ = code;
+    if (queue_pace_.due(env_.now_ms())) log_queue_dropped();
 }
 
 bool SessionGate::Pace::due(uint64_t now) {
@@ -42,7 +62,7 @@ bool SessionGate::admit(uint32_t addr, uint16_t port, const uint8_t* data, long 
         ++unlogged_;
         last_addr_ = addr;
         last_port_ = port;
-        if (refused_pace_.due(env_.now_ms())) close();
+        if (refused_pace_.due(env_.now_ms())) log_refused();
         return false;
     }
     if (len >= 1 && len <= KVR_DATAGRAM_MAX) return true;

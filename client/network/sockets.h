@@ -27,15 +27,21 @@ enum : int {
 // queue, so a flood from elsewhere costs neither queue space nor the main thread's time. The
 // refused are counted and logged at most once a second; a datagram of the peer that is empty
 // or longer than the transport's largest is logged (also at most once a second) and dropped.
+// The peer's own datagrams that the queue has no room for are counted and logged the same way:
+// a flood from the handler's address and port must not write a line per datagram and so wipe
+// the log.
 class SessionGate {
 public:
     explicit SessionGate(NetEnv& env) : env_(env) {}
     void open(uint32_t addr, uint16_t port);
-    // Logs what was refused since the last line.
+    // Logs what was refused or dropped since the last lines.
     void close();
     // One datagram read whole (len, its first bytes in data): true when it may be queued.
     bool admit(uint32_t addr, uint16_t port, const uint8_t* data, long len);
+    // An admitted datagram the queue refused with code (a full mailbox, no free buffer).
+    void queue_refused(int code);
     uint64_t refused() const { return refused_.load(); }
+    uint64_t queue_dropped() const { return queue_dropped_.load(); }
 
 private:
     // The first line at once, then at most one a second.
@@ -51,7 +57,12 @@ private:
     uint64_t unlogged_ = 0;                 // refused since the last line
     uint32_t last_addr_ = 0;
     uint16_t last_port_ = 0;
-    Pace refused_pace_, length_pace_;
+    std::atomic<uint64_t> queue_dropped_{0};
+    uint64_t queue_unlogged_ = 0;           // dropped at the queue since the last line
+    int queue_code_ = 0;                    // the queue's last refusal
+    Pace refused_pace_, length_pace_, queue_pace_;
+    void log_refused();
+    void log_queue_dropped();
 };
 
 struct SocketRecord {

@@ -146,6 +146,36 @@ TEST_F(SocketsTest, RefusedFloodIsCountedAndLoggedOnceASecond) {
     EXPECT_EQ(s->session_gate().refused(), 503u);
 }
 
+// The peer's own flood into a full queue: each drop counted, the first line at once, then one a
+// second with the drops since the last, the rest when the session socket closes.
+TEST_F(SocketsTest, PeersFloodIntoAFullQueueIsCountedAndLoggedOnceASecond) {
+    SessionGate gate(env);
+    gate.open(0x7F000002, 5001);
+    for (int i = 0; i < 300; ++i) gate.queue_refused(601);
+    EXPECT_EQ(gate.queue_dropped(), 300u);
+    EXPECT_EQ(env.lines, std::vector<std::string>{"601 send message, 1 datagrams dropped"});
+    env.ms += 999;
+    gate.queue_refused(601);
+    EXPECT_EQ(env.lines.size(), 1u);
+    env.ms += 1;
+    gate.queue_refused(604);
+    EXPECT_EQ(env.lines.back(), "604 send message, 301 datagrams dropped");
+    gate.queue_refused(601);
+    gate.close();
+    EXPECT_EQ(env.lines, (std::vector<std::string>{"601 send message, 1 datagrams dropped",
+                                                   "604 send message, 301 datagrams dropped",
+                                                   "601 send message, 1 datagrams dropped"}));
+    gate.close();                                   // nothing left unsaid
+    EXPECT_EQ(env.lines.size(), 3u);
+    EXPECT_EQ(gate.refused(), 0u) << "the peer's datagrams are not refused senders";
+    // A new session logs its first drop at once again.
+    gate.open(0x7F000002, 5002);
+    gate.queue_refused(601);
+    EXPECT_EQ(env.lines.size(), 4u);
+    EXPECT_EQ(env.lines.back(), "601 send message, 1 datagrams dropped");
+    EXPECT_EQ(gate.queue_dropped(), 304u);
+}
+
 // The peer's empty and over-long datagrams are dropped with the transport's lines, at most once a
 // second; the longest datagram the transport reads is taken.
 TEST_F(SocketsTest, PeersEmptyAndOverlongDatagramsAreLogged) {

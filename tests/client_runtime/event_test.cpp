@@ -389,6 +389,71 @@ TEST_F(KvrDevice, OnlyThePeersDatagramsReachTheMailbox) {
     device_stop();
 }
 
+// A flood from the handler's own address and port into a full mailbox: what is queued stays, the
+// drops are counted and said in one line within their second, so a small log keeps its banner.
+TEST_F(KvrDevice, PeersFloodIntoAFullMailboxKeepsTheLog) {
+    struct LogEnv : NetEnv {        // the client's log; the clock stands still
+        uint32_t tick() override { return 0; }
+        uint64_t now_ms() override { return 5000; }
+        void sleep_ms(int) override {}
+        void wake() override {}
+        void beep() override {}
+        void log(const char* text) override { log_printf("%s\n", text); }
+        void error(int code, const char* text) override { log_err_at(code, "%s\n", text); }
+        unsigned trace_mask() override { return 0; }
+        void trace(const char*) override {}
+        void settings(NetSettings&) override {}
+    } env;
+    log_open(false);
+    log_set_limit(4096);
+    log_printf("--- banner ---\n");
+    ASSERT_EQ(device_start(), 0);
+    DatagramPair p;
+    sockaddr_in me{};
+    me.sin_family = AF_INET;
+    me.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t ml = sizeof me;
+    ASSERT_EQ(bind(p.tx, reinterpret_cast<sockaddr*>(&me), sizeof me), 0);
+    getsockname(p.tx, reinterpret_cast<sockaddr*>(&me), &ml);
+    SessionGate gate(env);
+    gate.open(INADDR_LOOPBACK, ntohs(me.sin_port));
+    ASSERT_EQ(socket_event_open(p.rx, &gate), 0);
+    Mailbox* dm = datagram_mailbox();
+    const int total = DGRAM_MBX_CAPACITY + 200;
+    // Numbered, in batches the socket's receive buffer holds, so that the kernel drops none.
+    for (int sent = 0; sent < total;) {
+        for (int i = 0; i < 100 && sent < total; ++i, ++sent) {
+            const uint8_t d[8] = {0xEE, 0x02, static_cast<uint8_t>(sent), static_cast<uint8_t>(sent >> 8), 0, 0, 'x', 0};
+            p.send(d, sizeof d);
+        }
+        for (int i = 0; i < 400 && mbx_count(dm) + static_cast<int>(gate.queue_dropped()) < sent; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(gate.queue_dropped(), 200u);
+    ASSERT_EQ(mbx_count(dm), DGRAM_MBX_CAPACITY);
+    for (int n = 0; n < DGRAM_MBX_CAPACITY; ++n) {      // the first ones, in order
+        MbxMessage* msg = nullptr;
+        int32_t len = 0;
+        Mbx_Get_Msg(MBX_TAKE, dm, &msg, &len);
+        ASSERT_NE(msg, nullptr);
+        DatagramRecord rec;
+        memcpy(&rec, msg->data, sizeof rec);
+        mbx_release(msg);
+        EXPECT_EQ(rec.data[2] | rec.data[3] << 8, n);
+    }
+    std::string log = read("quorvant.log");
+    EXPECT_NE(log.find("] --- banner ---\r\n"), std::string::npos) << log;
+    const std::string first_line = ", e=601, send message, 1 datagrams dropped\r\n";
+    const auto first = log.find(first_line);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("send message", first + first_line.size()), std::string::npos) << "one line within the second\n" << log;
+    socket_event_close();
+    gate.close();
+    log = read("quorvant.log");
+    EXPECT_NE(log.find(", e=601, send message, 199 datagrams dropped\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] --- banner ---\r\n"), std::string::npos);
+}
+
 TEST_F(KvrDevice, DatagramsOverTheLargestSizeAreDropped) {
     ASSERT_EQ(device_start(), 0);
     DatagramPair p;

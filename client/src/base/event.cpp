@@ -392,7 +392,10 @@ int socket_event_read_one(int fd) {
     memcpy(rec.data, buf, static_cast<size_t>(n));
     int rc = mbx_send(g_dgram_mbx, &rec, static_cast<int32_t>(sizeof rec), 5);
     if (rc != 0) {
-        log_err_at(rc, "send message\n");
+        // The gate counts the drops and paces their lines: a flood would otherwise write one a
+        // datagram.
+        if (g_sock_gate) g_sock_gate->queue_refused(rc);
+        else log_err_at(rc, "send message\n");
         return 0;
     }
     event_signal();
