@@ -3,7 +3,7 @@
 //           [--key-table T] [--legacy-alphabet A] [--heap-script FILE] [--heap-length L]
 //           [--heap-drop FROM,COUNT] [--heap-stray N,KIND] [--refuse-put NAME[:K]]... [--cut-get NAME]...
 //           [--refuse LETTERS[:K]] [--mute LETTERS[:K]]
-//           [--handler ADDRESS] [--reply-from ADDRESS] [--no-register] [--session-gone]
+//           [--handler ADDRESS] [--reply-from ADDRESS] [--reply-port N] [--no-register] [--session-gone]
 //           [--sync-ms MS] [--first-sq N] [--loss P] [--dup P] [--reorder P] [--seed S]
 //           [--session-script FILE] [--hosts N,G,S] [--update-sign-key FILE] [--update-version V] [--update-tamper]
 //           [--update-unsigned] [--bad-block] [--mute-after N --mute-ms D]
@@ -58,6 +58,7 @@ int main(int argc, char** argv)
     const QCommandLineOption cutGet({QStringLiteral("cut-get")}, QStringLiteral("Close every get of NAME after half its data (repeatable)"), QStringLiteral("NAME"));
     const QCommandLineOption handler({QStringLiteral("handler")}, QStringLiteral("Session handler address named in the connect reply"), QStringLiteral("ADDRESS"));
     const QCommandLineOption replyFrom({QStringLiteral("reply-from")}, QStringLiteral("Send the connect reply from this address (session handlers listen there)"), QStringLiteral("ADDRESS"));
+    const QCommandLineOption replyPort({QStringLiteral("reply-port")}, QStringLiteral("Send the connect reply from this port"), QStringLiteral("N"));
     const QCommandLineOption noRegister({QStringLiteral("no-register")}, QStringLiteral("Never answer a session's register request"));
     const QCommandLineOption sessionGone({QStringLiteral("session-gone")}, QStringLiteral("Answer every session status query with \"N\""));
     const QCommandLineOption syncMs({QStringLiteral("sync-ms")}, QStringLiteral("Send a sync after this much silence on a session"), QStringLiteral("MS"), QStringLiteral("200"));
@@ -109,7 +110,7 @@ int main(int argc, char** argv)
     const QCommandLineOption muteMs({QStringLiteral("mute-ms")}, QStringLiteral("How long --mute-after keeps the session silent"), QStringLiteral("D"), QStringLiteral("0"));
     p.addOptions({port, data, bind, build, serial, drop, silent, delay, journal, badSig, noA9, keyTable, alphabet,
                   heapScript, heapLength, heapDrop, heapStray, refusePut, cutGet,
-                  handler, replyFrom, noRegister, sessionGone, syncMs, firstSq, loss, dup, reorder, seed, script, hosts,
+                  handler, replyFrom, replyPort, noRegister, sessionGone, syncMs, firstSq, loss, dup, reorder, seed, script, hosts,
                   signKey, tamper, unsignedUpdate, updateVersion, badBlock, muteAfter, muteMs});
     p.process(app);
 
@@ -218,6 +219,14 @@ int main(int argc, char** argv)
     if (!address(handler, &so.handler) || !address(replyFrom, &so.replyFrom)) {
         std::fprintf(stderr, "simserver: bad --handler or --reply-from\n");
         return 2;
+    }
+    if (p.isSet(replyPort)) {
+        bool replyPortOk = false;
+        so.replyPort = p.value(replyPort).toInt(&replyPortOk);
+        if (!replyPortOk || so.replyPort < 1 || so.replyPort > 65535) {
+            std::fprintf(stderr, "simserver: bad --reply-port\n");
+            return 2;
+        }
     }
     so.noRegister = p.isSet(noRegister);
     so.sessionGone = p.isSet(sessionGone);

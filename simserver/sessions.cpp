@@ -813,11 +813,14 @@ SessionHub::~SessionHub()
 
 bool SessionHub::start(QString* error)
 {
-    if (m_opt.replyFrom.isNull())
+    if (m_opt.replyFrom.isNull() && m_opt.replyPort < 0)
         return true;
+    // Another address answers from the request port's number unless another port is named.
+    const QHostAddress at = m_opt.replyFrom.isNull() ? m_request->localAddress() : m_opt.replyFrom;
+    const quint16 port = m_opt.replyPort >= 0 ? quint16(m_opt.replyPort) : m_request->localPort();
     m_replyFrom = new QUdpSocket(this);
-    if (!m_replyFrom->bind(m_opt.replyFrom, 0)) {
-        *error = QStringLiteral("--reply-from: ") + m_replyFrom->errorString();
+    if (!m_replyFrom->bind(at, port)) {
+        *error = QStringLiteral("--reply-from/--reply-port: ") + m_replyFrom->errorString();
         return false;
     }
     return true;

@@ -26,7 +26,8 @@ namespace simserver {
 struct SessionOptions {
     QHostAddress bind = QHostAddress::LocalHost;
     QHostAddress handler;           // the handler address A1 names (--handler); null: where it listens
-    QHostAddress replyFrom;         // A1 comes from this address (--reply-from); null: the request port
+    QHostAddress replyFrom;         // A1 comes from this address (--reply-from); null: the request port's
+    int replyPort = -1;             // A1 comes from this port (--reply-port); -1: the request port's
     int build = 210;
     bool noRegister = false;        // A3 is never answered
     bool sessionGone = false;       // the status query always answers "N"

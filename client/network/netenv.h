@@ -14,6 +14,7 @@ struct NetSettings {
     uint32_t host_addr = 0;             // server address, host byte order
     uint16_t host_port = 0;
     uint32_t connect_reply_addr = 0;    // another address the connect reply may come from; 0: none
+    uint16_t connect_reply_port = 0;    // another port the connect reply may come from; 0: none
     uint16_t client_session_port = 0;   // 0: any port
     uint16_t client_alternate_port = 0;
     uint16_t client_query_port = 0;

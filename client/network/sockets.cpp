@@ -222,16 +222,20 @@ int Sockets::transport_write(const uint8_t* data, std::size_t len) {
 int Sockets::transport_read(uint8_t* buf, std::size_t size, uint32_t* addr, uint16_t* port) {
     if (role_ == Role::connect) {
         // The connect reply names the session handler that every service then comes from: only
-        // the configured server (or the one other address the settings name) may give it.
+        // the configured server's port (or the one other address and port the settings name)
+        // may give it. Anyone else on the server's host could otherwise take the session over.
         NetSettings s;
         env_.settings(s);
         for (int i = 0; i < KVR_RECV_SLOTS; ++i) {
             const int n = udp_receive(shared_, addr, port, buf, size);
-            if (n <= 0 || *addr == s.host_addr || (s.connect_reply_addr != 0 && *addr == s.connect_reply_addr)) return n;
+            if (n <= 0) return n;
+            const bool address_ok = *addr == s.host_addr || (s.connect_reply_addr != 0 && *addr == s.connect_reply_addr);
+            const bool port_ok = *port == s.host_port || (s.connect_reply_port != 0 && *port == s.connect_reply_port);
+            if (address_ok && port_ok) return n;
             if (!reply_refusal_logged_) {
                 reply_refusal_logged_ = true;
-                logf(0, "err: connect reply from %s:%u refused, the server is %s", ip_to_text(*addr).c_str(),
-                     static_cast<unsigned>(*port), ip_to_text(s.host_addr).c_str());
+                logf(0, "err: connect reply from %s:%u refused, the server is %s:%u", ip_to_text(*addr).c_str(),
+                     static_cast<unsigned>(*port), ip_to_text(s.host_addr).c_str(), static_cast<unsigned>(s.host_port));
             }
         }
         return 0;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "fakes.h"
+#include "netaddr.h"
 #include "sockets.h"
 #include "transport.h"
 #include "udp_posix.h"
@@ -208,30 +209,41 @@ TEST_F(SocketsTest, PeersEmptyAndOverlongDatagramsAreLogged) {
     s->close_session();
 }
 
-// The connect reply names the session handler: only the configured server, or the one other
-// address the settings name, may give it. Refusals are logged once per connect.
-TEST_F(SocketsTest, ConnectReplyIsTakenOnlyFromTheServerOrTheNamedAddress) {
+// The connect reply names the session handler: only the configured server's port, or the one
+// other address and port the settings name, may give it; a sender on the server's own host
+// answering from another port would otherwise take the session over. Refusals are logged once
+// per connect.
+TEST_F(SocketsTest, ConnectReplyIsTakenOnlyFromTheServersPortOrTheNamedOnes) {
     const std::string a1 = "A1~00007~127.0.0.2      ~05001~01.02.135";
     struct Case {
         const char* what;
         uint32_t named;             // connect_reply_addr
+        uint16_t named_port;        // connect_reply_port
         uint32_t from;
+        uint16_t from_port;
         bool taken;
     } cases[] = {
-        {"the server", 0, kServer, true},
-        {"another address", 0, 0x7F000002, false},
-        {"the named address", 0x7F000002, 0x7F000002, true},
-        {"another than the named", 0x7F000002, 0x7F000003, false},
-        {"the server beside a named address", 0x7F000002, kServer, true},
+        {"the server", 0, 0, kServer, 3006, true},
+        {"another address", 0, 0, 0x7F000002, 3006, false},
+        {"the server's address, another port", 0, 0, kServer, 40123, false},
+        {"the server's address, the named port", 0, 40123, kServer, 40123, true},
+        {"the server's port beside a named port", 0, 40123, kServer, 3006, true},
+        {"the server's address, not the named port", 0, 40123, kServer, 40124, false},
+        {"the named address", 0x7F000002, 0, 0x7F000002, 3006, true},
+        {"the named address, another port", 0x7F000002, 0, 0x7F000002, 40123, false},
+        {"the named address and port", 0x7F000002, 40123, 0x7F000002, 40123, true},
+        {"another than the named", 0x7F000002, 0, 0x7F000003, 3006, false},
+        {"the server beside a named address", 0x7F000002, 0, kServer, 3006, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         env.lines.clear();
         env.s.connect_reply_addr = c.named;
+        env.s.connect_reply_port = c.named_port;
         ASSERT_EQ(s->open_connect(kServer, 3006), 0);
         const int h = udp.next - 1;
         // A sender spraying replies: three of them, then nothing else.
-        for (int i = 0; i < 3; ++i) udp.inbox[h].push_back({c.from, 3006, datagram(FLAG_DATA, 1, 0, a1)});
+        for (int i = 0; i < 3; ++i) udp.inbox[h].push_back({c.from, c.from_port, datagram(FLAG_DATA, 1, 0, a1)});
         char buf[128];
         std::size_t len = 0;
         EXPECT_EQ(t->receive(buf, sizeof buf - 1, &len) > 0, c.taken);
@@ -239,15 +251,18 @@ TEST_F(SocketsTest, ConnectReplyIsTakenOnlyFromTheServerOrTheNamedAddress) {
         uint32_t last = 0;
         uint16_t port = 0;
         t->last_sender(&last, &port);
-        if (c.taken) EXPECT_EQ(last, c.from);
+        if (c.taken) {
+            EXPECT_EQ(last, c.from);
+            EXPECT_EQ(port, c.from_port);
+        }
         EXPECT_EQ(env.count_prefix("err: connect reply from "), c.taken ? 0 : 1);
         if (!c.taken) {
-            EXPECT_TRUE(env.logged("err: connect reply from " + std::string(c.from == 0x7F000002 ? "127.0.0.2" : "127.0.0.3") +
-                                   ":3006 refused, the server is 10.0.0.1"));
+            EXPECT_TRUE(env.logged("err: connect reply from " + ip_to_text(c.from) + ":" + std::to_string(c.from_port) +
+                                   " refused, the server is 10.0.0.1:3006"));
             // Another connect logs its first refusal again.
             s->close_connect();
             ASSERT_EQ(s->open_connect(kServer, 3006), 0);
-            udp.inbox[udp.next - 1].push_back({c.from, 3006, datagram(FLAG_DATA, 1, 0, a1)});
+            udp.inbox[udp.next - 1].push_back({c.from, c.from_port, datagram(FLAG_DATA, 1, 0, a1)});
             EXPECT_EQ(t->receive(buf, sizeof buf - 1, &len), 0);
             EXPECT_EQ(env.count_prefix("err: connect reply from "), 2);
         }

@@ -3,6 +3,7 @@
 // sessions, and the session monitor's requests.
 #include <QDir>
 #include <QFile>
+#include <QUdpSocket>
 
 #include <regex>
 
@@ -19,6 +20,12 @@ std::string logged(const std::string& log, const std::string& key) {
 }
 
 std::string pad(const std::string& s, std::size_t n) { return s + std::string(n > s.size() ? n - s.size() : 0, ' '); }
+
+// A UDP port of the loopback address that nobody holds now.
+quint16 free_udp_port() {
+    QUdpSocket s;
+    return s.bind(QHostAddress::LocalHost, 0) ? s.localPort() : 0;
+}
 
 TEST_F(ClientSession, ConnectShowsTheHandshakeThenTheHostAndKeysReachIt) {
     serve({}, "debug_service=1\n");
@@ -66,13 +73,15 @@ TEST_F(ClientSession, ConnectShowsTheHandshakeThenTheHostAndKeysReachIt) {
 }
 
 TEST_F(ClientSession, ConnectFailuresSayWhyAndReturnToTheMenu) {
+    const quint16 other_port = free_udp_port();
+    ASSERT_NE(other_port, 0);
     struct Case {
         const char* name;
         QStringList server;
         std::string ini;
         std::string keys;           // typed while the client waits
         const char* screen;
-        const char* log;
+        std::string log;
     } cases[] = {
         {"no connect reply", {QStringLiteral("--silent")}, "", "", "Err: Host timeout!", "err: timeout waiting for connect"},
         {"no register reply", {QStringLiteral("--no-register")}, "", "", "Err: Host timeout!", "err: wait registration accept"},
@@ -84,6 +93,9 @@ TEST_F(ClientSession, ConnectFailuresSayWhyAndReturnToTheMenu) {
         // Nobody but the configured server answers a connect unless the settings name the address.
         {"connect reply from another address", {QStringLiteral("--reply-from"), QStringLiteral("127.0.0.2")}, "", "",
          "Err: Host timeout!", "err: connect reply from 127.0.0.2:"},
+        // Nor from another port of the server's address (another program on the server's host).
+        {"connect reply from another port", {QStringLiteral("--reply-port"), QString::number(other_port)}, "", "",
+         "Err: Host timeout!", "err: connect reply from 127.0.0.1:" + std::to_string(other_port) + " refused, the server is 127.0.0.1:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,25 +119,33 @@ TEST_F(ClientSession, ConnectFailuresSayWhyAndReturnToTheMenu) {
     }
 }
 
-TEST_F(ClientSession, ReplyFromTheNamedAddressIsTakenAndUseOrigIpFollowsIt) {
+// A reply from the address or the port the settings name is taken, with the warning of its kind;
+// use_orig_ip follows the address it came from.
+TEST_F(ClientSession, ReplyFromTheNamedAddressOrPortIsTakenWithItsWarning) {
+    const std::string other_port = std::to_string(free_udp_port());
     struct Case {
         QStringList server;
         std::string ini;
+        const char* warning;
         const char* log;
     } cases[] = {
-        {{QStringLiteral("--reply-from"), QStringLiteral("127.0.0.2")}, "connect_reply_ip=127.0.0.2\n", "orig ip=127.0.0.2"},
+        {{QStringLiteral("--reply-from"), QStringLiteral("127.0.0.2")}, "connect_reply_ip=127.0.0.2\n",
+         "warning: x-ip connect!", "orig ip=127.0.0.2"},
         {{QStringLiteral("--reply-from"), QStringLiteral("127.0.0.2"), QStringLiteral("--handler"), QStringLiteral("127.0.0.9")},
-         "use_orig_ip=1\nconnect_reply_ip=127.0.0.2\n", "reg_ip=127.0.0.2"},
+         "use_orig_ip=1\nconnect_reply_ip=127.0.0.2\n", "warning: x-ip connect!", "reg_ip=127.0.0.2"},
+        {{QStringLiteral("--reply-port"), QString::fromStdString(other_port)}, "connect_reply_port=" + other_port + "\n",
+         "warning: x-port connect!", "orig ip=127.0.0.1"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.log);
+        SCOPED_TRACE(c.ini);
         qv::test::SimServer server;
         KvrClient client;
         serve_case(server, client, c.server, c.ini);
         client.start({});
         connect_from_menu(client);
-        EXPECT_NE(client.log().find("warning: x-ip connect!"), std::string::npos);
+        EXPECT_NE(client.log().find(c.warning), std::string::npos) << client.log();
         EXPECT_NE(client.log().find(c.log), std::string::npos) << client.log();
+        EXPECT_EQ(client.log().find("err: connect reply from"), std::string::npos);
         client.keys("9\r");
         EXPECT_EQ(client.wait_exit(), 0);
     }

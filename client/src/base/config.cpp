@@ -126,6 +126,7 @@ const ConfigKey kKeys[CFG_KEY_LAST + 1] = {
     S(96, "service_code", 0, 1, "8102936"),
     T(97, "update_key", 0, 1, ""),
     T(98, "connect_reply_ip", 0, 1, ""),
+    N(99, "connect_reply_port", 0, 1, 0),
 };
 
 const ConfigKey kSessionKeys[SES_KEY_LAST + 1] = {

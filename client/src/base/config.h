@@ -45,7 +45,8 @@ enum ConfigId {
     CFG_SERVICE_CODE,    // the service code the password prompt also accepts
     CFG_UPDATE_KEY,      // the public key that signs client updates (hexadecimal; empty: none taken)
     CFG_CONNECT_REPLY_IP,   // another address the connect reply may come from (empty: none)
-    CFG_KEY_LAST = CFG_CONNECT_REPLY_IP,
+    CFG_CONNECT_REPLY_PORT, // another port the connect reply may come from (0: none)
+    CFG_KEY_LAST = CFG_CONNECT_REPLY_PORT,
 };
 
 enum SessionId {

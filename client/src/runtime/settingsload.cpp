@@ -114,6 +114,8 @@ int config_load() {
         config_get_str(CFG_CONNECT_REPLY_IP, reply_ip, sizeof reply_ip);
         g_session.connect_reply_addr = reply_ip[0] && ip_text_valid(reply_ip) ? ip_from_text(reply_ip) : 0;
         if (reply_ip[0]) log_text(CFG_CONNECT_REPLY_IP, reply_ip);
+        g_session.connect_reply_port = read_port(CFG_CONNECT_REPLY_PORT, true);
+        if (g_session.connect_reply_port != 0) log_unum(CFG_CONNECT_REPLY_PORT, g_session.connect_reply_port);
     }
 
     // 6. password: at most 8 characters, never shown in the log.

@@ -43,6 +43,7 @@ public:
         s.host_addr = c.host_addr;
         s.host_port = c.host_port;
         s.connect_reply_addr = g_session.connect_reply_addr;
+        s.connect_reply_port = g_session.connect_reply_port;
         s.client_session_port = g_session.client_session_port;
         s.client_alternate_port = g_session.client_alternate_port;
         s.client_query_port = g_session.client_query_port;

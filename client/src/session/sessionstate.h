@@ -15,6 +15,7 @@ struct SessionState {
     int32_t create_new_session;
     int32_t use_orig_ip;
     uint32_t connect_reply_addr;    // connect_reply_ip; 0: the reply comes from host_ip only
+    uint16_t connect_reply_port;    // connect_reply_port; 0: the reply comes from host_port only
     int32_t tx_limit;
     uint32_t connect_timeout, session_timeout, oor_timeout, idle_timeout;  // ticks
     uint16_t sync_timeout;       // seconds
