@@ -13,6 +13,7 @@
 #include "inifile.h"
 #include "pump.h"
 #include "runtime_fixture.h"
+#include "session.h"
 #include "sessionstate.h"
 
 namespace {
@@ -321,6 +322,49 @@ TEST_F(FileTransfer, TheLogClosesWhileItIsTransferredAndTheCloseOpensItAgain) {
     EXPECT_NE(log.find("before the transfer"), std::string::npos);
     EXPECT_EQ(log.find("while it travels"), std::string::npos);
     EXPECT_NE(log.find("after the transfer"), std::string::npos);
+}
+
+// Whether this process holds a file descriptor on the file at path.
+bool held_open(const std::string& path) {
+    const auto want = std::filesystem::weakly_canonical(path);
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(e.path(), ec) == want) return true;
+    }
+    return false;
+}
+
+// A push the end of the session cuts: the file is closed, what arrived stays under the name it
+// was written to, and a close with the commit flag in a later session installs nothing.
+TEST_F(FileTransfer, APushCutByTheEndOfTheSessionIsClosedAndNeverCommitted) {
+    const std::string ini = "[defaults]\r\nhost_port=3006\r\n";
+    const struct {
+        const char* wire;
+        const char* local;
+    } cases[] = {{"data.txt", "data.txt"}, {"quorvant.ini", "qv.rft.ini"}, {"kvrwin32.exe", "qv.rft.exe"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wire);
+        write("quorvant.ini", ini);
+        const std::string part = "[defaults]\r\nhost_port=9";   // the first chunk only
+        ASSERT_EQ(open(FILE_WRITE, c.wire), 0);
+        ASSERT_EQ(service_file_write(part.data(), part.size()), static_cast<int>(part.size()));
+        ASSERT_TRUE(held_open(c.local));
+        client_disconnect();
+        EXPECT_FALSE(held_open(c.local)) << "the cut file is closed";
+        EXPECT_EQ(read(c.local), part) << "what arrived stays";
+        EXPECT_EQ(service_file_write("x", 1), -1) << "no file is open any more";
+        // The next session's server closes with the commit flag: nothing of the last is installed.
+        EXPECT_EQ(service_file_close(1), 0);
+        EXPECT_EQ(read("quorvant.ini"), ini);
+        EXPECT_TRUE(exists(c.local));
+        EXPECT_FALSE(file_restart_pending());
+        EXPECT_NE(read_log().find(std::string("file transfer cut by the end of the session, file=") + c.local),
+                  std::string::npos);
+    }
+    // Without a transfer, the end of a session says nothing of one.
+    const auto before = read_log().size();
+    client_disconnect();
+    EXPECT_EQ(read_log().find("file transfer cut", before), std::string::npos);
 }
 
 TEST_F(FileTransfer, RemoveTellsWhatHappened) {

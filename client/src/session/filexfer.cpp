@@ -289,6 +289,16 @@ int service_file_close(int commit) {
     return result;
 }
 
+void file_transfer_session_end() {
+    if (!g_file) return;
+    close_file();
+    const std::string name = std::exchange(g_name, std::string());
+    // A transfer of the log's own file closed the log; it comes back as at a close request.
+    log_reopen_after(0);
+    log_open(false);
+    log_printf("file transfer cut by the end of the session, file=%s\n", printable(name).c_str());
+}
+
 bool update_signature_ok(const std::string& program, const std::string& signature, const std::string& key_hex) {
     if (sodium_init() < 0) {
         log_error("update refused: no signature check\n");

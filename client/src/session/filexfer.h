@@ -21,6 +21,10 @@ int service_file_close(int commit);
 int service_file_write(const char* bytes, std::size_t count);
 int service_file_remove(const char* name, std::size_t len);
 int service_file_read(int restart, int count, FileReply& reply);
+// The session ended with a file still open: it is closed without a commit and its name forgotten,
+// so that no later close installs it. What arrived stays under the name it was written to (a
+// temporary name is deleted by its next open; a file under its own name is never deleted).
+void file_transfer_session_end();
 
 // A name from the server names a file of the program folder only: not empty, no "/" or "\",
 // no "..".

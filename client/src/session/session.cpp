@@ -11,6 +11,7 @@
 #include "console.h"
 #include "device.h"
 #include "event.h"
+#include "filexfer.h"
 #include "keyb.h"
 #include "log.h"
 #include "net.h"
@@ -278,6 +279,7 @@ int request_disconnect(int code) {
 
 int client_disconnect() {
     ClientState& c = g_client;
+    file_transfer_session_end();
     if (c.connected) {
         net_close_session();
         net_set_reliable(0);
@@ -325,6 +327,7 @@ void host_monitor_keys() {
 
 int host_monitor_stop() {
     log_printf("Host monitor stop!\n");
+    file_transfer_session_end();
     if (g_menu_abort) host_monitor_request();
     net_close_session();
     return 0;
