@@ -158,15 +158,16 @@ TEST_F(KvrConfig, ScreenSizeIsBoundedOnEveryPath) {
     EXPECT_NE(read("quorvant.log").find("screen_rows=65536 out of range, 50 used\r\n"),
               std::string::npos);
 
-    // The same values pushed as options 092 and 093 are stored, and bounded when read.
+    // The same values pushed as options 092 and 093 are refused; the size the file held stays.
     apply_device_settings_reset();
+    write("quorvant.ini", "[defaults]\r\nscreen_rows=30\r\nscreen_cols=100\r\n");
     const std::string data = "09265536~09365536~";
     ASSERT_EQ(apply_device_settings(2, data.data(), data.size(), false), 0);
     client_state_reset();
     ASSERT_EQ(config_load(), 0);
     console_size_setup();
-    EXPECT_EQ(console().rows(), 50);
-    EXPECT_EQ(console().cols(), 150);
+    EXPECT_EQ(console().rows(), 30);
+    EXPECT_EQ(console().cols(), 100);
     console() = Console();
 }
 
@@ -323,6 +324,100 @@ TEST_F(KvrConfig, PushedValuesWithLineBreaksOrNulAreRefused) {
     EXPECT_NE(dc.find(":[e] INI parameter 123 refused: line break or NUL in value.\r\n"),
               std::string::npos);
     EXPECT_NE(read("quorvant.log").find("e=804, INI parameter 137 refused"), std::string::npos);
+}
+
+// Hostile pushed values: a number that does not fit 32 bits, one outside the read rules or our
+// bounds, a text longer than its line holds. Each is refused with a devconfig line and the key
+// keeps what the file held (or stays missing, so its default applies); values at the bounds go in.
+TEST_F(KvrConfig, PushedValuesOutsideTheirKeysAreRefusedAndTheEarlierKept) {
+    const std::string earlier =
+        "[defaults]\r\nhost_port=3006\r\ntx_limit=8\r\nsync_timeout=3\r\nmax_log_size=64\r\ndevice_name=Dock\r\n"
+        "screen_rows=30\r\nterminate_key=011B00\r\n";
+    const std::string long_name(600, 'N'), longest_name(config_text_max(*config_key(CFG_DEVICE_NAME)), 'L');
+    struct Case {
+        std::string item;
+        int id;
+        std::string stored;         // the key's text in the file afterwards ("": missing)
+        std::string refusal;        // the devconfig line's reason; empty: written
+    } cases[] = {
+        {"0104294967297", CFG_TX_LIMIT, "8", "tx_limit=4294967297 is not within 4 to 16"},
+        {"010-4294967295", CFG_TX_LIMIT, "8", "tx_limit=-4294967295 is not within 4 to 16"},
+        {"0103", CFG_TX_LIMIT, "8", "tx_limit=3 is not within 4 to 16"},
+        {"01017", CFG_TX_LIMIT, "8", "tx_limit=17 is not within 4 to 16"},
+        {"0104", CFG_TX_LIMIT, "4", ""},
+        {"01016", CFG_TX_LIMIT, "16", ""},
+        {"01499999999999999999999", CFG_SYNC_TIMEOUT, "3", "sync_timeout=99999999999999999999 is not within 0 to 65535"},
+        {"014-1", CFG_SYNC_TIMEOUT, "3", "sync_timeout=-1 is not within 0 to 65535"},
+        {"01465536", CFG_SYNC_TIMEOUT, "3", "sync_timeout=65536 is not within 0 to 65535"},
+        {"01465535", CFG_SYNC_TIMEOUT, "65535", ""},
+        {"0112147483647", CFG_MAX_LOG_SIZE, "64", "max_log_size=2147483647 is not within 0 to 1048576"},
+        {"0111048576", CFG_MAX_LOG_SIZE, "1048576", ""},
+        {"01286401", CFG_CONNECT_TIMEOUT, "", "connect_timeout=86401 is not within 0 to 86400"},
+        {"01586400", CFG_SYNC_MAX_TIMEOUTS, "", "sync_max_timeouts=86400 is not within 0 to 10000"},
+        {"09251", CFG_SCREEN_ROWS, "30", "screen_rows=51 is not within 4 to 50"},
+        {"0930", CFG_SCREEN_COLS, "", "screen_cols=0 is not within 10 to 150"},
+        {"00265536", CFG_HOST_PORT, "3006", "host_port=65536 is not within 1 to 65535"},
+        {"002", CFG_HOST_PORT, "3006", "host_port= is not within 1 to 65535"},
+        {"0374294967295", CFG_TERMINATE_KEY, "011B00", "terminate_key=4294967295 is not within 0 to 2147483647"},
+        {"137" + long_name, CFG_DEVICE_NAME, "Dock", "device_name of 600 characters, at most 67"},
+        {"137" + longest_name, CFG_DEVICE_NAME, longest_name, ""},
+        {"029" + long_name, CFG_SYS_PASS, "xjz", "sys_pass of 600 characters, at most 70"},
+        {"033" + std::string(40, '9'), CFG_DISPLAY_ADDRESS, "", "display_address=(40 characters) is not within -2147483648 to 2147483647"},
+        {"033-2147483648", CFG_DISPLAY_ADDRESS, "-2147483648", ""},
+    };
+    log_open(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item.substr(0, 24));
+        apply_device_settings_reset();
+        write("quorvant.ini", earlier);
+        ::unlink("devconfig.log");
+        ASSERT_EQ(apply_device_settings(1, c.item.data(), c.item.size(), false), 0);
+        EXPECT_EQ(config_get_text(c.id), c.stored);
+        const std::string dc = read("devconfig.log");
+        const std::string line = ":[e] INI parameter " + c.item.substr(0, 3) + " refused: " + c.refusal + ".\r\n";
+        if (c.refusal.empty()) {
+            EXPECT_EQ(dc.find(" refused: "), std::string::npos) << dc;
+            EXPECT_NE(dc.find(":[i] " + std::string(config_key(c.id)->key) + "="), std::string::npos) << dc;
+        } else {
+            EXPECT_NE(dc.find(line), std::string::npos) << dc;
+        }
+        // Everything else in the file stays as it was.
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(read("quorvant.ini"), earlier);
+        }
+    }
+    EXPECT_NE(read("quorvant.log").find("e=804, INI parameter 010 refused: tx_limit=4294967297 is not within 4 to 16."),
+              std::string::npos);
+    EXPECT_EQ(read("quorvant.log").find(long_name), std::string::npos) << "a long value is logged by its length";
+}
+
+// The same values in the file (written by hand, or in a quorvant.ini the server sent whole) are
+// refused where the key is read: logged, and the default taken.
+TEST_F(KvrConfig, LoadRefusesNumbersOutsideTheirKeys) {
+    write("quorvant.ini",
+          "[defaults]\r\ntx_limit=4294967297\r\nsync_timeout=99999999999999999999\r\nmax_log_size=2147483647\r\n"
+          "connect_timeout=4294967297\r\nsession_timeout=86401\r\noor_max_timeouts=-1\r\nstats_timeout=86400\r\n"
+          "terminate_key=1FFFFFFFF\r\nscreen_rows=4294967326\r\nidle_timeout=0x7FFFFFFF\r\n");
+    log_open(false);
+    ASSERT_EQ(config_load(), 0);
+    EXPECT_EQ(g_session.tx_limit, 16);
+    EXPECT_EQ(g_session.sync_timeout, 2);               // not 65535: the link stays supervised
+    EXPECT_EQ(log_limit(), 32 * 1024);
+    EXPECT_EQ(g_session.connect_timeout, 50u);
+    EXPECT_EQ(g_session.session_timeout, 50u);
+    EXPECT_EQ(g_session.oor_max_timeouts, 5);
+    EXPECT_EQ(g_client.stats_timeout, 864000u);         // a day is within
+    EXPECT_EQ(g_console.terminate_key, 0x011B00u);
+    EXPECT_EQ(g_client.screen_rows, 24);                // 4294967326 is not 30
+    EXPECT_EQ(g_session.idle_timeout, 300u);
+    const std::string log = read("quorvant.log");
+    for (const char* line : {"tx_limit=4294967297 out of range, 16 used", "sync_timeout=99999999999999999999 out of range, 2 used",
+                             "max_log_size=2147483647 out of range, 32 used", "connect_timeout=4294967297 out of range, 5 used",
+                             "session_timeout=86401 out of range, 5 used", "oor_max_timeouts=-1 out of range, 5 used",
+                             "terminate_key=1FFFFFFFF out of range, 0x011B00 used", "screen_rows=4294967326 out of range, 25 used",
+                             "idle_timeout=2147483647 out of range, 30 used"})
+        EXPECT_NE(log.find(std::string(line) + "\r\n"), std::string::npos) << line << "\n" << log;
+    EXPECT_NE(log.find("] sync_timeout=2\r\n"), std::string::npos);
 }
 
 TEST_F(KvrConfig, FirstPushOfARunBeeps) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -194,8 +196,59 @@ std::string get_text(const KeyTable& t, int id) {
 
 int32_t get_int(const ConfigKey* k) {
     if (!k) return 0;
-    if (k->hex) return static_cast<int32_t>(ini_get_hex(k->section, k->key, static_cast<uint32_t>(k->def_num)));
-    return ini_get_int(k->section, k->key, k->def_num);
+    int64_t v = 0;
+    if (!ini_read_number(k->section, k->key, k->hex ? 16 : 0, &v)) return k->def_num;
+    const int64_t lo = k->hex ? 0 : INT32_MIN, hi = k->hex ? UINT32_MAX : INT32_MAX;
+    if (v < lo || v > hi) {
+        char text[80] = {};
+        ini_get_string(k->section, k->key, "", text, sizeof text);
+        if (k->hex) log_error("%s=%s out of range, 0x%06lX used\n", k->key, text, static_cast<unsigned long>(k->def_num));
+        else log_error("%s=%s out of range, %d used\n", k->key, text, k->def_num);
+        return k->def_num;
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
+}
+
+// Ranges by key id; a key not named here takes any 32-bit number.
+constexpr int64_t kPortMax = 65535;
+constexpr int64_t kTimeoutMax = 86400;        // seconds: a day
+constexpr int64_t kCountMax = 10000;          // time-outs in a row
+constexpr int64_t kLogSizeMax = 1048576;      // kilobytes: a gigabyte
+struct KeyRange {
+    int id;
+    ConfigRange range;
+};
+const KeyRange kRanges[] = {
+    {CFG_HOST_PORT, {1, kPortMax}},
+    {CFG_CLIENT_SESSION_PORT, {0, kPortMax}},
+    {CFG_CLIENT_QUERY_PORT, {0, kPortMax}},
+    {CFG_TFTP_PORT, {0, kPortMax}},
+    {CFG_CLIENT_ALTERNATE_PORT, {0, kPortMax}},
+    {CFG_CLIENT_MONITOR_PORT, {0, kPortMax}},
+    {CFG_CONNECT_REPLY_PORT, {0, kPortMax}},
+    {CFG_SCREEN_ROWS, {SCREEN_ROWS_MIN, SCREEN_ROWS_MAX}},
+    {CFG_SCREEN_COLS, {SCREEN_COLS_MIN, SCREEN_COLS_MAX}},
+    // Read as 4 to 15, anything else as 16, the default.
+    {CFG_TX_LIMIT, {4, 16}},
+    {CFG_SYNC_TIMEOUT, {0, 65535}},
+    {CFG_CONNECT_TIMEOUT, {0, kTimeoutMax}},
+    {CFG_SESSION_TIMEOUT, {0, kTimeoutMax}},
+    {CFG_OOR_TIMEOUT, {0, kTimeoutMax}},
+    {CFG_IDLE_TIMEOUT, {0, kTimeoutMax}},
+    {CFG_STATS_TIMEOUT, {0, kTimeoutMax}},
+    {CFG_BACKLIGHT_TIMEOUT, {0, kTimeoutMax}},
+    {CFG_KEYBOARD_TIMEOUT, {0, kTimeoutMax}},
+    {CFG_SCAN_AIMER_TIMEOUT, {0, kTimeoutMax}},
+    {CFG_SYNC_MAX_TIMEOUTS, {0, kCountMax}},
+    {CFG_OOR_MAX_TIMEOUTS, {0, kCountMax}},
+    {CFG_MAX_LOG_SIZE, {0, kLogSizeMax}},
+};
+
+// A pushed value as a log may show it: a long one by its length.
+std::string shown(const ConfigKey& k, const std::string& value) {
+    if (config_key_is_secret(k.key)) return LOG_SECRET_MASK;
+    if (value.size() <= 24) return value;
+    return "(" + std::to_string(value.size()) + " characters)";
 }
 
 // Writes through the row of id, or answers the status of a bad id or section.
@@ -204,6 +257,12 @@ int set_value(const KeyTable& t, int id, int (*write)(int, const char*, Value), 
     int status = 0;
     const ConfigKey* k = checked_row(t, id, &status);
     return k ? write(k->section, k->key, value) : status;
+}
+
+// A pushed item not written: devconfig.log and the error log say why.
+void refuse(int option, const char* why) {
+    devconfig_log(2, "INI parameter %03d refused: %s.", option, why);
+    log_err_at(ST_PUSH_IGNORED, "INI parameter %03d refused: %s.\n", option, why);
 }
 
 bool g_applied_once = false;   // the first settings push of a run prints its banner
@@ -244,6 +303,55 @@ bool config_key_is_secret(const char* key) {
 
 std::string config_log_value(const char* key, const std::string& value) {
     return config_key_is_secret(key) ? std::string(LOG_SECRET_MASK) : value;
+}
+
+ConfigRange config_range(int id) {
+    for (const KeyRange& r : kRanges)
+        if (r.id == id) return r.range;
+    const ConfigKey* k = config_key(id);
+    if (k && k->hex) return {0, UINT32_MAX};
+    return {INT32_MIN, INT32_MAX};
+}
+
+int32_t config_get_bounded(int id) {
+    const ConfigKey* k = checked_row(kConfigTable, id);
+    if (!k) return 0;
+    const int32_t v = get_int(k);
+    const ConfigRange r = config_range(id);
+    if (v >= r.min && v <= r.max) return v;
+    log_error("%s=%d out of range, %d used\n", k->key, v, k->def_num);
+    return k->def_num;
+}
+
+std::size_t config_text_max(const ConfigKey& k) {
+    const std::size_t key = std::strlen(k.key) + 1;     // and "="
+    return INI_LINE_MAX > key ? INI_LINE_MAX - key : 0;
+}
+
+std::string config_push_refusal(const ConfigKey& k, const std::string& value, int32_t* number) {
+    char why[160];
+    if (k.type == CFG_TEXT) {
+        const std::size_t max = config_text_max(k);
+        if (value.size() <= max) return {};
+        std::snprintf(why, sizeof why, "%s of %zu characters, at most %zu", k.key, value.size(), max);
+        return why;
+    }
+    if (k.type != CFG_NUMBER) return {};
+    // The value's decimal number; no digits at all is 0, as an empty item is.
+    errno = 0;
+    const long long v = std::strtoll(value.c_str(), nullptr, 10);
+    const bool overflow = errno == ERANGE;
+    // Written as a 32-bit signed number, and read back within the key's range.
+    ConfigRange r = config_range(k.id);
+    r.min = std::max<int64_t>(r.min, INT32_MIN);
+    r.max = std::min<int64_t>(r.max, INT32_MAX);
+    if (!overflow && v >= r.min && v <= r.max) {
+        *number = static_cast<int32_t>(v);
+        return {};
+    }
+    std::snprintf(why, sizeof why, "%s=%s is not within %lld to %lld", k.key, shown(k, value).c_str(),
+                  static_cast<long long>(r.min), static_cast<long long>(r.max));
+    return why;
 }
 
 int config_get_str(int id, char* out, size_t size) { return get_str(checked_row(kConfigTable, id), out, size); }
@@ -330,14 +438,17 @@ int apply_device_settings(int count, const char* data, size_t length, bool stamp
         // A line break in a value would end its line in quorvant.ini and start a key of the
         // sender's choosing on the next.
         if (k->type != CFG_NONE && value.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
-            devconfig_log(2, "INI parameter %03d refused: line break or NUL in value.", option);
-            log_err_at(ST_PUSH_IGNORED, "INI parameter %03d refused: line break or NUL in value.\n",
-                       option);
+            refuse(option, "line break or NUL in value");
+            continue;
+        }
+        // A value the key cannot hold (4294967297 would be written as 1) leaves the key as it was.
+        int32_t now = 0;
+        if (const std::string why = config_push_refusal(*k, value, &now); !why.empty()) {
+            refuse(option, why.c_str());
             continue;
         }
         if (k->type == CFG_NUMBER) {
             int32_t old = ini_get_int(k->section, k->key, 0);
-            int32_t now = static_cast<int32_t>(strtol(value.c_str(), nullptr, 10));
             ini_write_int(k->section, k->key, now);
             if (config_key_is_secret(k->key))
                 devconfig_log(0, "%s=%s,[%s]\n", k->key, LOG_SECRET_MASK, LOG_SECRET_MASK);

@@ -66,10 +66,26 @@ bool config_key_is_secret(const char* key);
 // The value as a log may show it: LOG_SECRET_MASK for a secret key.
 std::string config_log_value(const char* key, const std::string& value);
 
-// Get and set by key id; the row's default applies when the key is missing.
+// Get and set by key id; the row's default applies when the key is missing. A number that does
+// not fit 32 bits (unsigned for the hexadecimal keys) is logged and the default used.
 int config_get_str(int id, char* out, std::size_t size);     // length of the result
 std::string config_get_text(int id);
 int32_t config_get_int(int id);
+// The values a number key may take: the read rules' (ports, the send window, the 16-bit sync
+// time-out, the screen size) or a bound of ours no real device reaches (time-outs, counts, the
+// log size); any other number only has to fit 32 bits.
+struct ConfigRange {
+    int64_t min, max;
+};
+ConfigRange config_range(int id);
+// config_get_int kept within config_range: a value outside is logged and the default used.
+int32_t config_get_bounded(int id);
+// The longest text of a key that its line in the file holds whole (the writer cuts longer ones).
+std::size_t config_text_max(const ConfigKey& k);
+// Why a pushed value may not be written for k (empty when it may): a number that does not fit 32
+// bits or lies outside the key's range, a text longer than its line holds. *number gets the
+// number to write.
+std::string config_push_refusal(const ConfigKey& k, const std::string& value, int32_t* number);
 int config_set_str(int id, const char* text);                // 0 or a status code
 int config_set_int(int id, int32_t number);
 

@@ -220,25 +220,31 @@ int ini_get_string(int section, const char* key, const char* def, char* out, siz
                              size);
 }
 
-int32_t ini_get_int(int section, const char* key, int32_t def) {
+bool ini_read_number(int section, const char* key, int base, int64_t* out) {
     char buf[80];
     buf[0] = '\0';
-    if (ini_get_string(section, key, "", buf, sizeof buf) <= 0) return def;
+    if (ini_get_string(section, key, "", buf, sizeof buf) <= 0) return false;
     char* end = nullptr;
-    errno = 0;
-    long long v = strtoll(buf, &end, 0);  // the %i rules: decimal, 0x hexadecimal, 0 octal
-    if (end == buf) return def;
-    return static_cast<int32_t>(v);
+    if (base == 16) {
+        const unsigned long long v = strtoull(buf, &end, 16);
+        if (end == buf) return false;
+        *out = v > static_cast<unsigned long long>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(v);
+        return true;
+    }
+    const long long v = strtoll(buf, &end, 0);  // the %i rules: decimal, 0x hexadecimal, 0 octal
+    if (end == buf) return false;
+    *out = v;
+    return true;
+}
+
+int32_t ini_get_int(int section, const char* key, int32_t def) {
+    int64_t v = 0;
+    return ini_read_number(section, key, 0, &v) ? static_cast<int32_t>(v) : def;
 }
 
 uint32_t ini_get_hex(int section, const char* key, uint32_t def) {
-    char buf[80];
-    buf[0] = '\0';
-    if (ini_get_string(section, key, "", buf, sizeof buf) <= 0) return def;
-    char* end = nullptr;
-    unsigned long long v = strtoull(buf, &end, 16);
-    if (end == buf) return def;
-    return static_cast<uint32_t>(v);
+    int64_t v = 0;
+    return ini_read_number(section, key, 16, &v) ? static_cast<uint32_t>(v) : def;
 }
 
 int ini_write_value_in(const char* file, const char* section, const char* key, const char* text) {

@@ -28,6 +28,10 @@ char* ini_buffer();
 int ini_get_string(int section, const char* key, const char* def, char* out, std::size_t size);
 int32_t ini_get_int(int section, const char* key, int32_t def);    // %i rules: 0x.., 0.. octal
 uint32_t ini_get_hex(int section, const char* key, uint32_t def);
+// The key's number by the %i rules (base 0) or as hexadecimal digits (base 16), before any cut to
+// 32 bits, so that a caller can refuse one that does not fit (a number beyond 64 bits is given as
+// the nearest 64-bit one). False when the key is missing, empty or holds no number.
+bool ini_read_number(int section, const char* key, int base, int64_t* out);
 
 // 0 or a status code: 200 no buffer, 201 create failed, 202 open failed, 205 too large, 801.
 int ini_write_value(int section, const char* key, const char* text);

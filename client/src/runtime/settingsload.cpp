@@ -34,6 +34,12 @@ int32_t read_num(int id) {
     log_num(id, v);
     return v;
 }
+// A number kept within its key's range (time-outs, counts, the log size), the default otherwise.
+int32_t read_bounded(int id) {
+    int32_t v = config_get_bounded(id);
+    log_num(id, v);
+    return v;
+}
 // A port setting through the one port reader; a text that is no port (or 0 where 0 means
 // nothing) is logged and the key's default used.
 uint16_t read_port(int id, bool zero_allowed) {
@@ -182,19 +188,19 @@ int config_load() {
     }
 
     // 11. time-outs in ticks.
-    g_session.connect_timeout = static_cast<uint32_t>(read_num(CFG_CONNECT_TIMEOUT)) * 10;
-    g_session.session_timeout = static_cast<uint32_t>(read_num(CFG_SESSION_TIMEOUT)) * 10;
-    g_session.sync_timeout = static_cast<uint16_t>(read_num(CFG_SYNC_TIMEOUT));
+    g_session.connect_timeout = static_cast<uint32_t>(read_bounded(CFG_CONNECT_TIMEOUT)) * 10;
+    g_session.session_timeout = static_cast<uint32_t>(read_bounded(CFG_SESSION_TIMEOUT)) * 10;
+    g_session.sync_timeout = static_cast<uint16_t>(read_bounded(CFG_SYNC_TIMEOUT));
     net_set_sync_timeout(g_session.sync_timeout);
-    g_session.sync_max_timeouts = read_num(CFG_SYNC_MAX_TIMEOUTS);
-    g_session.oor_timeout = static_cast<uint32_t>(read_num(CFG_OOR_TIMEOUT)) * 10;
-    g_session.oor_max_timeouts = read_num(CFG_OOR_MAX_TIMEOUTS);
-    g_session.idle_timeout = static_cast<uint32_t>(read_num(CFG_IDLE_TIMEOUT)) * 10;
-    uint32_t stats = static_cast<uint32_t>(read_num(CFG_STATS_TIMEOUT)) * 10;
+    g_session.sync_max_timeouts = read_bounded(CFG_SYNC_MAX_TIMEOUTS);
+    g_session.oor_timeout = static_cast<uint32_t>(read_bounded(CFG_OOR_TIMEOUT)) * 10;
+    g_session.oor_max_timeouts = read_bounded(CFG_OOR_MAX_TIMEOUTS);
+    g_session.idle_timeout = static_cast<uint32_t>(read_bounded(CFG_IDLE_TIMEOUT)) * 10;
+    uint32_t stats = static_cast<uint32_t>(read_bounded(CFG_STATS_TIMEOUT)) * 10;
 
     // 12. no backlight or keyboard light here.
-    config_get_int(CFG_BACKLIGHT_TIMEOUT);
-    config_get_int(CFG_KEYBOARD_TIMEOUT);
+    config_get_bounded(CFG_BACKLIGHT_TIMEOUT);
+    config_get_bounded(CFG_KEYBOARD_TIMEOUT);
     g_session.backlight_timeout = 0;
     g_session.keyboard_timeout = 0;
     log_num(CFG_BACKLIGHT_TIMEOUT, 0);
@@ -234,7 +240,7 @@ int config_load() {
     log_printf("%s=0x%02X\n", key_name(CFG_DEBUG_PROTO), g_session.debug_proto);
     g_session.debug_service = read_num(CFG_DEBUG_SERVICE);
     g_session.debug_tcp = read_num(CFG_DEBUG_TCP);
-    c.max_log_size = read_num(CFG_MAX_LOG_SIZE);
+    c.max_log_size = read_bounded(CFG_MAX_LOG_SIZE);
     g_session.return_service = read_num(CFG_RETURN_SERVICE);
     g_runtime.run_echo = g_runtime.run_echo || config_get_int(CFG_RUN_ECHO) ? 1 : 0;
     log_num(CFG_RUN_ECHO, g_runtime.run_echo);
