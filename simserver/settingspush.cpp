@@ -1,5 +1,7 @@
 #include "simserver/settingspush.h"
 
+#include "platform/text/ansi.h"
+
 #include <QFile>
 #include <QMap>
 #include <QXmlStreamReader>
@@ -133,7 +135,8 @@ QList<QByteArray> pushParameters(const QList<PushItem>& items, const QString& st
     for (const PushItem& i : items) {
         if (i.value.contains(QLatin1Char('~')))
             continue;
-        const QByteArray item = QByteArray::number(i.id).rightJustified(3, '0') + i.value.toLatin1();
+        // Windows-1252, as every text on the wire ("€" is 0x80).
+        const QByteArray item = QByteArray::number(i.id).rightJustified(3, '0') + qv::text::toAnsi(i.value);
         const int added = int(item.size()) + (batches.last().isEmpty() ? 0 : 1);
         if (batches.last().size() == kMaxItems || length + added > kMaxText) {
             batches.append(QList<QByteArray>());

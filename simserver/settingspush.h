@@ -29,8 +29,9 @@ QList<PushItem> pushItemsFor(const QString& path, const PushDevice& device, int 
 // The stamp of a push: the latest stamp of its items ("00000000000000" when none is a stamp).
 QString pushStamp(const QList<PushItem>& items);
 
-// The parameters of the service-41 requests carrying items: count, stamp, length and text. Only
-// the last carries the stamp (the client restarts on it); items whose value holds "~" are left out.
+// The parameters of the service-41 requests carrying items: count, stamp, length and text in
+// Windows-1252. Only the last carries the stamp (the client restarts on it); items whose value
+// holds "~" are left out.
 QList<QByteArray> pushParameters(const QList<PushItem>& items, const QString& stamp);
 
 } // namespace simserver

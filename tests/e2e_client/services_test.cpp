@@ -50,6 +50,48 @@ TEST_F(ClientSession, DeviceInformationGrowsWithTheServerBuild) {
     }
 }
 
+// Settings the stand-in server pushes: texts in Windows-1252 ("€" is the byte 0x80), and values
+// the client's keys cannot hold refused with a devconfig line while the others go in.
+TEST_F(ClientSession, PushedSettingsArriveInTheCodePageAndHostileValuesAreRefused) {
+    serve({QStringLiteral("--push-settings")}, "tx_limit=8\nsync_timeout=3\n");
+    const std::string long_id(300, 'D');
+    sim.writeFile(QStringLiteral("settings.xml"),
+                  QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings><scope level=\"global\" value=\"\">") +
+                      "<setting id=\"137\" enabled=\"true\" updated=\"20260101000001\">Dock \xE2\x82\xAC 7</setting>"
+                      "<setting id=\"10\" enabled=\"true\" updated=\"20260101000001\">4294967297</setting>"
+                      "<setting id=\"14\" enabled=\"true\" updated=\"20260101000001\">99999999999999999999</setting>"
+                      "<setting id=\"11\" enabled=\"true\" updated=\"20260101000001\">2147483647</setting>"
+                      "<setting id=\"123\" enabled=\"true\" updated=\"20260101000001\">" +
+                      QByteArray::fromStdString(long_id) +
+                      "</setting>"
+                      "<setting id=\"20\" enabled=\"true\" updated=\"20260101000002\">1800</setting>"
+                      "</scope></settings>");
+    kvr.start({});
+    connect_from_menu(kvr);
+    // The push, the client's restart and its new connection, which the server finds current.
+    ASSERT_TRUE(wait_until([&] { return sim.journal(QStringLiteral("PUSH")).size() >= 2; }, 20000))
+        << sim.journalBytes().right(3000).constData();
+    const std::string ini = kvr.read_file("quorvant.ini");
+    EXPECT_NE(ini.find("device_name=Dock \x80 7\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("stats_timeout=1800\r\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("tx_limit=8\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("sync_timeout=3\n"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("max_log_size"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("device_id"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("config_updated=20260101000002"), std::string::npos) << ini;
+    const std::string dc = kvr.read_file("devconfig.log");
+    for (const char* line : {"INI parameter 010 refused: tx_limit=4294967297 is not within 4 to 16.",
+                             "INI parameter 014 refused: sync_timeout=99999999999999999999 is not within 0 to 65535.",
+                             "INI parameter 011 refused: max_log_size=2147483647 is not within 0 to 1048576.",
+                             "INI parameter 123 refused: device_id of 300 characters, at most 69."})
+        EXPECT_NE(dc.find(line), std::string::npos) << line << "\n" << dc;
+    ASSERT_TRUE(kvr.wait_screen("QUORVANTIS SIMULATED HOST")) << kvr.screen();
+    EXPECT_NE(kvr.log().find("] tx_limit=8\r\n"), std::string::npos);
+    EXPECT_NE(kvr.log().find("] sync_timeout=3\r\n"), std::string::npos);
+    kvr.keys("9\r");
+    EXPECT_EQ(kvr.wait_exit(), 0);
+}
+
 TEST_F(ClientSession, ServicesAnswerAsTheServerExpects) {
     // Once: the session the transfer opens runs no script, or it would transfer again while
     // the test types its way out.

@@ -134,6 +134,14 @@ TEST(SimSettingsPush, ItemsSplitAtTheClientsLimitsAndOnlyTheLastCarriesTheStamp)
         EXPECT_EQ(r.mid(18, 3).toInt(), r.size() - 22) << r.constData();
     EXPECT_TRUE(requests.at(1).endsWith("~1201")) << requests.at(1).constData();
 
+    // Values travel in Windows-1252, one byte a character, as every text on the wire; the length
+    // field counts those bytes.
+    const QList<QByteArray> coded = simserver::pushParameters(
+        {{137, QStringLiteral("Dock \u20AC 7"), QString()}, {56, QStringLiteral("\u00E9"), QString()}},
+        QStringLiteral("20261217120000"));
+    ASSERT_EQ(coded.size(), 1);
+    EXPECT_EQ(coded.at(0), QByteArray("02~20261217120000~016~137Dock \x80 7~056\xE9"));
+
     QList<PushItem> long_;
     for (int i = 1; i <= 5; ++i)
         long_.append({i, QString(200, QLatin1Char('v')), QString()});
