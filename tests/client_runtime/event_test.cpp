@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -312,6 +313,34 @@ struct DatagramPair {
     void send(const void* data, std::size_t len) { sendto(tx, data, len, 0, reinterpret_cast<sockaddr*>(&a), sizeof a); }
 };
 
+// The next datagram record of the mailbox; its length is -1 when none waits.
+DatagramRecord take_record(Mailbox* m) {
+    DatagramRecord rec{};
+    rec.length = -1;
+    MbxMessage* msg = nullptr;
+    int32_t len = 0;
+    Mbx_Get_Msg(MBX_TAKE, m, &msg, &len);
+    if (!msg) return rec;
+    memcpy(&rec, msg->data, sizeof rec);
+    mbx_release(msg);
+    return rec;
+}
+
+// A network environment whose clock stands still; its lines go to on_line (code 0: a plain one).
+struct StillEnv : NetEnv {
+    std::function<void(int code, const char* text)> on_line = [](int, const char*) {};
+    uint32_t tick() override { return 0; }
+    uint64_t now_ms() override { return 5000; }
+    void sleep_ms(int) override {}
+    void wake() override {}
+    void beep() override {}
+    void log(const char* text) override { on_line(0, text); }
+    void error(int code, const char* text) override { on_line(code, text); }
+    unsigned trace_mask() override { return 0; }
+    void trace(const char*) override {}
+    void settings(NetSettings&) override {}
+};
+
 // A flood of datagrams the main loop has not taken yet leaves pooled buffers for key presses.
 TEST_F(KvrDevice, DatagramFloodLeavesBuffersForKeys) {
     ASSERT_EQ(device_start(), 0);
@@ -335,19 +364,9 @@ TEST_F(KvrDevice, DatagramFloodLeavesBuffersForKeys) {
 // The thread itself keeps datagrams of anyone but the session's peer out of the mailbox: a flood
 // from another port of the same address takes no mailbox space and the peer's datagram arrives.
 TEST_F(KvrDevice, OnlyThePeersDatagramsReachTheMailbox) {
-    struct QuietEnv : NetEnv {
-        std::atomic<int> lines{0};
-        uint32_t tick() override { return 0; }
-        uint64_t now_ms() override { return 5000; }
-        void sleep_ms(int) override {}
-        void wake() override {}
-        void beep() override {}
-        void log(const char*) override { ++lines; }
-        void error(int, const char*) override { ++lines; }
-        unsigned trace_mask() override { return 0; }
-        void trace(const char*) override {}
-        void settings(NetSettings&) override {}
-    } env;
+    std::atomic<int> lines{0};
+    StillEnv env;
+    env.on_line = [&](int, const char*) { ++lines; };
     ASSERT_EQ(device_start(), 0);
     DatagramPair p;
     // The peer: a socket of its own, so its port differs from the flooding one's.
@@ -374,16 +393,10 @@ TEST_F(KvrDevice, OnlyThePeersDatagramsReachTheMailbox) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(gate.refused(), 300u);
     ASSERT_EQ(mbx_count(dm), 1);
-    MbxMessage* msg = nullptr;
-    int32_t len = 0;
-    Mbx_Get_Msg(MBX_TAKE, dm, &msg, &len);
-    ASSERT_NE(msg, nullptr);
-    DatagramRecord rec;
-    memcpy(&rec, msg->data, sizeof rec);
-    mbx_release(msg);
+    const DatagramRecord rec = take_record(dm);
     EXPECT_EQ(rec.length, static_cast<int32_t>(sizeof mine));
     EXPECT_EQ(ntohs(static_cast<uint16_t>(rec.port)), ntohs(pa.sin_port));
-    EXPECT_EQ(env.lines.load(), 1) << "one line for the flood within its second";
+    EXPECT_EQ(lines.load(), 1) << "one line for the flood within its second";
     socket_event_close();
     close(peer);
     device_stop();
@@ -392,18 +405,11 @@ TEST_F(KvrDevice, OnlyThePeersDatagramsReachTheMailbox) {
 // A flood from the handler's own address and port into a full mailbox: what is queued stays, the
 // drops are counted and said in one line within their second, so a small log keeps its banner.
 TEST_F(KvrDevice, PeersFloodIntoAFullMailboxKeepsTheLog) {
-    struct LogEnv : NetEnv {        // the client's log; the clock stands still
-        uint32_t tick() override { return 0; }
-        uint64_t now_ms() override { return 5000; }
-        void sleep_ms(int) override {}
-        void wake() override {}
-        void beep() override {}
-        void log(const char* text) override { log_printf("%s\n", text); }
-        void error(int code, const char* text) override { log_err_at(code, "%s\n", text); }
-        unsigned trace_mask() override { return 0; }
-        void trace(const char*) override {}
-        void settings(NetSettings&) override {}
-    } env;
+    StillEnv env;                   // into the client's log
+    env.on_line = [](int code, const char* text) {
+        if (code != 0) log_err_at(code, "%s\n", text);
+        else log_printf("%s\n", text);
+    };
     log_open(false);
     log_set_limit(4096);
     log_printf("--- banner ---\n");
@@ -432,13 +438,8 @@ TEST_F(KvrDevice, PeersFloodIntoAFullMailboxKeepsTheLog) {
     EXPECT_EQ(gate.queue_dropped(), 200u);
     ASSERT_EQ(mbx_count(dm), DGRAM_MBX_CAPACITY);
     for (int n = 0; n < DGRAM_MBX_CAPACITY; ++n) {      // the first ones, in order
-        MbxMessage* msg = nullptr;
-        int32_t len = 0;
-        Mbx_Get_Msg(MBX_TAKE, dm, &msg, &len);
-        ASSERT_NE(msg, nullptr);
-        DatagramRecord rec;
-        memcpy(&rec, msg->data, sizeof rec);
-        mbx_release(msg);
+        const DatagramRecord rec = take_record(dm);
+        ASSERT_EQ(rec.length, 8);
         EXPECT_EQ(rec.data[2] | rec.data[3] << 8, n);
     }
     std::string log = read("quorvant.log");
@@ -471,16 +472,11 @@ TEST_F(KvrDevice, DatagramsOverTheLargestSizeAreDropped) {
     ASSERT_EQ(mbx_count(dm), 2);
     std::vector<int> lengths;
     for (int i = 0; i < 2; ++i) {
-        MbxMessage* msg = nullptr;
-        int32_t len = 0;
-        Mbx_Get_Msg(MBX_TAKE, dm, &msg, &len);
-        ASSERT_NE(msg, nullptr);
-        DatagramRecord rec;
-        memcpy(&rec, msg->data, sizeof rec);
+        const DatagramRecord rec = take_record(dm);
+        ASSERT_GT(rec.length, 0);
         lengths.push_back(rec.length);
         EXPECT_EQ(rec.data[0], rec.length == DGRAM_MAX ? 'M' : 'S');
         EXPECT_EQ(ntohl(rec.addr), INADDR_LOOPBACK);
-        mbx_release(msg);
     }
     EXPECT_EQ(lengths, (std::vector<int>{DGRAM_MAX, 641}));
     socket_event_close();
