@@ -13,6 +13,8 @@
 #include "admin/recognition/screenmaps.h"
 #include "admin/recognition/ui/editorlinks.h"
 #include "admin/recognition/ui/frmscreenrecoelement.h"
+#include "admin/recognition/ui/frmscreenrecomaint.h"
+#include "admin/recognition/screenlist.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -271,6 +273,49 @@ TEST_F(Designer, ReadOnlyOffersNoStoringPath)
     });
     EXPECT_TRUE(prompts.p.calls.isEmpty());   // neither a delete nor a save question
     EXPECT_EQ(stored()->screenElements.Count(), 1);
+}
+
+// The screen editor hands the designer whether it offers Save All: the quick-access view saves one
+// screen at a time, so there the designer offers Save Changes only.
+TEST_F(Designer, SaveAllOnlyWhereTheScreenEditorOffersIt)
+{
+    addStored(constant(1, 1, "ABC"));
+    const struct {
+        const char* road;
+        bool saveAllShown;
+        bool offered;
+    } cases[] = {{"host screen list", true, true}, {"quick-access view", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        ScreenEditHandOff edit;
+        edit.listMode = QStringLiteral("Reformatting");
+        edit.originalID = edit.txtScreenID = QStringLiteral("PICK01");
+        edit.hostEmulation = QStringLiteral("5250");
+        edit.mapFile = mapFile;
+        edit.theseReformatScreens = state.theseReformatScreens.Clone();
+        edit.saveAllShown = c.saveAllShown;
+        FrmScreenRecoMaint editor(edit, nullptr);
+        editor.state.listMode = QStringLiteral("Reformatting");
+        editor.state.selectedKey = kPage;
+        bool seen = false, stillOpen = false;
+        frmScreenDesigner::modalDriver() = [&](frmScreenDesigner& w) {
+            w.show();
+            seen = true;
+            EXPECT_TRUE(w.mnuFileSave->isVisible());
+            EXPECT_EQ(w.mnuFileSaveAll->isVisible(), c.offered);
+            EXPECT_EQ(w.mnuFileSaveAll->isEnabled(), c.offered);
+            w.mnuFileSaveAll_Click();
+            stillOpen = w.isVisible();
+            if (stillOpen)
+                w.mnuFileExit_Click();
+            w.hide();
+        };
+        QString map = mapFile;
+        // The editor saves everything when the designer comes back through Save All.
+        EXPECT_EQ(ScreenReco_Design(editor.state, map, false), c.offered);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(stillOpen, !c.offered);
+    }
 }
 
 TEST_F(Designer, DragMovesTheElementToTheSnappedCellAndPutsItLast)
