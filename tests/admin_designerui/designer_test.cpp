@@ -626,6 +626,51 @@ TEST_F(Preview, ShowsTheRememberedMapWithTheCollectionsButtonsAndSwitchesMaps)
     EXPECT_EQ(next.rememberedPreviewScreen, QStringLiteral("dock wide"));
 }
 
+// A caption directive is not text: it sets the button's width, and with no caption text after it the
+// button shows the host text that follows the match; text after it is the caption.
+TEST_F(Preview, CaptionDirectivesSetTheWidthAndAreNeverPainted)
+{
+    tapSpots.Clear();
+    add("[regex]ORDER", "[enter]", "[caption 5]");
+    add("[regex]TOTAL", "[pf5]", "[rgb 000080,FFFF00,,L][caption 0,6]Sum");
+    frmScreenDesigner w(state);
+    w.rememberedPreviewScreen = QStringLiteral("pickmap");
+    SpotsPreviewMode p(w, state, QStringLiteral("Dock Buttons"));
+    ASSERT_TRUE(p.start());
+    w.show();
+    shot(w, "captions");
+    // ORDER at row 3, column 11 (the five digits after it shown); TOTAL at row 5, column 12.
+    EXPECT_EQ(buttons(p), (QStringList{"3,11,5", "5,12,6"}));
+    QStringList captions;
+    for (const SpotButton& b : p.layer->buttons()) {
+        const ButtonFace face = p.layer->face(b);
+        EXPECT_FALSE(face.noMatch) << qPrintable(b.value);
+        captions << face.caption;
+    }
+    EXPECT_EQ(captions, (QStringList{"12345", "Sum"}));
+    // The tag's colours still apply: the second button is navy with its caption in yellow.
+    const SpotButton& sum = p.layer->buttons().at(1);
+    EXPECT_EQ(p.layer->face(sum).background, QStringLiteral("000080"));
+    EXPECT_EQ(p.layer->face(sum).captionColour, QStringLiteral("FFFF00"));
+    const QImage painted = p.layer->grab(p.layer->buttonRect(sum)).toImage();
+    EXPECT_EQ(painted.pixelColor(painted.width() - 4, painted.height() / 2), QColor(0x00, 0x00, 0x80));
+
+    // Each button stands for its own match: a spot found twice on a row shows both matches.
+    add("[regex]F(\\d)=", "[pf$1]", "");
+    w.lvElements->setCurrentRow(0);
+    ASSERT_EQ(w.host.mapName, QStringLiteral("dock wide"));
+    captions.clear();
+    for (const SpotButton& b : p.layer->buttons()) {
+        const ButtonFace face = p.layer->face(b);
+        EXPECT_FALSE(face.noMatch) << qPrintable(b.value);
+        captions << face.caption;
+    }
+    EXPECT_EQ(captions, (QStringList{"Sum", "F3=", "F5="}));
+    shot(w, "captions-27x132");
+    EXPECT_TRUE(boxes().isEmpty());
+    w.close();
+}
+
 // A page designed on a 27 x 132 host: the window stays on the screen, and the canvas scrolls to
 // the host's last cell.
 TEST_F(Designer, OnAWideHostTheWindowFitsTheScreenAndScrollsToTheLastCell)
