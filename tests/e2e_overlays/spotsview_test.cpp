@@ -28,6 +28,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 
 using namespace qv::admin;
@@ -667,6 +670,37 @@ TEST_F(SpotsView, SpotDialogRulesAndResults)
     });
     Spots_Collection_Update();
     EXPECT_EQ(puts(sim), 0);
+}
+
+// At its first size on a 1366 x 768 screen the editor shows every header of its list whole: the
+// column widths fit their headers and the window is wide enough for all nine columns.
+TEST_F(SpotsView, EditorShowsEveryColumnHeaderAtItsFirstSize)
+{
+    Sim sim({QStringLiteral("--build"), QStringLiteral("151")});
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port(), 151);
+    Spots_Configure();
+    select(QStringLiteral("Dock Buttons"));
+    editor([&](FrmSpots& e) {
+        e.show();
+        QApplication::processEvents();
+        ASSERT_EQ(e.lvSpots->columnCount(), 9);
+        const QFontMetrics fm(e.lvSpots->header()->font());
+        int right = 0;
+        for (int c = 0; c < e.lvSpots->columnCount(); ++c) {
+            const QString header = e.lvSpots->columnText(c);
+            EXPECT_GE(e.lvSpots->columnWidth(c), fm.horizontalAdvance(header)) << qPrintable(header);
+            right = std::max(right, e.lvSpots->header()->sectionPosition(c) + e.lvSpots->columnWidth(c));
+        }
+        EXPECT_LE(right, e.lvSpots->viewport()->width());
+        const QRect screen(0, 0, 1366, 768);
+        EXPECT_TRUE(screen.contains(e.frameGeometry()))
+            << e.frameGeometry().x() << "," << e.frameGeometry().y() << " " << e.frameGeometry().width() << "x"
+            << e.frameGeometry().height();
+        e.mnuExit_Click();
+    });
+    Spots_Collection_Update();
+    EXPECT_EQ(editorsSeen, 1);
 }
 
 TEST_F(SpotsView, ExportAndImportWithTheRenameLoop)
