@@ -595,7 +595,8 @@ void SpotMaint_Add(FrmSpots& editor)
     try {
         KeyMaintSetup s = spotSetup(editor, KeyMaintMode::SpotAdd, QStringLiteral("Add Tap Spot Entry"));
         s.showTapText = true;
-        s.changesMade = true;
+        // An empty new spot: Cancel asks only once something was entered.
+        s.changesMade = false;
         const KeyMaintResult r = KeyMaint_Show(s, &editor);
         if (!r.cancel)
             finishAdd(editor, r);
