@@ -202,6 +202,10 @@ TEST(WidgetPrompter, ALongPromptWrapsWithinTheScreen)
             label = d->labelText();
             value = d->textValue();
             frame = d->frameGeometry();
+            // A picture of the box when QV_SHOT_DIR names a folder (for looking at it).
+            if (const QString dir = qEnvironmentVariable("QV_SHOT_DIR"); !dir.isEmpty())
+                d->grab().save(dir + QStringLiteral("/input-prompt-") + QString::fromLatin1(c.what).replace(' ', '-')
+                               + QStringLiteral(".png"));
             d->reject();
         });
         EXPECT_EQ(p.input(c.prompt, QStringLiteral("Subnet Description"), c.defaultText), std::nullopt);
