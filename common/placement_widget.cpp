@@ -95,6 +95,20 @@ void Form_SaveWindow(QWidget* window, const QString& iniPath, bool centerAllPane
     Form_SaveSettings(iniPath, name, rec, extra, popMode);
 }
 
+void Form_KeepOnScreen(QWidget* window)
+{
+    const QScreen* screen = window->screen();
+    if (!screen || !window->isVisible())
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    // The far edges first, then the near ones: a window larger than the screen keeps its top left.
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    if (x != frame.left() || y != frame.top())
+        window->move(x, y);
+}
+
 qint32 GetMetric(int metricIndex, qint32 fallback)
 {
     const QList<QScreen*> screens = QGuiApplication::screens();

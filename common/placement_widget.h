@@ -23,6 +23,10 @@ QString Form_Setup(QWidget* window, const QString& iniPath, bool centerAllPanels
 void Form_SaveWindow(QWidget* window, const QString& iniPath, bool centerAllPanels,
                      const QString* newExtra = nullptr, const QString& popMode = {});
 
+// Moves a shown window whose frame runs past an edge of its screen's available area back onto it
+// (a window larger than the area keeps its top left corner on it).
+void Form_KeepOnScreen(QWidget* window);
+
 // A window is resizable unless its minimum and maximum sizes are equal.
 bool Form_IsResizable(const QWidget* window);
 

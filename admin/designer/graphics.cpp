@@ -77,7 +77,7 @@ bool Design_HasIconCharacter(const QString& text)
     return false;
 }
 
-ButtonFace Design_GUIButtonFace(const clsRefElement& e, const HostScreen& host)
+ButtonFace Design_GUIButtonFace(const clsRefElement& e, const HostScreen& host, bool ownMatch)
 {
     ButtonFace f;
     CaptionTag tag;
@@ -98,7 +98,7 @@ ButtonFace Design_GUIButtonFace(const clsRefElement& e, const HostScreen& host)
         const int start = (e.elementHostRow - 1) * host.cols + e.elementHostCol - 1;
         const QString subject = host.text.mid(start, qMax(0, host.cols - e.elementHostCol));
         // Two are enough to tell one match from many.
-        const RegExMatches found = BarcodeRegEx_Matches(e.elementInputFormat, subject, 2);
+        const RegExMatches found = BarcodeRegEx_Matches(e.elementInputFormat, subject, ownMatch ? 1 : 2);
         if (!found.ok) {
             caption = found.error;
         } else if (found.matches.size() != 1) {

@@ -43,8 +43,10 @@ struct ButtonFace {
     bool iconFont = false;  // a character of U+F000..U+F8FF: drawn in "FontAwesome"
 };
 // A graphical button: its colour tag, Unicode tags, caption directive, and its expression run
-// over the host text from its host position to the row's last column but one.
-ButtonFace Design_GUIButtonFace(const clsRefElement& button, const HostScreen& host);
+// over the host text from its host position to the row's last column but one. ownMatch: the
+// button stands for the match at its host position (a tap-spot button, one per match), so later
+// matches on the row are not "too many".
+ButtonFace Design_GUIButtonFace(const clsRefElement& button, const HostScreen& host, bool ownMatch = false);
 // A copy-block button from its control tag: the colour tag of the caption after the five-character
 // position, nothing else resolved.
 ButtonFace Design_CopyBlockButtonFace(const QString& controlTag);

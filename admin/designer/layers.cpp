@@ -279,6 +279,30 @@ QList<CellRange> Design_HostCells(const DesignPage& page, const HostScreen& host
     return {};
 }
 
+QList<CellRange> Design_HighlightedHostCells(const DesignPage& page, const HostScreen& host, const clsRefElement& e)
+{
+    if (e.elementType != QLatin1String("guibutton"))
+        return Design_HostCells(page, host, e);
+    // A button reads the host from its position on (a row of 0 names no position).
+    if (e.elementHostRow < 1 || e.elementHostCol < 1 || e.elementWidth < 1)
+        return {};
+    const int s = (e.elementHostRow - 1) * host.cols + e.elementHostCol - 1;
+    return {{s, s + e.elementWidth - 1}};
+}
+
+bool Design_BackgroundColourConflict(const DesignPage& page)
+{
+    if (page.serverBuild <= 148 || !page.page || page.guiSettings.value(QStringLiteral("colorscheme")) != QLatin1String("gui"))
+        return false;
+    for (const auto& e : page.page->screenElements) {
+        const QString& type = e->elementType;
+        if (type == QLatin1String("guilabel") || type == QLatin1String("guibutton") || type == QLatin1String("guiimage")
+            || (type == QLatin1String("input") && e->elementIsGUI))
+            return true;
+    }
+    return false;
+}
+
 std::shared_ptr<clsRefElement> ScreenReco_Design_GetReformatElement(const DesignPage& page, int cell)
 {
     if (!page.page)

@@ -89,6 +89,14 @@ void ScreenReco_Design_Element_Render(DesignPage& page, const HostScreen& host, 
 // covers; empty for the kinds drawn as controls.
 QList<CellRange> Design_PageCells(const DesignPage& page, const clsRefElement& element);
 QList<CellRange> Design_HostCells(const DesignPage& page, const HostScreen& host, const clsRefElement& element);
+// The host cells shown highlighted with a selected element: its source as above, and for a
+// graphical button with a host position its host position over the button's width.
+QList<CellRange> Design_HighlightedHostCells(const DesignPage& page, const HostScreen& host,
+                                             const clsRefElement& element);
+
+// Above build 148, a plain background colour on a page with a graphical label, button, field or
+// image of a host whose colour scheme is "gui" may clash with the graphical colours.
+bool Design_BackgroundColourConflict(const DesignPage& page);
 
 // Look-ups by 0-based cell; the first match in collection order wins.
 std::shared_ptr<clsRefElement> ScreenReco_Design_GetReformatElement(const DesignPage& page, int cell);

@@ -46,6 +46,10 @@ struct ScreenEditState {
     // The host entry's graphical settings by constant ("tapspots", "fieldsVT", "bgfilename", ...).
     QHash<QString, QString> guiSettings;
 
+    // Whether the editor offers "Save All" (opened from the host's screen list; the quick-access
+    // view saves one screen at a time), and with it the designer.
+    bool saveAllShown = true;
+
     // Set by every element operation that changed something (and by the editor's own handlers).
     bool ChangesMade = false;
 

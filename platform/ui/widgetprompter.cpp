@@ -76,16 +76,46 @@ Answer WidgetPrompter::message(const QString& text, Buttons buttons, Icon icon, 
     return toAnswer(clicked ? box.standardButton(clicked) : QMessageBox::NoButton, buttons);
 }
 
+namespace {
+
+// A word wraps only at its blanks: every kLongRun characters of a longer run get a break
+// opportunity of no width, so that a long token (a path, a key) wraps too.
+constexpr int kLongRun = 40;
+
+QString breakableText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / kLongRun);
+    int run = 0;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            run = 0;
+        } else if (++run > kLongRun) {
+            out += QChar(0x200B);
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// A long prompt wraps, so the box stays within the screen.
+void wrapPrompt(QInputDialog& box, const QString& prompt)
+{
+    box.setLabelText(breakableText(prompt));
+    if (auto* label = box.findChild<QLabel*>())
+        label->setWordWrap(true);
+}
+
+} // namespace
+
 std::optional<QString> WidgetPrompter::input(const QString& prompt, const QString& title, const QString& defaultText)
 {
     QInputDialog box(dialogParent());
     box.setInputMode(QInputDialog::TextInput);
     box.setWindowTitle(title);
-    box.setLabelText(prompt);
+    wrapPrompt(box, prompt);
     box.setTextValue(defaultText);
-    // A long prompt wraps, so the box stays within the screen.
-    if (auto* label = box.findChild<QLabel*>())
-        label->setWordWrap(true);
     if (box.exec() != QDialog::Accepted)
         return std::nullopt;
     return box.textValue();
@@ -97,9 +127,7 @@ std::optional<QString> WidgetPrompter::password(const QString& prompt, const QSt
     box.setInputMode(QInputDialog::TextInput);
     box.setTextEchoMode(QLineEdit::Password);
     box.setWindowTitle(title);
-    box.setLabelText(prompt);
-    if (auto* label = box.findChild<QLabel*>())
-        label->setWordWrap(true);
+    wrapPrompt(box, prompt);
     if (box.exec() != QDialog::Accepted)
         return std::nullopt;
     return box.textValue();
@@ -116,6 +144,23 @@ QString dialogFilter(const QString& filter, QFileDialog::Options& options)
     return filter + QStringLiteral(" (*)");
 }
 
+// The extension of a filter of one pattern "*.ext" ("Screen Map Files (*.map)" gives "map"); empty
+// for several patterns or "*.*".
+QString filterExtension(const QString& filter)
+{
+    const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+    if (open < 0 || !filter.endsWith(QLatin1Char(')')) || filter.contains(QLatin1String(";;")))
+        return {};
+    const QString pattern = filter.mid(open + 1, filter.size() - open - 2).trimmed();
+    if (!pattern.startsWith(QLatin1String("*.")) || pattern.size() < 3)
+        return {};
+    const QString extension = pattern.mid(2);
+    for (const QChar c : extension)
+        if (!c.isLetterOrNumber())
+            return {};
+    return extension;
+}
+
 } // namespace
 
 QString WidgetPrompter::openFile(const QString& title, const QString& filter, const QString& startDir)
@@ -129,7 +174,16 @@ QString WidgetPrompter::saveFile(const QString& title, const QString& filter, co
 {
     QFileDialog::Options options;
     const QString f = dialogFilter(filter, options);
-    return QFileDialog::getSaveFileName(dialogParent(), title, startPath, f, nullptr, options);
+    QFileDialog box(dialogParent(), title, startPath, f);
+    box.setOptions(options);
+    box.setAcceptMode(QFileDialog::AcceptSave);
+    box.setFileMode(QFileDialog::AnyFile);
+    // A name typed without an extension gets the filter's, as the file is meant to be found by it.
+    box.setDefaultSuffix(filterExtension(filter));
+    if (box.exec() != QDialog::Accepted)
+        return {};
+    const QStringList chosen = box.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
 }
 
 QString WidgetPrompter::folder(const QString& title, const QString& startDir)

@@ -13,6 +13,8 @@
 #include "admin/recognition/screenmaps.h"
 #include "admin/recognition/ui/editorlinks.h"
 #include "admin/recognition/ui/frmscreenrecoelement.h"
+#include "admin/recognition/ui/frmscreenrecomaint.h"
+#include "admin/recognition/screenlist.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -271,6 +273,49 @@ TEST_F(Designer, ReadOnlyOffersNoStoringPath)
     });
     EXPECT_TRUE(prompts.p.calls.isEmpty());   // neither a delete nor a save question
     EXPECT_EQ(stored()->screenElements.Count(), 1);
+}
+
+// The screen editor hands the designer whether it offers Save All: the quick-access view saves one
+// screen at a time, so there the designer offers Save Changes only.
+TEST_F(Designer, SaveAllOnlyWhereTheScreenEditorOffersIt)
+{
+    addStored(constant(1, 1, "ABC"));
+    const struct {
+        const char* road;
+        bool saveAllShown;
+        bool offered;
+    } cases[] = {{"host screen list", true, true}, {"quick-access view", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.road);
+        ScreenEditHandOff edit;
+        edit.listMode = QStringLiteral("Reformatting");
+        edit.originalID = edit.txtScreenID = QStringLiteral("PICK01");
+        edit.hostEmulation = QStringLiteral("5250");
+        edit.mapFile = mapFile;
+        edit.theseReformatScreens = state.theseReformatScreens.Clone();
+        edit.saveAllShown = c.saveAllShown;
+        FrmScreenRecoMaint editor(edit, nullptr);
+        editor.state.listMode = QStringLiteral("Reformatting");
+        editor.state.selectedKey = kPage;
+        bool seen = false, stillOpen = false;
+        frmScreenDesigner::modalDriver() = [&](frmScreenDesigner& w) {
+            w.show();
+            seen = true;
+            EXPECT_TRUE(w.mnuFileSave->isVisible());
+            EXPECT_EQ(w.mnuFileSaveAll->isVisible(), c.offered);
+            EXPECT_EQ(w.mnuFileSaveAll->isEnabled(), c.offered);
+            w.mnuFileSaveAll_Click();
+            stillOpen = w.isVisible();
+            if (stillOpen)
+                w.mnuFileExit_Click();
+            w.hide();
+        };
+        QString map = mapFile;
+        // The editor saves everything when the designer comes back through Save All.
+        EXPECT_EQ(ScreenReco_Design(editor.state, map, false), c.offered);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(stillOpen, !c.offered);
+    }
 }
 
 TEST_F(Designer, DragMovesTheElementToTheSnappedCellAndPutsItLast)
@@ -579,6 +624,51 @@ TEST_F(Preview, ShowsTheRememberedMapWithTheCollectionsButtonsAndSwitchesMaps)
     w.saveLayout();
     frmScreenDesigner next(state);
     EXPECT_EQ(next.rememberedPreviewScreen, QStringLiteral("dock wide"));
+}
+
+// A caption directive is not text: it sets the button's width, and with no caption text after it the
+// button shows the host text that follows the match; text after it is the caption.
+TEST_F(Preview, CaptionDirectivesSetTheWidthAndAreNeverPainted)
+{
+    tapSpots.Clear();
+    add("[regex]ORDER", "[enter]", "[caption 5]");
+    add("[regex]TOTAL", "[pf5]", "[rgb 000080,FFFF00,,L][caption 0,6]Sum");
+    frmScreenDesigner w(state);
+    w.rememberedPreviewScreen = QStringLiteral("pickmap");
+    SpotsPreviewMode p(w, state, QStringLiteral("Dock Buttons"));
+    ASSERT_TRUE(p.start());
+    w.show();
+    shot(w, "captions");
+    // ORDER at row 3, column 11 (the five digits after it shown); TOTAL at row 5, column 12.
+    EXPECT_EQ(buttons(p), (QStringList{"3,11,5", "5,12,6"}));
+    QStringList captions;
+    for (const SpotButton& b : p.layer->buttons()) {
+        const ButtonFace face = p.layer->face(b);
+        EXPECT_FALSE(face.noMatch) << qPrintable(b.value);
+        captions << face.caption;
+    }
+    EXPECT_EQ(captions, (QStringList{"12345", "Sum"}));
+    // The tag's colours still apply: the second button is navy with its caption in yellow.
+    const SpotButton& sum = p.layer->buttons().at(1);
+    EXPECT_EQ(p.layer->face(sum).background, QStringLiteral("000080"));
+    EXPECT_EQ(p.layer->face(sum).captionColour, QStringLiteral("FFFF00"));
+    const QImage painted = p.layer->grab(p.layer->buttonRect(sum)).toImage();
+    EXPECT_EQ(painted.pixelColor(painted.width() - 4, painted.height() / 2), QColor(0x00, 0x00, 0x80));
+
+    // Each button stands for its own match: a spot found twice on a row shows both matches.
+    add("[regex]F(\\d)=", "[pf$1]", "");
+    w.lvElements->setCurrentRow(0);
+    ASSERT_EQ(w.host.mapName, QStringLiteral("dock wide"));
+    captions.clear();
+    for (const SpotButton& b : p.layer->buttons()) {
+        const ButtonFace face = p.layer->face(b);
+        EXPECT_FALSE(face.noMatch) << qPrintable(b.value);
+        captions << face.caption;
+    }
+    EXPECT_EQ(captions, (QStringList{"Sum", "F3=", "F5="}));
+    shot(w, "captions-27x132");
+    EXPECT_TRUE(boxes().isEmpty());
+    w.close();
 }
 
 // A page designed on a 27 x 132 host: the window stays on the screen, and the canvas scrolls to

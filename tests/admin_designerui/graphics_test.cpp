@@ -17,6 +17,7 @@
 #include "admin/recognition/ui/editorlinks.h"
 #include "admin/recognition/ui/frmscreenrecoelement.h"
 #include "platform/ui/listview.h"
+#include "platform/ui/widgetprompter.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -25,10 +26,12 @@
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 namespace qv::admin::test {
 namespace {
@@ -383,6 +386,148 @@ TEST_F(DesignerGraphicsWindow, ButtonsShowTheirMatchesAndAttributesAreCopied)
         EXPECT_TRUE(w.ChangesMade);
         w.mnuFileExit_Click();
     });
+}
+
+// A selected graphical button with a host position marks the host text it reads, over its width;
+// one without a position marks nothing, and choosing another element takes the marks away.
+TEST_F(DesignerGraphicsWindow, SelectingAButtonMarksTheHostTextItReads)
+{
+    clsRefElement reads = gui("guibutton", 2, 1, 6, 1, QStringLiteral("[caption 1,5]"));
+    reads.elementInputFormat = QStringLiteral("Qty");
+    reads.elementHostRow = 8;
+    reads.elementHostCol = 1;
+    addStored(reads);
+    addStored(gui("guibutton", 4, 1, 4, 1, QStringLiteral("Go")));
+    design([this](frmScreenDesigner& w) {
+        const auto marked = [&w] {
+            QList<int> cells;
+            for (int c = 0; c < w.host.cells(); ++c)
+                if (w.hostGrid->hasMark(c))
+                    cells << c;
+            return cells;
+        };
+        // Row 8, columns 1 to 6 ("Qty 12").
+        const QList<int> source{7 * 80, 7 * 80 + 1, 7 * 80 + 2, 7 * 80 + 3, 7 * 80 + 4, 7 * 80 + 5};
+        GuiControl* first = shown(w.guiButton, QStringLiteral("02001"));
+        GuiControl* second = shown(w.guiButton, QStringLiteral("04001"));
+        ASSERT_TRUE(first && second);
+        QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_EQ(w.selectedReformatElement->key, QStringLiteral("Row 02 Col 001"));
+        EXPECT_EQ(marked(), source);
+        QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_EQ(w.selectedReformatElement->key, QStringLiteral("Row 04 Col 001"));
+        EXPECT_TRUE(marked().isEmpty());
+        w.lvElements->setCurrentRow(0);
+        EXPECT_EQ(marked(), source);
+        if (const QString dir = qEnvironmentVariable("QV_SHOT_DIR"); !dir.isEmpty()) {
+            QApplication::processEvents();
+            w.grab().save(dir + QStringLiteral("/designer-button-source.png"));
+        }
+        w.mnuFileExit_Click();
+    });
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+// A plain background colour on a page with graphical controls, for a host whose colour scheme is
+// "gui", is warned about above build 148: when a colour is chosen and when the background image
+// is deleted. The colour is taken all the same.
+TEST_F(DesignerGraphicsWindow, PlainBackgroundOnAGraphicalHostWarnsOfAColourConflict)
+{
+    const QString title = QStringLiteral("WARNING: Graphical Background Color Conflict");
+    const QString text = QStringLiteral(
+        "There is a possible graphical background color conflict on this screen. For this telnet host entry, you have "
+        "configured 'Dynamic Screen Settings' with a 'Color Scheme' set to 'Graphical Colors'. To ensure desired "
+        "results, any reformatted screens should specify a 'Graphical Image' for the background.");
+    const struct {
+        const char* what;
+        int build;
+        const char* scheme;
+        const char* kind;   // the element on the page
+        bool deleteImage;   // the background image is deleted instead of a colour chosen
+        bool warned;
+    } cases[] = {
+        {"button, colour chosen", 149, "gui", "guibutton", false, true},
+        {"label, image deleted", 149, "gui", "guilabel", true, true},
+        {"graphical field", 210, "gui", "guifield", false, true},
+        {"image", 210, "gui", "guiimage", false, true},
+        {"build 148", 148, "gui", "guibutton", false, false},
+        {"host colours", 210, "host", "guibutton", false, false},
+        {"text only", 210, "gui", "constant", false, false},
+        {"text only, image deleted", 210, "gui", "constant", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        state = ScreenEditState{};
+        SetUp();
+        prompts.p.calls.clear();
+        currentServer->serverBuild = qint16(c.build);
+        state.guiSettings.insert(QStringLiteral("colorscheme"), QString::fromLatin1(c.scheme));
+        const QString kind = QString::fromLatin1(c.kind);
+        clsRefElement e = gui(kind == QLatin1String("guifield") ? "input" : c.kind, 3, 2, 5, 1, QStringLiteral("Qty"));
+        if (kind == QLatin1String("guifield")) {
+            e.elementIsGUI = true;
+            e.elementLength = 5;
+            e.elementHostRow = 9;
+            e.elementHostCol = 11;
+        } else if (kind == QLatin1String("constant")) {
+            e.elementForeGround = QStringLiteral("green");
+            e.elementBackGround = QStringLiteral("black");
+            e.elementAttributes = QStringLiteral("0000");
+        } else if (kind == QLatin1String("guiimage")) {
+            e.elementValue = QStringLiteral("missing.gif");
+        }
+        addStored(e);
+        if (c.deleteImage) {
+            clsRefElement image = gui("guibackgroundimage", 100, 1, 0, 0, QStringLiteral("[rgb 00FF00]"));
+            stored()->screenElements.Add(image, QStringLiteral("Row 00 Col 000"));
+            prompts.p.answers = {ui::Answer::Yes, ui::Answer::OK, ui::Answer::No};
+        } else {
+            prompts.p.answers = {ui::Answer::OK, ui::Answer::No};
+        }
+        design([&](frmScreenDesigner& w) {
+            if (c.deleteImage) {
+                w.selectedReformatElement = w.thisRefScreen->screenElements.Item(QStringLiteral("Row 00 Col 000"));
+                w.Element_Remove();
+                EXPECT_FALSE(w.thisRefScreen->screenElements.Item(QStringLiteral("Row 00 Col 000")));
+            } else {
+                w.setBackgroundColour(1);
+                EXPECT_EQ(w.currentBackgroundColor, QStringLiteral("blue"));
+            }
+            EXPECT_TRUE(w.ChangesMade);
+            EXPECT_EQ(w.thisRefScreen->screenElements.Count(), 1);
+            // Pictures of the window and of the warning as the real message box shows it, when
+            // QV_SHOT_DIR names a folder (for looking at them).
+            if (const QString dir = qEnvironmentVariable("QV_SHOT_DIR"); !dir.isEmpty() && c.warned) {
+                const QString name = dir + QStringLiteral("/colour-conflict-") + QString::number(&c - cases);
+                QApplication::processEvents();
+                w.grab().save(name + QStringLiteral(".png"));
+                QTimer::singleShot(0, &w, [name] {
+                    if (QWidget* box = QApplication::activeModalWidget()) {
+                        box->grab().save(name + QStringLiteral("-box.png"));
+                        box->close();
+                    }
+                });
+                ui::WidgetPrompter().message(text, ui::Buttons::OK, ui::Icon::Exclamation, title);
+            }
+            w.mnuFileExit_Click();
+        });
+        QStringList titles;
+        for (const auto& box : boxes()) {
+            titles << box.title;
+            if (box.title == title) {
+                EXPECT_EQ(box.text, text);
+                EXPECT_EQ(box.icon, ui::Icon::Exclamation);
+            }
+        }
+        QStringList expected;
+        if (c.deleteImage)
+            expected << QStringLiteral("Delete Graphical Background Image");
+        if (c.warned)
+            expected << title;
+        expected << QStringLiteral("Changes Pending");
+        EXPECT_EQ(titles, expected);
+        TearDown();
+    }
 }
 
 TEST_F(DesignerGraphicsWindow, DraggingAControlMovesItsElement)

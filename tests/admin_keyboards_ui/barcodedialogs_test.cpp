@@ -208,6 +208,52 @@ TEST_F(BarcodeDialogs, ExitAndSaveWithoutChanges)
     EXPECT_FALSE(owner.fillShortScan);
 }
 
+// Cancel asks "Do you want to save your changes?" only when the editor holds something of the
+// user's: not on a new rule left untouched, once something was entered, and on a copy at once.
+TEST_F(BarcodeDialogs, CancelAsksOnlyWhenThereIsSomethingToLose)
+{
+    currentServer->serverBuild = 145;
+    const struct {
+        const char* what;
+        bool copy;
+        bool touch;   // a minimum length typed before Cancel
+        bool asked;
+    } cases[] = {
+        {"new rule, untouched", false, false, false},
+        {"new rule, length typed", false, true, true},
+        {"copy, untouched", true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.p.calls.clear();
+        prompts.p.answers = {Answer::No};
+        bool closed = false;
+        setBarcodeMaintDriver([&](FrmBarcodeMaint& e) {
+            e.show();
+            QCoreApplication::processEvents();
+            if (c.touch)
+                e.tMinLength->setText(QStringLiteral("4"));
+            e.CancelButton_Click();
+            closed = !e.isVisible();
+        });
+        run([&](FrmBarcodes& d) {
+            d.lvBarcodes->setCurrentRow(d.lvBarcodes->row(QStringLiteral("CODE-64012")));
+            if (c.copy)
+                d.BarcodeMaint_Copy();
+            else
+                d.BarcodeMaint_Add();
+            EXPECT_EQ(d.lvBarcodes->rowCount(), 1);
+            d.popExit_Click();
+        });
+        EXPECT_TRUE(closed);
+        QStringList titles;
+        for (const auto& box : boxes())
+            titles << box.title;
+        EXPECT_EQ(titles, c.asked ? QStringList{QStringLiteral("Changes Pending")} : QStringList{});
+        EXPECT_EQ(owner.barCodes.Count(), 1);
+    }
+}
+
 TEST_F(BarcodeDialogs, RightsAndMenuEnabling)
 {
     struct Case { BarcodeOwnerKind kind; const char* mode; int right; };

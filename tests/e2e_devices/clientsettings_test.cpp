@@ -19,12 +19,15 @@
 #include "platform/ui/treeview.h"
 #include "tests/support/viewwindow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -627,4 +630,47 @@ TEST_F(ClientSettingsView, AnAddedSettingReachesAConsoleClientAsAPush)
     ASSERT_TRUE(client.wait_screen("QUORVANTIS SIMULATED HOST")) << client.screen();
     client.keys("9\r");
     EXPECT_EQ(client.wait_exit(), 0);
+}
+
+// Add Client Setting opens centred while it holds only the setting lists, and grows as a setting is
+// chosen (a file setting the most): grown, it still lies whole on the 1366 x 768 screen, with its
+// notes and its progress bar.
+TEST_F(ClientSettingsView, AddClientSettingStaysOnTheScreenAsItGrows)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    ASSERT_TRUE(DeviceSettings_Configure());
+    QRect opened, grown, notes, bar;
+    answer([&](FrmSettingMaint& d) {
+        d.show();
+        QApplication::processEvents();
+        opened = d.frameGeometry();
+        choose(d, QStringLiteral("Files"), QStringLiteral("Configuration File Transfer"));
+        QApplication::processEvents();
+        grown = d.frameGeometry();
+        ASSERT_TRUE(d.frNotes->isVisible());
+        ASSERT_TRUE(d.pbTransfer->isVisible());
+        notes = QRect(d.frNotes->mapToGlobal(QPoint(0, 0)), d.frNotes->size());
+        bar = QRect(d.pbTransfer->mapToGlobal(QPoint(0, 0)), d.pbTransfer->size());
+        // A picture of the screen with the window where it stands, when QV_SHOT_DIR names a folder.
+        if (const QString dir = qEnvironmentVariable("QV_SHOT_DIR"); !dir.isEmpty()) {
+            QImage screen(1366, 768, QImage::Format_RGB32);
+            screen.fill(QColor(0x30, 0x50, 0x70));
+            QPainter p(&screen);
+            p.drawPixmap(d.geometry().topLeft(), d.grab());
+            p.end();
+            screen.save(dir + QStringLiteral("/add-client-setting-on-screen.png"));
+        }
+        prompts().answers = {ui::Answer::No};
+        d.cancelClick();
+    });
+    DeviceSettings_Add(QString());
+    EXPECT_EQ(dialogsSeen, 1);
+    const QRect screen(0, 0, 1366, 768);
+    EXPECT_GT(grown.height(), opened.height());
+    EXPECT_TRUE(screen.contains(grown)) << grown.x() << "," << grown.y() << " " << grown.width() << "x" << grown.height();
+    EXPECT_TRUE(screen.contains(notes)) << notes.y() << "+" << notes.height();
+    EXPECT_TRUE(screen.contains(bar)) << bar.y() << "+" << bar.height();
+    EXPECT_EQ(puts(sim), 0);
 }

@@ -8,10 +8,13 @@
 #include "admin/core/mainwindow.h"
 #include "admin/core/readstate.h"
 #include "admin/core/servers.h"
+#include "admin/core/ui/listeditor.h"
+#include "admin/core/ui/listhelpers.h"
 #include "admin/core/ui/modal.h"
 #include "admin/devices/devicegroups.h"
 #include "admin/devices/ui/devicegroupsview.h"
 #include "admin/devices/ui/frmdevicemaint.h"
+#include "admin/keyboards/ui/frmkeyboardselect.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/treeview.h"
 #include "tests/support/viewwindow.h"
@@ -20,10 +23,13 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 
 using namespace qv::admin;
@@ -427,4 +433,128 @@ TEST_F(DevicesView, EachBuildListsAndStoresItsOwnForm)
         EXPECT_TRUE(prompts().callsOf(QStringLiteral("message")).isEmpty());
         ServerFile_ForgetReads();
     }
+}
+
+// A pasted group keeps a server address: the one typed in the dialog while advanced groups are on,
+// the copied group's own while they are off (the dialog does not show it then, as in an edit).
+TEST_F(DevicesView, APastedGroupKeepsItsServerAddress)
+{
+    QFile variant(QStringLiteral(QV_SOURCE_DIR "/simserver/sample-variants/kvradmin-advanced.xml"));
+    ASSERT_TRUE(variant.open(QIODevice::ReadOnly));
+    const QByteArray advanced = variant.readAll();
+    const struct {
+        bool advanced;
+        const char* typed;   // into the server address box, when shown
+        const char* stored;
+    } rows[] = {{false, "", R"(server_ip="192.168.5.5")"}, {true, "10.4.4.4", R"(server_ip="10.4.4.4")"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.advanced);
+        QList<std::pair<QString, QByteArray>> files;
+        if (r.advanced)
+            files.append({QStringLiteral("kvradmin.xml"), advanced});
+        Sim sim({QStringLiteral("--build"), QStringLiteral("209")}, files);
+        ASSERT_TRUE(sim.ok());
+        logOn(sim.port(), 209);
+        Devices_Configure(QString());
+        select(QStringLiteral("Yard Printers"));
+        DeviceMaint_Copy();
+        answer([&r](FrmDeviceMaint& d) {
+            EXPECT_EQ(d.tServerIP->isHidden(), !r.advanced);
+            if (r.advanced) {
+                EXPECT_EQ(d.tServerIP->text(), QStringLiteral("192.168.5.5"));
+                d.tServerIP->setText(QString::fromLatin1(r.typed));
+            }
+            d.tDescription->setText(QStringLiteral("Yard Printers 2"));
+            d.tLowRange->setText(QStringLiteral("10.0.7.1"));
+            d.tHighRange->setText(QStringLiteral("10.0.7.9"));
+            d.okClick();
+        });
+        DeviceMaint_Paste();
+        ASSERT_EQ(puts(sim), 1);
+        const QList<QByteArray> after = devicesOf(sim.readStored(kDevices, 1));
+        ASSERT_FALSE(after.isEmpty());
+        EXPECT_EQ(descriptionOf(after.last()), "Yard Printers 2");
+        EXPECT_TRUE(after.last().contains(r.stored)) << after.last().constData();
+        EXPECT_TRUE(after.last().contains(R"(lowrange="10.0.7.1")")) << after.last().constData();
+        // The copied group itself is untouched.
+        const auto yard = std::find_if(after.cbegin(), after.cend(),
+                                       [](const QByteArray& d) { return descriptionOf(d) == "Yard Printers"; });
+        ASSERT_NE(yard, after.cend());
+        EXPECT_TRUE(yard->contains(R"(server_ip="192.168.5.5")"));
+        EXPECT_TRUE(prompts().callsOf(QStringLiteral("message")).isEmpty());
+        copiedDeviceGroup.reset();
+        ServerFile_ForgetReads();
+    }
+}
+
+// Opened on a 1366 x 768 screen, the list's default column widths show every header whole.
+TEST_F(DevicesView, DefaultColumnWidthsShowEveryHeader)
+{
+    Sim sim({QStringLiteral("--build"), QStringLiteral("209")});
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port(), 209);
+    Devices_Configure(QString());
+    ASSERT_EQ(main.list.columnCount(), 12);
+    const QFontMetrics fm(main.list.header()->font());
+    for (int c = 0; c < main.list.columnCount(); ++c) {
+        const QString header = main.list.columnText(c);
+        EXPECT_GE(main.list.columnWidth(c), fm.horizontalAdvance(header)) << qPrintable(header);
+    }
+    // "Backlight Timer" and "Keyboard Timeout" are wider than the 1000 twips they start from.
+    EXPECT_GT(main.list.columnWidthTwips(7), 1000);
+    EXPECT_GT(main.list.columnWidthTwips(8), 1000);
+    if (const QString dir = qEnvironmentVariable("QV_SHOT_DIR"); !dir.isEmpty()) {
+        main.list.resize(1340, 300);
+        QApplication::processEvents();
+        main.list.grab().save(dir + QStringLiteral("/devices-list.png"));
+    }
+    // A width the user left is used as it stands.
+    main.list.setColumnWidthTwips(8, 700);
+    Listview_SaveColumnWidths(&main.list, QStringLiteral("lvDevices"));
+    Devices_Configure(QString());
+    EXPECT_NEAR(main.list.columnWidthTwips(8), 700, 15);
+}
+
+// The add dialog of an alternate keyboard offers both its choices sorted, whatever order the
+// keyboard definitions and the server's keyboards.xml give.
+TEST_F(DevicesView, AlternateKeyboardChoicesAreSorted)
+{
+    Sim sim({QStringLiteral("--build"), QStringLiteral("209")});
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port(), 209);
+    QFile::copy(QStringLiteral(QV_SOURCE_DIR "/data/kbdefsv2_admin.xml"), tmp_.path() + QStringLiteral("/program/kbdefsv2_admin.xml"));
+    Devices_Configure(QString());
+    select(QStringLiteral("Yard Printers"));
+    QStringList maps, types;
+    QString caption;
+    setKeyboardSelectDriver([&](FrmKeyboardSelect& k) {
+        caption = k.windowTitle();
+        for (int i = 0; i < k.cmbKeyboard->count(); ++i)
+            maps << k.cmbKeyboard->itemText(i);
+        for (int i = 0; i < k.cmbManufacturer->count(); ++i)
+            types << k.cmbManufacturer->itemText(i);
+        k.cmdCancel_Click();
+    });
+    setListEditorDriver([&](FrmNAT& nat) {
+        nat.popAdd->trigger();
+        EXPECT_TRUE(waitUntil([&] { return !maps.isEmpty(); }));
+        nat.exit();
+    });
+    answer([](FrmDeviceMaint& d) {
+        d.cKeyboards->click();
+        d.cancelClick();
+    });
+    DeviceMaint_Update();
+    setKeyboardSelectDriver({});
+    setListEditorDriver({});
+    EXPECT_EQ(caption, QStringLiteral("Add an Alternate Keyboard Map"));
+    // The sample keyboards.xml lists OST40 5250, PJ100 VT, GATE1 3270 and OST40 Zarn.
+    EXPECT_EQ(maps, (QStringList{"GATE1 - 3270", "OST40 - 5250", "OST40 - Zarn", "PJ100 - VT"}));
+    ASSERT_GT(types.size(), 3);
+    EXPECT_EQ(types.first(), QStringLiteral("** Enter a Custom Device Type **"));
+    QStringList sorted = types;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(types, sorted);
+    EXPECT_EQ(puts(sim), 0);
 }

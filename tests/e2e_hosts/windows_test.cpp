@@ -581,6 +581,60 @@ TEST_F(HostWindows, TheHostEntryDialogOpensWholeOnTheScreen)
     EXPECT_TRUE(screen.contains(entry)) << entry.x() << "," << entry.y() << " " << entry.width() << "x" << entry.height();
 }
 
+// Cancel on a new host entry, and Exit of a new host group, ask "Do you want to save your
+// changes?" only once something was entered: a new entry or group left untouched has nothing to lose.
+TEST_F(HostWindows, LeavingAnUntouchedNewEntryOrGroupAsksNothing)
+{
+    Sim sim;
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port());
+    HostGroups_Configure();
+    select(QStringLiteral("Warehouse"));
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed);
+        // A new entry of an existing group.
+        int asked = int(messagesTitled(QStringLiteral("Changes Pending")).size());
+        bool closed = false;
+        int rowsBefore = -1, rowsAfter = -2;
+        setHostsDialogDriver([&](FrmHosts& d) {
+            setHostMaintDriver([&](FrmHostMaint& m) {
+                m.show();
+                if (typed)
+                    m.txtHostName->setText(QStringLiteral("NEWHOST"));
+                prompts().answers = {Answer::No};
+                m.cmdCancel_Click();
+                closed = !m.isVisible();
+            });
+            rowsBefore = d.lvHosts->rowCount();
+            HostMaint_Add(d);
+            rowsAfter = d.lvHosts->rowCount();
+            setHostMaintDriver({});
+            d.mnuExit_Click();
+        });
+        HostGroups_Edit();
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(rowsAfter, rowsBefore);
+        EXPECT_EQ(int(messagesTitled(QStringLiteral("Changes Pending")).size()) - asked, typed ? 1 : 0);
+
+        // A new group.
+        asked = int(messagesTitled(QStringLiteral("Changes Pending")).size());
+        closed = false;
+        setHostsDialogDriver([&](FrmHosts& d) {
+            d.show();
+            if (typed)
+                QTest::keyClicks(d.txtGroupName, QStringLiteral("Yard"));
+            prompts().answers = {Answer::No};
+            d.mnuExit_Click();
+            closed = !d.isVisible();
+        });
+        HostGroups_Add();
+        setHostsDialogDriver({});
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(int(messagesTitled(QStringLiteral("Changes Pending")).size()) - asked, typed ? 1 : 0);
+    }
+    EXPECT_EQ(puts(sim), 0);
+}
+
 TEST_F(HostWindows, WithoutTheEditRightNothingCanBeChangedOrStored)
 {
     Sim sim;

@@ -28,6 +28,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 
 using namespace qv::admin;
@@ -667,6 +670,87 @@ TEST_F(SpotsView, SpotDialogRulesAndResults)
     });
     Spots_Collection_Update();
     EXPECT_EQ(puts(sim), 0);
+}
+
+// Cancel in the spot dialog asks "Do you want to save your changes?" only when it holds something
+// of the user's: not on a new spot left untouched, once a text was typed, and on a pasted spot at once.
+TEST_F(SpotsView, CancelAsksOnlyWhenThereIsSomethingToLose)
+{
+    Sim sim({QStringLiteral("--build"), QStringLiteral("151")});
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port(), 151);
+    Spots_Configure();
+    select(QStringLiteral("Dock Buttons"));
+    const struct {
+        const char* what;
+        bool paste;
+        bool touch;
+        bool asked;
+    } cases[] = {
+        {"new spot, untouched", false, false, false},
+        {"new spot, text typed", false, true, true},
+        {"pasted spot, untouched", true, false, true},
+    };
+    editor([&](FrmSpots& e) {
+        const QStringList before = rowsOf(e);
+        copiedSpot = tapSpots.Item(colSpots::keyOf(before.first()));
+        ASSERT_TRUE(copiedSpot);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            const int asked = int(messagesTitled(QStringLiteral("Changes Pending")).size());
+            bool closed = false;
+            spotActs = {[&](FrmKeyMaint& d) {
+                d.show();
+                if (c.touch)
+                    d.tTapText->setText(QStringLiteral("NEW SPOT"));
+                prompts().answers = {ui::Answer::No};
+                d.cmdCancel_Click();
+                closed = !d.isVisible();
+            }};
+            if (c.paste)
+                SpotMaint_Paste(e);
+            else
+                SpotMaint_Add(e);
+            EXPECT_TRUE(closed);
+            EXPECT_EQ(int(messagesTitled(QStringLiteral("Changes Pending")).size()) - asked, c.asked ? 1 : 0);
+            EXPECT_EQ(rowsOf(e), before);
+        }
+        e.mnuExit_Click();
+    });
+    Spots_Collection_Update();
+    EXPECT_EQ(puts(sim), 0);
+    copiedSpot.reset();
+}
+
+// At its first size on a 1366 x 768 screen the editor shows every header of its list whole: the
+// column widths fit their headers and the window is wide enough for all nine columns.
+TEST_F(SpotsView, EditorShowsEveryColumnHeaderAtItsFirstSize)
+{
+    Sim sim({QStringLiteral("--build"), QStringLiteral("151")});
+    ASSERT_TRUE(sim.ok());
+    logOn(sim.port(), 151);
+    Spots_Configure();
+    select(QStringLiteral("Dock Buttons"));
+    editor([&](FrmSpots& e) {
+        e.show();
+        QApplication::processEvents();
+        ASSERT_EQ(e.lvSpots->columnCount(), 9);
+        const QFontMetrics fm(e.lvSpots->header()->font());
+        int right = 0;
+        for (int c = 0; c < e.lvSpots->columnCount(); ++c) {
+            const QString header = e.lvSpots->columnText(c);
+            EXPECT_GE(e.lvSpots->columnWidth(c), fm.horizontalAdvance(header)) << qPrintable(header);
+            right = std::max(right, e.lvSpots->header()->sectionPosition(c) + e.lvSpots->columnWidth(c));
+        }
+        EXPECT_LE(right, e.lvSpots->viewport()->width());
+        const QRect screen(0, 0, 1366, 768);
+        EXPECT_TRUE(screen.contains(e.frameGeometry()))
+            << e.frameGeometry().x() << "," << e.frameGeometry().y() << " " << e.frameGeometry().width() << "x"
+            << e.frameGeometry().height();
+        e.mnuExit_Click();
+    });
+    Spots_Collection_Update();
+    EXPECT_EQ(editorsSeen, 1);
 }
 
 TEST_F(SpotsView, ExportAndImportWithTheRenameLoop)

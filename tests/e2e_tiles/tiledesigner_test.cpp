@@ -24,6 +24,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -308,6 +310,26 @@ TEST_F(TileDesignerWindow, LaysOutTheCollectionAndAddsAPageAndAButtonByRightClic
         EXPECT_EQ(controls[0]->tag, QStringLiteral("02003"));
         // The stored page is not touched until the page is stored.
         EXPECT_EQ(c->tilePages->Item(2)->pageElements->Count(), 0);
+        d.window.closeByCode(true);
+    });
+}
+
+// The page list's three columns share its width but each shows its header whole.
+TEST_F(TileDesignerWindow, PageListShowsEveryHeaderWhole)
+{
+    auto c = collection(5, 21, {QStringLiteral("Main"), QStringLiteral("Second")});
+    design(c, [&](TileDesigner& d) {
+        d.window.show();
+        QApplication::processEvents();
+        ASSERT_EQ(d.lvPages->columnCount(), 3);
+        const QFontMetrics fm(d.lvPages->header()->font());
+        for (int i = 0; i < 3; ++i) {
+            const QString header = d.lvPages->headerItem()->text(i);
+            EXPECT_GE(d.lvPages->columnWidth(i), d.lvPages->header()->sectionSizeHint(i)) << qPrintable(header);
+            EXPECT_GT(d.lvPages->columnWidth(i), fm.horizontalAdvance(header)) << qPrintable(header);
+        }
+        EXPECT_EQ(pageRows(d), (QStringList{"1:Main:0", "2:Second:0"}));
+        fitsAndShot(d.window, "tile-page-list");
         d.window.closeByCode(true);
     });
 }

@@ -172,28 +172,84 @@ TEST(WidgetPrompter, PasswordEntryIsMaskedAndStartsEmpty)
 
 TEST(WidgetPrompter, ALongPromptWrapsWithinTheScreen)
 {
-    QString prompt;
+    QString words;
     for (int i = 0; i < 14; ++i)
-        prompt += QStringLiteral("Enter the description of subnet 10.0.%1.000 for the dock doors. ").arg(i);
-    prompt = prompt.trimmed();
+        words += QStringLiteral("Enter the description of subnet 10.0.%1.000 for the dock doors. ").arg(i);
+    words = words.trimmed();
+    QString token;   // a 200-character name without a blank, as a pasted key or path gives
+    for (int i = 0; token.size() < 200; ++i)
+        token += QString::number(i % 10) + QLatin1Char(char('A' + i % 26));
+    token.truncate(200);
+    const struct {
+        const char* what;
+        QString prompt;
+        QString defaultText;
+    } cases[] = {
+        {"words", words, QString()},
+        {"one long token", QStringLiteral("The Screen Map Name '") + token + QStringLiteral("' already exists."), token},
+    };
     WidgetPrompter p;
-    QString label;
-    QRect frame;
-    onModal([&](QWidget* w) {
-        auto* d = qobject_cast<QInputDialog*>(w);
-        if (!d) {
-            w->close();
-            return;
-        }
-        label = d->labelText();
-        frame = d->frameGeometry();
-        d->reject();
-    });
-    EXPECT_EQ(p.input(prompt, QStringLiteral("Subnet Description"), QString()), std::nullopt);
-    EXPECT_EQ(label, prompt) << "every word is kept";
-    const QRect screen = QApplication::primaryScreen()->availableGeometry();
-    EXPECT_LE(frame.width(), screen.width());
-    EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString label, value;
+        QRect frame;
+        onModal([&](QWidget* w) {
+            auto* d = qobject_cast<QInputDialog*>(w);
+            if (!d) {
+                w->close();
+                return;
+            }
+            label = d->labelText();
+            value = d->textValue();
+            frame = d->frameGeometry();
+            // A picture of the box when QV_SHOT_DIR names a folder (for looking at it).
+            if (const QString dir = qEnvironmentVariable("QV_SHOT_DIR"); !dir.isEmpty())
+                d->grab().save(dir + QStringLiteral("/input-prompt-") + QString::fromLatin1(c.what).replace(' ', '-')
+                               + QStringLiteral(".png"));
+            d->reject();
+        });
+        EXPECT_EQ(p.input(c.prompt, QStringLiteral("Subnet Description"), c.defaultText), std::nullopt);
+        // Every character is kept; a long token only gets break opportunities of no width.
+        EXPECT_EQ(QString(label).remove(QChar(0x200B)), c.prompt);
+        EXPECT_EQ(value, c.defaultText);
+        const QRect screen = QApplication::primaryScreen()->availableGeometry();
+        EXPECT_LE(frame.width(), screen.width());
+        EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    }
+}
+
+// A name typed without an extension in a save dialog with a one-pattern filter gets the
+// filter's extension, so that the file is found by the same filter when it is opened again.
+TEST(WidgetPrompter, SaveFileAddsTheFiltersExtensionToABareName)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* filter;
+        const char* typed;
+        const char* saved;
+    } cases[] = {
+        {"Screen Map Files (*.map)", "dock", "dock.map"},
+        {"Screen Map Files (*.map)", "dock.map", "dock.map"},
+        {"Screen Map Files (*.map)", "dock.txt", "dock.txt"},
+        {"All Files (*.*)", "dock", "dock"},
+    };
+    WidgetPrompter p;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter + std::string(" ") + c.typed);
+        onModal([&](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            if (!d) {
+                w->close();
+                return;
+            }
+            d->selectFile(dir.filePath(QString::fromLatin1(c.typed)));
+            static_cast<QDialog*>(d)->accept();
+        });
+        EXPECT_EQ(p.saveFile(QStringLiteral("Export Screen Map"), QString::fromLatin1(c.filter),
+                             dir.filePath(QStringLiteral("proposed"))),
+                  dir.filePath(QString::fromLatin1(c.saved)));
+    }
 }
 
 TEST(WidgetPrompter, OpenFileGivesTheChosenPathOrEmptyOnCancel)

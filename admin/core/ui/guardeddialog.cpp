@@ -1,5 +1,6 @@
 #include "admin/core/ui/guardeddialog.h"
 
+#include "common/placement_widget.h"
 #include "platform/ui/prompt.h"
 
 #include <QCloseEvent>
@@ -30,6 +31,12 @@ void GuardedDialog::reject()
         QDialog::reject();
     else
         cancelCommand();
+}
+
+void GuardedDialog::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    common::Form_KeepOnScreen(this);
 }
 
 PendingChoice askChangesPending()

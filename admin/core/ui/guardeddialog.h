@@ -20,6 +20,8 @@ protected:
 
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
+    // A window that grows while shown (its layout uncovers more) stays on the screen.
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     bool closingByProgram_ = false;

@@ -39,12 +39,26 @@ double Listview_GetColumnWidth(ui::ListView* list, int index1, double defaultWid
     }
 }
 
+int Listview_AddColumn(ui::ListView* list, const QString& header, double defaultWidth, Qt::Alignment align,
+                       const QString& tag, QString& listName)
+{
+    const int column = list->columnCount();
+    // A width the user left is kept as it is; absent, the default shows the whole header.
+    const double stored = Listview_GetColumnWidth(list, column + 1, -1, listName);
+    list->addColumn(header, stored >= 0 ? stored : defaultWidth, align, tag);
+    if (stored < 0) {
+        const QHeaderView* h = list->header();
+        const int needed = h->sectionSizeHint(column) + h->fontMetrics().horizontalAdvance(QLatin1Char('*'));
+        if (list->columnWidth(column) < needed)
+            list->setColumnWidth(column, needed);
+    }
+    return column;
+}
+
 void Listview_AddColumns(ui::ListView* list, QString listName, std::initializer_list<ListColumn> columns)
 {
-    int n = 1;
     for (const ListColumn& c : columns)
-        list->addColumn(QString::fromLatin1(c.header), Listview_GetColumnWidth(list, n++, c.width, listName), c.align,
-                        QString::fromLatin1(c.tag));
+        Listview_AddColumn(list, QString::fromLatin1(c.header), c.width, c.align, QString::fromLatin1(c.tag), listName);
 }
 
 void Listview_SaveColumnWidths(ui::ListView* list, QString listName)

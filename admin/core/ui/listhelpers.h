@@ -38,7 +38,11 @@ struct ListColumn {
     const char* tag;
     Qt::Alignment align = Qt::AlignLeft;
 };
-// Adds the columns in order, each at the width stored for it under listName.
+// Adds a column at the width stored for it under listName; without one at defaultWidth (twips),
+// widened where its header (with the sort mark) would not show whole. Gives its index.
+int Listview_AddColumn(ui::ListView* list, const QString& header, double defaultWidth, Qt::Alignment align,
+                       const QString& tag, QString& listName);
+// Adds the columns in order, each as Listview_AddColumn does.
 void Listview_AddColumns(ui::ListView* list, QString listName, std::initializer_list<ListColumn> columns);
 // Stores the widths (and, for the lists that keep it, the order) of the list's columns.
 void Listview_SaveColumnWidths(ui::ListView* list, QString listName);

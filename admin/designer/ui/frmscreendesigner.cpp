@@ -395,8 +395,10 @@ bool frmScreenDesigner::open(const QString& mapFile, const QString& pageKey, boo
         editable = right;
         mnuFileSave->setVisible(right);
         mnuFileSave->setEnabled(right);
-        mnuFileSaveAll->setVisible(right);
-        mnuFileSaveAll->setEnabled(right);
+        // From the quick-access view the screen is saved on its own: no Save All.
+        const bool saveAll = right && state_.saveAllShown;
+        mnuFileSaveAll->setVisible(saveAll);
+        mnuFileSaveAll->setEnabled(saveAll);
         const bool background = right && build >= 141;
         mnuFileBackground->setVisible(background);
         mnuFileBackground->setEnabled(background);
@@ -550,7 +552,7 @@ void frmScreenDesigner::Highlight(const std::shared_ptr<clsRefElement>& e, bool 
             on ? pageGrid->setMark(c, mark) : pageGrid->clearMark(c);
     const bool source = e->elementType != QLatin1String("variable") || page.ownVariable(e->elementValue);
     if (source)
-        for (const CellRange& r : Design_HostCells(page, host, *e))
+        for (const CellRange& r : Design_HighlightedHostCells(page, host, *e))
             for (int c = qMax(0, r.start); c <= r.end && c < host.cells(); ++c)
                 on ? hostGrid->setMark(c, mark) : hostGrid->clearMark(c);
     if (on) {
@@ -633,7 +635,7 @@ void frmScreenDesigner::mnuFileSaveAll_Click()
         modeHooks.saveAll();
         return;
     }
-    if (!editable)
+    if (!editable || !state_.saveAllShown)
         return;
     if (pageDesign() && ChangesMade)
         storePage();
@@ -687,7 +689,19 @@ void frmScreenDesigner::setBackgroundColour(int index)
         return;
     currentBackgroundColor = ScreenReco_Design_Color_GetColorfromIndex(index);
     ChangesMade = true;
+    warnBackgroundConflict();
     RenderDialog();
+}
+
+void frmScreenDesigner::warnBackgroundConflict()
+{
+    if (!Design_BackgroundColourConflict(page))
+        return;
+    ui::MsgBox(QStringLiteral("There is a possible graphical background color conflict on this screen. For this telnet "
+                              "host entry, you have configured 'Dynamic Screen Settings' with a 'Color Scheme' set to "
+                              "'Graphical Colors'. To ensure desired results, any reformatted screens should specify a "
+                              "'Graphical Image' for the background."),
+               ui::Buttons::OK, ui::Icon::Exclamation, QStringLiteral("WARNING: Graphical Background Color Conflict"));
 }
 
 void frmScreenDesigner::setOrientation(bool horizontalLayout)
@@ -1573,6 +1587,8 @@ void frmScreenDesigner::Element_Remove()
         thisRefScreen->screenElements.Remove(e->key);
         if (e->elementType == QLatin1String("input"))
             Design_RemoveInputRange(page.inputFields, (e->elementRow - 1) * page.cols + e->elementCol);
+        if (e->elementType == QLatin1String("guibackgroundimage"))
+            warnBackgroundConflict();
         ChangesMade = true;
         selectedReformatElement.reset();
         ScreenReco_Design_LoadReformatMap(page, host);

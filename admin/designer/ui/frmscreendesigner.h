@@ -91,6 +91,8 @@ public:
     void mnuFileExit_Click();
     void mnuFileFont_Click();
     void setBackgroundColour(int index);
+    // The warning that a plain background may clash with the host's graphical colours.
+    void warnBackgroundConflict();
     void setOrientation(bool horizontal);
     bool horizontal() const { return horizontal_; }
 

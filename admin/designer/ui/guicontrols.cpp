@@ -52,9 +52,8 @@ void GuiControl::release()
     setToolTip(QString());
 }
 
-void GuiControl::paintButton(QPainter& p, const ButtonFace& face, bool iconFont)
+void Design_PaintButton(QPainter& p, const QRect& inner, const ButtonFace& face, const QFont& font, bool iconFont)
 {
-    const QRect inner = rect();
     const QColor back = hex(face.background, QColor(0x88, 0x88, 0x88));
     p.fillRect(inner.adjusted(1, 1, 0, 0), back);
     if (face.noMatch) {
@@ -62,24 +61,30 @@ void GuiControl::paintButton(QPainter& p, const ButtonFace& face, bool iconFont)
         p.drawRect(inner.adjusted(1, 1, -1, -1));
         p.drawLine(inner.topLeft(), inner.bottomRight());
         p.drawLine(inner.bottomLeft(), inner.topRight());
-    } else {
-        p.setPen(QPen(hex(face.border, Qt::white), 2));
-        p.drawRect(inner.adjusted(1, 1, -1, -1));
-        QFont f = font();
-        if (iconFont && face.iconFont)
-            f.setFamily(QStringLiteral("FontAwesome"));
-        p.setFont(f);
-        const QFontMetrics fm(f);
-        const int w = fm.horizontalAdvance(face.caption), h = fm.height();
-        int left = (inner.width() - w) / 2;
-        if (face.alignment == QLatin1String("R"))
-            left = inner.width() - w - kCaptionMargin;
-        else if (face.alignment == QLatin1String("L"))
-            left = kCaptionMargin;
-        const int top = (inner.height() - h) / 2;
-        p.setPen(hex(face.captionColour, Qt::white));
-        p.drawText(QPoint(left, top + fm.ascent()), face.caption);
+        return;
     }
+    p.setPen(QPen(hex(face.border, Qt::white), 2));
+    p.drawRect(inner.adjusted(1, 1, -1, -1));
+    QFont f = font;
+    if (iconFont && face.iconFont)
+        f.setFamily(QStringLiteral("FontAwesome"));
+    p.setFont(f);
+    const QFontMetrics fm(f);
+    const int w = fm.horizontalAdvance(face.caption), h = fm.height();
+    int left = (inner.width() - w) / 2;
+    if (face.alignment == QLatin1String("R"))
+        left = inner.width() - w - kCaptionMargin;
+    else if (face.alignment == QLatin1String("L"))
+        left = kCaptionMargin;
+    const int top = (inner.height() - h) / 2;
+    p.setPen(hex(face.captionColour, Qt::white));
+    p.drawText(QPoint(inner.left() + left, inner.top() + top + fm.ascent()), face.caption);
+}
+
+void GuiControl::paintButton(QPainter& p, const ButtonFace& face, bool iconFont)
+{
+    const QRect inner = rect();
+    Design_PaintButton(p, inner, face, font(), iconFont);
     if (highlighted) {
         // Selected: a raised frame around the face.
         p.setPen(QPen(Qt::black, 1));

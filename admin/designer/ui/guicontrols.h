@@ -12,7 +12,14 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace qv::admin {
+
+// Paints a button's face into inner: its background and border with the caption placed by its
+// alignment, or a red crossed box for no match; iconFont lets an icon character switch to
+// "FontAwesome".
+void Design_PaintButton(QPainter& p, const QRect& inner, const ButtonFace& face, const QFont& font, bool iconFont);
 
 enum class GuiKind { Label, Button, CopyBlockButton, Field, Image };
 

@@ -7,6 +7,7 @@
 #include "admin/core/ui/errorbox.h"
 #include "admin/designer/cells.h"
 #include "admin/designer/ui/frmscreendesigner.h"
+#include "admin/designer/ui/guicontrols.h"
 #include "admin/overlays/ui/frmspots.h"
 #include "admin/recognition/screenmaps.h"
 #include "admin/serverlink/ui/serverviews.h"
@@ -35,13 +36,6 @@ qint64 ticks()
     return clock.elapsed() + 1;
 }
 
-quint32 hexColour(const QString& six, quint32 fallback)
-{
-    bool ok = false;
-    const uint v = six.toUInt(&ok, 16);
-    return ok && six.size() == 6 ? v : fallback;
-}
-
 } // namespace
 
 // --- the button layer ------------------------------------------------------------------------------
@@ -57,11 +51,12 @@ QRect SpotButtonLayer::buttonRect(const SpotButton& b) const
     return QRect((b.col - 1) * cellW_, (b.row - 1) * cellH_, b.width * cellW_, cellH_);
 }
 
-void SpotButtonLayer::setButtons(const QList<SpotButton>& buttons, int cellWidth, int cellHeight)
+void SpotButtonLayer::setButtons(const QList<SpotButton>& buttons, int cellWidth, int cellHeight, const HostScreen* host)
 {
     buttons_ = buttons;
     cellW_ = cellWidth;
     cellH_ = cellHeight;
+    host_ = host;
     QRegion shape;
     for (const SpotButton& b : buttons_)
         shape += buttonRect(b);
@@ -70,28 +65,28 @@ void SpotButtonLayer::setButtons(const QList<SpotButton>& buttons, int cellWidth
     update();
 }
 
+ButtonFace SpotButtonLayer::face(const SpotButton& b) const
+{
+    // The button as the page element it stands for, painted as the designer paints a graphical
+    // button: a caption directive sets the width, and the expression's match gives the text. Each
+    // button stands for its own match, so a spot found twice on a row is not "too many".
+    clsRefElement e;
+    e.elementType = QStringLiteral("guibutton");
+    e.elementValue = b.value;
+    e.elementHostRow = qint16(b.hostRow);
+    e.elementHostCol = qint16(b.hostCol);
+    e.elementInputFormat = b.inputFormat;
+    return Design_GUIButtonFace(e, host_ ? *host_ : HostScreen{}, true);
+}
+
 void SpotButtonLayer::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     QFont f = font();
     f.setFamily(QStringLiteral("Roboto"));
     f.setPixelSize(qMax(6, cellH_ * 2 / 3));
-    p.setFont(f);
-    for (const SpotButton& b : buttons_) {
-        const QRect r = buttonRect(b);
-        CaptionTag tag;
-        QString caption = ScreenReco_Design_Element_ParseCaption(b.value, &tag);
-        if (caption.isEmpty())
-            caption = b.text;
-        p.fillRect(r, QColor::fromRgb(hexColour(tag.background, 0x888888)));
-        p.setPen(QColor::fromRgb(hexColour(tag.border, 0xFFFFFF)));
-        p.drawRect(r.adjusted(0, 0, -1, -1));
-        p.setPen(QColor::fromRgb(hexColour(tag.caption, 0xFFFFFF)));
-        const Qt::Alignment align = tag.alignment == QLatin1String("L")   ? Qt::AlignLeft
-                                    : tag.alignment == QLatin1String("R") ? Qt::AlignRight
-                                                                          : Qt::AlignHCenter;
-        p.drawText(r.adjusted(2, 0, -2, 0), int(align | Qt::AlignVCenter), caption);
-    }
+    for (const SpotButton& b : buttons_)
+        Design_PaintButton(p, buttonRect(b), face(b), f, true);
 }
 
 bool SpotButtonLayer::event(QEvent* e)
@@ -208,7 +203,7 @@ void SpotsPreviewMode::showButtons()
         w_.thisRefScreen->screenElements.Add(e, RefElement_Key(b.row, b.col));
     }
     layer->setGeometry(0, 0, w_.hostGrid->width(), w_.hostGrid->height());
-    layer->setButtons(last.buttons, w_.hostGrid->cellWidth(), w_.hostGrid->cellHeight());
+    layer->setButtons(last.buttons, w_.hostGrid->cellWidth(), w_.hostGrid->cellHeight(), &w_.host);
     layer->setVisible(w_.previewShowButtons);
     if (!last.error.isEmpty())
         ui::MsgBox(last.error + QStringLiteral("\r\n\r\nPlease review your Regular Expression [regex] for syntax errors "

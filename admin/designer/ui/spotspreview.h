@@ -3,6 +3,7 @@
 // server's screen maps and shows the chosen one with the collection's spots laid over it as the
 // buttons they would give. Nothing is stored; the preview ends when the window is closed.
 
+#include "admin/designer/graphics.h"
 #include "admin/overlays/spotpreview.h"
 
 #include <QString>
@@ -22,9 +23,12 @@ struct ScreenEditState;
 class SpotButtonLayer : public QWidget {
 public:
     explicit SpotButtonLayer(QWidget* parent);
-    void setButtons(const QList<SpotButton>& buttons, int cellWidth, int cellHeight);
+    // host: the screen the buttons' expressions read (kept by the caller while the layer shows).
+    void setButtons(const QList<SpotButton>& buttons, int cellWidth, int cellHeight, const HostScreen* host);
     const QList<SpotButton>& buttons() const { return buttons_; }
     QRect buttonRect(const SpotButton& b) const;
+    // What a button shows.
+    ButtonFace face(const SpotButton& b) const;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -34,6 +38,7 @@ private:
     QList<SpotButton> buttons_;
     int cellW_ = 8;
     int cellH_ = 16;
+    const HostScreen* host_ = nullptr;
 };
 
 // The preview mode on a designer window: started by start(), then driven by the window's map list.

@@ -515,11 +515,17 @@ void DeviceMaint_Paste()
         deviceGroupToSelect = copiedDeviceGroup->Description;
         Devices_FillDialog(dialog, *copiedDeviceGroup, true);
         serverIPRule(dialog, copiedDeviceGroup->serverIP);
+        // Without server-IP filters in use the copy keeps the copied group's filter, as an edit
+        // does: an empty one would apply the group to every server address.
+        const QString copiedIP = copiedDeviceGroup->serverIP;
         dialog.ChangesMade = true;
         dialog.showModal();
         if (dialog.Cancel)
             return;
-        storeAndSave(Devices_ReadDialog(dialog, nullptr));
+        clsDevice pasted = Devices_ReadDialog(dialog, nullptr);
+        if (!serverIPInUse(dialog.format))
+            pasted.serverIP = copiedIP;
+        storeAndSave(pasted);
     } catch (const std::exception& e) {
         reportUnexpected("DeviceMaint_Paste", e);
     }

@@ -163,7 +163,9 @@ void HostGroups_Add()
         hostEntries = colHosts{};
         editGroupName.clear();
         dialog.Hosts_ListSetup();
-        dialog.ChangesMade = true;
+        // A new group holds nothing of the user's until a name or an entry is given: Exit asks
+        // only then (the list is reloaded whatever the answer).
+        dialog.ChangesMade = false;
         dialog.showModal();
         HostGroups_ListLoad();
     } catch (const std::exception& e) {

@@ -165,7 +165,8 @@ void HostMaint_Add(FrmHosts& hosts)
             d.setTapSpotsUnavailable();
         else
             d.Hosts_TapSpotCollectionsLoad(QString());
-        d.ChangesMade = true;
+        // A new entry holds nothing of the user's until something is entered: Cancel asks only then.
+        d.ChangesMade = false;
         d.showModal();
         if (!d.Cancel) {
             store(hosts, d, qint16(hostEntries.Count() + 1));

@@ -223,11 +223,13 @@ std::shared_ptr<clsBarcode> selectedRule(ui::ListView* list, const colBarcodes& 
 
 } // namespace
 
-void FrmBarcodes::addThroughEditor(const QString& caption, const BarcodeMaintFields& fields)
+void FrmBarcodes::addThroughEditor(const QString& caption, const BarcodeMaintFields& fields, bool copied)
 {
     FrmBarcodeMaint editor(theseBarcodes, serverBuild(), this);
     editor.setWindowTitle(caption);
-    editor.load(BarcodeMaintMode::Add, fields, true, true, true);
+    // A new rule holds nothing of the user's until something is typed, so Cancel asks only then; a
+    // copy holds the copied rule from the start.
+    editor.load(BarcodeMaintMode::Add, fields, true, true, copied);
     editor.showModal();
     if (!editor.Cancel) {
         const BarcodeMaintFields f = editor.fields();
@@ -246,7 +248,7 @@ void FrmBarcodes::addThroughEditor(const QString& caption, const BarcodeMaintFie
 void FrmBarcodes::BarcodeMaint_Add()
 {
     try {
-        addThroughEditor(QStringLiteral("Add New Barcode"), BarcodeMaint_NewFields(serverBuild()));
+        addThroughEditor(QStringLiteral("Add New Barcode"), BarcodeMaint_NewFields(serverBuild()), false);
     } catch (const RunError& e) {
         ShowRunError(e, QStringLiteral("BarcodeMaint_Add"));
     }
@@ -258,7 +260,7 @@ void FrmBarcodes::BarcodeMaint_Copy()
         const auto source = selectedRule(lvBarcodes, theseBarcodes, "Could not access source Barcode group.");
         if (source)
             addThroughEditor(QStringLiteral("Copy Barcode"),
-                             BarcodeMaint_FieldsOf(*source, BarcodeMaintMode::Update, true, serverBuild()));
+                             BarcodeMaint_FieldsOf(*source, BarcodeMaintMode::Update, true, serverBuild()), true);
     } catch (const RunError& e) {
         ShowRunError(e, QStringLiteral("BarcodeMaint_Copy"));
     }

@@ -69,7 +69,8 @@ private:
     void finish();
     int serverBuild() const;
     // Add and Copy: the editor in mode "Add" on fields; a new rule joins under its key.
-    void addThroughEditor(const QString& caption, const BarcodeMaintFields& fields);
+    // copied: the editor opens on a copy (Cancel asks at once), else on a new rule.
+    void addThroughEditor(const QString& caption, const BarcodeMaintFields& fields, bool copied);
     QString pendingVerb_;
 };
 

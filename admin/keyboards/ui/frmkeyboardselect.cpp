@@ -18,11 +18,21 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace qv::admin {
 
 namespace {
 
 KeyboardSelectDriver g_driver;
+
+// Entries in the order a sorted list shows them: letter case aside, equal ones as given.
+QStringList sortedEntries(QStringList entries)
+{
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return entries;
+}
 
 } // namespace
 
@@ -81,10 +91,11 @@ void FrmKeyboardSelect::setAlternateMode(const QStringList& deviceTypes, const Q
 {
     lblManufacturer->setText(QStringLiteral("Device Type:"));
     lblKeyboard->setText(QStringLiteral("Keyboard Map:"));
+    // Both choices are sorted lists, whatever order the files give.
     cmbManufacturer->clear();
-    cmbManufacturer->addItems(deviceTypes);
+    cmbManufacturer->addItems(sortedEntries(deviceTypes));
     cmbKeyboard->clear();
-    cmbKeyboard->addItems(keyboardMaps);
+    cmbKeyboard->addItems(sortedEntries(keyboardMaps));
     cmbKeyboard->setCurrentIndex(-1);
     alternateCheck_ = std::move(check);
 }

@@ -35,6 +35,8 @@ namespace qv::admin {
 
 namespace {
 
+// The window's width before a stored placement applies (twips).
+constexpr double kFirstWidthTwips = 15600;
 const QString kDefaultDelimiters = QStringLiteral(" .=-:");
 const QString kListName = QStringLiteral("Spots");
 
@@ -151,7 +153,8 @@ FrmSpots::FrmSpots(QWidget* parent) : CommandDialog(parent)
 
     // What is typed here goes into a server file, which keeps text in Windows-1252.
     refuseNonAnsiIn(this);
-    resize(ui::twipsToPixelsX(11000, this), ui::twipsToPixelsY(7000, this));
+    // Wide enough for the nine columns of the list at their first widths.
+    resize(ui::twipsToPixelsX(kFirstWidthTwips, this), ui::twipsToPixelsY(7000, this));
     placeWindow(this);
 }
 
@@ -243,8 +246,8 @@ void FrmSpots::Spots_ListSetup()
         const QStringList headers = Spots_ListColumns(build());
         QString listName = kListName;
         for (int i = 0; i < headers.size(); ++i)
-            lvSpots->addColumn(headers.at(i), Listview_GetColumnWidth(lvSpots, i + 1, columns[i].width, listName),
-                               columns[i].align, QString::fromLatin1(columns[i].key));
+            Listview_AddColumn(lvSpots, headers.at(i), columns[i].width, columns[i].align,
+                               QString::fromLatin1(columns[i].key), listName);
     } catch (const std::exception& e) {
         ShowUnexpectedError("Spots_ListSetup", e);
     }
@@ -592,7 +595,8 @@ void SpotMaint_Add(FrmSpots& editor)
     try {
         KeyMaintSetup s = spotSetup(editor, KeyMaintMode::SpotAdd, QStringLiteral("Add Tap Spot Entry"));
         s.showTapText = true;
-        s.changesMade = true;
+        // An empty new spot: Cancel asks only once something was entered.
+        s.changesMade = false;
         const KeyMaintResult r = KeyMaint_Show(s, &editor);
         if (!r.cancel)
             finishAdd(editor, r);

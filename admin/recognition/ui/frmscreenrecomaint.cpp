@@ -57,6 +57,7 @@ FrmScreenRecoMaint::FrmScreenRecoMaint(ScreenEditHandOff& edit, ScreenRecoList* 
     state.emulation = edit.hostEmulation;
     state.imagePath = edit.imagePath;
     state.guiSettings = edit.guiSettings;
+    state.saveAllShown = edit.saveAllShown;
     state.theseStrings = edit.theseStrings;
     state.theseVariables = edit.theseVariables;
     state.theseHostAPIs = edit.theseHostAPIs;

@@ -585,9 +585,10 @@ void TileDesigner::BrioPanels_Design_Pages_ListSetup()
     lvPages->setColumnCount(3);
     lvPages->setHeaderLabels({QStringLiteral("Page Number"), QStringLiteral("Page Name"), QStringLiteral("Element Count")});
     frTile->layout()->activate();
+    // A third of the list each, but never narrower than its header.
     const int third = qMax(60, (lvPages->viewport()->width() - 2) / 3);
     for (int i = 0; i < 3; ++i)
-        lvPages->setColumnWidth(i, third);
+        lvPages->setColumnWidth(i, qMax(third, lvPages->header()->sectionSizeHint(i)));
 }
 
 void TileDesigner::BrioPanels_Design_Pages_ListLoad()
