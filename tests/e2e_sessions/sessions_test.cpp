@@ -760,6 +760,25 @@ TEST_F(Sessions, RefreshKeepsTheSelectedSessionSelected)
     EXPECT_EQ(window_.list.selectedRows().first()->text(0), QStringLiteral("00011"));
 }
 
+TEST_F(Sessions, TextDialogsStartWithTheFocusInTheirText)
+{
+    for (AdminMsgMode mode : {AdminMsgMode::Message, AdminMsgMode::Mnemonic, AdminMsgMode::RemoteProgram}) {
+        SCOPED_TRACE(int(mode));
+        FrmAdminMsg dialog(mode);
+        dialog.txtMessage->setPlainText(QStringLiteral("Dock"));
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        // Typed at once: the spaces go into the text after what it held, and no box is ticked.
+        QTest::keyClicks(focused, QStringLiteral(" door 4 is open"));
+        EXPECT_EQ(dialog.txtMessage->toPlainText(), QStringLiteral("Dock door 4 is open"));
+        EXPECT_FALSE(dialog.ckRebootDevice->isChecked());
+        EXPECT_FALSE(dialog.ckRestartClient->isChecked());
+    }
+}
+
 TEST_F(Sessions, MessageDialogRules)
 {
     FrmAdminMsg msg(AdminMsgMode::Message);
