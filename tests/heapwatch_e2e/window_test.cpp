@@ -61,6 +61,7 @@ TEST_F(HeapwatchE2E, ServerAndPortFromTheCommandLineAreTheOnesStarted)
     tick();
     EXPECT_EQ(window->lblHeap->text(), QStringLiteral("3,072 / 2,048 / 1,024"));
     // Only the program's name: the last server and the default port stay.
+    writeIni("[SYSTEM]\nLastServer=beta\n");
     open();
     window->takeStartArguments({QStringLiteral("heapwatch")});
     EXPECT_EQ(window->tServerIP->currentText(), QStringLiteral("beta"));
