@@ -238,3 +238,15 @@ TEST_F(ConsoleAdmin, TheMonitorShowsTheSessionAtItsSize)
                && queriedSession->isMonitored == QLatin1String("N");
     }));
 }
+
+TEST_F(ConsoleAdmin, TerminateEndsTheClientsSession)
+{
+    connectClient(25, 80);
+    ASSERT_EQ(listed().size(), 1);
+    kvr.forget_screen();
+    ASSERT_TRUE(link->udp_Bind(*currentServer));
+    link->sendOnce(Req_Terminate(QStringLiteral("00001")));
+    // The client is told and is back at its menu; the session is listed no more.
+    EXPECT_TRUE(kvr.wait_screen("1. Connect to Host")) << kvr.screen();
+    EXPECT_TRUE(listed().isEmpty());
+}
