@@ -2,6 +2,7 @@
 
 #include "common/wire/crc32.h"
 #include "common/wire/requests.h"
+#include "simserver/sessions.h"
 #include "simserver/simserver.h"
 
 #include <QDir>
@@ -15,8 +16,9 @@ constexpr qint64 kDeviceChunk = 2048;
 }
 
 DevicePutTransfer::DevicePutTransfer(SimServer& server, const QString& path, quint32 crc, bool crcPhase,
-                                     const QString& request)
-    : QObject(&server), m_server(server), m_path(path), m_crc(crc), m_crcPhase(crcPhase), m_request(request)
+                                     const QString& request, const QString& console, const QString& name)
+    : QObject(&server), m_server(server), m_path(path), m_crc(crc), m_crcPhase(crcPhase), m_request(request),
+      m_console(console), m_name(name)
 {
     connect(&m_listener, &QTcpServer::newConnection, this, &DevicePutTransfer::onConnection);
     m_step.setSingleShot(true);
@@ -106,7 +108,41 @@ void DevicePutTransfer::startDevice()
         deviceRead();
         end(QStringLiteral("closed-by-admin"));
     });
-    deviceStep();
+    if (!m_console.isEmpty())
+        startConsoleDevice();
+    else
+        deviceStep();
+}
+
+void DevicePutTransfer::startConsoleDevice()
+{
+    QPointer<DevicePutTransfer> self(this);
+    const auto progress = [self](qint64 written) {
+        if (self && self->m_socket && self->m_phase == Phase::Device) {
+            self->m_delivered = written;
+            self->m_socket->write("A9~0B~DATA SENT: " + QByteArray::number(written) + '~');
+            self->m_socket->flush();
+        }
+    };
+    const auto done = [self](const QString& error) {
+        if (self)
+            self->deviceDone(error);
+    };
+    m_delivering = true;
+    if (!m_server.m_sessions->sendFile(m_console, m_name.toLatin1(), m_data, progress, done))
+        deviceDone(QStringLiteral("The device session is no longer available."));
+}
+
+void DevicePutTransfer::deviceDone(const QString& error)
+{
+    m_delivering = false;
+    if (!m_socket || m_phase != Phase::Device)
+        return;
+    m_phase = Phase::Done;
+    if (!error.isEmpty())
+        finish("WRITE ERROR: " + error.toLatin1().replace('~', '-'), QStringLiteral("device-error"));
+    else
+        finish("XFER COMPLETE: 0", QStringLiteral("delivered"));
 }
 
 void DevicePutTransfer::deviceRead()
@@ -145,9 +181,7 @@ void DevicePutTransfer::deviceStep()
     }
     m_phase = Phase::Done;
     if (!o.deviceError.isEmpty()) {
-        m_socket->write("A9~0B~WRITE ERROR: " + o.deviceError.toLatin1().replace('~', '-') + '~');
-        m_socket->flush();
-        end(QStringLiteral("device-error"));
+        finish("WRITE ERROR: " + o.deviceError.toLatin1().replace('~', '-'), QStringLiteral("device-error"));
         return;
     }
     if (o.closeEarly) {
@@ -158,14 +192,17 @@ void DevicePutTransfer::deviceStep()
     QSaveFile out(m_path);
     const bool stored = out.open(QIODevice::WriteOnly) && out.write(m_data) == m_data.size() && out.commit();
     if (!stored) {
-        m_socket->write("A9~0B~WRITE ERROR: The device could not store the file.~");
-        m_socket->flush();
-        end(QStringLiteral("write-error"));
+        finish("WRITE ERROR: The device could not store the file.", QStringLiteral("write-error"));
         return;
     }
-    m_socket->write("A9~0B~XFER COMPLETE: 0~");
+    finish("XFER COMPLETE: 0", QStringLiteral("stored"));
+}
+
+void DevicePutTransfer::finish(const QByteArray& status, const QString& result)
+{
+    m_socket->write("A9~0B~" + status + '~');
     m_socket->flush();
-    end(QStringLiteral("stored"));
+    end(result);
 }
 
 void DevicePutTransfer::end(const QString& result, const QString& extra)
@@ -175,6 +212,9 @@ void DevicePutTransfer::end(const QString& result, const QString& extra)
     m_ended = true;
     m_phase = Phase::Done;
     m_step.stop();
+    // A console client still taking the file stops, and what it has of it is removed.
+    if (m_delivering)
+        m_server.m_sessions->cancelFile(m_console);
     QString more = QStringLiteral("cancels=%1").arg(m_cancels);
     if (!extra.isEmpty())
         more = extra + QLatin1Char(' ') + more;

@@ -9,7 +9,10 @@
 //      it (journalled as a DEVICE line per "CANCEL" received); --device-error ends it with a
 //      "WRITE ERROR:", --close-early with a bare close, --stall-after leaves it silent,
 //      --xfer-rate paces it.
-// Nothing is stored unless the device phase completed.
+// Nothing is stored unless the device phase completed. The session of a console client takes the
+// file itself: the device phase writes it into the client's folder ("DATA SENT:" as the client
+// confirms each part), and ends with "XFER COMPLETE:" once the client has it whole, or with
+// "WRITE ERROR:" and the client's failure; "CANCEL" stops it there and removes the part written.
 
 #include <QByteArray>
 #include <QList>
@@ -26,8 +29,10 @@ class SimServer;
 
 class DevicePutTransfer : public QObject {
 public:
-    // path: where the file lands; crc: the request's CRC field (none below build 133).
-    DevicePutTransfer(SimServer& server, const QString& path, quint32 crc, bool crcPhase, const QString& request);
+    // path: where the file lands; crc: the request's CRC field (none below build 133); console:
+    // the console client's session that takes the file as name (empty: stored under path).
+    DevicePutTransfer(SimServer& server, const QString& path, quint32 crc, bool crcPhase, const QString& request,
+                      const QString& console = {}, const QString& name = {});
     bool listen();
     quint16 port() const { return m_listener.serverPort(); }
 
@@ -40,6 +45,10 @@ private:
     void startDevice();
     void deviceStep();
     void deviceRead();
+    void startConsoleDevice();
+    void deviceDone(const QString& error);
+    // The device phase's last status text ("A9~0B~" + status + "~"), then the end.
+    void finish(const QByteArray& status, const QString& result);
     void end(const QString& result, const QString& extra = {});
 
     SimServer& m_server;
@@ -47,6 +56,8 @@ private:
     quint32 m_crc = 0;
     bool m_crcPhase = true;
     QString m_request;
+    QString m_console, m_name;
+    bool m_delivering = false;   // the console client is taking the file
     QString m_peer;
     QTcpServer m_listener;
     QPointer<QTcpSocket> m_socket;

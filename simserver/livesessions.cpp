@@ -214,6 +214,43 @@ void LiveSessions::generate(int count)
     }
 }
 
+LiveSession consoleSession(const ConsoleClient& c)
+{
+    LiveSession s;
+    defaults(s);
+    const QString time = QStringLiteral("MM/dd/yyyy HH:mm:ss");
+    s.console = true;
+    s.sessionID = c.id;
+    // The console client reports no device type of its own: its name stands for it.
+    s.deviceName = s.deviceType = c.deviceName;
+    s.IPAddress = c.address;
+    s.publicIPAddress = c.publicAddress;
+    s.sessionStarted = c.started.toString(time);
+    s.lastActivity = c.lastActivity.toString(time);
+    s.clientVersion = c.version;
+    s.clientStatus = QStringLiteral("Awake");
+    s.macAddress = c.macAddress;
+    s.deviceCRC = c.crc;
+    // Until the client has answered the device query, the size it shows by default.
+    s.deviceHeight = c.rows.isEmpty() ? QStringLiteral("25") : c.rows;
+    s.deviceWidth = c.cols.isEmpty() ? QStringLiteral("80") : c.cols;
+    s.isMonitored = c.monitored ? QStringLiteral("Y") : QStringLiteral("N");
+    s.deviceGroup = QStringLiteral("Base Device Defaults");
+    s.sessionStatus = QStringLiteral("TE-VT220");
+    s.logFileSuffix = c.id;
+    s.hostIPAddress = c.hostAddress;
+    s.hostPort = QString::number(c.hostPort);
+    s.clientPort = QString::number(c.clientPort);
+    s.clientUID = c.macAddress;
+    return s;
+}
+
+void LiveSessions::setConsoleSessions(const QList<LiveSession>& sessions)
+{
+    m_sessions.removeIf([](const LiveSession& s) { return s.console; });
+    m_sessions << sessions;
+}
+
 LiveSession* LiveSessions::find(const QString& id)
 {
     const QString key = idKey(id);

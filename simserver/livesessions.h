@@ -6,6 +6,7 @@
 // group and subnet questions.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,7 +37,20 @@ struct LiveSession {
     QStringList userVariables;   // ten values
     QString transferResult;      // one character answered to a transfer of this session; may be blank
     std::optional<HostScreen> screen;   // none: the session has no screen to capture
+    bool console = false;        // a console client's own session (not from sessions.xml)
 };
+
+// What the server knows of a connected console client: its connect request (device name, MAC,
+// program CRC and version, its own address), where its datagrams come from, its device
+// information (rows and columns), and the session's times and monitor.
+struct ConsoleClient {
+    QString id, deviceName, address, publicAddress, macAddress, crc, version, rows, cols, hostAddress;
+    quint16 hostPort = 0, clientPort = 0;
+    QDateTime started, lastActivity;
+    bool monitored = false;
+};
+// The session record of a console client, as the administrator lists it.
+LiveSession consoleSession(const ConsoleClient& c);
 
 // The record lengths older servers send; 325 is the whole record.
 inline constexpr int kFullRecordLength = 325;
@@ -52,6 +66,8 @@ public:
     void generate(int count);
 
     int count() const { return int(m_sessions.size()); }
+    // The console clients' sessions now, in place of those given before (after the listed ones).
+    void setConsoleSessions(const QList<LiveSession>& sessions);
     const QList<LiveSession>& all() const { return m_sessions; }
     // By the id of a request: compared with leading zeros and blanks ignored.
     LiveSession* find(const QString& id);

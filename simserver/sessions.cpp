@@ -4,12 +4,14 @@
 
 #include "crypt.h"
 
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <optional>
 #include <vector>
 
 namespace simserver {
@@ -82,6 +84,13 @@ public:
     }
     void stopMonitor(bool tellEnd);
     void end();
+    bool listed() const { return m_registered && !m_ended && !m_terminating; }
+    // What the connect request tells of the client.
+    void setConnect(const QByteArray& a0, const QHostAddress& from);
+    ConsoleClient info() const;
+    bool deliverFile(const QByteArray& name, const QByteArray& data, FileProgress progress, FileDone done);
+    void cancelFile();
+    void terminate();
 
 private:
     // What a batch of datagrams asks of us: a sync at once (the client must resend, or asked),
@@ -120,8 +129,27 @@ private:
     bool muted();
     // The settings push: a device-information request first (the client's MAC, name and stamp),
     // then the settings that apply when the client's stamp differs.
+    // The device query runs for every registered client: its answer gives the rows and columns
+    // the administrator lists (and, with the push, the settings that apply).
     void askForPush();
     bool takePushReply(const QByteArray& message);
+    // A request to the client alone: the server's own, not the application's (no monitor sees it).
+    void toClient(const QByteArray& text);
+    // The file on its way to the client: each request after the reply to the one before.
+    struct FileDelivery {
+        QByteArray name;
+        QList<std::pair<int, QByteArray>> chain;   // service, parameters
+        int awaitKey = 0;
+        qint64 written = 0;
+        bool cancelled = false;
+        FileProgress progress;
+        FileDone done;
+    };
+    void fileNext();
+    bool takeFileReply(const QByteArray& message);
+    void fileEnded(const QString& error);
+    // Closes the client's file and removes what of it was written (no answer awaited).
+    void fileRemove(const QByteArray& name);
 
     SessionHub& m_hub;
     QString m_id;
@@ -163,6 +191,9 @@ private:
     int m_received = 0;                   // datagrams from the client (--mute-after)
     int m_pushKey = 0;                    // the request key of the push's device query
     QDeadlineTimer m_mute{0};
+    ConsoleClient m_info;
+    std::optional<FileDelivery> m_file;
+    bool m_terminating = false;           // told to end: no longer listed
 };
 
 HostGroup::HostGroup(SessionHub& hub)
@@ -278,6 +309,7 @@ void Session::take(const QByteArray& d, const QHostAddress& from, quint16 port)
 {
     const SessionOptions& o = m_hub.options();
     ++m_received;
+    m_info.lastActivity = QDateTime::currentDateTime();
     if (o.muteAfter > 0 && m_received == o.muteAfter) {
         m_mute.setRemainingTime(o.muteMs);
         m_hub.journal().event(QStringLiteral("SESSION"), m_id, {QStringLiteral("mute"), QStringLiteral("ms=%1").arg(o.muteMs)});
@@ -356,8 +388,7 @@ void Session::registerClient(const QByteArray& d, const Header& h, const QHostAd
     m_registered = true;
     write(frame(kData, m_sq, m_in, "A4~" + m_id.toLatin1() + '~'), QStringLiteral("sent"));
     startApplication();
-    if (m_hub.options().pushSettings)
-        askForPush();
+    askForPush();
     m_quiet->start();
 }
 
@@ -420,7 +451,7 @@ void Session::handle(const QByteArray& d, const QHostAddress& from, quint16 port
             journal(QStringLiteral("in"), QStringLiteral("taken"), d);
             const QByteArray plain = decode(text);
             m_hub.journal().event(QStringLiteral("DELIVER"), m_id, {QString::fromLatin1(plain)});
-            if (!takePushReply(plain))
+            if (!takePushReply(plain) && !takeFileReply(plain))
                 m_group->app.deliver(plain);
             if (m_group->app.ended())
                 QTimer::singleShot(1000, this, [this] { end(); });
@@ -506,6 +537,11 @@ void Session::request(const QByteArray& text)
 {
     if (monitored())
         m_socket->writeDatagram(frame(kData, ++m_monitorSq, 0, text), m_monitorAddress, m_monitorPort);
+    toClient(text);
+}
+
+void Session::toClient(const QByteArray& text)
+{
     if (!m_registered || m_ended)
         return;
     const QByteArray wire = encode(text);
@@ -735,6 +771,10 @@ bool Session::takePushReply(const QByteArray& message)
     m_pushKey = 0;
     // "SB~kkk~19~result~name~rows~cols~12~01~0126~kbd~light~MAC~640~6007~colour~stamp~..."
     const QList<QByteArray> f = message.split('~');
+    m_info.rows = QString::fromLatin1(f.value(5)).trimmed();
+    m_info.cols = QString::fromLatin1(f.value(6)).trimmed();
+    if (!m_hub.options().pushSettings)
+        return true;
     PushDevice device;
     device.deviceType = QString::fromLatin1(f.value(4)).trimmed();
     device.mac = QString::fromLatin1(f.value(12)).trimmed();
@@ -794,9 +834,137 @@ void Session::end()
     if (m_ended)
         return;
     m_ended = true;
+    fileEnded(QStringLiteral("The device session ended."));
     stopMonitor(true);
     m_hub.journal().event(QStringLiteral("SESSION"), m_id, {QStringLiteral("end")});
     m_hub.ended(this);
+}
+
+void Session::setConnect(const QByteArray& a0, const QHostAddress& from)
+{
+    // "A0~id~host~MAC~CRC~name~12~01~0126~6007~own address~"
+    const QList<QByteArray> f = a0.split('~');
+    const auto field = [&f](int i) { return QString::fromLatin1(f.value(i)).trimmed(); };
+    m_info.id = m_id;
+    m_info.macAddress = field(3);
+    m_info.crc = field(4);
+    m_info.deviceName = field(5);
+    m_info.version = field(6) + QLatin1Char('.') + field(7) + QLatin1Char('.') + field(8);
+    m_info.address = field(10);
+    m_info.publicAddress = from.toString();
+    if (!m_info.started.isValid())
+        m_info.started = QDateTime::currentDateTime();
+    m_info.lastActivity = QDateTime::currentDateTime();
+}
+
+ConsoleClient Session::info() const
+{
+    ConsoleClient c = m_info;
+    c.monitored = monitored();
+    c.clientPort = m_clientPort;
+    return c;
+}
+
+bool Session::deliverFile(const QByteArray& name, const QByteArray& data, FileProgress progress, FileDone done)
+{
+    if (!listed())
+        return false;
+    if (m_file || name.isEmpty() || name.size() > 99) {
+        // One file at a time; the open request carries the name's length in two digits.
+        done(m_file ? QStringLiteral("The device is taking another file.")
+                    : QStringLiteral("The device cannot take a file of that name."));
+        return true;
+    }
+    FileDelivery f;
+    f.name = name;
+    f.progress = std::move(progress);
+    f.done = std::move(done);
+    f.chain.append({30, "0~" + QByteArray::number(name.size()).rightJustified(2, '0') + '~' + name});
+    for (qsizetype at = 0; at < data.size(); at += 512) {
+        const QByteArray part = data.mid(at, 512);
+        f.chain.append({32, QByteArray::number(part.size()).rightJustified(4, '0') + '~' + part});
+    }
+    f.chain.append({31, "0~"});
+    m_file = std::move(f);
+    m_hub.journal().event(QStringLiteral("FILE"), m_id, {QStringLiteral("device"), QString::fromLatin1(name),
+                                                         QStringLiteral("size=%1").arg(data.size()), crcField(data)});
+    fileNext();
+    return true;
+}
+
+void Session::fileNext()
+{
+    const auto [service, params] = m_file->chain.takeFirst();
+    const QByteArray r = m_group->app.request(service, params);
+    m_file->awaitKey = r.mid(3, 3).toInt();
+    toClient(r);
+}
+
+bool Session::takeFileReply(const QByteArray& message)
+{
+    if (!m_file || message.size() < 10 || (message.at(1) != 'B' && message.at(1) != 'U')
+        || message.mid(3, 3).toInt() != m_file->awaitKey)
+        return false;
+    const int service = message.mid(7, 2).toInt();
+    const int result = message.at(1) == 'U' ? -1 : message.mid(10).split('~').value(0).trimmed().toInt();
+    if (m_file->cancelled) {
+        fileRemove(m_file->name);
+        m_file.reset();
+        return true;
+    }
+    if (result < 0) {
+        const char* what = service == 30 ? "open" : service == 32 ? "write" : "close";
+        if (service != 30)
+            fileRemove(m_file->name);
+        fileEnded(QStringLiteral("The device could not %1 the file (result %2).").arg(QLatin1String(what)).arg(result));
+        return true;
+    }
+    if (service == 32) {
+        m_file->written += result;
+        if (m_file->progress)
+            m_file->progress(m_file->written);
+    }
+    if (m_file->chain.isEmpty())
+        fileEnded(QString());
+    else
+        fileNext();
+    return true;
+}
+
+void Session::fileEnded(const QString& error)
+{
+    if (!m_file)
+        return;
+    const FileDone done = std::move(m_file->done);
+    const QByteArray name = m_file->name;
+    m_file.reset();
+    m_hub.journal().event(QStringLiteral("FILE"), m_id, {QStringLiteral("device"), QString::fromLatin1(name),
+                                                         error.isEmpty() ? QStringLiteral("delivered") : error});
+    if (done)
+        done(error);
+}
+
+void Session::cancelFile()
+{
+    if (!m_file)
+        return;
+    // What the client answers next ends it; nobody waits for the outcome any more.
+    m_file->cancelled = true;
+    m_file->progress = {};
+    m_file->done = {};
+}
+
+void Session::terminate()
+{
+    m_terminating = true;
+    toClient(m_group->app.request(16, "1~"));
+    QTimer::singleShot(1000, this, [this] { end(); });
+}
+
+void Session::fileRemove(const QByteArray& name)
+{
+    toClient(m_group->app.request(31, "0~"));
+    toClient(m_group->app.request(33, QByteArray::number(name.size()).rightJustified(2, '0') + '~' + name));
 }
 
 // ---- the hub ----------------------------------------------------------------------------------
@@ -855,7 +1023,10 @@ QString SessionHub::connectRequest(const QByteArray& text, quint16 sq, const QHo
     if (s) {
         s->rejoin();
     } else {
-        const QString id = QStringLiteral("%1").arg(m_nextId++, 5, 10, QLatin1Char('0'));
+        QString id;
+        do
+            id = QStringLiteral("%1").arg(m_nextId++, 5, 10, QLatin1Char('0'));
+        while (m_opt.idTaken && m_opt.idTaken(id));
         Session* sharedWith = m_sessions.value(m_shareWith);
         m_shareWith.clear();
         s = new Session(*this, id, sharedWith ? sharedWith->group() : std::make_shared<HostGroup>(*this));
@@ -867,6 +1038,7 @@ QString SessionHub::connectRequest(const QByteArray& text, quint16 sq, const QHo
         }
         m_sessions.insert(id, s);
     }
+    s->setConnect(text, from);
     const QHostAddress handler = !m_opt.handler.isNull() ? m_opt.handler : !m_opt.replyFrom.isNull() ? m_opt.replyFrom : m_opt.bind;
     const QByteArray a1 = QStringLiteral("A1~%1~%2~%3~%4~%5~%6~")
                               .arg(s->id(), -5)
@@ -916,6 +1088,45 @@ QString SessionHub::acquireRequest(const QList<QByteArray>& f)
     if (f.at(1) == "10")
         m_shareWith = id;
     return QStringLiteral("unanswered");
+}
+
+QList<LiveSession> SessionHub::consoleSessions() const
+{
+    QList<LiveSession> out;
+    QStringList ids = m_sessions.keys();
+    ids.sort();
+    for (const QString& id : ids) {
+        const Session* s = m_sessions.value(id);
+        if (!s->listed())
+            continue;
+        ConsoleClient c = s->info();
+        c.hostAddress = m_opt.bind.toString();
+        c.hostPort = m_request->localPort();
+        out << consoleSession(c);
+    }
+    return out;
+}
+
+bool SessionHub::sendFile(const QString& id, const QByteArray& name, const QByteArray& data, FileProgress progress,
+                          FileDone done)
+{
+    Session* s = m_sessions.value(id.trimmed());
+    return s && s->deliverFile(name, data, std::move(progress), std::move(done));
+}
+
+bool SessionHub::terminate(const QString& id)
+{
+    Session* s = m_sessions.value(id.trimmed());
+    if (!s || !s->listed())
+        return false;
+    s->terminate();
+    return true;
+}
+
+void SessionHub::cancelFile(const QString& id)
+{
+    if (Session* s = m_sessions.value(id.trimmed()))
+        s->cancelFile();
 }
 
 void SessionHub::ended(Session* session)

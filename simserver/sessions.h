@@ -6,6 +6,7 @@
 
 #include "simserver/hostapp.h"
 #include "simserver/journal.h"
+#include "simserver/livesessions.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -16,6 +17,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 class QUdpSocket;
@@ -41,7 +43,14 @@ struct SessionOptions {
     bool badBlock = false;          // a payload that is no whole number of cipher blocks
     bool pushSettings = false;      // push settings.xml of dataDir to clients (--push-settings)
     QString dataDir;
+    // Session ids the hub must not give (those of sessions.xml).
+    std::function<bool(const QString&)> idTaken;
 };
+
+// A file on its way to a console client: progress gets the bytes the client has written so far,
+// done an empty text when the client has the whole file, else why it has not.
+using FileProgress = std::function<void(qint64)>;
+using FileDone = std::function<void(const QString&)>;
 
 // Loss, duplication and reordering of session datagrams, both ways, from one seeded generator.
 class Faults {
@@ -72,6 +81,15 @@ public:
     QString handle(const QByteArray& text, quint16 sq, const QHostAddress& from, quint16 port);
 
     const SessionOptions& options() const { return m_opt; }
+    // The registered console clients' sessions, by id, as the administrator lists them.
+    QList<LiveSession> consoleSessions() const;
+    // Writes data as name into the program folder of the client of session id; false when there
+    // is no such session. cancelFile stops it (the part written is removed again).
+    bool sendFile(const QString& id, const QByteArray& name, const QByteArray& data, FileProgress progress, FileDone done);
+    void cancelFile(const QString& id);
+    // Ends the session of id as the server's terminate does: the client is told (exit service,
+    // mode 1) and the session ends a moment later. False when there is no such session.
+    bool terminate(const QString& id);
     Journal& journal() { return m_journal; }
     Faults& faults() { return m_faults; }
     void ended(Session* session);

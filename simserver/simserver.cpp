@@ -121,6 +121,11 @@ bool SimServer::start(QString* error)
     SessionOptions so = m_opt.session;
     so.bind = m_opt.bindAddress;
     so.build = m_opt.build;
+    // The console clients' sessions are listed beside those of sessions.xml: never under one id.
+    so.idTaken = [this](const QString& id) {
+        const LiveSession* s = m_live.find(id);
+        return s && !s->console;
+    };
     m_sessions = new SessionHub(so, m_journal, m_udp, this);
     if (!m_sessions->start(error))
         return false;
@@ -163,11 +168,14 @@ void SimServer::onDatagram()
             continue;
         }
         const auto* h = reinterpret_cast<const unsigned char*>(bytes.constData());
-        // The status and monitor requests of a listed session are the administrator's; those of
-        // the console clients' own sessions go to the hub.
+        // The administrator sees the console clients' sessions as they are now.
+        m_live.setConsoleSessions(m_sessions->consoleSessions());
+        // The status and monitor requests of a session of sessions.xml are answered from it;
+        // those of the console clients' own sessions go to the hub.
         const QList<QByteArray> head = text.split('~');
+        const LiveSession* named = head.size() > 2 ? m_live.find(QString::fromLatin1(head.at(2))) : nullptr;
         const bool listed = head.size() > 2 && head.at(0) == "A8" && (head.at(1) == "05" || head.at(1) == "09")
-                            && m_live.find(QString::fromLatin1(head.at(2))) != nullptr;
+                            && named && !named->console;
         const QString session = listed ? QString()
                                        : m_sessions->handle(text, quint16(h[2] | h[3] << 8), d.senderAddress(),
                                                             quint16(d.senderPort()));
@@ -456,7 +464,9 @@ QByteArray SimServer::startDeviceTransfer(const QList<QByteArray>& f, const QStr
     }
     bool crcOk = false;
     const quint32 crc = crcField ? f.at(6).toUInt(&crcOk, 16) : 0;
-    auto* t = new DevicePutTransfer(*this, m_data.filePath(path), crcOk ? crc : 0, crcField, request);
+    // A console client's session takes the file itself; a listed one's lands in devices/.
+    auto* t = new DevicePutTransfer(*this, m_data.filePath(path), crcOk ? crc : 0, crcField, request,
+                                    s->console ? s->sessionID.trimmed() : QString(), name);
     if (!t->listen()) {
         delete t;
         return "A9~0B~00000~";
@@ -699,7 +709,9 @@ QByteArray SimServer::liveSessions(const QByteArray& code, const QList<QByteArra
         return "A9~16~" + result.toLatin1();
     }
     if (code == "02") {
-        const bool removed = m_live.remove(field(2));
+        // A console client's session ends for real (the listing shows it until then).
+        const LiveSession* s = m_live.find(field(2));
+        const bool removed = s && s->console ? m_sessions->terminate(s->sessionID) : m_live.remove(field(2));
         sessionEvent(source, {QStringLiteral("02"), field(2), removed ? QStringLiteral("removed") : QStringLiteral("unknown")});
         return {};
     }

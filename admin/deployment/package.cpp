@@ -90,7 +90,10 @@ bool Deploy_Unzip(const QString& package, bool listOnly)
     const zip::UnzipResult r = zip::UnzipArchive(o);
     if (!r.ok) {
         WriteAuditLog(QStringLiteral("Deploy_Unzip: ") + r.error);
-        invalidPackage(QStringLiteral("Selected file is not a valid Deployment Package (.sdp)."));
+        // Why the archive was refused (an entry that would land outside its folder, a link, a size
+        // cap, a wrong password) is what the user can act on.
+        invalidPackage(QStringLiteral("Selected file is not a valid Deployment Package (.sdp).")
+                       + (r.error.isEmpty() ? QString() : kCrLf + kCrLf + QStringLiteral("Reason: ") + r.error));
         return false;
     }
     if (!listOnly) {

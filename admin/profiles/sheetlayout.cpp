@@ -19,7 +19,10 @@ QList<Placement> Sheet_Place(const SheetArea& area, qint64 startY, const QList<S
             ++page;
             y = area.top;
         }
-        out.append({page, x, y});
+        // The room is wider than the picture: drawn from the room's left edge, the picture would
+        // sit a tenth of its width left of the middle.
+        const qint64 left = qMax(area.left, area.left + area.width / 2 - qint64(std::llround(s.width / 2)));
+        out.append({page, x, y, left});
         y = qint64(std::llround(double(y) + h + lineSpacing));
     }
     return out;

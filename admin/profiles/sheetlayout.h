@@ -1,7 +1,7 @@
 #pragma once
-// Where the symbols of a profile sheet go: one below the other, each centred on the printable
-// width as if 1.2 times its size, a new page when the next would cross the bottom edge, and the
-// profile's line spacing between them. Twips throughout.
+// Where the symbols of a profile sheet go: one below the other, each given room of 1.2 times its
+// size, a new page when the next would cross the bottom edge, and the profile's line spacing
+// between them; each picture centred on the printable width. Twips throughout.
 
 #include <QList>
 #include <QtGlobal>
@@ -20,8 +20,9 @@ struct SymbolSize {
 };
 struct Placement {
     int page = 0;   // 0-based
-    qint64 x = 0;
+    qint64 x = 0;   // the left edge of the room (1.2 times the width) centred on the page
     qint64 y = 0;
+    qint64 left = 0;   // the picture's own left edge: its middle on the page's middle
 };
 
 // The place of each symbol, the first at startY on page 0.

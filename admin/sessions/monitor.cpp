@@ -2,6 +2,7 @@
 
 #include "admin/sessions/sessionlist.h"
 
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -49,6 +50,27 @@ QString terminalProgram()
             return found;
     }
     return {};
+}
+
+QStringList terminalSizeArguments(const QString& terminal, const QStringList& clientArguments)
+{
+    static const QStringList xtermLike = {QStringLiteral("xterm"), QStringLiteral("uxterm"), QStringLiteral("lxterm"),
+                                          QStringLiteral("koi8rxterm"), QStringLiteral("rxvt"), QStringLiteral("urxvt"),
+                                          QStringLiteral("rxvt-unicode")};
+    const QFileInfo program(terminal);
+    const QString name = QFileInfo(program.canonicalFilePath().isEmpty() ? terminal : program.canonicalFilePath()).fileName();
+    if (!xtermLike.contains(name))
+        return {};
+    int rows = 0, cols = 0;
+    for (const QString& a : clientArguments) {
+        if (a.startsWith(QLatin1String("/h:")))
+            rows = a.mid(3).toInt();
+        else if (a.startsWith(QLatin1String("/w:")))
+            cols = a.mid(3).toInt();
+    }
+    if (rows <= 0 || cols <= 0)
+        return {};
+    return {QStringLiteral("-geometry"), QStringLiteral("%1x%2").arg(cols).arg(rows)};
 }
 
 QString noTerminalText()

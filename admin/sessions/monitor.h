@@ -31,6 +31,10 @@ ProgramLaunch consoleLaunch(const QStringList& clientArguments, bool java, const
 // The terminal the console client runs in: the desktop's choice (x-terminal-emulator), else
 // xterm, as found on PATH; empty when neither is installed. Both take "-e program args".
 QString terminalProgram();
+// The switch that opens terminal at the console client's rows and columns ("/h:" and "/w:" of its
+// arguments), so the device's whole screen shows: "-geometry COLSxROWS" for the terminals that
+// take xterm's switches (the program's own name, links followed), nothing for the others.
+QStringList terminalSizeArguments(const QString& terminal, const QStringList& clientArguments);
 // What the user is told when terminalProgram() finds none: what to install.
 QString noTerminalText();
 

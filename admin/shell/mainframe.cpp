@@ -32,6 +32,12 @@ bool viewShowsManagePanel(const QString& view)
     return views.contains(view);
 }
 
+QSize firstWindowSize(QSize designed, QSize available)
+{
+    const auto side = [](int design, int free) { return qMin(free, qMax(design, free * 8 / 10)); };
+    return {side(designed.width(), available.width()), side(designed.height(), available.height())};
+}
+
 PaneLayout grabberLayout(int barLeft, int offset, int barWidth, int innerWidth, bool barVisible)
 {
     PaneLayout l;

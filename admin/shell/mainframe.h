@@ -6,6 +6,7 @@
 #include "admin/usage/backstate.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -17,6 +18,11 @@ class clsServer;
 // --- header panels ---------------------------------------------------------------------------
 bool viewShowsConnectionsPanel(const QString& view);
 bool viewShowsManagePanel(const QString& view);
+
+// --- first start -----------------------------------------------------------------------------
+// The size the window opens at while no size is stored: most of the screen's free area (a tenth
+// of it left each way), never below the designed size unless the area is smaller still.
+QSize firstWindowSize(QSize designed, QSize available);
 
 // --- splitter --------------------------------------------------------------------------------
 inline constexpr int kBarMargin = 500;        // twips the bar keeps from either inner edge

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -200,6 +201,16 @@ TEST_F(Views, DeploymentListAndEditor)
     EXPECT_TRUE(written.Item(QStringLiteral("Quorvantis Client"))->packageDMEnabled);
     EXPECT_EQ(cells("PKG-Quorvantis Client").at(4), QStringLiteral("True"));   // reloaded
     EXPECT_EQ(m->list->currentRow()->key(), QStringLiteral("PKG-Quorvantis Client"));   // still selected
+}
+
+TEST_F(Views, DeploymentColumnsShowTheirWholeHeadersAtFirst)
+{
+    // No widths stored yet: each column's default holds its header.
+    Deployment_ListSetup();
+    QHeaderView* header = m->list->header();
+    ASSERT_EQ(m->list->columnCount(), 8);
+    for (int c = 0; c < m->list->columnCount(); ++c)
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << m->list->columnText(c).toStdString();
 }
 
 TEST_F(Views, PackageDialogWithoutTheEditRightIsAViewer)

@@ -1,8 +1,9 @@
 // profiles.xml without a window: what the reader lists, the entries of the listed profile, the
-// in-place replacement (attribute order, trimmed values, what the reader does not take), and the
-// numbering of new entries.
+// in-place replacement (attribute order, trimmed values, what the reader does not take), the
+// numbering of new entries, and where the symbols of a printed sheet go.
 
 #include "admin/profiles/profiles.h"
+#include "admin/profiles/sheetlayout.h"
 #include "tests/support/printing.h"
 
 #include <QFile>
@@ -186,4 +187,33 @@ TEST(ProfilesNumbering, NextIndexLandsBeforeThePostConfigCommandAndKeysFillGaps)
     EXPECT_EQ(Marrowset_Profile_GetNextIndex(plain), 2);
     EXPECT_EQ(Marrowset_Profile_GetNextKey(plain), 1);
     EXPECT_FALSE(Marrowset_Config_ContainsPostConfigCommand(plain));
+}
+
+TEST(SheetPlacement, EachPictureSitsOnTheMiddleOfThePrintableWidth)
+{
+    // Letter paper with half-inch margins: the middle lies at 720 + 5400.
+    const qv::admin::SheetArea area{720, 720, 10800, 15120};
+    const qint64 middle = 6120;
+    const struct {
+        double width;
+        qint64 roomX;   // the room of 1.2 times the width, centred (never left of the edge)
+        qint64 left;    // the picture itself
+    } cases[] = {
+        {1000, 5520, 5620},
+        {5000, 3120, 3620},
+        {9000, 720, 1620},      // the room is the page's width: the picture is still centred
+        {10800, 720, 720},      // as wide as the page
+        {12000, 720, 720},      // wider: from the left edge, never beyond it
+    };
+    QList<qv::admin::SymbolSize> sizes;
+    for (const auto& c : cases)
+        sizes.append({c.width, 100});
+    const QList<qv::admin::Placement> at = qv::admin::Sheet_Place(area, 1000, sizes, 0);
+    ASSERT_EQ(at.size(), std::size(cases));
+    for (qsizetype i = 0; i < at.size(); ++i) {
+        EXPECT_EQ(at[i].x, cases[i].roomX) << i;
+        EXPECT_EQ(at[i].left, cases[i].left) << i;
+        if (cases[i].width <= area.width)
+            EXPECT_NEAR(double(at[i].left) + cases[i].width / 2, double(middle), 1) << i;
+    }
 }

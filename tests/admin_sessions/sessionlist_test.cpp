@@ -10,6 +10,8 @@
 #include "admin/serverlink/replies.h"
 #include "tests/support/printing.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace qv::admin;
@@ -276,6 +278,34 @@ TEST(ConsoleClient, ArgumentListsAndLaunch)
     const ProgramLaunch java = consoleLaunch({"/a"}, true, QStringLiteral("/opt/qv"));
     EXPECT_EQ(java.program, QStringLiteral("java"));
     EXPECT_EQ(java.arguments, QStringList({"-jar", "/opt/qv/monitor.jar", "/a"}));
+}
+
+TEST(ConsoleClient, TerminalOpensAtTheSessionsSize)
+{
+    // Terminals as installed: xterm itself, the desktop's choice linked to one of its kind, and
+    // one whose switches are unknown.
+    QTemporaryDir bin;
+    for (const char* name : {"xterm", "lxterm", "konsole"}) {
+        QFile f(bin.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(bin.filePath(QStringLiteral("lxterm")), bin.filePath(QStringLiteral("x-terminal-emulator"))));
+    const QStringList monitor = {"/h:16", "/w:100", "/m", "/t:Monitor:00011", "/ha:127.0.0.1", "/hp:3006", "/sid:00011"};
+    const struct {
+        const char* terminal;
+        QStringList arguments;
+        QStringList size;
+    } cases[] = {
+        {"xterm", monitor, {"-geometry", "100x16"}},
+        {"x-terminal-emulator", monitor, {"-geometry", "100x16"}},
+        {"konsole", monitor, {}},
+        // No size given (the console session of the menu): the terminal keeps its own.
+        {"xterm", {"/ha:127.0.0.1", "/hp:3006"}, {}},
+        {"xterm", {"/h:", "/w:80"}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(terminalSizeArguments(bin.filePath(QString::fromLatin1(c.terminal)), c.arguments), c.size)
+            << c.terminal << " " << c.arguments.join(' ').toStdString();
 }
 
 TEST(ConsoleClient, MonitorPortsAndDeviceManagementAddress)

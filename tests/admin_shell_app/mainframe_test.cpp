@@ -18,8 +18,11 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 namespace qv::admin::test {
@@ -40,6 +43,21 @@ TEST(HeaderPanels, ByView)
         EXPECT_EQ(viewShowsConnectionsPanel(QString::fromLatin1(c.view)), c.connections) << c.view;
         EXPECT_EQ(viewShowsManagePanel(QString::fromLatin1(c.view)), c.manage) << c.view;
     }
+}
+
+TEST(FirstStart, WindowSizeFromTheScreen)
+{
+    const struct {
+        QSize designed, available, expected;
+    } cases[] = {
+        {{622, 304}, {1366, 738}, {1092, 590}},    // a small laptop: most of it
+        {{622, 304}, {1920, 1050}, {1536, 840}},
+        {{622, 304}, {700, 330}, {622, 304}},      // never below the design while it fits
+        {{622, 304}, {600, 300}, {600, 300}},      // nor beyond the screen
+        {{622, 304}, {640, 480}, {622, 384}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(firstWindowSize(c.designed, c.available), c.expected) << c.available.width() << "x" << c.available.height();
 }
 
 TEST(BackButton, ListToShowByWhatTheUsageListsRemember)
@@ -208,6 +226,29 @@ TEST_F(MainWindow, StartsWithDesignLayoutAndNoServer)
     EXPECT_FALSE(window->cBack->isVisible());
 }
 
+TEST_F(MainWindow, FirstStartOpensAtAUsableSizeAndLaterAtTheStoredOne)
+{
+    // No stored placement: most of the 1366 x 768 screen, on it whole, with the heading shown.
+    window->show();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_GE(window->width(), screen.width() * 3 / 4);
+    EXPECT_GE(window->height(), screen.height() * 3 / 4);
+    EXPECT_TRUE(screen.contains(window->frameGeometry())) << window->frameGeometry().width() << "x"
+                                                          << window->frameGeometry().height();
+    EXPECT_GE(window->pbConnections->width(), window->lblManage->fontMetrics().horizontalAdvance(QStringLiteral("Total Tracked Devices by Country for [unassigned]")));
+    // A size the user left the window at is kept.
+    window->resize(700, 400);
+    EXPECT_TRUE(window->close());
+    const QSize kept = window->size();
+    // (Stored with its frame, which a window not yet shown does not know: within the frame.)
+    const QSize frame = window->frameGeometry().size() - kept;
+    delete window;
+    window = new FrmAdmin();
+    window->show();
+    EXPECT_NEAR(window->width(), kept.width(), frame.width() + 1);
+    EXPECT_NEAR(window->height(), kept.height(), frame.height() + 1);
+}
+
 TEST_F(MainWindow, ViewHeaderFollowsTheView)
 {
     window->show();
@@ -223,6 +264,38 @@ TEST_F(MainWindow, ViewHeaderFollowsTheView)
     window->Admin_ShowViewHeader();
     EXPECT_FALSE(window->pbConnections->isVisible());
     EXPECT_TRUE(window->pbManage->isVisible());
+}
+
+TEST_F(MainWindow, CountHeaderHidesTheCaptionOfTheViewBefore)
+{
+    window->show();
+    // The header row as drawn, with the manage caption the view before left there.
+    const auto header = [this](const QString& staleCaption, const QString& count) {
+        window->lblManage->setText(staleCaption);
+        window->lbConnections->setText(count);
+        QCoreApplication::processEvents();   // the header row lays its labels out again
+        return window->centralWidget()->grab(window->pbConnections->geometry()).toImage();
+    };
+    currentView = QStringLiteral("tracked_groupings");
+    window->Admin_ShowViewHeader();
+    window->lblManage->setText(QStringLiteral("Usage Tracking Groupings"));
+    for (const char* view : {"tracked_devices", "tracked_country_by"}) {
+        SCOPED_TRACE(view);
+        currentView = QString::fromLatin1(view);
+        window->Admin_ShowViewHeader();
+        window->setConnectionsType(QStringLiteral("Total Tracked Devices"));
+        ASSERT_TRUE(window->pbConnections->isVisible());
+        const QImage shown = header(QStringLiteral("Usage Tracking Groupings"), QStringLiteral("12000"));
+        // Nothing of the caption beneath shows through ...
+        EXPECT_EQ(shown, header(QString(), QStringLiteral("12000")));
+        // ... while the count itself is drawn there.
+        EXPECT_NE(shown, header(QStringLiteral("Usage Tracking Groupings"), QString()));
+    }
+    // With QV_SHOTS set, the window as it stands, to look at.
+    if (const QByteArray shots = qgetenv("QV_SHOTS"); !shots.isEmpty()) {
+        header(QStringLiteral("Usage Tracking Groupings"), QStringLiteral("12000"));
+        window->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/count-header.png"));
+    }
 }
 
 TEST_F(MainWindow, BackForgetsTheRememberedSessionListOnceUsed)

@@ -149,16 +149,27 @@ TEST_F(AgentDialog, StatusLinesForEachAnswer)
 
 TEST_F(AgentDialog, SilentAgentShowsNoResponseAndLeavesTheSettingsEditable)
 {
+    // The agent alone is silent; the server answers everything else.
     Sim sim({QStringLiteral("--agent-silent")});
     ASSERT_TRUE(sim.ok());
     open(sim.port());
-    const Seen seen = run();
+    const Seen seen = run([](FrmTamselAgent& d) {
+        retype(d.tHTTPTimeout, QStringLiteral("9"));
+        d.OKButton_Click();
+    });
     EXPECT_EQ(seen.status, (QStringList{"[No Response]", "", "", "", ""}));
     EXPECT_TRUE(seen.ipEnabled);
     EXPECT_EQ(seen.boxes.first(), QStringLiteral("10.20.30.40"));
-    EXPECT_EQ(messagesTitled(QStringLiteral("Failure to communicate with Server")).size(), 1);
     EXPECT_EQ(sim.requests().filter(QStringLiteral("A8~21~")).size(), 4);
     EXPECT_FALSE(commsBusy);
+    // The server is not marked as silent, so its administrator stays logged on and the edit is
+    // stored.
+    EXPECT_TRUE(messagesTitled(QStringLiteral("Failure to communicate with Server")).isEmpty());
+    EXPECT_TRUE(messagesTitled(QStringLiteral("Not Authorized")).isEmpty());
+    EXPECT_EQ(currentServer->serverBuild, 210);
+    EXPECT_TRUE(currentServer->serverAuthenticated);
+    ASSERT_EQ(puts(sim), 1);
+    EXPECT_TRUE(QString::fromUtf8(sim.readStored(kAgent, 1)).contains(QStringLiteral("timeout=\"9\"")));
 }
 
 TEST_F(AgentDialog, OkWhileTheStatusQueryWaitsIsRefused)

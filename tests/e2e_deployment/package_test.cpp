@@ -127,22 +127,28 @@ TEST_F(Packages, VerifyEachSample)
         QStringList messages;   // the boxes shown, in order
         int asked;
     };
-    const QString notValid = QStringLiteral("Selected file is not a valid Deployment Package (.sdp).");
+    // The refusal says why, under the package's own words.
+    const auto notValid = [](const char* reason) {
+        return QStringLiteral("Selected file is not a valid Deployment Package (.sdp).\r\n\r\nReason: ") + QLatin1String(reason);
+    };
     const QString noExtract = QStringLiteral("Could not extract the contents of the package");
     const QList<Case> cases = {
         {"plain.sdp", {}, true, {}, 0},
         {"upper.sdp", {}, true, {}, 0},
         {"password.sdp", {kPassword}, true, {}, 1},
         {"password-aes.sdp", {kPassword}, true, {}, 1},
-        {"password.sdp", {QStringLiteral("wrong")}, false, {notValid, noExtract}, 1},
-        {"password-aes.sdp", {QStringLiteral("Dock-Pass7")}, false, {notValid, noExtract}, 1},
+        {"password.sdp", {QStringLiteral("wrong")}, false, {notValid("Wrong password provided"), noExtract}, 1},
+        {"password-aes.sdp", {QStringLiteral("Dock-Pass7")}, false, {notValid("Wrong password provided"), noExtract}, 1},
         // A blank answer is a refusal, asked once in the run.
-        {"password-aes.sdp", {QString()}, false, {notValid, noExtract}, 1},
+        {"password-aes.sdp", {QString()}, false, {notValid("No password was given for the archive."), noExtract}, 1},
         {"extra.sdp", {}, false, {"Error: Contents of Package are invalid.\r\nReason: Incorrect number of elements."}, 0},
         {"folder.sdp", {}, false, {"Error: Contents of Package are invalid.\r\nReason: Incorrect element types."}, 0},
-        {"dotdot.sdp", {}, false, {notValid}, 0},
-        {"absolute.sdp", {}, false, {notValid}, 0},
-        {"symlink.sdp", {}, false, {notValid, noExtract}, 0},
+        {"dotdot.sdp", {}, false, {notValid("The archive holds the entry '../x', which would be written outside its folder.")}, 0},
+        {"absolute.sdp", {}, false,
+         {notValid("The archive holds the entry '/tmp/qv-absolute-entry', which would be written outside its folder.")}, 0},
+        {"symlink.sdp", {}, false, {notValid("The archive holds the entry 'deploy.zip', which is a link or a special file."), noExtract}, 0},
+        {"oversize.sdp", {}, false,
+         {notValid("The archive entry 'deploy.zip' holds 600 MiB, more than the 512 MiB an entry may hold."), noExtract}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.package);

@@ -14,6 +14,7 @@
 #include "tests/support/printing.h"
 
 #include <QFile>
+#include <QPageSize>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -189,7 +190,7 @@ TEST_F(Sheets, SymbolsSitWhereTheLayoutPutsThemWithTheLineSpacing)
         for (int i = 0; i < 3; ++i) {
             const SheetSymbol& s = sheet.symbols.at(i);
             const double symbolWidth = s.symbol.columns * s.module + 2 * s.quiet;
-            const double left = double(sheet.placements.at(i).x) + (s.width - symbolWidth) / 2 + s.quiet;
+            const double left = double(sheet.placements.at(i).left) + (s.width - symbolWidth) / 2 + s.quiet;
             const double top = double(sheet.placements.at(i).y) + s.quiet;
             EXPECT_NEAR(read.at(i).twips.left(), left, s.module) << i;
             EXPECT_NEAR(read.at(i).twips.top(), top, s.module) << i;
@@ -200,6 +201,93 @@ TEST_F(Sheets, SymbolsSitWhereTheLayoutPutsThemWithTheLineSpacing)
     // -300 draws each symbol 300 twips higher than 0; 1440 leaves an inch more.
     EXPECT_NEAR(gaps.at(0) - gaps.at(1), 300, 15);
     EXPECT_NEAR(gaps.at(2) - gaps.at(0), 1440, 15);
+}
+
+TEST_F(Sheets, EverySymbolIsCentredOnThePrintableWidth)
+{
+    // Symbols of several widths, a caption wider than its symbol among them, and joined
+    // two-dimensional texts of the full 440 characters: a PDF 417 of that many is wider than the
+    // page at its usual modules and must be drawn narrower, still whole and centred.
+    const struct {
+        const char* kind;
+        const char* symbology;
+        const char* format;
+    } cases[] = {{kKindCommand, "Code 128", "Code128"},
+                 {kKindCommand, "Code 39 Full ASCII", "Code39"},
+                 {kKindCommand, "QR Code", "QRCode"},
+                 {kKindConfigure, "PDF 417", "PDF417"},
+                 {kKindConfigure, "DataMatrix", "DataMatrix"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.symbology);
+        entries = colProSettings();
+        if (QByteArray(c.kind) == kKindCommand) {
+            add("", QStringLiteral("[f1]"), QStringLiteral("A caption a good deal wider than its own short symbol"));
+            add("", QStringLiteral("[switch_session]"), QStringLiteral("Switch"));
+            add("", QStringLiteral("[pf3]"), QStringLiteral("PF3"));
+        } else {
+            for (int i = 0; i < 40; ++i)
+                add(QString::number(10 + i), QStringLiteral("k"), QStringLiteral("c"), QStringLiteral("value-%1-").arg(i, 2, 10, QLatin1Char('0')) + QString(14, QLatin1Char('v')));
+        }
+        const SheetInput in = input(c.kind, QString::fromLatin1(c.symbology), 0);
+        const QList<ReadSymbol> read = printAndRead(in);
+        const Sheet sheet = layout(in);
+        ASSERT_EQ(read.size(), sheet.symbols.size());
+        const double middle = double(sheet.area.left) + double(sheet.area.width) / 2;
+        for (int i = 0; i < read.size(); ++i) {
+            const SheetSymbol& s = sheet.symbols.at(i);
+            EXPECT_EQ(read.at(i).format, QString::fromLatin1(c.format));
+            EXPECT_EQ(read.at(i).bytes, qv::text::toAnsi(s.text)) << i;
+            // Off the middle by less than two modules, the reader's own slack on the corners.
+            EXPECT_NEAR(read.at(i).twips.center().x(), middle, 2 * s.module) << i << " of width " << read.at(i).twips.width();
+            EXPECT_GE(read.at(i).twips.left(), double(sheet.area.left)) << i;
+            EXPECT_LE(read.at(i).twips.right(), double(sheet.area.left + sheet.area.width)) << i;
+        }
+        // With QV_SHOTS set, the sheet, to look at.
+        if (const QByteArray shots = qgetenv("QV_SHOTS"); !shots.isEmpty())
+            QFile::copy(pdf, QString::fromLocal8Bit(shots) + QStringLiteral("/sheet-") + QLatin1String(c.format) + QStringLiteral(".pdf"));
+        // The joined PDF 417 was too wide for its usual 30-mil modules.
+        if (QByteArray(c.format) == "PDF417")
+            EXPECT_LT(sheet.symbols.first().module, 30 * kTwipsPerMil);
+    }
+}
+
+TEST_F(Sheets, ATwoDimensionalSymbolThatWouldNotScanOnThePageIsRefused)
+{
+    for (int i = 0; i < 40; ++i)
+        add(QString::number(10 + i), QStringLiteral("k"), QStringLiteral("c"), QStringLiteral("value-%1-").arg(i, 2, 10, QLatin1Char('0')) + QString(14, QLatin1Char('v')));
+    // Paper two inches wide: the joined PDF 417 would need modules narrower than 10 mils.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QSizeF(2, 6), QPageSize::Inch));
+    QString problem;
+    const Sheet sheet = ProfileSheet_Build(input(kKindConfigure, QStringLiteral("PDF 417")), printer, problem);
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("The barcode of the joined settings is wider than the printable width")))
+        << problem.toStdString();
+    EXPECT_TRUE(sheet.symbols.isEmpty());
+    // The same sheet on letter paper is drawn, narrower.
+    QPrinter letter(QPrinter::HighResolution);
+    letter.setOutputFormat(QPrinter::PdfFormat);
+    letter.setPageSize(QPageSize(QPageSize::Letter));
+    EXPECT_FALSE(ProfileSheet_Build(input(kKindConfigure, QStringLiteral("PDF 417")), letter, problem).symbols.isEmpty());
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+}
+
+TEST_F(Sheets, APrintedPdfSaysWhereItWent)
+{
+    add("", QStringLiteral("[pf3]"), QStringLiteral("PF3"));
+    for (bool direct : {false, true}) {
+        SCOPED_TRACE(direct);
+        prompts.p.calls.clear();
+        EXPECT_TRUE(Marrowset_Profile_PrintPreview(input(kKindCommand, QStringLiteral("QR Code")), direct, nullptr));
+        ASSERT_EQ(prompts.p.calls.size(), 1);
+        EXPECT_EQ(prompts.p.calls[0].title, QStringLiteral("Printing Completed"));
+        EXPECT_EQ(prompts.p.calls[0].text, QStringLiteral("The profile sheet has been printed to ") + pdf + QLatin1Char('.'));
+    }
+    // Cancelled in the dialog: nothing went out and nothing is said.
+    print::setPrintDriver([](QPrinter&, const print::Paint&, bool) { return false; });
+    prompts.p.calls.clear();
+    EXPECT_FALSE(Marrowset_Profile_PrintPreview(input(kKindCommand, QStringLiteral("QR Code")), false, nullptr));
+    EXPECT_TRUE(prompts.p.calls.isEmpty());
 }
 
 TEST_F(Sheets, ASymbolThatWouldCrossTheBottomStartsTheNextPage)

@@ -520,11 +520,13 @@ TEST_F(Sessions, MonitorFindsATerminalOrSaysWhatToInstall)
         return true;
     });
     ASSERT_TRUE(Connections_ByGroupSubnetSessions(QStringLiteral("A"), {}, {}));
-    struct Case { QStringList installed; QString runs; };
+    // xterm opens at the session's size (a full-screen share: 25 x 80); a terminal whose switches
+    // are unknown keeps its own.
+    struct Case { QStringList installed; QString runs; QStringList size; };
     const Case cases[] = {
-        {{"x-terminal-emulator", "xterm"}, "x-terminal-emulator"},
-        {{"xterm"}, "xterm"},
-        {{}, ""},
+        {{"x-terminal-emulator", "xterm"}, "x-terminal-emulator", {}},
+        {{"xterm"}, "xterm", {"-geometry", "80x25"}},
+        {{}, "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.runs.toStdString());
@@ -542,8 +544,9 @@ TEST_F(Sessions, MonitorFindsATerminalOrSaysWhatToInstall)
         } else {
             ASSERT_EQ(started.size(), 1);
             EXPECT_EQ(started.first().value(0), path.path(c.runs));
-            EXPECT_EQ(started.first().value(1), QStringLiteral("-e"));
-            EXPECT_TRUE(started.first().value(2).endsWith(QStringLiteral("/monitor")));
+            EXPECT_EQ(started.first().mid(1, c.size.size()), c.size);
+            EXPECT_EQ(started.first().value(1 + c.size.size()), QStringLiteral("-e"));
+            EXPECT_TRUE(started.first().value(2 + c.size.size()).endsWith(QStringLiteral("/monitor")));
         }
     }
     os::setProgramStarter({});
@@ -571,6 +574,8 @@ TEST_F(Sessions, MonitorTakesTheFirstFreePortOrStopsAMonitoredSession)
     ASSERT_EQ(started.size(), 1);
     EXPECT_TRUE(started.first().contains(QStringLiteral("/m:%1").arg(base + 2)));
     EXPECT_TRUE(started.first().contains(QStringLiteral("/t:Monitor:00011")));
+    // The terminal opens at the session's 16 rows and 100 columns (listed as "C8").
+    EXPECT_EQ(started.first().mid(1, 3), (QStringList{"-geometry", "100x16", "-e"}));
     EXPECT_EQ(serverLink().currentConnections.Item(QStringLiteral("00011"))->isMonitored, QStringLiteral("Y"));
 
     ASSERT_TRUE(third.bind(QHostAddress::AnyIPv4, quint16(base + 2)));
@@ -758,6 +763,25 @@ TEST_F(Sessions, RefreshKeepsTheSelectedSessionSelected)
     Connections_Refresh();
     ASSERT_EQ(window_.list.selectedRows().size(), 1);
     EXPECT_EQ(window_.list.selectedRows().first()->text(0), QStringLiteral("00011"));
+}
+
+TEST_F(Sessions, TextDialogsStartWithTheFocusInTheirText)
+{
+    for (AdminMsgMode mode : {AdminMsgMode::Message, AdminMsgMode::Mnemonic, AdminMsgMode::RemoteProgram}) {
+        SCOPED_TRACE(int(mode));
+        FrmAdminMsg dialog(mode);
+        dialog.txtMessage->setPlainText(QStringLiteral("Dock"));
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        // Typed at once: the spaces go into the text after what it held, and no box is ticked.
+        QTest::keyClicks(focused, QStringLiteral(" door 4 is open"));
+        EXPECT_EQ(dialog.txtMessage->toPlainText(), QStringLiteral("Dock door 4 is open"));
+        EXPECT_FALSE(dialog.ckRebootDevice->isChecked());
+        EXPECT_FALSE(dialog.ckRestartClient->isChecked());
+    }
 }
 
 TEST_F(Sessions, MessageDialogRules)

@@ -48,6 +48,26 @@ TEST_F(HeapwatchE2E, StartUpTakesServersAndSettingsFromTheIni)
     EXPECT_FALSE(window->chartCount->series(1)->isVisible());
 }
 
+TEST_F(HeapwatchE2E, ServerAndPortFromTheCommandLineAreTheOnesStarted)
+{
+    startServer({}, "3145728 1048576 2 9\n");
+    writeIni("[SYSTEM]\nLastServer=beta\n");
+    open();
+    window->takeStartArguments({QStringLiteral("heapwatch"), QStringLiteral("127.0.0.1"), QString::number(sim->port())});
+    EXPECT_EQ(window->tServerIP->currentText(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(window->tServerPort->text(), QString::number(sim->port()));
+    // Started as the boxes stand.
+    QTest::mouseClick(window->cmdStart, Qt::LeftButton);
+    tick();
+    EXPECT_EQ(window->lblHeap->text(), QStringLiteral("3,072 / 2,048 / 1,024"));
+    // Only the program's name: the last server and the default port stay.
+    writeIni("[SYSTEM]\nLastServer=beta\n");
+    open();
+    window->takeStartArguments({QStringLiteral("heapwatch")});
+    EXPECT_EQ(window->tServerIP->currentText(), QStringLiteral("beta"));
+    EXPECT_EQ(window->tServerPort->text(), QStringLiteral("3006"));
+}
+
 TEST_F(HeapwatchE2E, SettingsMenuAppliesFromTheNextStep)
 {
     startServer({}, "3145728 1048576 2 9\n");

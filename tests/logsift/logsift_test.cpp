@@ -89,6 +89,21 @@ TEST_F(Logsift, AnalyzeWritesTheReportBesideTheLogAndAsksToOpenIt)
     EXPECT_EQ(window.pbProgress->value(), 0);
 }
 
+TEST_F(Logsift, ALogNamedOnTheCommandLineIsAnalyzedAsItStands)
+{
+    const QString log = copyFixture("basics.log");
+    window.takeStartArguments({QStringLiteral("logsift"), log});
+    EXPECT_EQ(window.txtLogFile->text(), log);
+    prompts.p.answers = {Answer::No};
+    QTest::mouseClick(window.OKButton, Qt::LeftButton);
+    EXPECT_EQ(readAll(log + QStringLiteral(".analysis.log")),
+              readAll(QStringLiteral(QV_FIXTURES_DIR "/loganalysis/basics.logsift.expected")));
+    // Without one the box starts empty.
+    MainWindow plain;
+    plain.takeStartArguments({QStringLiteral("logsift")});
+    EXPECT_TRUE(plain.txtLogFile->text().isEmpty());
+}
+
 TEST_F(Logsift, YesOpensTheReport)
 {
     const QString log = copyFixture("graphics.log");

@@ -15,6 +15,7 @@ int main(int argc, char** argv)
     const QString ini = folder + QLatin1Char('/') + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
                         + QStringLiteral(".ini");
     qv::heapwatch::MainWindow window(folder, ini);
+    window.takeStartArguments(QCoreApplication::arguments());
     window.show();
     return app.exec();
 }

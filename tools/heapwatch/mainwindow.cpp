@@ -177,6 +177,14 @@ MainWindow::MainWindow(const QString& programFolder, const QString& iniPath, Hea
 
 MainWindow::~MainWindow() = default;
 
+void MainWindow::takeStartArguments(const QStringList& arguments)
+{
+    if (arguments.size() > 1 && !arguments.at(1).trimmed().isEmpty())
+        tServerIP->setCurrentText(arguments.at(1).trimmed());
+    if (arguments.size() > 2 && !arguments.at(2).trimmed().isEmpty())
+        tServerPort->setText(arguments.at(2).trimmed());
+}
+
 void MainWindow::buildMenu()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));

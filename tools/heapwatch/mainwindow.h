@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
 class QAction;
 class QComboBox;
@@ -28,6 +29,10 @@ public:
     ~MainWindow() override;
 
     HeapMonitor monitor;
+
+    // The program's arguments (its own path first): a server and a port, each optional, fill the
+    // boxes in place of the last server and the default port.
+    void takeStartArguments(const QStringList& arguments);
 
     QGroupBox* frMain;
     QComboBox* tServerIP;

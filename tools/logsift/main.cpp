@@ -10,6 +10,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     qv::ui::installWidgetPrompter();
     qv::logsift::MainWindow window;
+    window.takeStartArguments(QCoreApplication::arguments());
     window.show();
     return app.exec();
 }

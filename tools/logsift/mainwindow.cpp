@@ -158,6 +158,12 @@ void MainWindow::setProgress(qint64 value, qint64 maximum)
     pbProgress->repaint();
 }
 
+void MainWindow::takeStartArguments(const QStringList& arguments)
+{
+    if (arguments.size() > 1)
+        txtLogFile->setText(arguments.at(1));
+}
+
 void MainWindow::Process_LogFile()
 {
     const QString path = trimBlanks(txtLogFile->text());

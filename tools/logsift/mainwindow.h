@@ -2,6 +2,7 @@
 // logsift's one window: pick a handler log, optionally give the screen size, press Analyze; the
 // report is written beside the log and the program offers to open it.
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -20,6 +21,8 @@ public:
 
     // The analysis run of "&Analyze".
     void Process_LogFile();
+    // The program's arguments (its own path first): a handler log fills the path box.
+    void takeStartArguments(const QStringList& arguments);
 
     // Opens the finished report when the user says Yes; the desktop's opener by default.
     std::function<bool(const QString&)> openReport;

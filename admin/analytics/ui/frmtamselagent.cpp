@@ -235,9 +235,8 @@ bool FrmTamselAgent::TamselAgent_QueryStats()
         lblAgentStatus->setText(QStringLiteral("[No Response]"));
         for (QLabel* l : {lblAgentQueueSize, lblAgentLastSync, lblAgentFailureReason, lblAgentRejectSkip})
             l->clear();
-        // A bind that failed has already said why; silence is the server's.
-        if (bound)
-            Servers_NotResponding(*currentServer);
+        // Only the status says so: a silent agent does not mark the server as not answering,
+        // which would log the administrator off and leave the edit in the dialog unsaveable.
     } else {
         WriteAuditLog(QStringLiteral("TamselAgent_QueryStats(): Server has responded to request"));
         const TamselAgentStatusLines lines = TamselAgent_StatusLines(agentStatsReply);

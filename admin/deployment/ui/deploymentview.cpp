@@ -430,11 +430,12 @@ void Deployment_ListSetup()
         ui::ListView* list = w->mainList();
         list->clearRows();
         list->clearColumns();
+        // The first widths hold each header whole ("Release Date" was cut at the narrower ones).
         Listview_AddColumns(list, QStringLiteral("lvPackages"), {
-            {"Package Name", 2500, "packagename"},     {"Version(Build)", 1470, "packagebuild"},
-            {"Release Date", 1250, "packagedate"},     {"Enabled", 850, "packageenabled"},
-            {"Mandatory", 1000, "packagemandatory"},   {"Deploy DM", 1000, "packagedmenabled"},
-            {"Low IP Range", 1400, "packagelowrange"}, {"High IP Range", 1400, "packagehighrange"},
+            {"Package Name", 2500, "packagename"},     {"Version(Build)", 1560, "packagebuild"},
+            {"Release Date", 1500, "packagedate"},     {"Enabled", 960, "packageenabled"},
+            {"Mandatory", 1200, "packagemandatory"},   {"Deploy DM", 1200, "packagedmenabled"},
+            {"Low IP Range", 1500, "packagelowrange"}, {"High IP Range", 1560, "packagehighrange"},
         });
         list->sortBy(0, Qt::AscendingOrder);
     });

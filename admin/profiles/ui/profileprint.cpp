@@ -46,9 +46,13 @@ bool Marrowset_Profile_PrintPreview(const SheetInput& in, bool printDirectly, QW
         QIcon icon;
         if (MainWindow* w = mainWindow(); w && w->dialogParent())
             icon = w->dialogParent()->windowIcon();
-        if (printDirectly)
-            return print::printDocument(printer, paint, owner, sheet.title);
-        return print::previewDocument(printer, paint, owner, sheet.title, icon);
+        const bool printed = printDirectly ? print::printDocument(printer, paint, owner, sheet.title)
+                                           : print::previewDocument(printer, paint, owner, sheet.title, icon);
+        // A sheet written to a file is found only if the user is told where it went.
+        if (printed && printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+            ui::MsgBox(QStringLiteral("The profile sheet has been printed to ") + print::printedTo(printer) + QLatin1Char('.'),
+                       ui::Buttons::OK, ui::Icon::Information, QStringLiteral("Printing Completed"));
+        return printed;
     } catch (const RunError& e) {
         ShowRunError(e, QStringLiteral("Marrowset_Profile_PrintPreview"));
         return false;

@@ -3,6 +3,8 @@
 #include "admin/core/runerror.h"
 #include "platform/text/ansi.h"
 
+#include <cmath>
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QMarginsF>
@@ -18,6 +20,7 @@ namespace {
 constexpr double kMargin = 720;   // 0.5 inch
 constexpr int kQuietLinear = 10;  // modules each side
 constexpr int kQuiet2D = 4;
+constexpr double kNarrowMils = 10;   // the narrowest module a sheet prints
 
 barcode::Type typeOf(int code)
 {
@@ -106,18 +109,31 @@ Sheet ProfileSheet_Build(const SheetInput& in, QPrinter& printer, QString& probl
         s.text = it.text;
         s.caption = it.caption;
         s.entry = it.entry;
-        s.symbol = barcode::encode(typeOf(code), text::toAnsi(it.text));
-        if (!s.symbol.error.isEmpty()) {
-            // Text the symbology cannot carry (too long, or characters it does not hold).
-            problem = QStringLiteral("The barcode of ")
-                      + (it.entry.isEmpty() ? QStringLiteral("the joined settings") : QStringLiteral("the entry '") + it.entry + QLatin1Char(')'))
-                      + QStringLiteral(" cannot be made in ") + in.symbology + QStringLiteral(": ") + s.symbol.error;
+        const QString whose = QStringLiteral("The barcode of ")
+                              + (it.entry.isEmpty() ? QStringLiteral("the joined settings")
+                                                    : QStringLiteral("the entry '") + it.entry + QLatin1Char(')'));
+        const auto refuse = [&](const QString& why) {
+            problem = whose + why;
             sheet.symbols.clear();
             return sheet;
-        }
+        };
+        const QString tooWide = QStringLiteral(" is wider than the printable width of the page, so it cannot be printed.\r\n\r\n");
+        s.symbol = barcode::encode(typeOf(code), text::toAnsi(it.text));
+        // Text the symbology cannot carry (too long, or characters it does not hold).
+        if (!s.symbol.error.isEmpty())
+            return refuse(QStringLiteral(" cannot be made in ") + in.symbology + QStringLiteral(": ") + s.symbol.error);
         const double mils = !twoD ? 10 : (joined || it.text.size() < 101 ? 30 : 10);
         s.module = mils * kTwipsPerMil;
-        s.quiet = (twoD ? kQuiet2D : kQuietLinear) * s.module;
+        const int quietModules = twoD ? kQuiet2D : kQuietLinear;
+        if (twoD) {
+            // A two-dimensional symbol wider than the page is drawn with smaller modules, down to
+            // the narrow width that long texts use anyway; narrower ones would not scan.
+            const double fit = double(sheet.area.width) / (s.symbol.columns + 2 * quietModules);
+            if (fit < s.module && fit < kNarrowMils * kTwipsPerMil)
+                return refuse(tooWide + QStringLiteral("Shorten its text, or choose a larger paper size."));
+            s.module = qMin(s.module, fit);
+        }
+        s.quiet = quietModules * s.module;
         double bars = 0;
         if (s.symbol.linear()) {
             s.barHeight = 300 * kTwipsPerMil;
@@ -130,13 +146,8 @@ Sheet ProfileSheet_Build(const SheetInput& in, QPrinter& printer, QString& probl
         s.captionHeight = s.caption.isEmpty() ? 0 : captionLine;
         s.width = qMax(symbolWidth, s.caption.isEmpty() ? 0.0 : m.width(captionFont(), s.caption));
         s.height = (twoD ? 2 * s.quiet : 0) + bars + s.captionHeight;
-        if (!twoD && symbolWidth > double(sheet.area.width)) {
-            problem = QStringLiteral("The barcode of the entry '") + it.entry
-                      + QStringLiteral(") is wider than the printable width of the page, so it cannot be printed.\r\n\r\n"
-                                       "Shorten its text, or choose a two-dimensional symbology.");
-            sheet.symbols.clear();
-            return sheet;
-        }
+        if (!twoD && symbolWidth > double(sheet.area.width))
+            return refuse(tooWide + QStringLiteral("Shorten its text, or choose a two-dimensional symbology."));
         sheet.symbols.append(s);
     }
     QList<SymbolSize> sizes;
@@ -180,8 +191,12 @@ void ProfileSheet_Paint(const Sheet& sheet, QPrinter& printer)
             ++page;
         }
         const double symbolWidth = s.symbol.columns * s.module + 2 * s.quiet;
-        const double x0 = double(at.x) + (s.width - symbolWidth) / 2 + s.quiet;
-        double y = double(at.y) + (s.symbol.linear() ? 0 : s.quiet);
+        // Modules start on whole modules from the paper's corner: at a resolution that holds a
+        // module in whole dots, every bar then covers whole dots, none a fraction at its edges
+        // (such bars blur into the wrong widths).
+        const auto whole = [&s](double twips) { return std::round(twips / s.module) * s.module; };
+        const double x0 = whole(double(at.left) + (s.width - symbolWidth) / 2 + s.quiet);
+        double y = whole(double(at.y) + (s.symbol.linear() ? 0 : s.quiet));
         // One path for the whole symbol: modules drawn one by one leave seams between rows and
         // columns where a renderer smooths their edges.
         QPainterPath dark;
@@ -207,7 +222,7 @@ void ProfileSheet_Paint(const Sheet& sheet, QPrinter& printer)
             if (!s.symbol.linear())
                 y += s.quiet;
             p.setFont(caption);
-            p.drawText(QRectF(double(at.x), y, s.width, s.captionHeight), Qt::AlignHCenter | Qt::AlignTop, s.caption);
+            p.drawText(QRectF(double(at.left), y, s.width, s.captionHeight), Qt::AlignHCenter | Qt::AlignTop, s.caption);
         }
     }
 }

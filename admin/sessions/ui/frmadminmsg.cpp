@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace qv::admin {
@@ -127,6 +129,15 @@ FrmAdminMsg::~FrmAdminMsg()
         const QString last = txtMessage->toPlainText().trimmed().left(254);
         common::Form_SaveWindow(this, iniPath(), centerAllPanels, &last);
     }
+}
+
+void FrmAdminMsg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Typing starts in the text, after what it holds: with the focus on the first check box, a
+    // message typed at once would only toggle "reboot" with every space.
+    txtMessage->moveCursor(QTextCursor::End);
+    txtMessage->setFocus();
 }
 
 bool FrmAdminMsg::eventFilter(QObject* watched, QEvent* event)

@@ -97,6 +97,7 @@ bool Console_Start(const QStringList& clientArguments, const QString& errorTitle
             return false;
         }
         l.program = terminal;
+        l.arguments = terminalSizeArguments(terminal, clientArguments) + l.arguments;
     }
     if (os::startProgram(l.program, l.arguments))
         return true;

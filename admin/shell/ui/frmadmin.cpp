@@ -42,6 +42,7 @@
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTime>
@@ -218,6 +219,9 @@ FrmAdmin::FrmAdmin(QWidget* parent) : QMainWindow(parent)
     pbConnections = new QWidget(central_);
     pbConnections->setObjectName(QStringLiteral("pbConnections"));
     ui::setGeometryTwips(pbConnections, kListLeft, 420, 14715, 555);
+    // Shown together with the manage header (the device lists of usage tracking), the count header
+    // lies over it: it paints its whole area, so the caption of the view before does not show through.
+    pbConnections->setAutoFillBackground(true);
     {
         auto* row = new QHBoxLayout(pbConnections);
         row->setContentsMargins(0, 0, 0, 0);
@@ -302,7 +306,10 @@ FrmAdmin::FrmAdmin(QWidget* parent) : QMainWindow(parent)
     installListEvents(*this);
 
     const QRect design = ui::twipsToPixels({0, 0, double(kDesignWidth), double(kDesignHeight)}, this);
-    resize(design.size());
+    // The designed size is too small to work in: a first start (no stored size) opens at most of
+    // the screen instead.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    resize(screen ? firstWindowSize(design.size(), screen->availableGeometry().size()) : design.size());
     // At least as wide as the logo frame.
     setMinimumWidth(ui::twipsToPixelsX(kLogoFrameWidth, this) + (frameGeometry().width() - width()));
 
